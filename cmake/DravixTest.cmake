@@ -1,0 +1,25 @@
+# dravix_add_test(NAME SOURCES src... [LIBS lib...] [QT])
+#
+# One test program per area. Plain tests link GoogleTest's own main; QT tests
+# link tests/support's main, which creates a QApplication on the offscreen
+# platform. Tests are discovered when CTest runs, never at build time, so the
+# build needs no display.
+include(GoogleTest)
+
+function(dravix_add_test name)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    if(ARG_QT)
+        target_link_libraries(${name} PRIVATE dravix_test_support)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE
+        DRAVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        DRAVIX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        DRAVIX_BIN_DIR="${DRAVIX_BIN_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,172 @@
+// The frame shared by every decoder: CRC-32, bit reader, input refill rules,
+// window flush, abort polling.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "crc32.h"
+#include "frame.h"
+
+namespace zip {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Byte-at-a-time CRC straight from the definition, as the reference.
+uint32_t BitwiseCrc32(const std::vector<uint8_t>& data) {
+    uint32_t r = 0xFFFFFFFFu;
+    for (uint8_t b : data) {
+        r ^= b;
+        for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+    }
+    return ~r;
+}
+
+TEST(Crc32, KnownValues) {
+    const auto check = Bytes("123456789");
+    EXPECT_EQ(Crc32(check.data(), check.size()), 0xCBF43926u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);  // an empty member
+    const auto fox = Bytes("The quick brown fox jumps over the lazy dog");
+    EXPECT_EQ(Crc32(fox.data(), fox.size()), 0x414FA339u);
+}
+
+TEST(Crc32, InPiecesEqualsWholeForEverySplit) {
+    std::vector<uint8_t> data(1000);
+    uint32_t x = 12345;
+    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    const uint32_t whole = BitwiseCrc32(data);
+    EXPECT_EQ(Crc32(data.data(), data.size()), whole);
+    // Every split point and every misalignment of the 8-byte steps.
+    for (size_t cut = 0; cut <= 40; ++cut) {
+        uint32_t reg = CrcUpdate(CrcPreset, data.data(), cut);
+        reg = CrcUpdate(reg, data.data() + cut, data.size() - cut);
+        EXPECT_EQ(~reg, whole) << "cut at " << cut;
+    }
+}
+
+struct FrameFixture : ::testing::Test {
+    std::vector<uint8_t> archive;
+    VectorSink sink;
+    std::unique_ptr<MemorySource> source;
+    std::unique_ptr<ExtractFrame> frame;
+
+    void Open(std::vector<uint8_t> bytes, int32_t compressedSize) {
+        archive = std::move(bytes);
+        source = std::make_unique<MemorySource>(archive.data(), archive.size());
+        frame = std::make_unique<ExtractFrame>(*source, sink);
+        frame->CompressedSize = compressedSize;
+    }
+    void TearDown() override {
+        SetAbortKeyHook({});
+        SetPumpHook({});
+    }
+};
+
+TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
+    Open({0xA5, 0x3C, 0xFF, 0x01}, 4);
+    frame->NeedBits(3);
+    EXPECT_EQ(frame->BitCount, 8);
+    EXPECT_EQ(frame->BitBuffer & 7u, 0x5u);  // low three bits of 0xA5
+    frame->DropBits(1);                       // 7 bits held
+    frame->NeedBits(16);                      // loads two more bytes
+    EXPECT_EQ(frame->BitCount, 23);
+    EXPECT_EQ(frame->BitBuffer, (0xA5u >> 1) | (0x3Cu << 7) | (0xFFu << 15));
+    frame->DropBits(16);
+    EXPECT_EQ(frame->BitCount, 7);
+    EXPECT_EQ(frame->BitBuffer, 0xFFu >> 1);
+}
+
+TEST_F(FrameFixture, ShortMemberStillReadsAWholeBlockThenRunsDry) {
+    // A 100-byte member inside 5000 bytes of archive: the first refill reads a
+    // full 4096-byte block, past the member's end.
+    std::vector<uint8_t> bytes(5000);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    Open(bytes, 100);
+    EXPECT_EQ(frame->ReadByte(), 0);
+    EXPECT_EQ(frame->BytesConsumed, 4096);
+    EXPECT_EQ(frame->InputLast, 4095);
+    EXPECT_FALSE(frame->InputExhausted);
+    // More than CompressedSize + 2 consumed: the next refill reads nothing,
+    // marks the input exhausted and serves the stale block again.
+    frame->InputPos = frame->InputLast + 1;
+    EXPECT_EQ(frame->ReadByte(), 0);
+    EXPECT_TRUE(frame->InputExhausted);
+    EXPECT_EQ(frame->BytesConsumed, 4096);
+    EXPECT_EQ(frame->InputLast, 4095);
+}
+
+TEST_F(FrameFixture, EndOfArchiveMarksInputExhausted) {
+    Open({1, 2, 3}, SizeUnknown);
+    EXPECT_EQ(frame->ReadByte(), 1);
+    EXPECT_EQ(frame->InputLast, 2);
+    frame->InputPos = 3;
+    frame->ReadByte();  // read returns 0 bytes
+    EXPECT_TRUE(frame->InputExhausted);
+    EXPECT_EQ(frame->InputLast, ExtractFrame::kInputBufferSize - 1);
+}
+
+TEST_F(FrameFixture, FlushWritesAndChecksumsEvenWhenTheWriteFails) {
+    struct FailingSink : ByteSink {
+        bool Write(const uint8_t*, size_t) override { return false; }
+    } failing;
+    Open({}, 0);
+    ExtractFrame f(*source, failing);
+    std::memcpy(f.Window.get(), "123456789", 9);
+    EXPECT_FALSE(f.FlushWindow(9));
+    EXPECT_EQ(~f.CrcRegister, 0xCBF43926u);
+
+    std::memcpy(frame->Window.get(), "123456789", 9);
+    EXPECT_TRUE(frame->FlushWindow(9));
+    EXPECT_EQ(sink.bytes, Bytes("123456789"));
+    EXPECT_EQ(frame->WindowPos, 0u);  // the decoders move it, not the flush
+}
+
+TEST_F(FrameFixture, WindowStartsZeroFilled) {
+    Open({}, 0);
+    for (uint32_t i = 0; i < ExtractFrame::kWindowSize; ++i) ASSERT_EQ(frame->Window[i], 0) << i;
+}
+
+TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
+    int polls = 0;
+    bool held = true;
+    SetAbortKeyHook([&] {
+        ++polls;
+        return held;
+    });
+    Open({}, 1000);
+    frame->BytesConsumed = 0;
+    frame->CheckAbort();  // 0 % == LastPercent: no poll
+    EXPECT_EQ(polls, 0);
+    EXPECT_FALSE(frame->AbortRequested);
+    frame->BytesConsumed = 10;  // 1 %
+    frame->CheckAbort();
+    EXPECT_EQ(polls, 1);
+    EXPECT_TRUE(frame->AbortRequested);
+    held = false;  // released: the next poll replaces the flag
+    frame->BytesConsumed = 5000;  // capped at 100 %
+    frame->CheckAbort();
+    EXPECT_EQ(frame->LastPercent, 100);
+    EXPECT_FALSE(frame->AbortRequested);
+    frame->CheckAbort();
+    EXPECT_EQ(polls, 2);
+
+    frame->CompressedSize = 0;  // no size: never polled
+    frame->LastPercent = 7;
+    frame->CheckAbort();
+    EXPECT_EQ(polls, 2);
+}
+
+TEST_F(FrameFixture, RefillPumpsMessagesAndNotesTheTick) {
+    int pumps = 0;
+    SetPumpHook([&] { ++pumps; });
+    Open({9, 9}, 2);
+    frame->ReadByte();
+    EXPECT_EQ(pumps, 1);
+    EXPECT_NE(LastPumpTick(), 0u);
+}
+
+}  // namespace
+}  // namespace zip

@@ -1,0 +1,27 @@
+// CRC-32 as ZIP uses it (ISO-HDLC / IEEE 802.3): reflected polynomial
+// 0xEDB88320, register preset to 0xFFFFFFFF, result complemented.
+//
+// The classic method takes one byte per step through one 256-entry table:
+//     reg = table[(reg ^ b) & 0xFF] ^ (reg >> 8)
+// CrcUpdate gives exactly the same register values but folds eight bytes per
+// step through eight tables ("slicing"): table k maps a byte to the effect it
+// has on the register after k further zero bytes, so eight independent
+// lookups XORed together replace eight dependent one-byte steps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zip {
+
+constexpr uint32_t CrcPreset = 0xFFFFFFFFu;
+
+// Feeds len bytes into the (preset, not yet complemented) register.
+uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len);
+
+// The finished CRC-32 of a whole buffer.
+inline uint32_t Crc32(const uint8_t* data, size_t len) {
+    return ~CrcUpdate(CrcPreset, data, len);
+}
+
+}  // namespace zip

@@ -1,0 +1,179 @@
+// The extraction frame: everything one member's extraction works through.
+//
+//   archive --RefillInput--> InputBuffer --ReadByte/NeedBits--> BitBuffer
+//                                                                   |
+//                                         decoder (stored, inflate, explode,
+//                                                  unshrink)        |
+//                                                                   v
+//   output file <--FlushWindow (+ CRC-32)-- Window <----------------+
+//
+// Only one extraction runs at a time in the process (ExtractMember's Busy
+// flag); the frame is created by ExtractMember for each member and handed to
+// the decoder it dispatches to.
+//
+// The bit reader
+// --------------
+// Bits are consumed least significant bit first, as Deflate (and Implode and
+// Shrink) store them. BitBuffer holds BitCount valid bits at its low end; new
+// bytes enter above them.
+//   * NeedBits(n), 1 <= n <= 16, loads whole bytes until BitCount >= n, so
+//     afterwards up to n + 7 bits are held (never more than 32).
+//   * A decoder reads a field as the low n bits of BitBuffer, masked by
+//     itself, then DropBits(n).
+//   * Nothing is ever pushed back: bits and bytes loaded ahead stay in
+//     BitBuffer and InputBuffer, so after a decoder returns, the caller can
+//     go on reading from exactly where the decoder stopped (the data
+//     descriptor after a deflated member, for instance).
+// End of input: once more than CompressedSize + 2 bytes were consumed, or a
+// read fails or finds the end of the archive, InputExhausted is set and the
+// buffer keeps delivering its stale bytes. Decoders test InputExhausted at
+// their own checkpoints (before each symbol) and return ZipReadError; what
+// they decode from the stale bytes in between is discarded with the output.
+//
+// The window
+// ----------
+// Decoders write output into Window[WindowPos++] and call FlushWindow when
+// it is full (32768 bytes) and once at the end. FlushWindow writes the bytes
+// to the output and feeds them to the CRC-32, whether the write succeeded or
+// not; it never moves WindowPos.
+//
+// Hooks
+// -----
+// The host program installs a message pump (keeps its window responsive
+// during long extractions) and an abort-key query (is Escape held down right
+// now?). Both default to doing nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "crc32.h"
+#include "ziptypes.h"
+
+namespace zip {
+
+// Where a member's raw bytes come from (the archive file, or memory in tests
+// and benchmarks).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to count bytes; returns the number read, 0 at the end, -1 on
+    // an error.
+    virtual int64_t Read(uint8_t* buffer, size_t count) = 0;
+};
+
+// Where decoded bytes go (the output file, or memory).
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes all count bytes; false on any error.
+    virtual bool Write(const uint8_t* data, size_t count) = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    int64_t Read(uint8_t* buffer, size_t count) override;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+class VectorSink final : public ByteSink {
+public:
+    bool Write(const uint8_t* data, size_t count) override {
+        bytes.insert(bytes.end(), data, data + count);
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// --- Hooks and the pump clock ---------------------------------------------
+
+using PumpHook = std::function<void()>;
+using AbortKeyHook = std::function<bool()>;
+
+// Installs the message pump; an empty function restores the no-op.
+void SetPumpHook(PumpHook hook);
+// Installs the query "is the abort key (Escape) held down now?"; an empty
+// function restores the default, which answers no.
+void SetAbortKeyHook(AbortKeyHook hook);
+
+// Milliseconds of a monotonic clock, wrapping at 2^32 like a tick count.
+uint32_t TickCount();
+// The tick of the last PumpMessages; 0 until the first one.
+uint32_t LastPumpTick();
+// Runs the pump hook and notes the tick.
+void PumpMessages();
+
+// --- The frame -------------------------------------------------------------
+
+struct ExtractFrame {
+    static constexpr int32_t kInputBufferSize = 4096;
+    static constexpr uint32_t kWindowSize = 32768;
+
+    ExtractFrame(ByteSource& archive, ByteSink& output);
+
+    // Input: raw member bytes, block by block.
+    uint8_t InputBuffer[kInputBufferSize] = {};
+    int32_t InputPos = 0;    // next byte to deliver
+    int32_t InputLast = -1;  // last valid byte; -1: empty, the next read refills
+    int32_t BytesConsumed = 0;
+    int32_t CompressedSize = 0;    // or SizeUnknown
+    int32_t UncompressedSize = 0;  // or SizeUnknown
+    uint16_t GeneralFlags = 0;
+    bool InputExhausted = false;
+    bool AbortRequested = false;
+
+    // Bit reader.
+    uint32_t BitBuffer = 0;
+    uint8_t BitCount = 0;
+
+    // Output window, kWindowSize bytes, zero-filled for every member.
+    std::unique_ptr<uint8_t[]> Window;
+    uint32_t WindowPos = 0;  // 0..32767 between symbols; 32768 means "flush now"
+
+    uint32_t CrcRegister = CrcPreset;
+    int32_t LastPercent = 0;
+
+    ByteSource& Archive;
+    ByteSink& Output;
+
+    // Loads the next block of the archive into InputBuffer.
+    void RefillInput();
+
+    uint8_t ReadByte() {
+        if (InputPos > InputLast) RefillInput();
+        return InputBuffer[InputPos++];
+    }
+
+    void NeedBits(unsigned n) {
+        while (BitCount < n) {
+            BitBuffer |= uint32_t{ReadByte()} << BitCount;
+            BitCount = static_cast<uint8_t>(BitCount + 8);
+        }
+    }
+
+    void DropBits(unsigned n) {
+        BitBuffer = n < 32 ? BitBuffer >> n : 0;
+        BitCount = static_cast<uint8_t>(BitCount - n);
+    }
+
+    // Writes Window[0, n) to the output and feeds it to the CRC-32; true when
+    // every byte was written.
+    bool FlushWindow(size_t n);
+
+    void CrcUpdate(const uint8_t* data, size_t len) {
+        CrcRegister = zip::CrcUpdate(CrcRegister, data, len);
+    }
+
+    // Progress percentage; when it changed, polls the abort key.
+    void CheckAbort();
+};
+
+}  // namespace zip

@@ -1,0 +1,44 @@
+#include "ziptypes.h"
+
+namespace zip {
+
+const char* StatusName(int32_t status) {
+    switch (status) {
+        case ZipOk: return "ZipOk";
+        case ZipCrcError: return "ZipCrcError";
+        case ZipWriteError: return "ZipWriteError";
+        case ZipReadError: return "ZipReadError";
+        case ZipFormatError: return "ZipFormatError";
+        case ZipUserAbort: return "ZipUserAbort";
+        case ZipNotSupported: return "ZipNotSupported";
+        case ZipEncrypted: return "ZipEncrypted";
+        case ZipBusy: return "ZipBusy";
+        case ZipDirectoryError: return "ZipDirectoryError";
+        case ZipNoMoreEntries: return "ZipNoMoreEntries";
+        case ZipFileError: return "ZipFileError";
+        case ZipNotArchive: return "ZipNotArchive";
+        case ZipOpenError: return "ZipOpenError";
+        case ZipMissingArgument: return "ZipMissingArgument";
+        default: return "";
+    }
+}
+
+void SlashesToBackslashes(std::string& path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+}
+
+int32_t CompressionRatio(int32_t compressed, int32_t uncompressed) {
+    // Keep compressed * 100 inside int32: large sizes lose two digits first.
+    if (compressed > 21474836) {
+        compressed /= 100;
+        uncompressed /= 100;
+    }
+    if (uncompressed == 0) return 0;
+    // Sizes come from archive headers and may be anything; the 64-bit
+    // product gives the same result wherever the int32 one is defined.
+    return static_cast<int32_t>(100 - int64_t{compressed} * 100 / uncompressed);
+}
+
+}  // namespace zip

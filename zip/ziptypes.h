@@ -1,0 +1,47 @@
+// Small shared vocabulary of the ZIP reader: status codes, the marker for
+// sizes that a local header does not carry, and two helpers on texts and
+// numbers that the directory walk and the extraction both use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zip {
+
+// Every operation of the reader returns one of these, or a count >= 0.
+// (The inflate decoder may also return small positive values; they are
+// passed through unchanged.)
+enum : int32_t {
+    ZipOk = 0,
+    ZipCrcError = -1,         // extracted data fails the CRC-32 check
+    ZipWriteError = -2,       // output file cannot be created or written
+    ZipReadError = -3,        // archive cannot be positioned, read, or ends early
+    ZipFormatError = -4,      // bad local header, or invalid compressed data
+    ZipUserAbort = -5,        // the abort key was held down
+    ZipNotSupported = -6,     // compression method not supported
+    ZipEncrypted = -7,        // member is encrypted
+    ZipBusy = -8,             // another extraction is in progress
+    ZipDirectoryError = -9,   // central directory cannot be read
+    ZipNoMoreEntries = -10,   // end of the central directory (or a bad entry)
+    ZipFileError = -11,       // archive cannot be opened/read, no end record
+    ZipNotArchive = -12,      // not a ZIP archive
+    // -13 is not used.
+    ZipOpenError = -14,       // archive cannot be opened for extraction
+    ZipMissingArgument = -500 // a required argument is empty or missing
+};
+
+// The name of a status code ("ZipCrcError"), or "" for a value that is none.
+const char* StatusName(int32_t status);
+
+// CompressedSize / UncompressedSize hold this when the local header has no
+// sizes (general purpose flag bit 3: they follow the data in a descriptor).
+constexpr int32_t SizeUnknown = 2147483647;
+
+// Every '/' of the text becomes '\', in place.
+void SlashesToBackslashes(std::string& path);
+
+// 100 - compressed * 100 / uncompressed, in int32 without overflow; 0 for an
+// empty member; negative when the member grew.
+int32_t CompressionRatio(int32_t compressed, int32_t uncompressed);
+
+}  // namespace zip
