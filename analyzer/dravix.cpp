@@ -1,0 +1,32 @@
+// dravix: the draw-history analyzer of the 6-of-52 game.
+//
+//     dravix [DRAWFILE]                     the window
+//     dravix --export main [DRAWFILE]       batch export, no window
+#include <QApplication>
+#include <QLocale>
+#include <iostream>
+
+#include "export.h"
+#include "main.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
+        QCoreApplication app(argc, argv);
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        return analyzer::RunExport(args, QCoreApplication::applicationDirPath().toStdString(),
+                                   QLocale::system().decimalPoint().toStdString(), std::cout,
+                                   std::cerr);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dravix"));
+
+    analyzer::MainWindowSettings settings;
+    settings.programFolder = QApplication::applicationDirPath().toStdString();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) settings.commandLineFile = args[1].toStdString();
+
+    analyzer::TForm1 form1(std::move(settings));
+    form1.show();
+    return app.exec();
+}

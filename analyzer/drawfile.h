@@ -1,0 +1,70 @@
+// The draw file of the 6-of-52 game and the draw table read from it.
+//
+// A draw file holds one draw per line, newest first:
+//     1234 12.03.2005 5 17 23 34 41 50
+// draw number (digits), date (digits and '.'), six numbers (digits, 0 to 255).
+// Before the check, codes 0 to 32 are trimmed from both ends, other control
+// characters (TAB among them) become spaces and runs of spaces collapse, so
+// TABs and repeated spaces separate tokens as well as one space.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace analyzer {
+
+// The game: six numbers drawn from 1 to 52.
+constexpr int kNumbersPerDraw = 6;
+constexpr int kHighestNumber = 52;
+
+using Draw = std::array<uint8_t, kNumbersPerDraw>;
+
+// "6x52.txt": built from the two game numbers.
+std::string DrawFileName();
+
+// Normalises one line and splits it into draw number, date and numbers part
+// (the six number tokens joined by single spaces). True when the line is a
+// correct draw line. A number token above 255 (or too long to be a number at
+// all) makes the line incorrect.
+bool CheckLine(const std::string& line, std::string& numbers, std::string& drawNumber,
+               std::string& date);
+
+// Converts the numbers part delivered by CheckLine into six bytes. Tokens are
+// runs of digits; the first six are converted, in order.
+void ParseNumbers(const std::string& numbers, uint8_t* bytes);
+
+// Sorts the first n bytes ascending (a stable bubble sort, as the measures
+// and tables expect; n is at most 6 in every use).
+void SortNumbers(uint8_t* a, int n);
+
+// The draws of the loaded file, slot i for the draw on line i (file order,
+// never sorted). The table grows as needed and never shrinks: a reload writes
+// slots from 0 again and leaves the slots beyond the new DrawCount as they
+// were, so no reader may use slots at DrawCount or beyond.
+class DrawTable {
+  public:
+    int DrawCount = 0;
+
+    void SetDraw(const uint8_t* bytes, int slot);
+    void GetDraw(uint8_t* bytes, int slot) const;
+    const Draw& operator[](int slot) const { return Draws[static_cast<size_t>(slot)]; }
+    // Slots allocated so far (>= DrawCount).
+    int Capacity() const { return static_cast<int>(Draws.size()); }
+
+  private:
+    std::vector<Draw> Draws;
+};
+
+// Per-draw measures of the main grid.
+int CalcMaxMin(const uint8_t* draw);
+double CalcAverage(const uint8_t* draw);
+int CountOdd(const uint8_t* draw, int n);
+int CountEven(const uint8_t* draw, int n);
+int CalcSum(const uint8_t* draw, int n);
+// How many numbers of slot i equal a number of slot i + 1 (the draw before
+// it); 0 for the last slot.
+int CalcPrev(const DrawTable& table, int slot);
+
+}  // namespace analyzer

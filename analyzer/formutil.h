@@ -1,0 +1,33 @@
+// Small pieces every window of the analyzer uses.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QKeyEvent;
+class QWidget;
+
+namespace analyzer {
+
+// A modal box with the program's title, the text and an OK button.
+void ShowMessage(QWidget* parent, const QString& text);
+
+// Esc with none of Shift, Ctrl and Alt and no mouse button held: a maximised
+// window is shown normal, any other maximised. True when the key was Esc
+// handled so.
+bool ToggleMaximizedOnEsc(QWidget* window, const QKeyEvent* event);
+
+// The form sees key presses before its controls: onKey runs for every key
+// press aimed at the form or at one of its child widgets existing now, and
+// consumes the key when it returns true.
+void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> onKey);
+
+// Puts UTF-8 text on the clipboard.
+void SetClipboardText(const std::string& text);
+
+// The font the windows are designed for: "MS Sans Serif", 11 pixels (the
+// system's sans-serif face stands in where that face is missing).
+void SetDesignFont(QWidget* form);
+
+}  // namespace analyzer

@@ -1,0 +1,82 @@
+// dravix --export: the Copy All text of the main grid, and the messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "export.h"
+
+namespace analyzer {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExportTest : ::testing::Test {
+    fs::path folder;
+    std::ostringstream out;
+    std::ostringstream err;
+
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() /
+            ("dravix-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    void Write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    long Lines() const {
+        const std::string text = out.str();
+        return std::count(text.begin(), text.end(), '\n');
+    }
+    int Run(std::vector<std::string> args, const std::string& separator = ".") {
+        return RunExport(args, folder, separator, out, err);
+    }
+};
+
+TEST_F(ExportTest, DefaultFileBesideTheProgramSortedAsAtStartUp) {
+    Write(folder / "6x52.txt", "2 02.01.2001 40 3 22 17 8 51\r\n1 01.01.2001 1 2 3 4 5 6\r\n");
+    EXPECT_EQ(Run({"main"}, ","), 0);
+    EXPECT_EQ(
+        out.str(),
+        "\u2116 \tDate of draw \tA1 \tA2 \tA3 \tA4 \tA5 \tA6 \tMax-Min \tAverage \tOdd \tEven "
+        "\tSum \tPrev \t\r\n"
+        "2 \t02.01.2001 \t3 \t8 \t17 \t22 \t40 \t51 \t48 \t23,50 \t3 \t3 \t141 \t1 \t\r\n"
+        "1 \t01.01.2001 \t1 \t2 \t3 \t4 \t5 \t6 \t5 \t3,50 \t3 \t3 \t21 \t0 \t\r\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(ExportTest, NamedFileWithBadLinesReportsThemOnStderr) {
+    Write(folder / "other.txt", "1 1.1 1 2 3 4 5 6\nbad\n2 2.2 1 2 3 4 5 256\n");
+    EXPECT_EQ(Run({"main", (folder / "other.txt").string()}), 0);
+    EXPECT_EQ(err.str(), "Error - incorrect lines: 3 2 \n");
+    EXPECT_EQ(Lines(), 2);
+}
+
+TEST_F(ExportTest, UnreadableFileExitsWithOneAndTheMessage) {
+    EXPECT_EQ(Run({"main"}), 1);
+    EXPECT_EQ(err.str(), "Error - file " + (folder / "6x52.txt").string() + " not found!\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(Run({"main", folder.string()}), 1);  // a folder is no draw file
+}
+
+TEST_F(ExportTest, NoCorrectLineGivesTheHeaderLineOnly) {
+    Write(folder / "6x52.txt", "");
+    EXPECT_EQ(Run({"main"}), 0);
+    EXPECT_EQ(Lines(), 1);
+}
+
+TEST_F(ExportTest, WrongCommandLine) {
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"mian"}), 2);
+    EXPECT_EQ(Run({"main", "a", "b"}), 2);
+    EXPECT_NE(err.str().find("usage: dravix --export"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace analyzer
