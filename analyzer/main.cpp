@@ -151,6 +151,16 @@ void TForm1::FormResize() {
     Button_Table_2->move(Button_Table_2->x(), buttonTop);
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's size is known only once the window is on screen: place it
+    // again then, so that its outer size is what counts.
+    if (!placedWithFrame_) {
+        placedWithFrame_ = true;
+        PlaceWindow();
+    }
+}
+
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     PopupMenu1->exec(event->globalPos());
 }

@@ -69,6 +69,7 @@ class TForm1 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
@@ -84,6 +85,7 @@ class TForm1 : public QWidget {
     MainWindowSettings settings_;
     DrawTable Draws_;
     common::UpdateListener* listener_ = nullptr;
+    bool placedWithFrame_ = false;
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
 };
