@@ -1,6 +1,7 @@
 #include "drawfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace analyzer {
@@ -10,22 +11,20 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool AllOf(const std::string& s, bool (*allowed)(char)) {
+template <typename Allowed>
+bool AllOf(std::string_view s, Allowed allowed) {
     return !s.empty() && std::all_of(s.begin(), s.end(), allowed);
 }
 
-// Every token of a numbers part (digits and single spaces) is at most 255.
-bool NumbersFitInBytes(const std::string& numbers) {
+// A number token: digits only, at most 255 (leading zeros allowed).
+bool IsByteNumber(std::string_view token) {
     unsigned value = 0;
-    for (char c : numbers) {
-        if (c == ' ') {
-            value = 0;
-            continue;
-        }
+    for (char c : token) {
+        if (!IsDigit(c)) return false;
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > 255) return false;
     }
-    return true;
+    return !token.empty();
 }
 
 }  // namespace
@@ -34,59 +33,42 @@ std::string DrawFileName() {
     return std::to_string(kNumbersPerDraw) + "x" + std::to_string(kHighestNumber) + ".txt";
 }
 
-bool CheckLine(const std::string& line, std::string& numbers, std::string& drawNumber,
-               std::string& date) {
-    // 1-2. Trim, put one space in front, control characters to spaces, runs
-    // of spaces to one.
-    std::string s = " ";
-    s.reserve(line.size() + 1);
-    size_t b = 0;
-    size_t e = line.size();
-    while (b < e && static_cast<unsigned char>(line[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(line[e - 1]) <= 32)
-        --e;
-    for (size_t i = b; i < e; ++i) {
-        char c = line[i];
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
-        if (c == ' ' && s.back() == ' ') continue;
-        s.push_back(c);
-    }
-
-    // 3. The sixth space from the end starts the numbers part; the head lies
-    // between the leading space and it.
-    size_t p = std::string::npos;
-    int spaces = 0;
-    for (size_t i = s.size(); i-- > 0;) {
-        if (s[i] == ' ' && ++spaces == kNumbersPerDraw) {
-            p = i;
-            break;
+bool CheckLine(std::string_view line, DrawLine& out) {
+    // The rule, step by step: trim codes 0 to 32 from both ends, turn every
+    // other code below 32 into a space, collapse runs of spaces; then the
+    // numbers part is what follows the sixth space from the end, the draw
+    // number the head's first token and the date the rest of the head. What
+    // survives that normalisation are the line's tokens, the maximal runs of
+    // codes above 32, so the steps come down to: exactly eight tokens (seven
+    // leave no date, nine or more put a space into it), the first of digits,
+    // the second of digits and '.', the last six of digits. One pass over
+    // the line finds the tokens without building the normalised copy.
+    constexpr int kTokens = 2 + kNumbersPerDraw;
+    std::string_view tokens[kTokens];
+    int count = 0;
+    for (size_t i = 0; i < line.size();) {
+        if (static_cast<unsigned char>(line[i]) <= 32) {
+            ++i;
+            continue;
         }
+        const size_t start = i;
+        while (i < line.size() && static_cast<unsigned char>(line[i]) > 32)
+            ++i;
+        if (count == kTokens) return false;
+        tokens[count++] = line.substr(start, i - start);
     }
-    std::string head;
-    if (p != std::string::npos) {
-        numbers.assign(s, p + 1);
-        if (p > 0) head.assign(s, 1, p - 1);
-    } else {
-        numbers.clear();
-    }
-
-    // 4. Draw number up to the head's first space, the date after it.
-    const size_t space = head.find(' ');
-    drawNumber.assign(head, 0, space);
-    date = space == std::string::npos ? std::string() : head.substr(space + 1);
-    const size_t db = date.find_first_not_of(' ');
-    date = db == std::string::npos ? std::string()
-                                   : date.substr(db, date.find_last_not_of(' ') - db + 1);
-
-    // 5. Character classes, none empty; 6. every number fits in a byte.
-    return AllOf(drawNumber, IsDigit) &&
-           AllOf(date, [](char c) { return IsDigit(c) || c == '.'; }) &&
-           AllOf(numbers, [](char c) { return IsDigit(c) || c == ' '; }) &&
-           NumbersFitInBytes(numbers);
+    if (count != kTokens) return false;
+    out.drawNumber = tokens[0];
+    out.date = tokens[1];
+    const char* first = tokens[2].data();
+    const char* last = tokens[kTokens - 1].data() + tokens[kTokens - 1].size();
+    out.numbers = std::string_view(first, static_cast<size_t>(last - first));
+    return AllOf(out.drawNumber, IsDigit) &&
+           AllOf(out.date, [](char c) { return IsDigit(c) || c == '.'; }) &&
+           std::all_of(tokens + 2, tokens + kTokens, IsByteNumber);
 }
 
-void ParseNumbers(const std::string& numbers, uint8_t* bytes) {
+void ParseNumbers(std::string_view numbers, uint8_t* bytes) {
     int j = 0;
     uint32_t value = 0;
     bool inToken = false;
@@ -127,16 +109,22 @@ void DrawTable::GetDraw(uint8_t* bytes, int slot) const {
 }
 
 int CalcMaxMin(const uint8_t* draw) {
-    uint8_t copy[kNumbersPerDraw];
-    std::memcpy(copy, draw, kNumbersPerDraw);
-    SortNumbers(copy, kNumbersPerDraw);
-    return copy[kNumbersPerDraw - 1] - copy[0];
+    // The largest minus the smallest (what sorting a copy and subtracting its
+    // ends gives).
+    const auto [low, high] = std::minmax_element(draw, draw + kNumbersPerDraw);
+    return *high - *low;
 }
 
 double CalcAverage(const uint8_t* draw) {
     // The sum times an extended-precision 1/6, rounded once to double.
     return static_cast<double>(static_cast<long double>(CalcSum(draw, kNumbersPerDraw)) *
                                (1.0L / 6.0L));
+}
+
+int AverageHundredths(const uint8_t* draw) {
+    // Sixths of a whole never lie halfway between two hundredths (100 * sum
+    // mod 6 is 0, 2 or 4), so rounding the scaled average is exact.
+    return static_cast<int>(std::lround(CalcAverage(draw) * 100.0));
 }
 
 int CountOdd(const uint8_t* draw, int n) {
@@ -156,11 +144,14 @@ int CalcSum(const uint8_t* draw, int n) {
 
 int CalcPrev(const DrawTable& table, int slot) {
     if (slot + 1 >= table.DrawCount) return 0;
-    const Draw& a = table[slot];
-    const Draw& b = table[slot + 1];
+    // Pairs (a, b) with number a of this draw equal to number b of the one
+    // before: for each number here, how often it occurs there.
+    uint8_t occurrences[256] = {};
+    for (uint8_t x : table[slot + 1])
+        ++occurrences[x];
     int pairs = 0;
-    for (uint8_t x : a)
-        pairs += static_cast<int>(std::count(b.begin(), b.end(), x));
+    for (uint8_t x : table[slot])
+        pairs += occurrences[x];
     return pairs;
 }
 

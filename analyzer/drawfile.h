@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace analyzer {
@@ -24,16 +25,23 @@ using Draw = std::array<uint8_t, kNumbersPerDraw>;
 // "6x52.txt": built from the two game numbers.
 std::string DrawFileName();
 
-// Normalises one line and splits it into draw number, date and numbers part
-// (the six number tokens joined by single spaces). True when the line is a
-// correct draw line. A number token above 255 (or too long to be a number at
-// all) makes the line incorrect.
-bool CheckLine(const std::string& line, std::string& numbers, std::string& drawNumber,
-               std::string& date);
+// A correct draw line's parts, as views into the line.
+struct DrawLine {
+    std::string_view drawNumber;
+    std::string_view date;
+    // From the first number token to the last: six tokens of digits with
+    // separators between them (spaces, TABs or other control characters).
+    std::string_view numbers;
+};
 
-// Converts the numbers part delivered by CheckLine into six bytes. Tokens are
-// runs of digits; the first six are converted, in order.
-void ParseNumbers(const std::string& numbers, uint8_t* bytes);
+// The line rule: true when the line is a correct draw line, and then its
+// parts. A number token above 255 (or too long to be a number at all) makes
+// the line incorrect.
+bool CheckLine(std::string_view line, DrawLine& out);
+
+// Converts a numbers part into six bytes: runs of digits are the tokens,
+// everything else separates them; the first six are converted, in order.
+void ParseNumbers(std::string_view numbers, uint8_t* bytes);
 
 // Sorts the first n bytes ascending (a stable bubble sort, as the measures
 // and tables expect; n is at most 6 in every use).
@@ -48,6 +56,10 @@ class DrawTable {
     int DrawCount = 0;
 
     void SetDraw(const uint8_t* bytes, int slot);
+    // Makes room for slots 0 to count - 1 at once.
+    void Reserve(int count) {
+        if (static_cast<size_t>(count) > Draws.size()) Draws.resize(static_cast<size_t>(count));
+    }
     void GetDraw(uint8_t* bytes, int slot) const;
     const Draw& operator[](int slot) const { return Draws[static_cast<size_t>(slot)]; }
     // Slots allocated so far (>= DrawCount).
@@ -60,6 +72,8 @@ class DrawTable {
 // Per-draw measures of the main grid.
 int CalcMaxMin(const uint8_t* draw);
 double CalcAverage(const uint8_t* draw);
+// CalcAverage in hundredths, rounded as "%.2f" rounds it.
+int AverageHundredths(const uint8_t* draw);
 int CountOdd(const uint8_t* draw, int n);
 int CountEven(const uint8_t* draw, int n);
 int CalcSum(const uint8_t* draw, int n);

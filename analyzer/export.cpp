@@ -19,12 +19,12 @@ int RunExport(const std::vector<std::string>& args, const std::filesystem::path&
         return 1;
     }
     std::string badLines;
-    KeepCorrectLines(*lines, badLines);
+    const std::vector<DrawLine> kept = KeepCorrectLines(*lines, badLines);
     if (!badLines.empty()) err << IncorrectLinesMessage(badLines) << '\n';
 
     DrawTable draws;
     TextGrid grid = MakeMainGrid();
-    FillDrawTable(*lines, /*sorted=*/true, draws, grid);
+    FillDrawTable(kept, /*sorted=*/true, draws, grid);
     SetMainGridLayout(grid);
     WriteMeasures(draws, grid, decimalSeparator);
     out << CopyAllText(grid, draws.DrawCount);

@@ -105,11 +105,11 @@ void TForm1::LoadDrawFile(const std::filesystem::path& path) {
         return;
     }
     std::string badLines;
-    KeepCorrectLines(*lines, badLines);
+    const std::vector<DrawLine> kept = KeepCorrectLines(*lines, badLines);
     if (!badLines.empty())
         ShowMessage(this, QString::fromStdString(IncorrectLinesMessage(badLines)));
     const bool sorted = CheckBox_sort->isChecked();
-    StringGrid1->Change([&](TextGrid& grid) { FillDrawTable(*lines, sorted, Draws_, grid); });
+    StringGrid1->Change([&](TextGrid& grid) { FillDrawTable(kept, sorted, Draws_, grid); });
 }
 
 void TForm1::WndProc(int gameIndex) {
@@ -124,7 +124,7 @@ void TForm1::CheckBox_sortClick() {
 
 void TForm1::StringGrid1DblClick() {
     const int c = StringGrid1->SelectionLeft();
-    setWindowTitle(QString::fromStdString(StringGrid1->Grid().Cell(c, 0)));
+    setWindowTitle(QString::fromStdString(std::string(StringGrid1->Grid().Cell(c, 0))));
     SetClipboardText(CopyColumnText(StringGrid1->Grid(), c, Draws_.DrawCount));
 }
 

@@ -1,5 +1,6 @@
 #include "maingrid.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace analyzer {
@@ -17,14 +18,21 @@ constexpr Column kColumns[kMainColumns] = {
     {"Odd", 30},       {"Even", 30},         {"Sum", 30}, {"Prev", 30},    {"", 25},
 };
 
-std::string TwoDecimals(double value, const std::string& separator) {
+// Decimal texts written straight into a cell, without a temporary string.
+void SetNumber(TextGrid& grid, int col, int row, int value, std::string_view prefix = {}) {
+    char buffer[24];
+    prefix.copy(buffer, prefix.size());
+    char* end = std::to_chars(buffer + prefix.size(), buffer + sizeof buffer, value).ptr;
+    grid.SetCell(col, row, std::string_view(buffer, static_cast<size_t>(end - buffer)));
+}
+
+void SetHundredths(TextGrid& grid, int col, int row, int hundredths, const std::string& separator) {
     char buffer[32];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
-    std::string text(buffer, end);
-    if (const size_t dot = text.find('.'); dot != std::string::npos)
-        text.replace(dot, 1, separator);
-    return text;
+    char* p = std::to_chars(buffer, buffer + 16, hundredths / 100).ptr;
+    p = std::copy(separator.begin(), separator.begin() + std::min<size_t>(separator.size(), 8), p);
+    *p++ = static_cast<char>('0' + hundredths / 10 % 10);
+    *p++ = static_cast<char>('0' + hundredths % 10);
+    grid.SetCell(col, row, std::string_view(buffer, static_cast<size_t>(p - buffer)));
 }
 
 }  // namespace
@@ -41,52 +49,48 @@ std::string IncorrectLinesMessage(const std::string& badLines) {
     return "Error - incorrect lines: " + badLines;
 }
 
-void KeepCorrectLines(std::vector<std::string>& lines, std::string& badLines) {
+std::vector<DrawLine> KeepCorrectLines(const std::vector<std::string>& lines,
+                                       std::string& badLines) {
     badLines.clear();
-    std::string numbers;
-    std::string drawNumber;
-    std::string date;
-    std::vector<bool> correct(lines.size());
+    std::vector<DrawLine> kept(lines.size());
+    size_t keptCount = lines.size();
+    // Walked from the last line, so the bad line numbers come out descending;
+    // the correct ones are packed towards the end and moved up at the end.
     for (size_t i = lines.size(); i-- > 0;) {
-        correct[i] = CheckLine(lines[i], numbers, drawNumber, date);
-        if (!correct[i]) {
+        DrawLine line;
+        if (CheckLine(lines[i], line)) {
+            kept[--keptCount] = line;
+        } else {
             badLines += std::to_string(i + 1);
             badLines += ' ';
         }
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!correct[i]) continue;
-        if (kept != i) lines[kept] = std::move(lines[i]);
-        ++kept;
-    }
-    lines.resize(kept);
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keptCount));
+    return kept;
 }
 
-void FillDrawTable(const std::vector<std::string>& keptLines, bool sorted, DrawTable& table,
+void FillDrawTable(const std::vector<DrawLine>& keptLines, bool sorted, DrawTable& table,
                    TextGrid& grid) {
     const int kept = static_cast<int>(keptLines.size());
     grid.SetRowCount(kept > 0 ? kept + 1 : 2);
     if (kept == 0) {
         for (int c = 0; c < grid.ColCount(); ++c)
-            grid.Cell(c, 1).clear();
+            grid.SetCell(c, 1, {});
     }
     table.DrawCount = 0;
-    std::string numbers;
-    std::string drawNumber;
-    std::string date;
+    table.Reserve(kept);
     for (int k = 0; k < kept; ++k) {
-        CheckLine(keptLines[static_cast<size_t>(k)], numbers, drawNumber, date);
+        const DrawLine& line = keptLines[static_cast<size_t>(k)];
         const int row = k + 1;
-        grid.Cell(0, row) = std::move(drawNumber);
-        grid.Cell(1, row) = std::move(date);
+        grid.SetCell(0, row, line.drawNumber);
+        grid.SetCell(1, row, line.date);
         uint8_t bytes[kNumbersPerDraw] = {};
-        ParseNumbers(numbers, bytes);
+        ParseNumbers(line.numbers, bytes);
         table.SetDraw(bytes, k);
         ++table.DrawCount;
         if (sorted) SortNumbers(bytes, kNumbersPerDraw);
         for (int j = 0; j < kNumbersPerDraw; ++j)
-            grid.Cell(j + 2, row) = std::to_string(bytes[j]);
+            SetNumber(grid, j + 2, row, bytes[j]);
     }
 }
 
@@ -94,7 +98,7 @@ void SetMainGridLayout(TextGrid& grid) {
     grid.SetColCount(kMainColumns);
     for (int c = 0; c < kMainColumns; ++c) {
         grid.SetColWidth(c, kColumns[c].width);
-        grid.Cell(c, 0) = kColumns[c].header;
+        grid.SetCell(c, 0, kColumns[c].header);
     }
 }
 
@@ -103,12 +107,12 @@ void WriteMeasures(const DrawTable& table, TextGrid& grid, const std::string& de
         uint8_t draw[kNumbersPerDraw];
         table.GetDraw(draw, i);
         const int row = i + 1;
-        grid.Cell(8, row) = "    " + std::to_string(CalcMaxMin(draw));
-        grid.Cell(9, row) = TwoDecimals(CalcAverage(draw), decimalSeparator);
-        grid.Cell(10, row) = std::to_string(CountOdd(draw, kNumbersPerDraw));
-        grid.Cell(11, row) = std::to_string(CountEven(draw, kNumbersPerDraw));
-        grid.Cell(12, row) = std::to_string(CalcSum(draw, kNumbersPerDraw));
-        grid.Cell(13, row) = std::to_string(CalcPrev(table, i));
+        SetNumber(grid, 8, row, CalcMaxMin(draw), "    ");
+        SetHundredths(grid, 9, row, AverageHundredths(draw), decimalSeparator);
+        SetNumber(grid, 10, row, CountOdd(draw, kNumbersPerDraw));
+        SetNumber(grid, 11, row, CountEven(draw, kNumbersPerDraw));
+        SetNumber(grid, 12, row, CalcSum(draw, kNumbersPerDraw));
+        SetNumber(grid, 13, row, CalcPrev(table, i));
     }
 }
 

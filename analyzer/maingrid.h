@@ -25,16 +25,18 @@ TextGrid MakeMainGrid();
 std::string FileNotFoundMessage(const std::string& path);
 std::string IncorrectLinesMessage(const std::string& badLines);
 
-// Removes the incorrect lines of a draw file, keeping the others in file
-// order, and gives the text of their line numbers: the file's line numbers
-// counted from 1, in descending order, each followed by one space ("10 7 3 ").
-void KeepCorrectLines(std::vector<std::string>& lines, std::string& badLines);
+// Checks every line of a draw file and gives the correct ones, in file
+// order, as views into lines (which must outlive them), and the text of the
+// bad line numbers: the file's line numbers counted from 1, in descending
+// order, each followed by one space ("10 7 3 ").
+std::vector<DrawLine> KeepCorrectLines(const std::vector<std::string>& lines,
+                                       std::string& badLines);
 
 // Fills the draw table from slot 0 and the grid's columns 0 to 7 from row 1,
 // one row per kept line; the grid gets kept + 1 rows (2 when none, its one
 // data row then empty). With sorted, the grid shows each draw's numbers
 // ascending; the table always keeps them in file order.
-void FillDrawTable(const std::vector<std::string>& keptLines, bool sorted, DrawTable& table,
+void FillDrawTable(const std::vector<DrawLine>& keptLines, bool sorted, DrawTable& table,
                    TextGrid& grid);
 
 // 15 columns with their widths and header texts.

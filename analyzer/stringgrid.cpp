@@ -24,14 +24,16 @@ int TextGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TextGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromStdString(grid_.Cell(index.column(), index.row() + 1));
+    const std::string_view text = grid_.Cell(index.column(), index.row() + 1);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= grid_.ColCount()) {
         return {};
     }
-    return QString::fromStdString(grid_.Cell(section, 0));
+    const std::string_view text = grid_.Cell(section, 0);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 StringGrid::StringGrid(TextGrid grid, int defaultRowHeight, QWidget* parent)

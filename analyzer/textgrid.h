@@ -1,8 +1,17 @@
 // A grid of texts: what the windows show and what the statistics read back.
 // Row 0 is the header row. Cells are UTF-8 texts.
+//
+// The main grid of a long history has over a million cells, nearly all of
+// them a few characters long, so a cell is 8 bytes: texts of up to 7 bytes
+// are kept in the cell itself, longer ones in one shared buffer (the arena)
+// that the cell points into. Rewritten texts leave their old copy in the
+// arena until it holds more dead bytes than live ones, when it is compacted.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace analyzer {
@@ -18,22 +27,42 @@ class TextGrid {
     void SetColCount(int count);
     void SetRowCount(int count);
 
-    const std::string& Cell(int col, int row) const { return cells_[Index(col, row)]; }
-    std::string& Cell(int col, int row) { return cells_[Index(col, row)]; }
+    // The text of a cell; valid until the grid is next changed.
+    std::string_view Cell(int col, int row) const;
+    void SetCell(int col, int row, std::string_view text) {
+        CellRef& ref = cells_[Index(col, row)];
+        if (text.size() > kInlineMax || ref.bytes[7] == kInArena) return SetCellSlow(ref, text);
+        std::memcpy(ref.bytes, text.data(), text.size());
+        ref.bytes[7] = static_cast<uint8_t>(text.size());
+    }
 
     int ColWidth(int col) const { return colWidths_[static_cast<size_t>(col)]; }
     void SetColWidth(int col, int width) { colWidths_[static_cast<size_t>(col)] = width; }
     int DefaultColWidth() const { return defaultColWidth_; }
 
   private:
+    // bytes[7] <= kInlineMax: the text is bytes[0, bytes[7]). kInArena: the
+    // text is in the arena at the 48-bit offset in bytes[0..5], as a 4-byte
+    // length followed by the bytes. A zeroed cell is the empty text.
+    struct CellRef {
+        uint8_t bytes[8];
+    };
+    static constexpr uint8_t kInlineMax = 7;
+    static constexpr uint8_t kInArena = 0xFF;
+
     size_t Index(int col, int row) const {
         return static_cast<size_t>(row) * static_cast<size_t>(colCount_) + static_cast<size_t>(col);
     }
+    size_t ArenaSize(const CellRef& ref) const;
+    void SetCellSlow(CellRef& ref, std::string_view text);
+    void Compact();
 
     int colCount_;
     int rowCount_;
     int defaultColWidth_;
-    std::vector<std::string> cells_;
+    std::vector<CellRef> cells_;
+    std::string arena_;
+    size_t liveArenaBytes_ = 0;
     std::vector<int> colWidths_;
 };
 

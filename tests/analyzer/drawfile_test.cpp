@@ -24,26 +24,48 @@ struct LineCase {
     bool correct;
     const char* drawNumber = "";
     const char* date = "";
-    const char* numbers = "";
+    Draw numbers = {};
 };
 
 TEST(CheckLine, AcceptsExactlyTheEightTokenLines) {
     const LineCase cases[] = {
-        {"typical", "1234 12.03.2005 5 17 23 34 41 50", true, "1234", "12.03.2005",
-         "5 17 23 34 41 50"},
-        {"tabs between tokens", "1\t2.3\t4\t5\t6\t7\t8\t9", true, "1", "2.3", "4 5 6 7 8 9"},
-        {"repeated spaces and padding", "  7   01.01.2001  1  2   3 4 5  6  ", true, "7",
-         "01.01.2001", "1 2 3 4 5 6"},
+        {"typical",
+         "1234 12.03.2005 5 17 23 34 41 50",
+         true,
+         "1234",
+         "12.03.2005",
+         {5, 17, 23, 34, 41, 50}},
+        {"tabs between tokens", "1\t2.3\t4\t5\t6\t7\t8\t9", true, "1", "2.3", {4, 5, 6, 7, 8, 9}},
+        {"repeated spaces and padding",
+         "  7   01.01.2001  1  2   3 4 5  6  ",
+         true,
+         "7",
+         "01.01.2001",
+         {1, 2, 3, 4, 5, 6}},
         {"control bytes at the ends and inside",
          "\x01\x1f 9 1.1\x0b"
          "1 2 3 4 5 6 \x1f",
-         true, "9", "1.1", "1 2 3 4 5 6"},
+         true,
+         "9",
+         "1.1",
+         {1, 2, 3, 4, 5, 6}},
+        {"leading zeros",
+         "0001 1.1 05 017 0 00 255 009",
+         true,
+         "0001",
+         "1.1",
+         {5, 17, 0, 0, 255, 9}},
+        {"long zero padding is still 5",
+         "1 1.1 0000000000000000000005 2 3 4 5 6",
+         true,
+         "1",
+         "1.1",
+         {5, 2, 3, 4, 5, 6}},
+        {"date of dots only", "1 .. 1 2 3 4 5 6", true, "1", "..", {1, 2, 3, 4, 5, 6}},
         {"DEL is no separator", "9 1.1 1 2 3 4 5 6\x7f", false},
-        {"leading zeros", "0001 1.1 05 017 0 00 255 009", true, "0001", "1.1",
-         "05 017 0 00 255 009"},
-        {"date of dots only", "1 .. 1 2 3 4 5 6", true, "1", "..", "1 2 3 4 5 6"},
         {"empty line", "", false},
         {"blank line", " \t ", false},
+        {"six tokens", "1 2 3 4 5 6", false},
         {"seven tokens", "1 1.1 1 2 3 4 5", false},
         {"nine tokens", "1 1.1 1 2 3 4 5 6 7", false},
         {"date with slashes", "1 12/03/2005 1 2 3 4 5 6", false},
@@ -56,23 +78,24 @@ TEST(CheckLine, AcceptsExactlyTheEightTokenLines) {
         {"number 256", "1 1.1 256 2 3 4 5 6", false},
         {"number 300", "1 1.1 1 2 3 4 5 300", false},
         {"number too long for an int", "1 1.1 1 2 3 4 5 99999999999999999999", false},
-        {"long zero padding is still 5", "1 1.1 0000000000000000000005 2 3 4 5 6", true, "1", "1.1",
-         "0000000000000000000005 2 3 4 5 6"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string numbers, drawNumber, date;
-        ASSERT_EQ(CheckLine(c.line, numbers, drawNumber, date), c.correct);
+        DrawLine line;
+        ASSERT_EQ(CheckLine(c.line, line), c.correct);
         if (!c.correct) continue;
-        EXPECT_EQ(drawNumber, c.drawNumber);
-        EXPECT_EQ(date, c.date);
+        EXPECT_EQ(line.drawNumber, c.drawNumber);
+        EXPECT_EQ(line.date, c.date);
+        Draw numbers{};
+        ParseNumbers(line.numbers, numbers.data());
         EXPECT_EQ(numbers, c.numbers);
     }
 }
 
-TEST(ParseNumbers, ConvertsSixTokensInOrder) {
+TEST(ParseNumbers, AnythingButDigitsSeparates) {
     EXPECT_EQ(Numbers("05 17 0 255 009 52"), (Draw{5, 17, 0, 255, 9, 52}));
-    EXPECT_EQ(Numbers("0000000000000000000005 1 2 3 4 6"), (Draw{5, 1, 2, 3, 4, 6}));
+    EXPECT_EQ(Numbers("1\t2 ,3..4  5x6 7"), (Draw{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Numbers(" "), (Draw{}));  // nothing written
 }
 
 TEST(SortNumbers, AscendingByByteValue) {
@@ -126,20 +149,21 @@ TEST(Measures, PrevCountsSharedNumbersWithTheDrawBefore) {
 
 // Loads lines the way the window does (Sorted as given) into a fresh grid.
 struct Loaded {
+    std::vector<std::string> lines;
     DrawTable table;
     TextGrid grid = MakeMainGrid();
     std::string badLines;
 
-    void Load(std::vector<std::string> lines, bool sorted, const std::string& separator = ".") {
-        KeepCorrectLines(lines, badLines);
-        FillDrawTable(lines, sorted, table, grid);
+    void Load(std::vector<std::string> fileLines, bool sorted, const std::string& separator = ".") {
+        lines = std::move(fileLines);
+        FillDrawTable(KeepCorrectLines(lines, badLines), sorted, table, grid);
         SetMainGridLayout(grid);
         WriteMeasures(table, grid, separator);
     }
     std::vector<std::string> Row(int r) const {
         std::vector<std::string> cells;
         for (int c = 0; c < grid.ColCount(); ++c)
-            cells.push_back(grid.Cell(c, r));
+            cells.emplace_back(grid.Cell(c, r));
         return cells;
     }
 };

@@ -51,7 +51,7 @@ struct MainWindowTest : ::testing::Test {
         return s;
     }
     void Open(MainWindowSettings s) { form = std::make_unique<TForm1>(std::move(s)); }
-    std::string Cell(int col, int row) const { return form->Grid().Cell(col, row); }
+    std::string Cell(int col, int row) const { return std::string(form->Grid().Cell(col, row)); }
     QString Clipboard() const { return QApplication::clipboard()->text(); }
     QRect CellRect(int col, int gridRow) const {
         return form->StringGrid1->visualRect(form->StringGrid1->model()->index(gridRow - 1, col));
@@ -62,12 +62,14 @@ TEST_F(MainWindowTest, MissingDrawFileIsReportedAndTheGridStaysEmpty) {
     ModalBoxes boxes;
     Open(Settings());
     const std::string path = (folder / "6x52.txt").string();
-    EXPECT_EQ(boxes.texts, QStringList{QString::fromStdString("Error - file " + path + " not found!")});
+    EXPECT_EQ(boxes.texts,
+              QStringList{QString::fromStdString("Error - file " + path + " not found!")});
     EXPECT_EQ(form->windowTitle(), "Dravix 6x52");
     EXPECT_EQ(form->Grid().RowCount(), 5);
     EXPECT_EQ(Cell(0, 0), kNumeroSign);
     EXPECT_EQ(Cell(13, 0), "Prev");
-    for (int r = 1; r < 5; ++r) EXPECT_EQ(Cell(0, r), "") << r;
+    for (int r = 1; r < 5; ++r)
+        EXPECT_EQ(Cell(0, r), "") << r;
     EXPECT_EQ(form->DrawCount(), 0);
 }
 
@@ -157,13 +159,16 @@ TEST_F(MainWindowTest, CopyAllFromThePopupMenu) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QWidget* viewport = form->StringGrid1->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            viewport->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(viewport, &event);
     const QStringList lines = Clipboard().split("\r\n");
     ASSERT_EQ(lines.size(), 5);  // four lines, each ended by CR LF
-    EXPECT_EQ(lines[0], QString::fromUtf8("\u2116 \tDate of draw \tA1 \tA2 \tA3 \tA4 \tA5 \tA6 \tMax-Min "
-                                          "\tAverage \tOdd \tEven \tSum \tPrev \t"));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i].count(" \t"), 14) << i;
+    EXPECT_EQ(lines[0],
+              QString::fromUtf8("\u2116 \tDate of draw \tA1 \tA2 \tA3 \tA4 \tA5 \tA6 \tMax-Min "
+                                "\tAverage \tOdd \tEven \tSum \tPrev \t"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].count(" \t"), 14) << i;
     EXPECT_TRUE(lines[1].startsWith("3 \t03.01.2001 \t3 \t8 \t17 \t22 \t40 \t51 \t48 \t"));
     EXPECT_EQ(lines[4], "");
 }

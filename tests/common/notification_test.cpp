@@ -105,7 +105,8 @@ TEST_F(NotificationTest, HungListenerIsGivenUpAtTheDeadline) {
 TEST_F(NotificationTest, NoListenerAndBadGameIndexSendNothing) {
     EXPECT_EQ(SendUpdateNotification(1).answered, 0);
     StartPeer({"listen", Marker(1)});
-    for (int bad : {-1, 4, 10}) EXPECT_EQ(SendUpdateNotification(bad).answered, 0) << bad;
+    for (int bad : {-1, 4, 10})
+        EXPECT_EQ(SendUpdateNotification(bad).answered, 0) << bad;
     EXPECT_EQ(Read(Marker(1)), "");
 }
 

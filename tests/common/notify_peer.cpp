@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         if (!server.listen(path)) return 1;
         QList<QLocalSocket*> held;
         QObject::connect(&server, &QLocalServer::newConnection, [&] {
-            while (QLocalSocket* s = server.nextPendingConnection()) held << s;
+            while (QLocalSocket* s = server.nextPendingConnection())
+                held << s;
         });
         std::printf("ready\n");
         std::fflush(stdout);
