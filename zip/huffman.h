@@ -1,0 +1,87 @@
+// Lookup tables for canonical prefix codes read least significant bit first:
+// the Huffman codes of Deflate (RFC 1951) and the Shannon-Fano trees of
+// Implode (PKWARE's APPNOTE), which both decoders build with BuildHuffmanTable.
+//
+// Table layout
+// ------------
+// A code is decoded by indexing a table with the next `width` bits of the
+// stream (the low bits of the bit buffer). The slot found either ends the code
+// (a leaf: it consumes `Bits` bits) or links to a sub-table that the following
+// bits index, for codes longer than the first-level width:
+//
+//   first-level table (2^width slots)
+//     [low width bits] --leaf---> Op/Bits/Value
+//                      --link---> Op = 16 + j, Bits = width, Next = sub-table of 2^j slots
+//                                   [next j bits] --leaf or link--> ...
+//
+// Every table is one allocation of 2^j + 1 zero-filled slots. Slot 0 is a
+// header (Bits = j, Value = 2^j truncated to 16 bits, Next = the next
+// allocation of the chain); a table reference points at slot 1. All tables of
+// one BuildHuffmanTable call form one chain headed by the first-level table,
+// released as a whole by FreeHuffmanTable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace zip {
+
+struct HuffmanEntry {
+    // 0..13: Value is a base, add the Op extra bits that follow the code;
+    // 15: end of block; 16: literal (Value); 17..32: link to a sub-table
+    // indexed by Op - 16 bits; 99: invalid code.
+    uint8_t Op = 0;
+    // Bits this slot consumes; for a link, the index width of its own table.
+    uint8_t Bits = 0;
+    // Literal byte or simple symbol, or the base of a length or distance.
+    uint16_t Value = 0;
+    // The sub-table of a link slot (in a header slot: the next allocation).
+    HuffmanEntry* Next = nullptr;
+};
+
+// Op values with a meaning of their own.
+constexpr uint8_t HuffmanOpEndOfBlock = 15;
+constexpr uint8_t HuffmanOpLiteral = 16;
+constexpr uint8_t HuffmanOpInvalid = 99;
+
+// Statuses of BuildHuffmanTable.
+enum : int32_t {
+    HuffmanComplete = 0,    // complete code, or a single code of length 1, or no code at all
+    HuffmanIncomplete = 1,  // unused codes remain; they decode as invalid (Op 99)
+    HuffmanInvalid = 2,     // over-subscribed, a length above 16, or a needed list missing
+    HuffmanNoMemory = 3,
+};
+
+// Releases every table of the chain that starts at `table`; nullptr is a no-op.
+void FreeHuffmanTable(HuffmanEntry* table);
+
+struct HuffmanTableDeleter {
+    void operator()(HuffmanEntry* table) const { FreeHuffmanTable(table); }
+};
+// Owns one chain; index it with table.get()[bits].
+using HuffmanTable = std::unique_ptr<HuffmanEntry, HuffmanTableDeleter>;
+
+// Builds the lookup tables of the canonical code given by one length per
+// symbol (0: the symbol has no code; at most 288 symbols, lengths up to 16).
+//
+//   lengths     the code length of each symbol; n = lengths.size()
+//   simpleCount symbols below it stand for themselves: Op 16 (literal) below
+//               256, Op 15 (end of block) from 256 on, Value = the symbol
+//   bases       for symbol >= simpleCount, the Value, indexed by symbol - simpleCount
+//   extraBits   for symbol >= simpleCount, the Op (low byte), same index;
+//               either list may be empty when every coded symbol is simple
+//   table       receives the chain (empty when every length is 0, and on
+//               statuses 2 and 3)
+//   width       in: the first-level index width wanted; out: the width used,
+//               raised to the shortest code length and lowered to the longest
+//               (0 when there is no code)
+//
+// Returns a Huffman status. Unused codes of an incomplete code are filled with
+// invalid slots of the longest length; a code made of a single 1-bit code
+// counts as complete (its other half decodes as invalid).
+int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCount,
+                          std::span<const uint16_t> bases, std::span<const uint16_t> extraBits,
+                          HuffmanTable& table, uint32_t& width);
+
+}  // namespace zip
