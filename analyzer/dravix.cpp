@@ -1,13 +1,13 @@
 // dravix: the draw-history analyzer of the 6-of-52 game.
 //
 //     dravix [DRAWFILE]                     the window
-//     dravix --export main [DRAWFILE]       batch export, no window
+//     dravix --export main|table|table2 [DRAWFILE]    batch export, no window
 #include <QApplication>
 #include <QLocale>
 #include <iostream>
 
 #include "export.h"
-#include "main.h"
+#include "forms.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "--export") {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) settings.commandLineFile = args[1].toStdString();
 
-    analyzer::TForm1 form1(std::move(settings));
-    form1.show();
+    analyzer::DravixForms forms(std::move(settings));
+    forms.Form1.show();
     return app.exec();
 }

@@ -1,14 +1,17 @@
 #include "export.h"
 
 #include "maingrid.h"
+#include "tables.h"
 #include "textfile.h"
 
 namespace analyzer {
 
 int RunExport(const std::vector<std::string>& args, const std::filesystem::path& programFolder,
               const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args.size() > 2 || args[0] != "main") {
-        err << "usage: dravix --export main [DRAWFILE]\n";
+    const bool known =
+        !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2");
+    if (!known || args.size() > 2) {
+        err << "usage: dravix --export main|table|table2 [DRAWFILE]\n";
         return 2;
     }
     const std::filesystem::path path =
@@ -27,7 +30,19 @@ int RunExport(const std::vector<std::string>& args, const std::filesystem::path&
     FillDrawTable(kept, /*sorted=*/true, draws, grid);
     SetMainGridLayout(grid);
     WriteMeasures(draws, grid, decimalSeparator);
-    out << CopyAllText(grid, draws.DrawCount);
+    if (args[0] == "main") {
+        out << CopyAllText(grid, draws.DrawCount);
+    } else {
+        // The statistics window's grid as its first show builds it.
+        TextGrid table(args[0] == "table" ? kTableColumns : kTable2Columns, 2,
+                       kTableDefaultColWidth);
+        if (args[0] == "table") {
+            BuildNumberTable(draws, grid, table);
+        } else {
+            BuildEvenTable(draws, grid, table);
+        }
+        out << CopyAllText(table, draws.DrawCount);
+    }
     return out.good() ? 0 : 1;
 }
 

@@ -53,6 +53,12 @@ void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> onKey) {
         child->installEventFilter(preview);
 }
 
+int OuterHeight(const QWidget* window) {
+    constexpr int kDesignFrameHeight = 27;
+    const int framed = window->frameGeometry().height();
+    return framed > window->height() + 4 ? framed : window->height() + kDesignFrameHeight;
+}
+
 void SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
 }

@@ -23,6 +23,13 @@ bool ToggleMaximizedOnEsc(QWidget* window, const QKeyEvent* event);
 // consumes the key when it returns true.
 void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> onKey);
 
+// The window's outer height, which the resize rules of the windows are
+// written for: its height with the frame the window system draws, or, where
+// it draws no caption (no window manager), with the frame the windows were
+// designed with (27 pixels of caption and borders), so that the designed
+// layout holds either way.
+int OuterHeight(const QWidget* window);
+
 // Puts UTF-8 text on the clipboard.
 void SetClipboardText(const std::string& text);
 

@@ -142,7 +142,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormResize() {
-    const int h = frameGeometry().height();
+    const int h = OuterHeight(this);
     CheckBox_sort->move(CheckBox_sort->x(), h - 3 * CheckBox_sort->height());
     StringGrid1->setGeometry(0, 0, width(), h - 78);
     // 2.5 times the button's height, halves rounded to even (25 gives 62).

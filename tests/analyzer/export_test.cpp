@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,35 @@ TEST_F(ExportTest, NoCorrectLineGivesTheHeaderLineOnly) {
     Write(folder / "6x52.txt", "");
     EXPECT_EQ(Run({"main"}), 0);
     EXPECT_EQ(Lines(), 1);
+}
+
+TEST_F(ExportTest, StatisticsTablesAsTheirFirstShowBuildsThem) {
+    Write(folder / "6x52.txt", "7 07.07.2007 5 12 19 36 37 52\n6 06.06.2006 40 3 22 17 8 51\n");
+    EXPECT_EQ(Run({"table"}), 0);
+    EXPECT_EQ(out.str(),
+              "\u2116 \tDate of draw \tFirst \tLast \tMin \tMax \t1..18 \t19..36 \t37..52 \tSum of "
+              "1..18 \tSum of 19..36 \tSum of 37..52 \tE > O \tE < O \tE = O \tSum\r\n"
+              "7 \t07.07.2007 \t5 \t52 \t5 \t52 \t2 \t2 \t2 \t17 \t55 \t89 \t0 \t0 \t1 \t161\r\n"
+              "6 \t06.06.2006 \t40 \t51 \t3 \t51 \t3 \t1 \t2 \t28 \t22 \t91 \t0 \t0 \t1 \t141\r\n");
+    out.str("");
+    EXPECT_EQ(Run({"table2", (folder / "6x52.txt").string()}), 0);
+    EXPECT_EQ(out.str(),
+              "\u2116 \tFirst Even \tLast Even \tSum Even \tMin Even \tMax Even\r\n"
+              "7 \t0 \t1 \t0 \t0 \t1\r\n6 \t1 \t0 \t0 \t0 \t0\r\n");
+}
+
+TEST_F(ExportTest, TheProgramUsesTheUsersDecimalSeparator) {
+    Write(folder / "6x52.txt", "1 1.1 1 2 3 4 5 6\n");
+    const std::string command = "LC_ALL=de_DE.UTF-8 '" DRAVIX_BIN_DIR "/dravix' --export main '" +
+                                (folder / "6x52.txt").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(text.find(" \t3,50 \t"), std::string::npos) << text;
 }
 
 TEST_F(ExportTest, WrongCommandLine) {

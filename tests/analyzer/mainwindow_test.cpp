@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formutil.h"
 #include "main.h"
 #include "maingrid.h"
 #include "modal_boxes.h"
 #include "notification.h"
+#include "qt_printers.h"
 
 namespace analyzer {
 namespace {
@@ -135,12 +137,14 @@ TEST_F(MainWindowTest, DoubleClickCopiesTheColumnAndSetsTheCaption) {
     const QPoint sum = CellRect(12, 2).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, sum);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, sum);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, sum);  // QTest leaves the button down
     EXPECT_EQ(form->windowTitle(), "Sum");
     EXPECT_EQ(Clipboard(), "Sum\r\n141\r\n161\r\n45\r\n");
 
     const QPoint maxMin = CellRect(8, 1).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, maxMin);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, maxMin);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, maxMin);  // QTest leaves the button down
     EXPECT_EQ(Clipboard(), "Max-Min\r\n48\r\n47\r\n5\r\n");
     form->WndProc(1);
     EXPECT_EQ(form->windowTitle(), "Dravix 6x52");
@@ -228,7 +232,7 @@ TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
     form->show();
     for (int height : {543, 700}) {
         form->resize(form->width(), height);
-        const int h = form->frameGeometry().height();
+        const int h = OuterHeight(form.get());
         SCOPED_TRACE(h);
         EXPECT_EQ(form->CheckBox_sort->geometry(), QRect(8, h - 51, 57, 17));
         EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 0, form->width(), h - 78));

@@ -1,0 +1,340 @@
+// The statistics windows on the offscreen platform: built at each show,
+// copies, Esc, the resize rule, the State windows' layout, calculation,
+// thresholds and state file, and the modal chain from the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "forms.h"
+#include "formutil.h"
+#include "modal_boxes.h"
+#include "qt_printers.h"
+#include "tables.h"
+#include "textfile.h"
+
+namespace analyzer {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kFourDraws[] =
+    "4 04.01.2001 40 3 22 17 8 51\r\n"    // sum 141
+    "3 03.01.2001 5 12 19 36 37 52\r\n"   // sum 161
+    "2 02.01.2001 50 51 52 49 48 47\r\n"  // sum 297
+    "1 01.01.2001 1 2 3 4 5 6\r\n";       // sum 21
+
+struct StatisticsTest : ::testing::Test {
+    QTemporaryDir dir;
+    fs::path folder;
+    std::unique_ptr<DravixForms> forms;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString();
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+    void Start() {
+        MainWindowSettings s;
+        s.programFolder = folder;
+        s.listenForUpdates = false;
+        forms = std::make_unique<DravixForms>(s);
+    }
+    TForm_Stat& Stat() { return forms->Form_Stat; }
+    QLineEdit* Edit(StateWindow& w, int col) { return w.Columns().at(col).ThresholdEdit; }
+    QString Above(StateWindow& w, int col) { return w.Columns().at(col).AboveLabel->text(); }
+    QString Below(StateWindow& w, int col) { return w.Columns().at(col).BelowLabel->text(); }
+    std::vector<std::string> StateFileLines() {
+        return common::ReadTextLines(folder / "state_dravix.txt")
+            .value_or(std::vector<std::string>{});
+    }
+};
+
+TEST_F(StatisticsTest, TableIsBuiltAtEachShowAndKeptUntilTheNext) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    TForm_Table& table = forms->Form_Table;
+    table.show();
+    EXPECT_EQ(table.windowTitle(), "Table");
+    EXPECT_EQ(table.Grid().RowCount(), 5);
+    EXPECT_EQ(table.Grid().Cell(2, 1), "40");  // as drawn, though the main grid is sorted
+    EXPECT_EQ(table.Grid().Cell(15, 3), "297");
+
+    // A reload under the open window: the grid stays, the copies count the
+    // new DrawCount.
+    Write("6x52.txt", "9 09.09.2009 1 2 3 4 5 6\r\n");
+    forms->Form1.WndProc(1);
+    EXPECT_EQ(table.Grid().Cell(0, 1), "4");
+    table.CopyAll1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().count("\r\n"), 2);
+    table.hide();
+    table.show();
+    EXPECT_EQ(table.Grid().RowCount(), 2);
+    EXPECT_EQ(table.Grid().Cell(0, 1), "9");
+}
+
+TEST_F(StatisticsTest, DoubleClickCopiesAColumnAndTheCaptionStays) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    for (TableWindow* w : {static_cast<TableWindow*>(&forms->Form_Table),
+                           static_cast<TableWindow*>(&forms->Form_Table_2)}) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const int col = w == &forms->Form_Table ? 9 : 3;
+        const QPoint at =
+            w->StringGrid1->visualRect(w->StringGrid1->model()->index(1, col)).center();
+        QTest::mouseClick(w->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w->StringGrid1->viewport(), Qt::LeftButton, {},
+                            at);  // QTest leaves the button down
+        if (w == &forms->Form_Table) {
+            EXPECT_EQ(w->windowTitle(), "Sum of 1..18");
+            EXPECT_EQ(QApplication::clipboard()->text(), "Sum of 1..18\r\n28\r\n17\r\n0\r\n21\r\n");
+        } else {
+            EXPECT_EQ(w->windowTitle(), "Sum Even");
+            EXPECT_EQ(QApplication::clipboard()->text(), "Sum Even\r\n0\r\n0\r\n0\r\n0\r\n");
+        }
+        const QString caption = w->windowTitle();
+        w->hide();
+        w->show();
+        EXPECT_EQ(w->windowTitle(), caption);
+        w->hide();
+    }
+}
+
+TEST_F(StatisticsTest, TableEscResizeAndDesign) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    TForm_Table_2& table = forms->Form_Table_2;
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    EXPECT_EQ(table.windowTitle(), "Table 2");
+    EXPECT_EQ(table.Button_Stat->text(), "Stat 2");
+    EXPECT_EQ(table.Button_Stat->geometry(), QRect(8, 8, 75, 25));
+    for (int height : {502, 650}) {
+        table.resize(table.width(), height);
+        const int h = OuterHeight(&table);
+        EXPECT_EQ(table.StringGrid1->height(), h - 70);
+        EXPECT_EQ(table.StringGrid1->geometry().bottom(),
+                  table.height() - 1);  // on the bottom edge
+        EXPECT_EQ(table.StringGrid1->width(), table.width());
+    }
+    QTest::keyClick(table.StringGrid1, Qt::Key_Escape);
+    EXPECT_TRUE(table.isMaximized());
+    QTest::keyClick(table.StringGrid1, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(table.isMaximized());
+    EXPECT_TRUE(table.isVisible());  // Esc never closes the window
+    QTest::keyClick(&table, Qt::Key_Escape);
+    EXPECT_FALSE(table.isMaximized());
+    EXPECT_TRUE(table.isVisible());
+}
+
+TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    forms->Form_Table.show();
+    Stat().show();
+    EXPECT_EQ(Stat().windowTitle(), "State");
+    EXPECT_EQ(Stat().size(), QSize(481, 222));
+    EXPECT_EQ(Stat().Button_Calculate->geometry(), QRect(392, 48, 75, 25));
+    ASSERT_EQ(Stat().Columns().size(), 14u);
+    for (const auto& [c, controls] : Stat().Columns()) {
+        SCOPED_TRACE(c);
+        const ColumnPlace p = StatColumnPlace(c);
+        EXPECT_EQ(controls.HeadLabel->pos(), QPoint(p.left, p.top + 10));
+        EXPECT_EQ(controls.AboveLabel->pos(), QPoint(p.left, p.top + 30));
+        EXPECT_EQ(controls.ThresholdEdit->geometry(), QRect(p.left, p.top + 50, 40, 21));
+        EXPECT_EQ(controls.BelowLabel->pos(), QPoint(p.left, p.top + 80));
+        EXPECT_EQ(controls.BelowLabel->isVisible(), c < 12 || c > 14);
+        EXPECT_EQ(controls.HeadLabel->text().toStdString(), forms->Form_Table.Grid().Cell(c, 0));
+        EXPECT_EQ(controls.ThresholdEdit->text(), "1");
+        EXPECT_EQ(controls.AboveLabel->text(), "N");
+    }
+    EXPECT_EQ(Stat().Columns().at(9).HeadLabel->text(), "Sum of 1..18");
+    Stat().hide();
+    EXPECT_TRUE(Stat().Columns().empty());  // destroyed at hide
+    EXPECT_EQ(Stat().findChildren<QLabel*>().size(), 0);
+}
+
+TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    forms->Form_Table.show();
+    Stat().show();
+    Edit(Stat(), 15)->setText("150");  // Sum: 141 161 297 21
+    Edit(Stat(), 2)->setText("1,5");   // comma: no number
+    Edit(Stat(), 12)->setText("0.5");  // E > O: 0 0 0 0 (three even numbers each)
+    Stat().Button_CalculateClick();
+    EXPECT_EQ(Above(Stat(), 15), "0");
+    EXPECT_EQ(Below(Stat(), 15), "1");
+    EXPECT_EQ(Above(Stat(), 2), "N");
+    EXPECT_EQ(Below(Stat(), 2), "N");
+    EXPECT_EQ(Above(Stat(), 12), "0");
+    EXPECT_EQ(Below(Stat(), 12), "4");  // computed though not shown: every draw
+    EXPECT_EQ(Above(Stat(), 14), "0");  // threshold 1 on a flag: never above
+    EXPECT_EQ(Above(Stat(), 4), "3");   // Min: 3 5 47 1 over 1
+    // The main window's averages keep the user's decimal separator.
+    forms->Form1.WndProc(1);
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    EXPECT_EQ(forms->Form1.Grid().Cell(9, 1), "23" + separator + "50");
+}
+
+TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
+    {
+        ModalBoxes missingFile;
+        Start();  // no draw file: the grids keep their empty rows
+    }
+    forms->Form_Table.show();
+    Stat().show();
+    Edit(Stat(), 2)->setText("abc");  // gives N without reading a cell
+    {
+        ModalBoxes boxes;
+        Stat().Button_CalculateClick();
+        EXPECT_EQ(boxes.texts, QStringList{"'' is not a valid integer value"});
+    }
+    EXPECT_EQ(Above(Stat(), 2), "N");
+    EXPECT_EQ(Above(Stat(), 3), "N");  // the calculation stopped at column 3
+}
+
+TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    forms->Form_Table.show();
+    Stat().show();
+    Stat().hide();  // first show without a state file: fourteen lines of 1
+    EXPECT_EQ(StateFileLines(), std::vector<std::string>(14, "1"));
+    Stat().show();
+    Edit(Stat(), 9)->setText("18.5");
+    Edit(Stat(), 3)->setText("");
+    Stat().hide();
+    EXPECT_EQ(StateFileLines()[7], "18.5");
+    EXPECT_EQ(StateFileLines()[1], "");
+
+    Start();  // a new run of the program
+    forms->Form_Table.show();
+    Stat().show();
+    EXPECT_EQ(Edit(Stat(), 9)->text(), "18.5");
+    EXPECT_EQ(Edit(Stat(), 3)->text(), "");
+    Stat().hide();
+}
+
+TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
+    Write("6x52.txt", kFourDraws);
+    Write("state_dravix.txt", "7\r8");  // two lines, CR only
+    Start();
+    forms->Form_Table.show();
+    Stat().show();
+    EXPECT_EQ(Edit(Stat(), 2)->text(), "7");
+    EXPECT_EQ(Edit(Stat(), 3)->text(), "8");
+    EXPECT_EQ(Edit(Stat(), 4)->text(), "1");  // no line: keeps its text
+    Stat().hide();
+    EXPECT_EQ(StateFileLines().size(), 14u);
+
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty += std::to_string(i) + "\n";
+    Write("state_dravix.txt", twenty);
+    Stat().show();
+    EXPECT_EQ(Edit(Stat(), 15)->text(), "14");
+    Stat().hide();
+    const auto lines = StateFileLines();
+    ASSERT_EQ(lines.size(), 14u);  // the extra lines are dropped
+    EXPECT_EQ(lines.back(), "14");
+    EXPECT_EQ(*common::ReadFileBytes(folder / "state_dravix.txt"),
+              "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n");
+}
+
+TEST_F(StatisticsTest, StateFileThatCannotBeWrittenIsReportedAndTheThresholdsKept) {
+    Write("6x52.txt", kFourDraws);
+    fs::create_directory(folder / "state_dravix.txt");  // no file can replace a folder
+    Start();
+    forms->Form_Table.show();
+    Stat().show();
+    Edit(Stat(), 5)->setText("33");
+    {
+        ModalBoxes boxes;
+        Stat().hide();
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromStdString(
+                                   "Error - file " + (folder / "state_dravix.txt").string() +
+                                   " cannot be written!")});
+    }
+    EXPECT_EQ(Stat().SavedThreshold()[3], "33");
+    Stat().show();
+    EXPECT_EQ(Edit(Stat(), 5)->text(), "33");
+    ModalBoxes boxes;
+    Stat().hide();
+}
+
+TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    TForm_Stat_2& stat2 = forms->Form_Stat_2;
+    forms->Form_Table_2.show();
+    stat2.show();
+    EXPECT_EQ(stat2.windowTitle(), "State 2");
+    EXPECT_EQ(stat2.size(), QSize(497, 110));
+    EXPECT_EQ(stat2.Button_Calculate->geometry(), QRect(408, 48, 75, 25));
+    ASSERT_EQ(stat2.Columns().size(), 5u);
+    for (const auto& [c, controls] : stat2.Columns()) {
+        EXPECT_EQ(controls.ThresholdEdit->text(), "0.5");
+        EXPECT_EQ(controls.HeadLabel->pos(), QPoint(10 + 80 * (c - 1), 10));
+        EXPECT_TRUE(controls.BelowLabel->isVisible());
+    }
+    stat2.Button_CalculateClick();
+    EXPECT_EQ(Above(stat2, 5), "0");  // Max Even: 0 (51) 1 1 1
+    EXPECT_EQ(Below(stat2, 5), "1");
+    EXPECT_EQ(Below(stat2, 4), "4");  // Min Even: 3 5 47 1, all odd: every draw
+    EXPECT_EQ(Above(stat2, 3), "0");  // Sum Even: 141 161 297 21
+    EXPECT_EQ(Below(stat2, 3), "4");
+    Edit(stat2, 1)->setText("1");
+    stat2.hide();
+    stat2.show();
+    EXPECT_EQ(Edit(stat2, 1)->text(), "0.5");
+    EXPECT_FALSE(fs::exists(folder / "state_dravix.txt"));
+}
+
+TEST_F(StatisticsTest, ButtonsShowTheWindowsModallyInAChain) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    forms->Form1.show();
+    // Table -> its Stat button -> State; close State, then Table; the same
+    // for Table 2 and State 2.
+    QStringList opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QWidget* last = nullptr;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last) return;
+        last = modal;
+        opened << modal->windowTitle();
+        auto* table = qobject_cast<TableWindow*>(modal);
+        const bool firstTime = opened.count(modal->windowTitle()) == 1;
+        if (table && firstTime) {
+            QTimer::singleShot(0, [table] { table->Button_Stat->click(); });
+        } else {
+            QTimer::singleShot(0, [modal] { modal->close(); });
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        while (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    forms->Form1.Button_Table->click();
+    last = nullptr;
+    forms->Form1.Button_Table_2->click();
+    EXPECT_EQ(opened, (QStringList{"Table", "State", "Table", "Table 2", "State 2", "Table 2"}));
+}
+
+}  // namespace
+}  // namespace analyzer
