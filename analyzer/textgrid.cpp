@@ -47,7 +47,7 @@ size_t TextGrid::ArenaSize(const CellRef& ref) const {
 void TextGrid::SetCellSlow(CellRef& ref, std::string_view text) {
     liveArenaBytes_ -= ArenaSize(ref);
     if (text.size() <= kInlineMax) {
-        std::memcpy(ref.bytes, text.data(), text.size());
+        if (!text.empty()) std::memcpy(ref.bytes, text.data(), text.size());
         ref.bytes[7] = static_cast<uint8_t>(text.size());
         return;
     }

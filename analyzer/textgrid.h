@@ -32,7 +32,7 @@ class TextGrid {
     void SetCell(int col, int row, std::string_view text) {
         CellRef& ref = cells_[Index(col, row)];
         if (text.size() > kInlineMax || ref.bytes[7] == kInArena) return SetCellSlow(ref, text);
-        std::memcpy(ref.bytes, text.data(), text.size());
+        if (!text.empty()) std::memcpy(ref.bytes, text.data(), text.size());
         ref.bytes[7] = static_cast<uint8_t>(text.size());
     }
 
