@@ -1,0 +1,290 @@
+// The extraction of one member: its local header, the refusals, the output
+// file and its folders, the dispatch to the method's decoder, the CRC-32
+// check and the file's time.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "unzip.h"
+#include "zipformat.h"
+
+namespace zip {
+namespace {
+
+namespace fmt = format;
+
+constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
+// A Busy flag whose extraction has not pumped messages for this long is
+// taken as left over and cleared.
+constexpr int64_t kStaleBusyMs = 30000;
+
+// Set while a member is being extracted.
+bool g_busy = false;
+
+bool BusyHeld() {
+    if (!g_busy) return false;
+    const uint32_t last = LastPumpTick();
+    if (last == 0) return true;
+    const auto sinceLastPump = static_cast<int32_t>(TickCount() - last);
+    return std::abs(int64_t{sinceLastPump}) <= kStaleBusyMs;
+}
+
+// Holds Busy for one extraction and clears it on every way out, an
+// exception included.
+class BusyGuard {
+  public:
+    BusyGuard() { g_busy = true; }
+    ~BusyGuard() { g_busy = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+};
+
+// Runs body as the one extraction in progress, after the checks that come
+// before anything is opened.
+template <typename Body>
+int32_t RunExclusive(std::string_view destPath, Body body) {
+    if (destPath.size() > kMaxPathLength) return ZipWriteError;
+    if (BusyHeld()) return ZipBusy;
+    BusyGuard busy;
+    return body();
+}
+
+// --- Decoders ----------------------------------------------------------------
+
+using Decoder = int32_t (*)(ExtractFrame&);
+
+// The dispatch on the compression method. Shrunk (1), imploded (6) and
+// deflated (8) each join with the #include of their header and one case
+// line here, returning Unshrink (unshrink.h), Explode (explode.h) or Inflate
+// (inflate.h). A known method whose decoder is not in the build falls to the
+// default and is refused as not supported before any file is created.
+Decoder DecoderFor(uint16_t method) {
+    switch (method) {
+        case fmt::kMethodStored:
+            return CopyStored;
+        default:
+            return nullptr;
+    }
+}
+
+// --- The output file ---------------------------------------------------------
+
+// Makes an existing file writable, so that it can be replaced ("clears its
+// attributes").
+void MakeWritable(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        ::chmod(path.c_str(), (st.st_mode | S_IWUSR) & 07777);
+    }
+}
+
+// Creates path for writing, replacing a file of that name (a read-only one
+// too). A new file is tried first, so the common case costs one call.
+UniqueFd OpenOutput(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        MakeWritable(path);
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    return UniqueFd(fd);
+}
+
+// The file a member is written to. Deleted again unless Keep() was called,
+// whichever way the extraction ends.
+class OutputFile {
+  public:
+    explicit OutputFile(std::filesystem::path path) : path_(std::move(path)) {}
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
+        if (created_ && !keep_) {
+            file_.Reset();
+            ::unlink(path_.c_str());
+        }
+    }
+
+    // Creates the file; when its folder is missing, creates the folders and
+    // tries once more.
+    bool Create() {
+        file_ = OpenOutput(path_);
+        if (!file_.IsOpen() && errno == ENOENT && path_.has_parent_path() &&
+            MakeDirectories(path_.parent_path().native()) == 0) {
+            file_ = OpenOutput(path_);
+        }
+        created_ = file_.IsOpen();
+        return created_;
+    }
+
+    int Fd() const { return file_.Get(); }
+    void Keep() { keep_ = true; }
+
+    // Sets the last-write time and closes the file. Failures here are not
+    // statuses: they are raised as std::system_error.
+    void SetTimeAndClose(std::time_t lastWrite) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {lastWrite, 0}};
+        if (::futimens(file_.Get(), times) != 0) Raise("cannot set the time of");
+        if (!file_.Reset()) Raise("cannot close");
+    }
+
+  private:
+    [[noreturn]] void Raise(const char* what) const {
+        throw std::system_error(errno, std::generic_category(),
+                                std::string(what) + " " + path_.string());
+    }
+
+    std::filesystem::path path_;
+    UniqueFd file_;
+    bool created_ = false;
+    bool keep_ = false;
+};
+
+// A DOS date/time (date in the high 16 bits) read as local time.
+std::time_t DosTimeToUnix(uint32_t dos) {
+    std::tm tm{};
+    tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;  // years since 1980
+    tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
+    tm.tm_isdst = -1;                              // whatever daylight saving held then
+    return std::mktime(&tm);
+}
+
+// The member at headerOffset, once Busy is held.
+int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset) {
+    if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
+    uint8_t header[fmt::kLocalHeaderSize];
+    if (ReadAt(archiveFd, headerOffset, header, sizeof header) != int64_t{sizeof header} ||
+        !fmt::HasSignature(header, fmt::kLocalHeaderSignature)) {
+        return ZipFormatError;
+    }
+    const uint16_t flags = fmt::Load16(header + fmt::kLocalFlags);
+    const uint16_t method = fmt::Load16(header + fmt::kLocalMethod);
+    const uint32_t dosTime = fmt::Load32(header + fmt::kLocalDosTime);
+    const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
+                               fmt::Load16(header + fmt::kLocalNameLength) +
+                               fmt::Load16(header + fmt::kLocalExtraLength);
+    // With a data descriptor the CRC and sizes follow the data; the local
+    // header holds none.
+    const bool hasDescriptor = (flags & fmt::kFlagDataDescriptor) != 0;
+    uint32_t expectedCrc = hasDescriptor ? 0 : fmt::Load32(header + fmt::kLocalCrc);
+    const uint32_t compressedSize =
+        hasDescriptor ? SizeUnknown : fmt::Load32(header + fmt::kLocalCompressedSize);
+    const uint32_t uncompressedSize =
+        hasDescriptor ? SizeUnknown : fmt::Load32(header + fmt::kLocalUncompressedSize);
+
+    if (!fmt::IsKnownMethod(method)) return ZipNotSupported;
+    if ((flags & fmt::kFlagEncrypted) != 0) return ZipEncrypted;
+    // The frame counts in int32: sizes from 2 GiB up (and ZIP64's
+    // 0xFFFFFFFF markers) are beyond it.
+    if (!hasDescriptor &&
+        (compressedSize >= uint32_t{SizeUnknown} || uncompressedSize >= uint32_t{SizeUnknown})) {
+        return ZipNotSupported;
+    }
+
+    std::string dest(destPath);
+    SlashesToBackslashes(dest);
+    if (dest.ends_with('\\')) {  // a directory member: folders only
+        return MakeDirectories(dest) == 0 ? ZipOk : ZipWriteError;
+    }
+    const Decoder decoder = DecoderFor(method);
+    if (decoder == nullptr) return ZipNotSupported;
+
+    OutputFile output(NativePath(dest));
+    if (!output.Create()) return ZipWriteError;
+    FileSource source(archiveFd, dataOffset);
+    FileSink sink(output.Fd());
+    ExtractFrame frame(source, sink);
+    frame.CompressedSize = static_cast<int32_t>(compressedSize);
+    frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
+    frame.GeneralFlags = flags;
+    frame.BytesConsumed = 0;
+    frame.AbortRequested = false;
+    frame.InputExhausted = false;
+    PumpMessages();
+    frame.LastPercent = 0;
+    frame.CrcRegister = CrcPreset;
+
+    const int32_t result = decoder(frame);
+    const uint32_t crc = ~frame.CrcRegister;
+    if (result != ZipOk) return result;  // the output goes with OutputFile
+    if (hasDescriptor) expectedCrc = ReadDescriptorCrc(frame, crc);
+    if (crc != expectedCrc) return ZipCrcError;
+    output.Keep();
+    output.SetTimeAndClose(DosTimeToUnix(dosTime));
+    return ZipOk;
+}
+
+}  // namespace
+
+bool HasDecoder(uint16_t method) {
+    return DecoderFor(method) != nullptr;
+}
+
+int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
+                      int64_t headerOffset) {
+    return RunExclusive(destPath, [&]() -> int32_t {
+        const UniqueFd archive = OpenForReading(NativePath(archivePath));
+        if (!archive.IsOpen()) return ZipOpenError;
+        return ExtractOpenMember(archive.Get(), destPath, headerOffset);
+    });
+}
+
+int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset) {
+    return RunExclusive(destPath, [&]() -> int32_t {
+        return ExtractOpenMember(archiveFd, destPath, headerOffset);
+    });
+}
+
+int32_t MakeDirectories(std::string_view path) {
+    if (path.empty()) return -1;
+    std::string native = NativePath(path).native();
+    while (native.size() > 1 && native.ends_with('/'))
+        native.pop_back();
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    return std::filesystem::is_directory(native, error) ? 0 : -1;
+}
+
+int32_t CopyStored(ExtractFrame& frame) {
+    uint8_t* const window = frame.Window.get();
+    while (frame.BytesConsumed < frame.CompressedSize && !frame.AbortRequested) {
+        const int32_t n = std::min<int32_t>(frame.CompressedSize - frame.BytesConsumed,
+                                            ExtractFrame::kWindowSize);
+        if (frame.Archive.Read(window, static_cast<size_t>(n)) != n) return ZipReadError;
+        if (!frame.FlushWindow(static_cast<size_t>(n))) return ZipWriteError;
+        frame.BytesConsumed += n;
+        PumpMessages();
+        frame.CheckAbort();
+    }
+    return frame.AbortRequested ? ZipUserAbort : ZipOk;
+}
+
+uint32_t ReadDescriptorCrc(ExtractFrame& frame, uint32_t computedCrc) {
+    // Through the bit reader: the decoder may have loaded the descriptor's
+    // first bytes already.
+    const auto read32 = [&frame] {
+        frame.NeedBits(16);
+        const uint32_t low = frame.BitBuffer & 0xFFFFu;
+        frame.DropBits(16);
+        frame.NeedBits(16);
+        const uint32_t high = frame.BitBuffer & 0xFFFFu;
+        frame.DropBits(16);
+        return low | (high << 16);
+    };
+    frame.DropBits(frame.BitCount % 8u);
+    const uint32_t first = read32();
+    if (first == fmt::kDataDescriptorSignature && first != computedCrc) return read32();
+    return first;
+}
+
+}  // namespace zip

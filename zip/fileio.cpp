@@ -1,0 +1,73 @@
+#include "fileio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace zip {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+bool UniqueFd::Reset() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+std::filesystem::path NativePath(std::string_view readerPath) {
+    std::string native(readerPath);
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return native;
+}
+
+UniqueFd OpenForReading(const std::filesystem::path& path) {
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
+    if (offset < 0) return -1;
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;  // end of file
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t FileSource::Read(uint8_t* buffer, size_t count) {
+    const int64_t n = ReadAt(fd_, offset_, buffer, count);
+    if (n > 0) offset_ += n;
+    return n;
+}
+
+bool FileSink::Write(const uint8_t* data, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd_, data, count);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return false;  // an error, or a device that takes nothing
+        }
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace zip

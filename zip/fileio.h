@@ -1,0 +1,76 @@
+// The reader's contact with the file system: an owned file descriptor,
+// positional reads, the archive as a ByteSource, the output file as a
+// ByteSink, and the one place where the reader's names (with '\' between
+// folders) become native paths.
+//
+// Every read of the archive is a pread at an explicit offset, so the
+// directory cursor and the member extraction can share one descriptor
+// without seeking it back and forth.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "frame.h"
+
+namespace zip {
+
+// Owns a POSIX file descriptor; closes it when destroyed.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes the descriptor; false when close reported an error.
+    bool Reset();
+
+  private:
+    int fd_ = -1;
+};
+
+// The native path of a reader path: every '\' becomes the native separator.
+std::filesystem::path NativePath(std::string_view readerPath);
+
+// Opens a file for reading (others may read and write it meanwhile).
+UniqueFd OpenForReading(const std::filesystem::path& path);
+
+// Reads up to count bytes at offset, retrying short reads until the end of
+// the file. Returns the number read, or -1 on an error or a negative offset.
+int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count);
+
+// The archive from a given offset on, read through pread.
+class FileSource final : public ByteSource {
+  public:
+    FileSource(int fd, int64_t offset) : fd_(fd), offset_(offset) {}
+    int64_t Read(uint8_t* buffer, size_t count) override;
+
+  private:
+    int fd_;
+    int64_t offset_;
+};
+
+// The output file: every write goes straight to the descriptor.
+class FileSink final : public ByteSink {
+  public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    bool Write(const uint8_t* data, size_t count) override;
+
+  private:
+    int fd_;
+};
+
+}  // namespace zip

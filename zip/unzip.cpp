@@ -1,0 +1,397 @@
+// The archive side of the reader: the archive test, the end record search,
+// the central directory cursor, name matching, and the two entry points
+// ListArchive and ExtractMatching. The extraction of one member is in
+// extract.cpp.
+#include "unzip.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "zipformat.h"
+
+namespace zip {
+namespace {
+
+namespace fmt = format;
+
+constexpr size_t kEndSearchBlock = 4096;  // the end record is sought back in blocks of this size
+constexpr size_t kMaxNameLength = 259;    // longer entry names are cut
+constexpr size_t kMaxMaskLength = 255;    // masks and names are matched on this many characters
+// FindFirstLocalHeader looks at three quarters of this many first bytes.
+constexpr int64_t kLeadInSearchSpan = 262143;
+
+int64_t FileSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool SignatureAt(int fd, int64_t offset, uint32_t signature) {
+    uint8_t bytes[4];
+    return ReadAt(fd, offset, bytes, sizeof bytes) == 4 && fmt::HasSignature(bytes, signature);
+}
+
+// The first local header signature in the first three quarters of the
+// file's first 256 KB, or -1.
+int32_t FindLocalHeaderIn(int fd) {
+    const int64_t size = FileSize(fd);
+    if (size <= 4) return -1;
+    int64_t span = std::min(size, kLeadInSearchSpan);
+    span -= span / 4;
+    std::vector<uint8_t> head(static_cast<size_t>(span));
+    const int64_t got = ReadAt(fd, 0, head.data(), head.size());
+    if (got < 4) return -1;
+    const uint8_t* const begin = head.data();
+    const uint8_t* const last = begin + got - 4;  // the last position a whole signature fits
+    for (const uint8_t* p = begin; p <= last; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 'P', static_cast<size_t>(last - p) + 1));
+        if (p == nullptr) break;
+        if (fmt::HasSignature(p, fmt::kLocalHeaderSignature))
+            return static_cast<int32_t>(p - begin);
+    }
+    return -1;
+}
+
+// Whether a directory (an entry, or the end record of an empty one) starts
+// at offset.
+bool DirectoryStartsAt(int fd, int64_t offset) {
+    return SignatureAt(fd, offset, fmt::kCentralHeaderSignature) ||
+           SignatureAt(fd, offset, fmt::kEndRecordSignature);
+}
+
+// The ratio of two sizes of any magnitude: CompressionRatio works on int32,
+// so sizes beyond it lose two digits at a time first.
+int32_t Ratio(int64_t compressed, int64_t uncompressed) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    while (compressed > kMax || uncompressed > kMax) {
+        compressed /= 100;
+        uncompressed /= 100;
+    }
+    return CompressionRatio(static_cast<int32_t>(compressed), static_cast<int32_t>(uncompressed));
+}
+
+// Member failures that end the whole run: the archive itself cannot be read
+// on, the user asked to stop, or another extraction holds the reader.
+bool StopsTheRun(int32_t status) {
+    switch (status) {
+        case ZipReadError:
+        case ZipFormatError:
+        case ZipUserAbort:
+        case ZipBusy:
+        case ZipOpenError:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Gives an extracted member the entry's attributes. DOS knows only one that
+// maps onto POSIX: read-only, which becomes "no write permission" for a
+// file. Without it the file stays writable (it was created, or made
+// writable before being replaced). A folder always stays writable by its
+// owner: on DOS a read-only folder still takes new files, and a POSIX folder
+// without write permission would refuse the members that follow it.
+void ApplyAttributes(const std::string& target, uint8_t attributes) {
+    const bool isFolder = target.ends_with('\\');
+    if (!isFolder && (attributes & fmt::kDosReadOnly) == 0) return;
+    const auto path = NativePath(target);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    const mode_t mode = isFolder ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t{0222});
+    if ((mode & 07777) != (st.st_mode & 07777)) ::chmod(path.c_str(), mode & 07777);
+}
+
+// Copies at most kMaxMaskLength characters of text into buffer, upper-casing
+// a to z only.
+std::string_view UpperCopy(std::string_view text, std::array<char, kMaxMaskLength>& buffer) {
+    const size_t n = std::min(text.size(), buffer.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        buffer[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return {buffer.data(), n};
+}
+
+}  // namespace
+
+// --- Archive test ------------------------------------------------------------
+
+int32_t FindFirstLocalHeader(std::string_view path) {
+    const UniqueFd file = OpenForReading(NativePath(path));
+    return file.IsOpen() ? FindLocalHeaderIn(file.Get()) : -1;
+}
+
+bool IsZipArchive(std::string_view path, int32_t& leadIn) {
+    leadIn = -1;
+    std::string own(path);
+    SlashesToBackslashes(own);
+    if (own.ends_with('\\')) own.pop_back();
+    const UniqueFd file = OpenForReading(NativePath(own));
+    if (!file.IsOpen()) return false;
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    uint8_t head[4];
+    const int64_t got = ReadAt(file.Get(), 0, head, sizeof head);
+    if (got < 0) return false;
+    if (got == 4 && fmt::HasSignature(head, fmt::kLocalHeaderSignature)) {
+        leadIn = 0;
+        return true;
+    }
+    leadIn = FindLocalHeaderIn(file.Get());
+    return leadIn > 0;
+}
+
+// --- End record and directory cursor ----------------------------------------
+
+std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& readAt) {
+    if (fileSize <= 0) return std::nullopt;
+    const auto block = static_cast<int64_t>(std::min<uint64_t>(fileSize, kEndSearchBlock));
+    std::array<uint8_t, kEndSearchBlock> buffer;
+    int64_t start = fileSize - block;
+    for (;;) {
+        if (!readAt(start, buffer.data(), static_cast<size_t>(block))) return std::nullopt;
+        // Highest position first: a whole 22-byte record must fit in the block.
+        for (int64_t i = block - static_cast<int64_t>(fmt::kEndRecordSize); i >= 0; --i) {
+            const uint8_t* record = buffer.data() + i;
+            if (fmt::HasSignature(record, fmt::kEndRecordSignature)) {
+                return EndRecord{start + i, fmt::Load32(record + fmt::kEndDirectoryOffset)};
+            }
+        }
+        if (start == 0) return std::nullopt;
+        // The next block overlaps this one by 22 bytes, so a record that
+        // straddles the boundary is still seen whole.
+        start = std::max<int64_t>(0, start - (block - static_cast<int64_t>(fmt::kEndRecordSize)));
+    }
+}
+
+int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
+    DirClose(cursor);
+    cursor.Archive = OpenForReading(NativePath(path));
+    if (!cursor.IsOpen()) return ZipFileError;
+    const int fd = cursor.Archive.Get();
+    const int64_t size = FileSize(fd);
+    if (size <= 0) {
+        DirClose(cursor);
+        return ZipFileError;
+    }
+    const auto end = FindEndRecord(size, [fd](int64_t offset, uint8_t* buffer, size_t count) {
+        return ReadAt(fd, offset, buffer, count) == static_cast<int64_t>(count);
+    });
+    if (!end) {
+        DirClose(cursor);
+        return ZipFileError;
+    }
+    if (end->Position < static_cast<int64_t>(fmt::kCentralHeaderSize)) {  // no room for an entry
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
+    int64_t offset = end->DirectoryOffset;
+    if (leadIn > 0 && !DirectoryStartsAt(fd, offset) && DirectoryStartsAt(fd, offset + leadIn)) {
+        offset += leadIn;  // offsets count from the archive's own start
+    }
+    // A directory said to start after its end record is damaged; refuse it
+    // before sizing anything by it.
+    if (offset > end->Position) {
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
+    // The image ends with the end record's signature, which marks the end of
+    // the entries.
+    const auto imageSize = static_cast<size_t>(end->Position - offset + 4);
+    cursor.Image.resize(imageSize);
+    if (ReadAt(fd, offset, cursor.Image.data(), imageSize) != static_cast<int64_t>(imageSize)) {
+        DirClose(cursor);
+        return ZipFileError;
+    }
+    cursor.LeadIn = std::max(leadIn, 0);
+    cursor.Position = 0;
+    const int32_t status = ReadDirEntry(cursor);
+    if (status != ZipOk) DirClose(cursor);
+    return status;
+}
+
+int32_t ReadDirEntry(DirCursor& cursor) {
+    const size_t remaining = cursor.Image.size() - std::min(cursor.Position, cursor.Image.size());
+    const uint8_t* const entry = cursor.Image.data() + (cursor.Image.size() - remaining);
+    if (remaining >= 4 && fmt::HasSignature(entry, fmt::kEndRecordSignature))
+        return ZipNoMoreEntries;
+    if (remaining < fmt::kCentralHeaderSize) return ZipNoMoreEntries;
+    const size_t nameLength = fmt::Load16(entry + fmt::kCentralNameLength);
+    const size_t entrySize = fmt::kCentralHeaderSize + nameLength +
+                             fmt::Load16(entry + fmt::kCentralExtraLength) +
+                             fmt::Load16(entry + fmt::kCentralCommentLength);
+    if (entrySize > remaining) return ZipNoMoreEntries;
+    if (!fmt::HasSignature(entry, fmt::kCentralHeaderSignature)) return ZipNoMoreEntries;
+
+    cursor.Method = fmt::Load16(entry + fmt::kCentralMethod);
+    cursor.Time = fmt::Load32(entry + fmt::kCentralDosTime);
+    cursor.CompressedSize = fmt::Load32(entry + fmt::kCentralCompressedSize);
+    cursor.UncompressedSize = fmt::Load32(entry + fmt::kCentralUncompressedSize);
+    cursor.HeaderOffset = fmt::Load32(entry + fmt::kCentralLocalHeaderOffset);
+    cursor.Attributes = entry[fmt::kCentralHostSystem] == fmt::kHostMsDos
+                            ? entry[fmt::kCentralExternalAttributes]
+                            : uint8_t{0};
+    const char* const name = reinterpret_cast<const char*>(entry + fmt::kCentralHeaderSize);
+    const size_t kept = std::min(nameLength, kMaxNameLength);
+    cursor.Name.assign(name, std::find(name, name + kept, '\0'));
+    SlashesToBackslashes(cursor.Name);
+    cursor.Position += entrySize;
+    return ZipOk;
+}
+
+int32_t DirFindNext(DirCursor& cursor) {
+    if (!cursor.IsOpen()) return ZipNoMoreEntries;
+    const int32_t status = ReadDirEntry(cursor);
+    if (status != ZipOk) DirClose(cursor);
+    return status;
+}
+
+void DirClose(DirCursor& cursor) {
+    cursor.Archive.Reset();
+    std::vector<uint8_t>().swap(cursor.Image);
+    cursor.Position = 0;
+}
+
+int64_t LocalHeaderPosition(const DirCursor& cursor) {
+    const int64_t recorded = cursor.HeaderOffset;
+    if (cursor.LeadIn <= 0 ||
+        SignatureAt(cursor.Archive.Get(), recorded, fmt::kLocalHeaderSignature)) {
+        return recorded;
+    }
+    return recorded + cursor.LeadIn;
+}
+
+// --- Names and masks ---------------------------------------------------------
+
+bool WildcardMatch(std::string_view name, std::string_view pattern) {
+    // match(i, j): does name[i..] match pattern[j..]? The rule, tried in order:
+    //   1. pattern[j..] is exactly "*"                       -> true
+    //   2. the name is used up (i == N)                      -> j == P
+    //   3. pattern[j] is '*'   -> match(i, j + 1) or match(i + 1, j)
+    //   4. pattern[j] is '?' or equals name[i]              -> match(i + 1, j + 1)
+    //   5. otherwise                                         -> false
+    // Each answer needs only answers of the same or the next i, so the table
+    // is filled one row of i at a time, from the end of the name backwards.
+    const size_t nameLength = name.size();
+    const size_t patternLength = pattern.size();
+    const auto isLoneStar = [&](size_t j) { return j + 1 == patternLength && pattern[j] == '*'; };
+    std::vector<uint8_t> next(patternLength + 1);  // row i + 1
+    std::vector<uint8_t> row(patternLength + 1);   // row i
+    for (size_t j = 0; j <= patternLength; ++j)
+        next[j] = isLoneStar(j) || j == patternLength;
+    for (size_t i = nameLength; i-- > 0;) {
+        row[patternLength] = false;
+        for (size_t j = patternLength; j-- > 0;) {
+            if (isLoneStar(j)) {
+                row[j] = true;
+            } else if (pattern[j] == '*') {
+                row[j] = row[j + 1] || next[j];
+            } else if (pattern[j] == '?' || pattern[j] == name[i]) {
+                row[j] = next[j + 1];
+            } else {
+                row[j] = false;
+            }
+        }
+        std::swap(row, next);
+    }
+    return next[0] != 0;
+}
+
+bool MatchMask(std::string_view mask, std::string_view name) {
+    mask = mask.substr(0, kMaxMaskLength);
+    if (mask.empty() || mask == "*.*") return true;
+    std::array<char, kMaxMaskLength> nameBuffer;
+    std::array<char, kMaxMaskLength> maskBuffer;
+    return WildcardMatch(UpperCopy(name, nameBuffer), UpperCopy(mask, maskBuffer));
+}
+
+bool IsUnsafeMemberName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name[0] == '\\' || name[0] == '/') return true;
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.size() >= 2 && name[1] == ':' && isLetter(name[0])) return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t stop = std::min(name.find_first_of("\\/", start), name.size());
+        if (name.substr(start, stop - start) == "..") return true;
+        start = stop + 1;
+    }
+    return false;
+}
+
+// --- Entry points ------------------------------------------------------------
+
+int32_t ListArchive(std::string_view archivePath, std::string_view mask,
+                    const ListCallback& callback) {
+    if (archivePath.empty() || !callback) return ZipMissingArgument;
+    int32_t leadIn = -1;
+    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    ReportRecord record;
+    DirCursor cursor;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
+    int32_t count = 0;
+    int64_t totalSize = 0;
+    int64_t totalCompressed = 0;
+    do {
+        if (!MatchMask(mask, cursor.Name)) continue;
+        ++count;
+        totalSize += cursor.UncompressedSize;
+        totalCompressed += cursor.CompressedSize;
+        record.Name = cursor.Name;
+        record.Time = static_cast<int32_t>(cursor.Time);
+        record.Size = cursor.UncompressedSize;
+        record.CompressedSize = cursor.CompressedSize;
+        record.Attributes = cursor.Attributes;
+        record.Method = cursor.Method;
+        record.Ratio = Ratio(cursor.CompressedSize, cursor.UncompressedSize);
+        record.Status = ReportListed;
+        callback(0, record);
+    } while (DirFindNext(cursor) == ZipOk);
+    DirClose(cursor);
+
+    record.Name = archivePath;
+    record.Time = -1;
+    record.Size = totalSize;
+    record.CompressedSize = totalCompressed;
+    record.Attributes = -1;
+    record.Method = 0;
+    record.Ratio = Ratio(totalCompressed, totalSize);
+    record.Status = ReportFinished;
+    callback(count, record);
+    return count;
+}
+
+int32_t ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                        std::string_view mask) {
+    if (archivePath.empty() || destFolder.empty()) return ZipMissingArgument;
+    std::string folder(destFolder);
+    SlashesToBackslashes(folder);
+    if (!folder.ends_with('\\')) folder += '\\';
+    int32_t leadIn = -1;
+    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    DirCursor cursor;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
+    int32_t count = 0;
+    std::string target;
+    do {
+        if (!MatchMask(mask, cursor.Name)) continue;
+        // A name that leads out of the folder fails before any file system call.
+        if (IsUnsafeMemberName(cursor.Name)) continue;
+        target.assign(folder).append(cursor.Name);
+        const int32_t status =
+            ExtractMember(cursor.Archive.Get(), target, LocalHeaderPosition(cursor));
+        if (status == ZipOk) {
+            ApplyAttributes(target, cursor.Attributes);
+            ++count;
+        } else if (StopsTheRun(status)) {
+            return status;  // the cursor closes as it goes out of scope
+        }
+    } while (DirFindNext(cursor) == ZipOk);
+    return count;
+}
+
+}  // namespace zip
