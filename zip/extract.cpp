@@ -160,7 +160,8 @@ std::time_t DosTimeToUnix(uint32_t dos) {
 }
 
 // The member at headerOffset, once Busy is held.
-int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset) {
+int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                          uint32_t directorySize) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     uint8_t header[fmt::kLocalHeaderSize];
     if (ReadAt(archiveFd, headerOffset, header, sizeof header) != int64_t{sizeof header} ||
@@ -173,20 +174,30 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
     const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
                                fmt::Load16(header + fmt::kLocalNameLength) +
                                fmt::Load16(header + fmt::kLocalExtraLength);
-    // With a data descriptor the CRC and sizes follow the data; the local
-    // header holds none.
+    // With a data descriptor the CRC and sizes follow the data, and the
+    // local header's fields do not count. A compressed member finds its own
+    // end; a stored one can only be copied when the central directory's size
+    // is at hand.
     const bool hasDescriptor = (flags & fmt::kFlagDataDescriptor) != 0;
-    uint32_t expectedCrc = hasDescriptor ? 0 : fmt::Load32(header + fmt::kLocalCrc);
-    const uint32_t compressedSize =
-        hasDescriptor ? SizeUnknown : fmt::Load32(header + fmt::kLocalCompressedSize);
-    const uint32_t uncompressedSize =
-        hasDescriptor ? SizeUnknown : fmt::Load32(header + fmt::kLocalUncompressedSize);
+    uint32_t expectedCrc = 0;
+    uint32_t compressedSize = SizeUnknown;
+    uint32_t uncompressedSize = SizeUnknown;
+    bool sizesKnown = true;
+    if (!hasDescriptor) {
+        expectedCrc = fmt::Load32(header + fmt::kLocalCrc);
+        compressedSize = fmt::Load32(header + fmt::kLocalCompressedSize);
+        uncompressedSize = fmt::Load32(header + fmt::kLocalUncompressedSize);
+    } else if (method == fmt::kMethodStored && directorySize != uint32_t{SizeUnknown}) {
+        compressedSize = uncompressedSize = directorySize;
+    } else {
+        sizesKnown = false;
+    }
 
     if (!fmt::IsKnownMethod(method)) return ZipNotSupported;
     if ((flags & fmt::kFlagEncrypted) != 0) return ZipEncrypted;
     // The frame counts in int32: sizes from 2 GiB up (and ZIP64's
     // 0xFFFFFFFF markers) are beyond it.
-    if (!hasDescriptor &&
+    if (sizesKnown &&
         (compressedSize >= uint32_t{SizeUnknown} || uncompressedSize >= uint32_t{SizeUnknown})) {
         return ZipNotSupported;
     }
@@ -235,13 +246,14 @@ int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
     return RunExclusive(destPath, [&]() -> int32_t {
         const UniqueFd archive = OpenForReading(NativePath(archivePath));
         if (!archive.IsOpen()) return ZipOpenError;
-        return ExtractOpenMember(archive.Get(), destPath, headerOffset);
+        return ExtractOpenMember(archive.Get(), destPath, headerOffset, SizeUnknown);
     });
 }
 
-int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset) {
+int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                      uint32_t directorySize) {
     return RunExclusive(destPath, [&]() -> int32_t {
-        return ExtractOpenMember(archiveFd, destPath, headerOffset);
+        return ExtractOpenMember(archiveFd, destPath, headerOffset, directorySize);
     });
 }
 

@@ -382,8 +382,8 @@ int32_t ExtractMatching(std::string_view archivePath, std::string_view destFolde
         // A name that leads out of the folder fails before any file system call.
         if (IsUnsafeMemberName(cursor.Name)) continue;
         target.assign(folder).append(cursor.Name);
-        const int32_t status =
-            ExtractMember(cursor.Archive.Get(), target, LocalHeaderPosition(cursor));
+        const int32_t status = ExtractMember(cursor.Archive.Get(), target,
+                                             LocalHeaderPosition(cursor), cursor.CompressedSize);
         if (status == ZipOk) {
             ApplyAttributes(target, cursor.Attributes);
             ++count;

@@ -182,8 +182,13 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 // refused with ZipWriteError before anything is created.
 int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
                       int64_t headerOffset);
-// The same on an archive that is already open for reading.
-int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset);
+// The same on an archive that is already open for reading. directorySize is
+// the member's compressed size as the central directory records it: a
+// stored member whose local header leaves its sizes to a data descriptor is
+// copied by it. Without it (SizeUnknown) such a member has no usable size:
+// the copy runs to the end of the archive and fails with ZipReadError.
+int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                      uint32_t directorySize = SizeUnknown);
 
 // Whether this build decodes the given method (stored always; shrunk,
 // imploded and deflated once their decoders are linked in).

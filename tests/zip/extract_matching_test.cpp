@@ -163,8 +163,8 @@ TEST_F(EntryPointTest, ArchiveFailuresStopTheRunAndKeepWhatWasWritten) {
     const Entry after = Entry::Stored("after.txt", "never reached");
     Entry noHeader = Entry::Stored("noheader.txt", "x");
     noHeader.recordedOffset = 1;  // not a local header
-    Entry noSize = Entry::Stored("nosize.txt", "x");
-    noSize.descriptor = Descriptor::Plain;  // stored without sizes: runs off the archive
+    Entry truncated = Entry::Stored("truncated.txt", "x");
+    truncated.localCompressedSize = 100000;  // runs off the end of the archive
     const Entry large = Entry::Stored("large.bin", std::string(100000, 'L'));
     struct Case {
         const char* what;
@@ -173,7 +173,7 @@ TEST_F(EntryPointTest, ArchiveFailuresStopTheRunAndKeepWhatWasWritten) {
     };
     const Case cases[] = {
         {"format error", noHeader, ZipFormatError},
-        {"read error", noSize, ZipReadError},
+        {"read error", truncated, ZipReadError},
         {"user abort", large, ZipUserAbort},
     };
     for (const Case& c : cases) {
@@ -186,6 +186,24 @@ TEST_F(EntryPointTest, ArchiveFailuresStopTheRunAndKeepWhatWasWritten) {
         EXPECT_EQ(ExtractMatching(path, out.string(), ""), c.status);
         EXPECT_EQ(TreeOf(out), std::vector<std::string>{"first.txt"});
     }
+}
+
+TEST_F(EntryPointTest, StoredMembersWithDataDescriptors) {
+    // As streaming writers make them: sizes and CRC after the data, with or
+    // without the descriptor's signature.
+    Entry plain = Entry::Stored("plain.txt", "no signature");
+    plain.descriptor = Descriptor::Plain;
+    Entry signed_ = Entry::Stored("signed.txt", "with signature");
+    signed_.descriptor = Descriptor::Signed;
+    Entry empty = Entry::Stored("empty.txt", "");
+    empty.descriptor = Descriptor::Signed;
+    const std::string path =
+        Save(BuildArchive({plain, signed_, empty, Entry::Stored("last.txt", "z")}));
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), 4);
+    EXPECT_EQ(ReadFile(root / "out/plain.txt"), ToBytes("no signature"));
+    EXPECT_EQ(ReadFile(root / "out/signed.txt"), ToBytes("with signature"));
+    EXPECT_EQ(ReadFile(root / "out/empty.txt"), Bytes{});
+    EXPECT_EQ(ReadFile(root / "out/last.txt"), ToBytes("z"));
 }
 
 TEST_F(EntryPointTest, ExtractionFromThePumpStopsAtOnceAsBusy) {

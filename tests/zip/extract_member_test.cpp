@@ -165,25 +165,38 @@ TEST_F(ExtractMemberTest, CrcMismatchDeletesTheOutput) {
 
 TEST_F(ExtractMemberTest, StoredDataRunningPastTheArchiveIsAReadError) {
     Entry e = Entry::Stored("a", "short");
-    Bytes bytes = BuildArchive({e});
-    // Claim 5000 bytes of data where only 5 and the directory follow.
-    const size_t header = LocalHeaderOffset(bytes, 0);
-    bytes[header + 18] = 0x88;
-    bytes[header + 19] = 0x13;
-    archive = bytes;
-    Save(bytes);
+    e.localCompressedSize = 5000;  // where only 5 bytes and the directory follow
+    SaveEntries({e});
     EXPECT_EQ(Extract("a"), ZipReadError);
     EXPECT_FALSE(std::filesystem::exists(root / "a"));
 }
 
-TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorHasNoSizeAndFails) {
-    // The local header of such a member carries no size: the copy runs to
-    // the end of the archive and ends short.
-    Entry e = Entry::Stored("a", "stored, sizes after the data");
-    e.descriptor = Descriptor::Signed;
-    SaveEntries({e});
-    EXPECT_EQ(Extract("a"), ZipReadError);
-    EXPECT_FALSE(std::filesystem::exists(root / "a"));
+TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorTakesItsSizeFromTheDirectory) {
+    const std::string text = "stored, sizes after the data";
+    for (const Descriptor d : {Descriptor::Plain, Descriptor::Signed}) {
+        SCOPED_TRACE(static_cast<int>(d));
+        Entry e = Entry::Stored("a", text);
+        e.descriptor = d;
+        SaveEntries({e, Entry::Stored("next", "more archive")});
+        const UniqueFd fd = OpenForReading(root / "test.zip");
+        const int64_t offset = static_cast<int64_t>(LocalHeaderOffset(archive, 0));
+        EXPECT_EQ(ExtractMember(fd.Get(), (root / "a").string(), offset,
+                                static_cast<uint32_t>(text.size())),
+                  ZipOk);
+        EXPECT_EQ(ReadFile(root / "a"), ToBytes(text));
+        // The descriptor's CRC is checked.
+        Entry bad = e;
+        bad.crc ^= 0x100;
+        SaveEntries({bad});
+        const UniqueFd badFd = OpenForReading(root / "test.zip");
+        EXPECT_EQ(ExtractMember(badFd.Get(), (root / "b").string(), 0,
+                                static_cast<uint32_t>(text.size())),
+                  ZipCrcError);
+        EXPECT_FALSE(std::filesystem::exists(root / "b"));
+        // Without the directory's size the copy runs off the end of the archive.
+        EXPECT_EQ(Extract("c"), ZipReadError);
+        EXPECT_FALSE(std::filesystem::exists(root / "c"));
+    }
 }
 
 TEST_F(ExtractMemberTest, ReplacesAnExistingReadOnlyFile) {

@@ -79,11 +79,12 @@ struct Entry {
     uint16_t method = 0;
     uint16_t flags = 0;
     uint32_t dosTime = kDosTime;
-    uint8_t host = 0;                          // high byte of "version made by"
-    uint32_t externalAttributes = 0;           // low byte: DOS attributes
-    Descriptor descriptor = Descriptor::None;  // also sets flag bit 3
-    std::optional<uint32_t> recordedOffset;    // replaces the directory's local header offset
-    uint32_t localSignature = 0x04034B50;      // "PK\3\4"
+    uint8_t host = 0;                             // high byte of "version made by"
+    uint32_t externalAttributes = 0;              // low byte: DOS attributes
+    Descriptor descriptor = Descriptor::None;     // also sets flag bit 3
+    std::optional<uint32_t> recordedOffset;       // replaces the directory's local header offset
+    uint32_t localSignature = 0x04034B50;         // "PK\3\4"
+    std::optional<uint32_t> localCompressedSize;  // replaces the local header's
 
     static Entry Stored(std::string name, std::string_view content) {
         Entry e;
@@ -156,7 +157,7 @@ inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layou
         w.Put16(e.method);
         w.Put32(e.dosTime);
         w.Put32(dd ? 0 : e.crc);
-        w.Put32(dd ? 0 : static_cast<uint32_t>(e.payload.size()));
+        w.Put32(e.localCompressedSize.value_or(dd ? 0 : static_cast<uint32_t>(e.payload.size())));
         w.Put32(dd ? 0 : e.size);
         w.Put16(static_cast<uint32_t>(e.name.size()));
         w.Put16(0);
