@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -22,6 +23,9 @@ namespace {
 namespace fmt = format;
 
 constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
+// The first read of a member: its local header and whatever follows, up to
+// this many bytes.
+constexpr size_t kHeadReadSize = 4096;
 // A Busy flag whose extraction has not pumped messages for this long is
 // taken as left over and cleared.
 constexpr int64_t kStaleBusyMs = 30000;
@@ -146,8 +150,13 @@ class OutputFile {
     bool keep_ = false;
 };
 
-// A DOS date/time (date in the high 16 bits) read as local time.
+// A DOS date/time (date in the high 16 bits) read as local time. mktime
+// consults the time zone file on every call, and the members of an archive
+// mostly share a few stamps: the last conversion is kept.
 std::time_t DosTimeToUnix(uint32_t dos) {
+    static uint32_t lastDos = 0;
+    static std::time_t lastTime = -1;
+    if (dos == lastDos && lastTime != -1) return lastTime;
     std::tm tm{};
     tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;  // years since 1980
     tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
@@ -156,18 +165,23 @@ std::time_t DosTimeToUnix(uint32_t dos) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
     tm.tm_isdst = -1;                              // whatever daylight saving held then
-    return std::mktime(&tm);
+    lastDos = dos;
+    lastTime = std::mktime(&tm);
+    return lastTime;
 }
 
 // The member at headerOffset, once Busy is held.
 int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
                           uint32_t directorySize) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
-    uint8_t header[fmt::kLocalHeaderSize];
-    if (ReadAt(archiveFd, headerOffset, header, sizeof header) != int64_t{sizeof header} ||
-        !fmt::HasSignature(header, fmt::kLocalHeaderSignature)) {
+    // One read brings the local header and, for a small member, its data.
+    uint8_t head[kHeadReadSize];
+    const int64_t headBytes = ReadAt(archiveFd, headerOffset, head, sizeof head);
+    if (headBytes < static_cast<int64_t>(fmt::kLocalHeaderSize) ||
+        !fmt::HasSignature(head, fmt::kLocalHeaderSignature)) {
         return ZipFormatError;
     }
+    const uint8_t* const header = head;
     const uint16_t flags = fmt::Load16(header + fmt::kLocalFlags);
     const uint16_t method = fmt::Load16(header + fmt::kLocalMethod);
     const uint32_t dosTime = fmt::Load32(header + fmt::kLocalDosTime);
@@ -212,7 +226,10 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
 
     OutputFile output(NativePath(dest));
     if (!output.Create()) return ZipWriteError;
-    FileSource source(archiveFd, dataOffset);
+    const auto dataInHead = static_cast<size_t>(
+        std::clamp<int64_t>(headBytes - (dataOffset - headerOffset), 0, headBytes));
+    FileSource source(archiveFd, dataOffset,
+                      std::span<const uint8_t>(head + headBytes - dataInHead, dataInHead));
     FileSink sink(output.Fd());
     ExtractFrame frame(source, sink);
     frame.CompressedSize = static_cast<int32_t>(compressedSize);
@@ -262,9 +279,10 @@ int32_t MakeDirectories(std::string_view path) {
     std::string native = NativePath(path).native();
     while (native.size() > 1 && native.ends_with('/'))
         native.pop_back();
+    // Fails with an error when a level exists and is not a folder.
     std::error_code error;
     std::filesystem::create_directories(native, error);
-    return std::filesystem::is_directory(native, error) ? 0 : -1;
+    return error ? -1 : 0;
 }
 
 int32_t CopyStored(ExtractFrame& frame) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace zip {
@@ -52,9 +54,16 @@ int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
 }
 
 int64_t FileSource::Read(uint8_t* buffer, size_t count) {
-    const int64_t n = ReadAt(fd_, offset_, buffer, count);
-    if (n > 0) offset_ += n;
-    return n;
+    const size_t early = std::min(count, ahead_.size());
+    if (early > 0) {
+        std::memcpy(buffer, ahead_.data(), early);
+        ahead_ = ahead_.subspan(early);
+    }
+    if (early == count) return static_cast<int64_t>(count);
+    const int64_t n = ReadAt(fd_, offset_, buffer + early, count - early);
+    if (n < 0) return early > 0 ? static_cast<int64_t>(early) : -1;
+    offset_ += n;
+    return static_cast<int64_t>(early) + n;
 }
 
 bool FileSink::Write(const uint8_t* data, size_t count) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "frame.h"
@@ -52,15 +53,20 @@ UniqueFd OpenForReading(const std::filesystem::path& path);
 // the file. Returns the number read, or -1 on an error or a negative offset.
 int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count);
 
-// The archive from a given offset on, read through pread.
+// The archive from a given offset on, read through pread. Bytes from that
+// offset that were read already (with the local header in front of them)
+// can be handed in: they are served first, which saves a read for a small
+// member.
 class FileSource final : public ByteSource {
   public:
-    FileSource(int fd, int64_t offset) : fd_(fd), offset_(offset) {}
+    FileSource(int fd, int64_t offset, std::span<const uint8_t> ahead = {})
+        : fd_(fd), offset_(offset + static_cast<int64_t>(ahead.size())), ahead_(ahead) {}
     int64_t Read(uint8_t* buffer, size_t count) override;
 
   private:
     int fd_;
-    int64_t offset_;
+    int64_t offset_;                  // of the first byte after ahead_
+    std::span<const uint8_t> ahead_;  // read already, not yet delivered
 };
 
 // The output file: every write goes straight to the descriptor.
