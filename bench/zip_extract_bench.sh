@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Times the ZIP reader (zipx) against bsdtar and 7-Zip on the same archives,
+# in the same run, and prints the ratios (peer time / zipx time: above 1
+# means zipx is faster).
+#
+#   bench/zip_extract_bench.sh [RUNS]     best of RUNS runs each (default 5)
+#
+#   extract  a stored archive of about 100 MB (four large members)
+#   extract  a stored archive of 5,000 small files in a folder tree
+#   list     a stored archive of 10,000 members
+#
+# The corpus comes from make_corpus.sh (real files of this machine's Debian
+# packages) and lives in corpus/ at the top of the tree, outside git; it and
+# the archives are built on the first run only. Runs of the three tools are
+# interleaved, and every extraction starts in an empty folder; the page cache
+# is warm for all of them. zipx's output is checked against the corpus once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+corpus_tool=${DRAVIX_CORPUS_TOOL:-../shared/tools/make_corpus.sh}
+
+scripts/setup.sh --bench
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target zipx >/dev/null
+zipx=$PWD/build/bin/zipx
+
+corpus=$PWD/corpus
+archives=$corpus/archives
+if [ ! -f "$corpus/MANIFEST.txt" ]; then
+  echo "building the corpus in $corpus ..."
+  "$corpus_tool" "$corpus"
+fi
+mkdir -p "$archives"
+if [ ! -f "$archives/big.zip" ]; then
+  (cd "$corpus/big" && 7zz a -tzip -mx0 "$archives/big.zip" . >/dev/null)
+fi
+if [ ! -f "$archives/small.zip" ]; then
+  (cd "$corpus/small" && 7zz a -tzip -mx0 "$archives/small.zip" . >/dev/null)
+fi
+if [ ! -f "$archives/many.zip" ]; then
+  # The 5,000 small files twice, under two folders (hard links, no copies),
+  # files only: 10,000 members.
+  rm -rf "$corpus/many"
+  mkdir -p "$corpus/many"
+  cp -al "$corpus/small" "$corpus/many/first"
+  cp -al "$corpus/small" "$corpus/many/second"
+  (cd "$corpus/many" && find . -type f | sed 's|^\./||' | sort >../many.list &&
+    7zz a -tzip -mx0 "$archives/many.zip" @../many.list >/dev/null)
+  rm -rf "$corpus/many" "$corpus/many.list"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Wall time in microseconds of one run of the command, output discarded.
+time_us() {
+  local start=${EPOCHREALTIME/./}
+  "$@" >/dev/null 2>&1
+  local end=${EPOCHREALTIME/./}
+  echo $((end - start))
+}
+
+declare -A best
+# measure KEY COMMAND...: keeps the best time under KEY. "DEST" in the
+# command is an empty folder made fresh for this run.
+measure() {
+  local key=$1
+  shift
+  rm -rf "$work/dest"
+  mkdir "$work/dest"
+  local args=("${@//DEST/$work/dest}")
+  local t
+  t=$(time_us "${args[@]}")
+  if [ -z "${best[$key]:-}" ] || [ "$t" -lt "${best[$key]}" ]; then best[$key]=$t; fi
+}
+
+ms() { awk -v t="$1" 'BEGIN { printf "%8.1f ms", t / 1000 }'; }
+ratio() { awk -v p="$1" -v z="$2" 'BEGIN { printf "%5.2f", p / z }'; }
+
+report() {
+  local title=$1 key=$2
+  printf '%-34s zipx %s   bsdtar %s (x%s)   7zz %s (x%s)\n' "$title" \
+    "$(ms "${best[$key.zipx]}")" \
+    "$(ms "${best[$key.bsdtar]}")" "$(ratio "${best[$key.bsdtar]}" "${best[$key.zipx]}")" \
+    "$(ms "${best[$key.7zz]}")" "$(ratio "${best[$key.7zz]}" "${best[$key.zipx]}")"
+}
+
+# zipx must give back the corpus exactly before its times mean anything.
+check() {
+  local archive=$1 original=$2
+  rm -rf "$work/dest"
+  "$zipx" extract "$archive" "$work/dest" >/dev/null
+  diff -r "$original" "$work/dest" >/dev/null || { echo "zipx output differs for $archive" >&2; exit 1; }
+}
+check "$archives/big.zip" "$corpus/big"
+check "$archives/small.zip" "$corpus/small"
+[ "$("$zipx" list "$archives/many.zip" | wc -l)" -eq 10000 ] || { echo "many.zip: not 10,000 members" >&2; exit 1; }
+
+for _ in $(seq "$runs"); do
+  for archive in big small; do
+    measure "$archive.zipx" "$zipx" extract "$archives/$archive.zip" DEST
+    measure "$archive.bsdtar" bsdtar -xf "$archives/$archive.zip" -C DEST
+    measure "$archive.7zz" 7zz x -y -oDEST "$archives/$archive.zip"
+  done
+  measure list.zipx "$zipx" list "$archives/many.zip"
+  measure list.bsdtar bsdtar -tf "$archives/many.zip"
+  measure list.7zz 7zz l "$archives/many.zip"
+done
+
+echo "best of $runs runs; (xN) = peer time / zipx time"
+report "extract ~100 MB stored, 4 members" big
+report "extract 5,000 small files" small
+report "list 10,000 members" list
