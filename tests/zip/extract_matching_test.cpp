@@ -135,6 +135,25 @@ TEST_F(EntryPointTest, RelativeDestinationAndTheCurrentDirectoryStaysPut) {
               (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "d/"}));
 }
 
+TEST_F(EntryPointTest, LongPathsAreUsedWholeNeverCut) {
+    // An archive whose path is longer than 255 characters is still found.
+    const fs::path deep = root / std::string(200, 'a');
+    fs::create_directory(deep);
+    const std::string archive = (deep / (std::string(60, 'b') + ".zip")).string();
+    ASSERT_GT(archive.size(), 255u);
+    WriteFile(archive, BuildArchive({Entry::Stored("x", "1")}));
+    EXPECT_EQ(ListArchive(archive, "", [](int32_t, const ReportRecord&) {}), 1);
+    // A destination folder of 258 characters: cut to 255 it would name
+    // another folder; whole, every target is longer than 259 characters and
+    // fails without creating anything.
+    const std::string folder = root.string() + "/" + std::string(257 - root.string().size(), 'd');
+    ASSERT_EQ(folder.size(), 258u);
+    EXPECT_EQ(ExtractMatching(archive, folder, ""), 0);
+    EXPECT_EQ(TreeOf(root), (std::vector<std::string>{deep.filename().string() + "/",
+                                                      deep.filename().string() + "/" +
+                                                          fs::path(archive).filename().string()}));
+}
+
 TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
     Entry crcBad = Entry::Stored("crc.txt", "payload");
     crcBad.crc ^= 1;
