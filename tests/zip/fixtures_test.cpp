@@ -37,6 +37,11 @@ struct Fixture {
     std::vector<Member> members;
 };
 
+// Names the case in test listings.
+void PrintTo(const Fixture& fixture, std::ostream* out) {
+    *out << fixture.file;
+}
+
 std::vector<Fixture> Fixtures() {
     const std::string test = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.txt";  // UTF-8 name
     const std::string oem = "\xe2\xa5\xe1\xe2.txt";                   // OEM code page name

@@ -74,6 +74,11 @@ struct MaskCase {
     bool matches;
 };
 
+// Names the case in test listings.
+void PrintTo(const MaskCase& c, std::ostream* out) {
+    *out << "mask '" << c.mask << "', name '" << c.name << "'";
+}
+
 class MatchMaskTable : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MatchMaskTable, Matches) {
