@@ -30,43 +30,33 @@ Bytes ArchiveWithComment(size_t commentLength) {
                         Layout::WithComment(std::string(commentLength, 'c')));
 }
 
-int64_t ExpectedEndRecordPosition(const Bytes& archive, size_t commentLength) {
-    return static_cast<int64_t>(archive.size() - commentLength - 22);
-}
-
-TEST(FindEndRecord, WithoutCommentOneReadOfTheLastBlock) {
-    const Bytes archive = ArchiveWithComment(0);
-    ReadLog log;
-    const auto end = FindEndRecord(static_cast<int64_t>(archive.size()), log.Over(archive));
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->Position, ExpectedEndRecordPosition(archive, 0));
-    EXPECT_EQ(end->DirectoryOffset, LocalHeaderOffset(archive, 0) + 30 + 5 + 6000);
-    EXPECT_EQ(log.offsets, (std::vector<int64_t>{static_cast<int64_t>(archive.size()) - 4096}));
-}
-
-TEST(FindEndRecord, CommentOver4074BytesIsFoundInAnEarlierBlock) {
-    for (const size_t comment : {4075u, 4097u, 9000u}) {
-        SCOPED_TRACE(comment);
-        const Bytes archive = ArchiveWithComment(comment);
+TEST(FindEndRecord, FoundWithOneReadPerBlockBackFromTheEnd) {
+    struct Case {
+        size_t comment;
+        size_t reads;
+    };
+    const Case cases[] = {
+        {0, 1},     // no comment: the last block holds the record
+        {4074, 1},  // the longest comment that still leaves the record in the last block
+        {4075, 2},  // from here the record is in an earlier block
+        {4085, 2},  // the record straddles two blocks: the overlap shows it whole
+        {4097, 2}, {9000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const Bytes archive = ArchiveWithComment(c.comment);
         ReadLog log;
         const auto end = FindEndRecord(static_cast<int64_t>(archive.size()), log.Over(archive));
         ASSERT_TRUE(end);
-        EXPECT_EQ(end->Position, ExpectedEndRecordPosition(archive, comment));
-        EXPECT_GE(log.offsets.size(), 2u);
+        EXPECT_EQ(end->Position, static_cast<int64_t>(archive.size() - c.comment - 22));
+        EXPECT_EQ(end->DirectoryOffset, LocalHeaderOffset(archive, 0) + 30 + 5 + 6000);
+        ASSERT_EQ(log.offsets.size(), c.reads);
+        EXPECT_EQ(log.offsets[0], static_cast<int64_t>(archive.size()) - 4096);
         // Blocks step back by 4096 - 22 bytes, so neighbours overlap by 22.
-        EXPECT_EQ(log.offsets[0] - log.offsets[1], 4096 - 22);
+        for (size_t i = 1; i < log.offsets.size(); ++i) {
+            EXPECT_EQ(log.offsets[i - 1] - log.offsets[i], 4096 - 22);
+        }
     }
-}
-
-TEST(FindEndRecord, RecordStraddlingTwoBlocksIsSeenWhole) {
-    // Comment of 4085 bytes: the record starts 4107 bytes before the end,
-    // so the last block holds only its final 11 bytes.
-    const Bytes archive = ArchiveWithComment(4085);
-    ReadLog log;
-    const auto end = FindEndRecord(static_cast<int64_t>(archive.size()), log.Over(archive));
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->Position, ExpectedEndRecordPosition(archive, 4085));
-    EXPECT_EQ(log.offsets.size(), 2u);
 }
 
 TEST(FindEndRecord, NoRecordReadsBackToTheStartOfTheFile) {

@@ -21,6 +21,13 @@ struct Call {
     ReportRecord record;
 };
 
+// Lists the archive, noting every callback.
+int32_t ListInto(const std::string& path, std::string_view mask, std::vector<Call>& calls) {
+    return ListArchive(path, mask, [&](int32_t n, const ReportRecord& r) {
+        calls.push_back({n, r});
+    });
+}
+
 TEST_F(EntryPointTest, ListingCallsBackPerMemberThenWithTheTotals) {
     Entry a = Entry::Stored("a.txt", std::string(100, 'a'));
     a.externalAttributes = 0x21;
@@ -31,11 +38,7 @@ TEST_F(EntryPointTest, ListingCallsBackPerMemberThenWithTheTotals) {
     c.externalAttributes = 0x81A40001;
     const std::string path = Save(BuildArchive({a, b, c}));
     std::vector<Call> calls;
-    EXPECT_EQ(ListArchive(path, "*.*",
-                          [&](int32_t n, const ReportRecord& r) {
-                              calls.push_back({n, r});
-                          }),
-              3);
+    EXPECT_EQ(ListInto(path, "*.*", calls), 3);
     ASSERT_EQ(calls.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(calls[i].count, 0);
@@ -77,11 +80,7 @@ TEST_F(EntryPointTest, ListingCountsAndTotalsOnlyMatchingMembers) {
         Save(BuildArchive({Entry::Stored("loto9.txt", "12345"), Entry::Stored("keno.txt", "1"),
                            Entry::Stored("LOTO1.TXT", "123")}));
     std::vector<Call> calls;
-    EXPECT_EQ(ListArchive(path, "loto*.txt",
-                          [&](int32_t n, const ReportRecord& r) {
-                              calls.push_back({n, r});
-                          }),
-              2);
+    EXPECT_EQ(ListInto(path, "loto*.txt", calls), 2);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].record.Name, "loto9.txt");
     EXPECT_EQ(calls[1].record.Name, "LOTO1.TXT");
