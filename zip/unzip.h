@@ -8,7 +8,9 @@
 //
 // Every operation answers with a count (>= 0) or one of the status codes of
 // ziptypes.h; nothing is shown or logged, and no archive, however damaged,
-// makes an operation throw.
+// makes an operation throw. The one exception raised is std::system_error,
+// when the file system refuses to set the time of a finished file or to
+// close it.
 //
 // Names. Member names keep '\' between folders inside the reader ('/' in an
 // archive becomes '\'); paths given to the reader may use either. They turn
