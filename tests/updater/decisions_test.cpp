@@ -1,0 +1,168 @@
+// The update run's decisions as plain functions: Referer, chosen member,
+// plain member names, backup names, the time stamp's resolution.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "decisions.h"
+#include "games.h"
+
+namespace updater {
+namespace {
+
+TEST(RefererTest, SchemeAndHostWithoutTrailingSlash) {
+    struct Case {
+        const char* name;
+        const char* url;
+        const char* referer;
+    };
+    const Case cases[] = {
+        {"default URL", "http://www.lottery-operator.example/main/loto_txt.zip",
+         "http://www.lottery-operator.example"},
+        {"port", "http://127.0.0.1:8080/main/keno_txt.zip", "http://127.0.0.1:8080"},
+        {"https counts from its host", "https://mirror.example/main/x.zip",
+         "https://mirror.example"},
+        {"HTTPS in capitals", "HTTPS://mirror.example/main/", "HTTPS://mirror.example"},
+        {"host only", "http://host.example", "http://host.example"},
+        {"trailing slash only", "http://h/", "http://h"},
+        {"shorter than 8 characters is sent whole", "http:/x", "http:/x"},
+        {"exactly 8 characters, slash at the 8th", "http://a", "http://a"},
+        {"8 characters with the slash at the 8th", "abcdefg/", "abcdefg"},
+        {"no scheme", "host.example/main/x.zip", "host.example"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RefererFor(c.url), c.referer);
+    }
+}
+
+TEST(RefererTest, DefaultBaseUrlIsHttpWithPathMain) {
+    EXPECT_EQ(DefaultBaseUrl(), "http://" + std::string(kOperatorHost) + "/main/");
+    EXPECT_EQ(RefererFor(DefaultBaseUrl() + "loto_txt.zip"),
+              "http://" + std::string(kOperatorHost));
+}
+
+TEST(ChooseMemberTest, LastNameWithLotoOrKenoWins) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> listed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"loto9 then keno: keno", {"loto9.txt", "keno.txt"}, "keno.txt"},
+        {"keno then loto9: loto9", {"keno.txt", "loto9.txt"}, "loto9.txt"},
+        {"others ignored", {"readme.txt", "loto.txt", "info.htm"}, "loto.txt"},
+        {"case-sensitive", {"LOTO9.TXT", "Keno.txt"}, ""},
+        {"anywhere in the name", {"old_loto_2005.txt"}, "old_loto_2005.txt"},
+        {"folder names count too", {"dir\\loto.txt"}, "dir\\loto.txt"},
+        {"empty listing", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseMember(c.listed), c.chosen);
+    }
+}
+
+TEST(PlainMemberNameTest, OnlyANameInsideTheFolder) {
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"loto9.txt", true},
+        {"keno_2005.txt", true},
+        {"..loto.txt", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"dir\\loto.txt", false},
+        {"dir/loto.txt", false},
+        {"..\\loto.txt", false},
+        {"/etc/loto.txt", false},
+        {"\\loto.txt", false},
+        {std::string("lo\0to", 5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPlainMemberName(c.name), c.plain);
+    }
+}
+
+TEST(BackupNameTest, FirstFreeNameInOrder) {
+    struct Case {
+        const char* name;
+        std::set<std::string> taken;
+        std::optional<std::string> backup;
+    };
+    const Case cases[] = {
+        {"none taken", {}, "6x52.txt.bak"},
+        {".bak taken", {"6x52.txt.bak"}, "6x52.txt.bak[1]"},
+        {".bak and [1] taken", {"6x52.txt.bak", "6x52.txt.bak[1]"}, "6x52.txt.bak[2]"},
+        {"a gap is filled", {"6x52.txt.bak", "6x52.txt.bak[2]"}, "6x52.txt.bak[1]"},
+        {"[1] alone does not count without .bak", {"6x52.txt.bak[1]"}, "6x52.txt.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            BackupName("6x52.txt", [&](const std::string& n) { return c.taken.count(n) > 0; }),
+            c.backup);
+    }
+}
+
+TEST(BackupNameTest, LastNumberAndNoneLeft) {
+    int asked = 0;
+    std::string last;
+    const auto allButLast = [&](const std::string& n) {
+        ++asked;
+        last = n;
+        return n != "20x80.txt.bak[9999]";
+    };
+    EXPECT_EQ(BackupName("20x80.txt", allButLast), "20x80.txt.bak[9999]");
+    EXPECT_EQ(asked, 10000);
+
+    asked = 0;
+    EXPECT_EQ(BackupName("20x80.txt",
+                         [&](const std::string& n) {
+                             ++asked;
+                             last = n;
+                             return true;
+                         }),
+              std::nullopt);
+    EXPECT_EQ(asked, 10000);
+    EXPECT_EQ(last, "20x80.txt.bak[9999]");  // never beyond the 9999th
+}
+
+TEST(TimeStampTest, SecondsRoundedDownToEven) {
+    using namespace std::chrono;
+    const system_clock::time_point base{seconds(1'700'000'000)};  // even
+    struct Case {
+        system_clock::duration offset;
+        seconds expected;
+    };
+    const Case cases[] = {
+        {seconds(0), seconds(0)},   {milliseconds(1999), seconds(0)},
+        {seconds(2), seconds(2)},   {seconds(3) + milliseconds(500), seconds(2)},
+        {seconds(-1), seconds(-2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(duration_cast<milliseconds>(c.offset).count());
+        EXPECT_EQ(AtDosResolution(base + c.offset), base + c.expected);
+    }
+}
+
+TEST(GameTableTest, TheFourGames) {
+    ASSERT_EQ(kGames.size(), 4u);
+    EXPECT_EQ(kGames[0].itemText, "Orvia 5x42");
+    EXPECT_EQ(kGames[1].itemText, "Dravix 6x52");
+    EXPECT_EQ(kGames[2].itemText, "Tessel 3x10");
+    EXPECT_EQ(kGames[3].itemText, "\xD0\x9A\xD0\xB5\xD0\xBD\xD0\xBE 20x80");  // Кено, UTF-8
+    EXPECT_EQ(kGames[1].archiveName, "loto_txt.zip");
+    EXPECT_EQ(kGames[1].memberMask, "loto9*.txt");
+    EXPECT_EQ(kGames[3].drawFileName, "20x80.txt");
+    for (size_t i = 0; i < kGames.size(); ++i)
+        EXPECT_EQ(kGames[i].hasFormat2, i == kDravixGame) << i;
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,67 @@
+#include "decisions.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "games.h"
+
+namespace updater {
+
+std::string DefaultBaseUrl() {
+    return "http://" + std::string(kOperatorHost) + std::string(kBaseUrlPath);
+}
+
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(b)) == a;
+           });
+}
+
+}  // namespace
+
+std::string RefererFor(std::string_view url) {
+    // The 8th character is the first after "http://"; an https URL has one
+    // character more before its host.
+    const size_t hostStart = StartsWithNoCase(url, "https://") ? 8 : 7;
+    if (url.size() >= 8) {
+        const size_t slash = url.find('/', hostStart);
+        if (slash != std::string_view::npos) return std::string(url.substr(0, slash));
+    }
+    return std::string(url);
+}
+
+std::string ChooseMember(const std::vector<std::string>& listedNames) {
+    std::string chosen;
+    for (const std::string& name : listedNames) {
+        if (name.find("loto") != std::string::npos || name.find("keno") != std::string::npos)
+            chosen = name;
+    }
+    return chosen;
+}
+
+bool IsPlainMemberName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::string> BackupName(std::string_view drawFileName,
+                                      const std::function<bool(const std::string&)>& exists) {
+    const std::string base = std::string(drawFileName) + ".bak";
+    if (!exists(base)) return base;
+    for (int n = 1; n <= kMaxBackupNumber; ++n) {
+        std::string name = base + "[" + std::to_string(n) + "]";
+        if (!exists(name)) return name;
+    }
+    return std::nullopt;
+}
+
+std::chrono::system_clock::time_point AtDosResolution(std::chrono::system_clock::time_point t) {
+    using std::chrono::seconds;
+    const seconds s = std::chrono::floor<seconds>(t.time_since_epoch());
+    return std::chrono::system_clock::time_point(seconds(s.count() - (s.count() % 2 + 2) % 2));
+}
+
+}  // namespace updater

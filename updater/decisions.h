@@ -1,0 +1,48 @@
+// The update run's decisions, as plain functions of their inputs: the
+// Referer sent with the download, the member chosen as the new draw file,
+// the backup name of the old draw file, and the time stamp.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace updater {
+
+// The base URL of the operator's archives: "http://" + host + "/main/".
+std::string DefaultBaseUrl();
+
+// The Referer sent with the GET: the URL cut before the first "/" after its
+// host ("http://host/main/x.zip" gives "http://host"). The search starts at
+// the 8th character, the first after "http://" (after "https://" for an
+// https URL). A URL shorter than 8 characters, or with no "/" there, is sent
+// whole.
+std::string RefererFor(std::string_view url);
+
+// The member that becomes the draw file: the last listed name that contains
+// "loto" or "keno" (case-sensitive); empty when none does.
+std::string ChooseMember(const std::vector<std::string>& listedNames);
+
+// Whether a member name stays inside the folder it is extracted into: not
+// empty, no folder part ('/' or '\'), not "." or "..", no NUL.
+bool IsPlainMemberName(std::string_view name);
+
+// The most numbered backups a draw file keeps: name.bak, then name.bak[1] up
+// to name.bak[kMaxBackupNumber].
+inline constexpr int kMaxBackupNumber = 9999;
+
+// The first free backup name of a draw file: drawFileName + ".bak", else
+// drawFileName + ".bak[n]" for the smallest n from 1 to 9999 that is free
+// (the higher the number, the newer the backup). Nothing when all are taken:
+// a backup never replaces an older one.
+std::optional<std::string> BackupName(std::string_view drawFileName,
+                                      const std::function<bool(const std::string&)>& exists);
+
+// A moment at the two-second resolution of a DOS date and time (seconds
+// rounded down to even).
+std::chrono::system_clock::time_point AtDosResolution(std::chrono::system_clock::time_point t);
+
+}  // namespace updater
