@@ -27,11 +27,15 @@ QString ToQString(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
+// A bold label at its designed place, sized to its text (the design's
+// sizes are those of its text in the design font).
+QLabel* BoldLabel(const QString& text, int left, int top, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
     return label;
 }
 
@@ -78,18 +82,15 @@ TForm_updater::TForm_updater(UpdaterSettings settings, ArchiveReader& reader, QW
     auto* client = new GradientArea(this);
     client->setGeometry(0, kCaptionHeight, kClientWidth, kClientHeight);
 
-    Label1 = BoldLabel(QStringLiteral("Archive:"), client);
-    Label1->setGeometry(16, 8, 48, 13);
+    Label1 = BoldLabel(QStringLiteral("Archive:"), 16, 8, client);
     ListBox1 = new QListWidget(client);
     ListBox1->setGeometry(8, 32, 121, 161);
     ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
-    Label2 = BoldLabel(QStringLiteral("URL:"), client);
-    Label2->setGeometry(144, 12, 30, 13);
+    Label2 = BoldLabel(QStringLiteral("URL:"), 144, 12, client);
     Edit1_url = new QLineEdit(client);
     Edit1_url->setGeometry(184, 8, 297, 21);
     StyleFlatEdit(Edit1_url);
-    Label3 = BoldLabel(QStringLiteral("File in Archive:"), client);
-    Label3->setGeometry(144, 52, 86, 13);
+    Label3 = BoldLabel(QStringLiteral("File in Archive:"), 144, 52, client);
     Edit2_mask = new QLineEdit(client);
     Edit2_mask->setGeometry(240, 48, 241, 21);
     StyleFlatEdit(Edit2_mask);

@@ -78,16 +78,17 @@ TEST_F(WindowTest, ControlsAtTheirPlacesAndGameZeroAtStart) {
         QRect designed;
     };
     const Place places[] = {
-        {form->ListBox1, {8, 32, 121, 161}},           {form->Label2, {144, 12, 30, 13}},
-        {form->Edit1_url, {184, 8, 297, 21}},          {form->Edit2_mask, {240, 48, 241, 21}},
-        {form->RadioGroup1, {144, 88, 337, 73}},       {form->xpButton_Update, {152, 168, 75, 25}},
-        {form->xpCheckBox_dravix, {288, 174, 73, 17}}, {form->xpButton_Close, {400, 167, 75, 25}},
+        {form->ListBox1, {8, 32, 121, 161}},         {form->Edit1_url, {184, 8, 297, 21}},
+        {form->Edit2_mask, {240, 48, 241, 21}},      {form->RadioGroup1, {144, 88, 337, 73}},
+        {form->xpButton_Update, {152, 168, 75, 25}}, {form->xpCheckBox_dravix, {288, 174, 73, 17}},
+        {form->xpButton_Close, {400, 167, 75, 25}},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->metaObject()->className());
         EXPECT_EQ(p.control->geometry(), p.designed);
     }
     EXPECT_EQ(form->Label1->pos(), QPoint(16, 8));
+    EXPECT_EQ(form->Label2->pos(), QPoint(144, 12));
     EXPECT_EQ(form->Label3->pos(), QPoint(144, 52));
     EXPECT_EQ(form->Label1->text(), "Archive:");
     EXPECT_EQ(form->Label3->text(), "File in Archive:");
