@@ -11,7 +11,9 @@
 namespace {
 
 struct ConsoleHost : updater::ConvertHost {
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
     void NotifyAnalyzers() override {}
 };
 

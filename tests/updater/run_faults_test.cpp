@@ -78,9 +78,9 @@ RenameFunction FailingFor(const std::string& name) {
 TEST_F(RunFaultTest, FailedBackupRenameStopsTheRun) {
     EXPECT_EQ(Run(FailingFor("6x52.txt.bak")), RunOutcome::BackupFailed);
     const std::string drawFile = (folder.path / "6x52.txt").string();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Error - file " + drawFile +
-                                                      " cannot be renamed to " + drawFile +
-                                                      ".bak!"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Error - file " + drawFile + " cannot be renamed to " +
+                                       drawFile + ".bak!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("temp.zip"));
     EXPECT_EQ(host.notified, 0);
@@ -125,9 +125,9 @@ TEST_F(RunFaultTest, DrawFileThatCannotBeWrittenLeavesTheOldOne) {
         outcome = Run();
     }
     EXPECT_EQ(outcome, RunOutcome::ConvertFailed);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Error - file " +
-                                                      (folder.path / "6x52.txt").string() +
-                                                      " cannot be written!"});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Error - file " + (folder.path / "6x52.txt").string() +
+                                       " cannot be written!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("6x52.txt.bak"));
     EXPECT_EQ(folder.Read("loto9.txt"), samples::OperatorArchive(1).results);
@@ -167,8 +167,8 @@ TEST(KilledConversionTest, DrawFileIsTheOldOneOrTheWholeNewOne) {
         ASSERT_GE(inotify_add_watch(watch, folder.path.c_str(), IN_CREATE), 0);
 
         QProcess peer;
-        peer.start(DRAVIX_CONVERT_PEER, {QString::fromStdString(folder.path.string()), "6x52.txt",
-                                         "1"});
+        peer.start(DRAVIX_CONVERT_PEER,
+                   {QString::fromStdString(folder.path.string()), "6x52.txt", "1"});
         ASSERT_TRUE(peer.waitForStarted());
         // Wait for the temporary file of the new draw file, then kill.
         alignas(inotify_event) char buffer[4096];
