@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     settings.programFolder = QApplication::applicationDirPath().toStdString();
     const QStringList args = QApplication::arguments();
     settings.baseUrl = args.size() > 1 ? args[1].toStdString() : updater::DefaultBaseUrl();
+    if (!settings.baseUrl.ends_with('/')) settings.baseUrl += '/';  // the archive's name follows
 
     updater::ZipArchiveReader reader;
     updater::TForm_updater form(std::move(settings), reader);

@@ -9,7 +9,6 @@
 // there with a message, the draw file as it was and no "temp.zip" left.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
