@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSslSocket>
 #include <QTest>
 
 #include "Unit_updater_main.h"
@@ -347,6 +348,10 @@ TEST_F(WindowTest, ControlsAreDisabledDuringARunAndEnabledAfterItHoweverItEnds) 
     }
     form->close();
     EXPECT_FALSE(form->isVisible());  // closes once no run works
+}
+
+TEST(HttpsTest, TlsIsAvailableForHttpsUrls) {
+    EXPECT_TRUE(QSslSocket::supportsSsl()) << "TLS backend missing: https URLs would fail";
 }
 
 TEST_F(WindowTest, EscapeHeldDownStopsALongExtraction) {
