@@ -22,8 +22,15 @@ constexpr Column kColumns[kMainColumns] = {
 void SetNumber(TextGrid& grid, int col, int row, int value, std::string_view prefix = {}) {
     char buffer[24];
     prefix.copy(buffer, prefix.size());
-    char* end = std::to_chars(buffer + prefix.size(), buffer + sizeof buffer, value).ptr;
-    grid.SetCell(col, row, std::string_view(buffer, static_cast<size_t>(end - buffer)));
+    char* p = buffer + prefix.size();
+    if (value >= 0 && value < 1000) {  // the numbers and measures of a draw
+        if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
+        if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
+        *p++ = static_cast<char>('0' + value % 10);
+    } else {
+        p = std::to_chars(p, buffer + sizeof buffer, value).ptr;
+    }
+    grid.SetCell(col, row, std::string_view(buffer, static_cast<size_t>(p - buffer)));
 }
 
 void SetHundredths(TextGrid& grid, int col, int row, int hundredths, const std::string& separator) {

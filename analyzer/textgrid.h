@@ -32,7 +32,9 @@ class TextGrid {
     void SetCell(int col, int row, std::string_view text) {
         CellRef& ref = cells_[Index(col, row)];
         if (text.size() > kInlineMax || ref.bytes[7] == kInArena) return SetCellSlow(ref, text);
-        if (!text.empty()) std::memcpy(ref.bytes, text.data(), text.size());
+        // A byte loop: a library call would cost more than these few bytes.
+        for (size_t i = 0; i < text.size(); ++i)
+            ref.bytes[i] = static_cast<uint8_t>(text[i]);
         ref.bytes[7] = static_cast<uint8_t>(text.size());
     }
 
