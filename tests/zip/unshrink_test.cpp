@@ -1,0 +1,274 @@
+// Unshrink (method 1): codes and control sequences, the free list and the
+// partial clear, the bit budget, the 767-byte output pieces, damaged chains,
+// and the statuses. Hand-built members list their codes; the test-only
+// encoder covers whole members (code size 13, full tables, many clears).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "legacy_testkit.h"
+#include "unshrink.h"
+
+namespace zip {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// A hand-built shrunk member: codes written at the current code size, which
+// only a grow sequence changes (as in the decoder).
+class Codes {
+  public:
+    Codes& Code(uint32_t code) {
+        bits_.Put(code, size_);
+        return *this;
+    }
+    Codes& Chars(const std::string& literals) {
+        for (const char c : literals)
+            Code(static_cast<uint8_t>(c));
+        return *this;
+    }
+    Codes& Control(uint32_t subcode) { return Code(256).Code(subcode); }
+    Codes& Grow() {
+        Control(1);
+        ++size_;
+        return *this;
+    }
+    Codes& Clear() { return Control(2); }
+    Bytes Data() const { return bits_.Finish(); }
+
+  private:
+    testkit::BitWriter bits_;
+    uint32_t size_ = 9;
+};
+
+struct Outcome {
+    int32_t status;
+    Bytes bytes;
+    std::vector<size_t> writes;
+};
+
+// Runs Unshrink over the member's data followed by other archive bytes.
+Outcome RunUnshrink(const Bytes& data, int32_t compressedSize, size_t sinkLimit = SIZE_MAX) {
+    Bytes archive = data;
+    archive.insert(archive.end(), {'P', 'K', 1, 2});
+    testkit::RecordingSink sink(sinkLimit);
+    const auto result = testkit::DecodeWith(Unshrink, archive, {0, compressedSize, 0}, sink);
+    return {result.status, sink.bytes, sink.writes};
+}
+
+Outcome RunUnshrink(const Codes& codes) {
+    const Bytes data = codes.Data();
+    return RunUnshrink(data, static_cast<int32_t>(data.size()));
+}
+
+TEST(Unshrink, HandBuiltMembers) {
+    struct Case {
+        const char* name;
+        std::function<Codes()> codes;
+        int32_t status;
+        std::string output;  // written before the status; '|' separates the codes' strings
+    };
+    const Case cases[] = {
+        {"single first code", [] { return Codes().Chars("A"); }, ZipOk, "A"},
+        // 'a' 'b' (257 = ab) 257 (258 = ba) then 259, the head itself: the
+        // previous string "ab" and its own first byte; then 259 is in use.
+        {"code equal to the free-list head",
+         [] { return Codes().Chars("ab").Code(257).Code(259).Code(259); }, ZipOk, "a|b|ab|aba|aba"},
+        {"grow four times to 13 bits",
+         [] { return Codes().Chars("a").Grow().Grow().Grow().Grow().Chars("b").Code(257); }, ZipOk,
+         "abab"},
+        {"fifth increase", [] { return Codes().Chars("a").Grow().Grow().Grow().Grow().Grow(); },
+         ZipFormatError, ""},
+        {"subcode 0", [] { return Codes().Chars("ab").Control(0).Chars("c"); }, ZipFormatError, ""},
+        {"subcode 3", [] { return Codes().Chars("ab").Control(3).Chars("c"); }, ZipFormatError, ""},
+        // The clear finds no string yet: 'b' still becomes 257 = ab.
+        {"partial clear before any string",
+         [] { return Codes().Chars("a").Clear().Chars("b").Code(257); }, ZipOk, "abab"},
+        // 257 = ab, 258 = bc, 259 = cd, 260 = da, 261 = (257)e = abe. The clear
+        // keeps 257 (prefix of 261) and frees 258..261; then 258 = ef,
+        // 259 = fg, 260 = ge, 261 = (258)f = eff, in that order.
+        {"freed codes reused lowest first",
+         [] {
+             return Codes()
+                 .Chars("abcd")
+                 .Code(257)
+                 .Chars("e")
+                 .Clear()
+                 .Chars("fg")
+                 .Code(258)
+                 .Code(259)
+                 .Code(257)
+                 .Code(261);
+         },
+         ZipOk, "abcd|ab|e|f|g|ef|fg|ab|eff"},
+        // Damaged: 257 = ab, 258 = ba, the clear frees both (neither is a
+        // prefix), and the next string takes 257 with the previous code 257
+        // as its prefix: 257 is its own prefix, its chain never ends.
+        {"string chained to itself",
+         [] { return Codes().Chars("ab").Code(257).Clear().Chars("c").Code(257); }, ZipFormatError,
+         ""},
+        // Damaged: 300 is sent while free (decoded as "aa"), so 258 = (300)b
+        // has a free prefix above the head. The clear frees 257 and 258 and
+        // must leave 300's free-list link alone: 44 strings later 300 is
+        // assigned and 301 comes next ("cd"), instead of the table looking
+        // full (which would decode 301 as "dd").
+        {"free code above the head as a prefix",
+         [] {
+             Codes c;
+             c.Chars("a").Code(300).Chars("b").Clear();
+             for (int i = 0; i < 44; ++i)
+                 c.Chars("c");
+             return c.Chars("d").Code(301).Clear().Chars("e");
+         },
+         ZipOk, "a|aa|b|" + std::string(44, 'c') + "|d|cd|e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = RunUnshrink(c.codes());
+        EXPECT_EQ(out.status, c.status);
+        std::string expected = c.output;
+        std::erase(expected, '|');
+        EXPECT_EQ(out.bytes, Text(expected));
+    }
+}
+
+TEST(Unshrink, BitBudgetEndsTheData) {
+    // 'a' (9 bits), 256 and 1 (9 bits each: grow to 10), 'b' (10 bits): 37
+    // bits in 5 bytes.
+    const Bytes data = Codes().Chars("a").Grow().Chars("b").Data();
+    ASSERT_EQ(data.size(), 5u);
+    struct Case {
+        const char* name;
+        int32_t compressedSize;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"whole member", 5, "ab"},
+        // 32 bits: 23 after the first code, 5 after the control sequence,
+        // which costs two codes: too few for a 10-bit code.
+        {"control sequence costs two codes", 4, "a"},
+        // 16 bits: 7 left after the first code.
+        {"room for the first code only", 2, "a"},
+        {"empty: the first code is still read", 0, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = RunUnshrink(data, c.compressedSize);
+        EXPECT_EQ(out.status, ZipOk);
+        EXPECT_EQ(out.bytes, Text(c.output));
+    }
+}
+
+TEST(Unshrink, BudgetBeyondInt32Bits) {
+    // 2^28 + 2 bytes are 2^31 + 16 bits: less the first code's 9 still beyond
+    // what int32 holds (a wrapped budget would end after the first code). After the codes
+    // 'a' 'b' 257 come whatever codes the stale input gives (the archive has
+    // ended); the sink takes one piece of 767 bytes and fails the next, which
+    // ends the endless member.
+    const Bytes data = Codes().Chars("ab").Code(257).Data();
+    testkit::RecordingSink sink(767);
+    const auto result = testkit::DecodeWith(Unshrink, data, {0, (1 << 28) + 2, 0}, sink);
+    EXPECT_EQ(result.status, ZipWriteError);
+    ASSERT_EQ(sink.bytes.size(), 767u);
+    EXPECT_EQ(Bytes(sink.bytes.begin(), sink.bytes.begin() + 4), Text("abab"));
+}
+
+TEST(Unshrink, OutputGoesOutIn767BytePieces) {
+    const Bytes input = testkit::SampleText(2000, 3);
+    const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
+    const Outcome out = RunUnshrink(shrunk.data, static_cast<int32_t>(shrunk.data.size()));
+    EXPECT_EQ(out.status, ZipOk);
+    EXPECT_EQ(out.bytes, input);
+    EXPECT_EQ(out.writes, (std::vector<size_t>{767, 767, 466}));
+}
+
+// --- Whole members from the test encoder ----------------------------------------
+
+TEST(Unshrink, DecodesEncodedMembersByteForByte) {
+    Bytes runs(300000, 'r');
+    for (size_t i = 0; i < runs.size(); i += 1009)
+        runs[i] = static_cast<uint8_t>(i >> 3);
+    struct Case {
+        const char* name;
+        Bytes input;
+        testkit::ShrinkOptions options;
+        uint32_t minClears;     // partial clears the encoder sent, at least
+        uint32_t minFullCodes;  // codes sent with a full table, at least
+        uint32_t minCodeSize;   // reached by the encoder, at least
+    };
+    const Case cases[] = {
+        {"text, clear when full", testkit::SampleText(400000, 4), {true, 0}, 1, 1, 13},
+        {"text, never cleared: the table stays full",
+         testkit::SampleText(400000, 5),
+         {false, 0},
+         0,
+         10000,
+         13},
+        {"binary, clear every 700 codes", testkit::SampleBinary(300000, 6), {true, 700}, 50, 0, 9},
+        {"binary, clear when full", testkit::SampleBinary(300000, 8), {true, 0}, 1, 1, 13},
+        {"long runs", runs, {true, 0}, 0, 0, 9},
+        {"one byte", Bytes{'z'}, {true, 0}, 0, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testkit::Shrunk shrunk = testkit::ShrinkForTest(c.input, c.options);
+        EXPECT_GE(shrunk.clears, c.minClears);
+        EXPECT_GE(shrunk.fullCodes, c.minFullCodes);
+        EXPECT_GE(shrunk.codeSize, c.minCodeSize);
+        const Outcome out = RunUnshrink(shrunk.data, static_cast<int32_t>(shrunk.data.size()));
+        EXPECT_EQ(out.status, ZipOk);
+        EXPECT_TRUE(out.bytes == c.input);
+    }
+}
+
+// --- Statuses ------------------------------------------------------------------
+
+TEST(Unshrink, Statuses) {
+    const Bytes input = testkit::SampleText(60000, 9);
+    const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
+    const auto compressed = static_cast<int32_t>(shrunk.data.size());
+    ASSERT_GT(compressed, 3 * ExtractFrame::kInputBufferSize);
+    struct Case {
+        const char* name;
+        int32_t compressedSize;
+        size_t sinkLimit;
+        bool abortKey;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"decoded", compressed, SIZE_MAX, false, ZipOk},
+        {"sizes in a data descriptor", SizeUnknown, SIZE_MAX, false, ZipNotSupported},
+        {"first piece cannot be written", compressed, 100, false, ZipWriteError},
+        {"last piece cannot be written", compressed, input.size() - 1, false, ZipWriteError},
+        {"abort key held at the second refill", compressed, SIZE_MAX, true, ZipUserAbort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAbortKeyHook([&c] { return c.abortKey; });
+        testkit::RecordingSink sink(c.sinkLimit);
+        const auto result =
+            testkit::DecodeWith(Unshrink, shrunk.data, {0, c.compressedSize, 0}, sink);
+        SetAbortKeyHook({});
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == ZipOk) {
+            EXPECT_TRUE(sink.bytes == input);
+            EXPECT_EQ(result.crc, Crc32(input.data(), input.size()));
+        }
+        if (c.status == ZipUserAbort) {
+            EXPECT_LT(sink.bytes.size(), input.size());
+        }
+        if (c.status == ZipNotSupported) {
+            EXPECT_TRUE(sink.writes.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zip
