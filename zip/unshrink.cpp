@@ -11,10 +11,13 @@ constexpr int32_t kSubcodePartialClear = 2;
 constexpr uint32_t kFirstCodeSize = 9;
 constexpr uint32_t kLastCodeSize = 13;
 
-// The string table holds codes 257 to 8192. 8192 itself never appears in a
-// 13-bit stream, but it is on the free list, as the archivers kept it.
+// The string table holds codes 257 to 8191, the largest a 13-bit code can
+// name, as the shrinking archivers' tables do. (A slot for 8192 would take one
+// string more than the encoder made once its table is full, and that string
+// would keep its prefix from being freed by the next partial clear: from
+// there on, every code assigned would differ from the encoder's.)
 constexpr int32_t kFirstStringCode = 257;
-constexpr int32_t kLastStringCode = 8192;
+constexpr int32_t kLastStringCode = 8191;
 constexpr int32_t kStringCodes = kLastStringCode - kFirstStringCode + 1;
 constexpr uint32_t kStackSize = 8193;
 constexpr uint32_t kOutputSize = 767;
@@ -35,7 +38,7 @@ struct UnshrinkWorkArea {
     uint8_t stack[kStackSize];
     uint8_t output[kOutputSize];  // decoded bytes waiting to be written
     uint32_t outputCount;
-    int32_t freeHead;  // next code to assign; above 8192 when the table is full
+    int32_t freeHead;  // next code to assign; 8192 when the table is full
 
     int32_t& Parent(int32_t code) { return parent[code - kFirstStringCode]; }
     uint8_t& Suffix(int32_t code) { return suffix[code - kFirstStringCode]; }
@@ -62,7 +65,7 @@ inline bool UnshrinkPutByte(ExtractFrame& frame, UnshrinkWorkArea& area, uint8_t
 // below it; the freed codes (with any free ones among them) become the front
 // of the free list, in ascending order, followed by the old head.
 void UnshrinkPartialClear(UnshrinkWorkArea& area) {
-    const int32_t head = area.freeHead;  // 257..8193 (8193: the table is full)
+    const int32_t head = area.freeHead;  // 257..8192 (8192: the table is full)
     for (int32_t code = kFirstStringCode; code < head; ++code)
         area.Parent(code) |= kCandidateBit;
     for (int32_t code = kFirstStringCode; code < head; ++code) {
@@ -84,7 +87,7 @@ void UnshrinkPartialClear(UnshrinkWorkArea& area) {
         lastTaken = code;
     }
     // The last code taken leads on to the old head (none taken: the head
-    // stays). Links are therefore always negated codes 258..8193.
+    // stays). Links are therefore always negated codes 258..8192.
     if (lastTaken) area.Parent(lastTaken) = -head;
 }
 

@@ -266,14 +266,12 @@ Imploded ImplodeForTest(std::span<const uint8_t> input, ImplodeOptions options) 
 
 namespace {
 
-// The encoder's string table, kept as the decoder keeps its own: codes 257 to
-// 8192 with a prefix code and a last byte each, and an ordered free list.
-// 8192 is on the free list like any other code but can never be sent in 13
-// bits, so it is never offered for matching.
+// The encoder's string table: codes 257 to 8191 with a prefix code and a last
+// byte each, and an ordered free list (freed codes first, lowest first).
 class ShrinkTable {
   public:
     static constexpr int32_t kFirst = 257;
-    static constexpr int32_t kLast = 8192;
+    static constexpr int32_t kLast = 8191;
 
     ShrinkTable() : child_((kLast + 1) * 256, 0), prefix_(kLast + 1), last_(kLast + 1) {
         for (int32_t code = kFirst; code <= kLast; ++code)
@@ -294,7 +292,7 @@ class ShrinkTable {
         inUse_[static_cast<size_t>(code)] = true;
         prefix_[static_cast<size_t>(code)] = prefix;
         last_[static_cast<size_t>(code)] = byte;
-        if (code != kLast) child_[Key(code)] = static_cast<uint16_t>(code);
+        child_[Key(code)] = static_cast<uint16_t>(code);
     }
 
     // Every code below the head that is free, or in use but the prefix of no
@@ -310,7 +308,7 @@ class ShrinkTable {
         for (int32_t code = kFirst; code < head; ++code) {
             const auto c = static_cast<size_t>(code);
             if (inUse_[c] && isPrefix[c]) continue;
-            if (inUse_[c] && code != kLast && child_[Key(code)] == code) child_[Key(code)] = 0;
+            if (inUse_[c] && child_[Key(code)] == code) child_[Key(code)] = 0;
             inUse_[c] = false;
             freed.push_back(code);
         }

@@ -71,7 +71,10 @@ struct ShrinkOptions {
     // Partial clears are sent only right after a literal code (a code that a
     // clear can never free, since its pending string is added after the
     // clear): when the table is full and clearWhenFull is set, or when
-    // clearInterval (> 0) codes were sent since the last clear.
+    // clearInterval (> 0) codes were sent since the last clear. A clear sent
+    // before the freed codes of the previous one were all reused leaves codes
+    // in use above the head; our decoder examines only the codes below the
+    // head, 7-Zip examines them all, so such members decode differently there.
     bool clearWhenFull = true;
     uint32_t clearInterval = 0;
 };

@@ -139,6 +139,29 @@ TEST(Unshrink, HandBuiltMembers) {
     }
 }
 
+TEST(Unshrink, FullTableAddsNoStringUntilAPartialClear) {
+    // 'a', four grows to 13 bits, then 7934 literals: strings 257..8190, each
+    // two literals. Code 257 then takes the last free code (8191 = the last
+    // literal + 'a'); the table is full, so 8190 and 'L' add nothing (a slot
+    // for 8192 would have taken (257)l7933 there and kept 257 as its prefix).
+    // The clear frees every code, as none is a prefix of another; 257 comes
+    // first and, sent next, is the head itself: "L" + "L".
+    const auto literal = [](int i) { return static_cast<char>('A' + i % 26); };
+    Codes codes;
+    codes.Chars("a").Grow().Grow().Grow().Grow();
+    std::string expected = "a";
+    for (int i = 1; i <= 7934; ++i) {
+        codes.Code(static_cast<uint8_t>(literal(i)));
+        expected += literal(i);
+    }
+    codes.Code(257).Code(8190).Chars("L").Clear().Code(257);
+    expected +=
+        std::string{'a', literal(1)} + std::string{literal(7933), literal(7934)} + "L" + "LL";
+    const Outcome out = RunUnshrink(codes);
+    EXPECT_EQ(out.status, ZipOk);
+    EXPECT_TRUE(out.bytes == Text(expected));
+}
+
 TEST(Unshrink, BitBudgetEndsTheData) {
     // 'a' (9 bits), 256 and 1 (9 bits each: grow to 10), 'b' (10 bits): 37
     // bits in 5 bytes.

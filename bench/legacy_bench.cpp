@@ -1,0 +1,252 @@
+// How fast our explode and unshrink decode, against 7-Zip (`7zz t`) testing
+// the same members in the same run.
+//
+//     legacy_bench            one line per member, MB/s of both and the ratio
+//
+// Members: every shrunk and imploded member of tests/fixtures/zip/legacy, and
+// larger ones made by the test-only encoders from real data on this machine
+// (C headers from /usr/include as text, a shared library as binary), each
+// imploded in all four ways and shrunk.
+//
+// Fair timing: our side decodes through the frame exactly as an extraction
+// does (CRC-32 included), into a sink that discards the bytes. 7-Zip's side
+// tests an archive that holds `copies` copies of the member (so its own work
+// outweighs starting the process), and the time of testing an archive with
+// one empty member (process start-up, archive opening) is subtracted. Both
+// sides decode the same number of copies; each time is the best of a few
+// runs. CPU time of 7zz is printed too, as a check that it did not use more
+// than one core. 7zz's exit status must be 0, which also checks the test
+// encoders' members against an independent decoder.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crc32.h"
+#include "explode.h"
+#include "legacy_testkit.h"
+#include "unshrink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kit = zip::testkit;
+using Bytes = std::vector<uint8_t>;
+
+struct Member {
+    std::string name;
+    uint16_t method;
+    uint16_t flags;
+    Bytes data;  // compressed
+    uint32_t size;
+    uint32_t crc;
+};
+
+class DiscardSink final : public zip::ByteSink {
+  public:
+    bool Write(const uint8_t*, size_t) override { return true; }
+};
+
+template <typename F>
+double BestSeconds(int runs, F&& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs `7zz t` on the archive, silently; false when it fails.
+bool Test7z(const fs::path& archive) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("7zz", "7zz", "t", "-bso0", "-bsp0", "-bse0", archive.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+struct Timing {
+    double wall;  // best run, seconds
+    double cpu;   // of that many runs, per run
+    bool ok;
+};
+
+Timing Time7z(const fs::path& archive, int runs) {
+    bool ok = true;
+    const double cpuBefore = ChildrenCpuSeconds();
+    const double wall = BestSeconds(runs, [&] { ok = Test7z(archive) && ok; });
+    return {wall, (ChildrenCpuSeconds() - cpuBefore) / runs, ok};
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<Member> FixtureMembers() {
+    std::vector<Member> members;
+    const fs::path dir = fs::path(DRAVIX_SOURCE_DIR) / "tests/fixtures/zip/legacy";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const Bytes archive = kit::ReadFileBytes(file);
+        for (const kit::ArchiveMember& m : kit::ReadArchiveMembers(archive)) {
+            if (m.method != 1 && m.method != 6) continue;
+            const auto begin = archive.begin() + static_cast<std::ptrdiff_t>(m.dataOffset);
+            members.push_back({file.filename().string() + ":" + m.name, m.method, m.flags,
+                               Bytes(begin, begin + m.compressedSize), m.uncompressedSize, m.crc});
+        }
+    }
+    return members;
+}
+
+Bytes HeaderText(size_t size) {
+    std::vector<fs::path> headers;
+    for (const auto& entry : fs::recursive_directory_iterator(
+             "/usr/include", fs::directory_options::skip_permission_denied)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".h")
+            headers.push_back(entry.path());
+    }
+    std::sort(headers.begin(), headers.end());
+    Bytes text;
+    for (const fs::path& h : headers) {
+        if (text.size() >= size) break;
+        const Bytes bytes = kit::ReadFileBytes(h);
+        text.insert(text.end(), bytes.begin(), bytes.end());
+    }
+    text.resize(std::min(text.size(), size));
+    return text;
+}
+
+Bytes LibraryBytes(size_t size) {
+    for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/libQt6Core.so.6",
+                                  "/usr/lib/x86_64-linux-gnu/libstdc++.so.6", "/proc/self/exe"}) {
+        if (!fs::exists(candidate)) continue;
+        Bytes bytes = kit::ReadFileBytes(candidate);
+        bytes.resize(std::min(bytes.size(), size));
+        return bytes;
+    }
+    return {};
+}
+
+std::vector<Member> EncodedMembers() {
+    std::vector<Member> members;
+    struct Source {
+        const char* name;
+        Bytes bytes;
+    };
+    const Source sources[] = {{"headers", HeaderText(4u << 20)},
+                              {"libQt6Core", LibraryBytes(4u << 20)}};
+    for (const Source& s : sources) {
+        if (s.bytes.empty()) continue;
+        const uint32_t size = static_cast<uint32_t>(s.bytes.size());
+        const uint32_t crc = zip::Crc32(s.bytes.data(), s.bytes.size());
+        for (const bool large : {false, true}) {
+            for (const bool literalTree : {false, true}) {
+                kit::Imploded imploded = kit::ImplodeForTest(s.bytes, {large, literalTree});
+                members.push_back({std::string(s.name) + " implode " + (large ? "8K" : "4K") +
+                                       (literalTree ? " 3 trees" : " 2 trees"),
+                                   6, imploded.flags, std::move(imploded.data), size, crc});
+            }
+        }
+        members.push_back(
+            {std::string(s.name) + " shrink", 1, 0, kit::ShrinkForTest(s.bytes).data, size, crc});
+    }
+    return members;
+}
+
+// Decodes `copies` times; false when any copy fails or mismatches.
+bool DecodeOurs(const Member& m, int copies) {
+    Bytes data = m.data;
+    data.insert(data.end(), {'P', 'K', 1, 2});  // what follows a member in an archive
+    DiscardSink sink;
+    bool ok = true;
+    for (int i = 0; i < copies; ++i) {
+        const auto result = kit::DecodeWith(
+            m.method == 1 ? zip::Unshrink : zip::Explode, data,
+            {m.flags, static_cast<int32_t>(m.data.size()), static_cast<int32_t>(m.size)}, sink);
+        ok = ok && result.status == zip::ZipOk && result.crc == m.crc;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path dir =
+        fs::temp_directory_path() / ("dravix-legacy-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+
+    // 7zz's fixed cost: start-up and opening an archive of one empty member.
+    const std::vector<kit::NewMember> empty{{"empty", 0, 0, {}, 0, 0}};
+    const fs::path emptyArchive = dir / "empty.zip";
+    WriteFile(emptyArchive, kit::BuildArchive(empty));
+    const Timing noop = Time7z(emptyArchive, 7);
+    std::printf("7zz start-up (testing one empty member): %.1f ms, subtracted below\n\n",
+                noop.wall * 1e3);
+
+    std::vector<Member> members = FixtureMembers();
+    for (Member& m : EncodedMembers())
+        members.push_back(std::move(m));
+
+    std::printf("%-44s %6s %9s %6s %9s %9s %9s %7s\n", "member", "method", "size", "copies",
+                "ours MB/s", "7zz MB/s", "7zz cpu", "ratio");
+    bool allOk = true;
+    for (const Member& m : members) {
+        // About 48 MB of output per timed run, at least 4 copies.
+        const int copies =
+            static_cast<int>(std::max<uint64_t>(4, (48u << 20) / std::max(m.size, 1u)));
+        const double total = double(m.size) * copies / 1e6;
+        const bool oursOk = DecodeOurs(m, 1);
+        const double ours = BestSeconds(3, [&] { DecodeOurs(m, copies); });
+        const char* method = m.method == 1 ? "shrink" : "implode";
+        if (m.size <= 32768) {
+            std::printf("%-44s %6s %9u %6d %9.1f %9s %9s %7s%s\n", m.name.c_str(), method, m.size,
+                        copies, total / ours, "-", "-", "-", oursOk ? "" : "  DECODE FAILED");
+            allOk = allOk && oursOk;
+            continue;
+        }
+        std::vector<kit::NewMember> copiesOf;
+        for (int i = 0; i < copies; ++i)
+            copiesOf.push_back({"m" + std::to_string(i), m.method, m.flags, m.data, m.crc, m.size});
+        const fs::path archive = dir / "copies.zip";
+        WriteFile(archive, kit::BuildArchive(copiesOf));
+        const Timing theirs = Time7z(archive, 3);
+        const double theirWall = std::max(theirs.wall - noop.wall, 1e-9);
+        const double theirCpu = std::max(theirs.cpu - noop.cpu, 1e-9);
+        std::printf("%-44s %6s %9u %6d %9.1f %9.1f %9.1f %6.2fx%s%s\n", m.name.c_str(), method,
+                    m.size, copies, total / ours, total / theirWall, total / theirCpu,
+                    theirWall / ours, oursOk ? "" : "  DECODE FAILED",
+                    theirs.ok ? "" : "  7ZZ FAILED");
+        allOk = allOk && oursOk && theirs.ok;
+    }
+    std::printf(
+        "\nratio = 7zz time / our time (above 1: we are faster). "
+        "7zz cpu = MB/s by its CPU time.\n");
+    fs::remove_all(dir);
+    return allOk ? 0 : 1;
+}
