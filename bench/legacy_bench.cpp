@@ -14,9 +14,10 @@
 // outweighs starting the process), and the time of testing an archive with
 // one empty member (process start-up, archive opening) is subtracted. Both
 // sides decode the same number of copies; each time is the best of a few
-// runs. CPU time of 7zz is printed too, as a check that it did not use more
-// than one core. 7zz's exit status must be 0, which also checks the test
-// encoders' members against an independent decoder.
+// runs, for wall-clock and CPU time apart (CPU time is steadier on a shared
+// machine, and would show 7zz using more than one core). 7zz's exit status
+// must be 0, which also checks the test encoders' members against an
+// independent decoder.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,49 +55,62 @@ class DiscardSink final : public zip::ByteSink {
     bool Write(const uint8_t*, size_t) override { return true; }
 };
 
-template <typename F>
-double BestSeconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-double ChildrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Runs `7zz t` on the archive, silently; false when it fails.
-bool Test7z(const fs::path& archive) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("7zz", "7zz", "t", "-bso0", "-bsp0", "-bse0", archive.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
+// Wall-clock and CPU seconds, each the best of several runs (the machine may
+// be shared: the CPU figures are the steadier ones).
 struct Timing {
-    double wall;  // best run, seconds
-    double cpu;   // of that many runs, per run
-    bool ok;
+    double wall = 1e300;
+    double cpu = 1e300;
+    bool ok = true;
+    void Keep(double w, double c) {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
 };
 
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+template <typename F>
+Timing TimeOurs(int runs, F&& f) {
+    Timing timing;
+    for (int i = 0; i < runs; ++i) {
+        const double wall = Now(), cpu = ProcessCpu();
+        f();
+        timing.Keep(Now() - wall, ProcessCpu() - cpu);
+    }
+    return timing;
+}
+
+// Runs `7zz t` on the archive, silently, `runs` times; its CPU time comes from
+// the child's resource usage.
 Timing Time7z(const fs::path& archive, int runs) {
-    bool ok = true;
-    const double cpuBefore = ChildrenCpuSeconds();
-    const double wall = BestSeconds(runs, [&] { ok = Test7z(archive) && ok; });
-    return {wall, (ChildrenCpuSeconds() - cpuBefore) / runs, ok};
+    Timing timing;
+    for (int i = 0; i < runs; ++i) {
+        const double start = Now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("7zz", "7zz", "t", "-bso0", "-bsp0", "-bse0", archive.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        const bool waited = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        timing.Keep(Now() - start, seconds(usage.ru_utime) + seconds(usage.ru_stime));
+        timing.ok = timing.ok && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return timing;
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
@@ -205,29 +220,35 @@ int main() {
     const std::vector<kit::NewMember> empty{{"empty", 0, 0, {}, 0, 0}};
     const fs::path emptyArchive = dir / "empty.zip";
     WriteFile(emptyArchive, kit::BuildArchive(empty));
-    const Timing noop = Time7z(emptyArchive, 7);
-    std::printf("7zz start-up (testing one empty member): %.1f ms, subtracted below\n\n",
-                noop.wall * 1e3);
+    const Timing noop = Time7z(emptyArchive, 9);
+    std::printf(
+        "7zz start-up (testing one empty member): %.1f ms wall, %.1f ms CPU; "
+        "subtracted below\n\n",
+        noop.wall * 1e3, noop.cpu * 1e3);
 
     std::vector<Member> members = FixtureMembers();
     for (Member& m : EncodedMembers())
         members.push_back(std::move(m));
 
-    std::printf("%-44s %6s %9s %6s %9s %9s %9s %7s\n", "member", "method", "size", "copies",
-                "ours MB/s", "7zz MB/s", "7zz cpu", "ratio");
+    std::printf("%-40s %7s %8s %6s | %-22s| %s\n", "", "", "", "", "MB/s by wall time",
+                "MB/s by CPU time");
+    std::printf("%-40s %7s %8s %6s | %6s %6s %7s | %6s %6s %7s\n", "member", "method", "size",
+                "copies", "ours", "7zz", "ratio", "ours", "7zz", "ratio");
     bool allOk = true;
     for (const Member& m : members) {
-        // About 48 MB of output per timed run, at least 4 copies.
+        // About 32 MB of output per timed run, at least 4 copies.
         const int copies =
-            static_cast<int>(std::max<uint64_t>(4, (48u << 20) / std::max(m.size, 1u)));
+            static_cast<int>(std::max<uint64_t>(4, (32u << 20) / std::max(m.size, 1u)));
         const double total = double(m.size) * copies / 1e6;
         const bool oursOk = DecodeOurs(m, 1);
-        const double ours = BestSeconds(3, [&] { DecodeOurs(m, copies); });
+        allOk = allOk && oursOk;
+        const Timing ours = TimeOurs(5, [&] { DecodeOurs(m, copies); });
         const char* method = m.method == 1 ? "shrink" : "implode";
+        const char* failed = oursOk ? "" : "  DECODE FAILED";
         if (m.size <= 32768) {
-            std::printf("%-44s %6s %9u %6d %9.1f %9s %9s %7s%s\n", m.name.c_str(), method, m.size,
-                        copies, total / ours, "-", "-", "-", oursOk ? "" : "  DECODE FAILED");
-            allOk = allOk && oursOk;
+            std::printf("%-40s %7s %8u %6d | %6.1f %6s %7s | %6.1f %6s %7s%s\n", m.name.c_str(),
+                        method, m.size, copies, total / ours.wall, "-", "-", total / ours.cpu, "-",
+                        "-", failed);
             continue;
         }
         std::vector<kit::NewMember> copiesOf;
@@ -235,18 +256,16 @@ int main() {
             copiesOf.push_back({"m" + std::to_string(i), m.method, m.flags, m.data, m.crc, m.size});
         const fs::path archive = dir / "copies.zip";
         WriteFile(archive, kit::BuildArchive(copiesOf));
-        const Timing theirs = Time7z(archive, 3);
+        const Timing theirs = Time7z(archive, 5);
         const double theirWall = std::max(theirs.wall - noop.wall, 1e-9);
         const double theirCpu = std::max(theirs.cpu - noop.cpu, 1e-9);
-        std::printf("%-44s %6s %9u %6d %9.1f %9.1f %9.1f %6.2fx%s%s\n", m.name.c_str(), method,
-                    m.size, copies, total / ours, total / theirWall, total / theirCpu,
-                    theirWall / ours, oursOk ? "" : "  DECODE FAILED",
-                    theirs.ok ? "" : "  7ZZ FAILED");
-        allOk = allOk && oursOk && theirs.ok;
+        std::printf("%-40s %7s %8u %6d | %6.1f %6.1f %6.2fx | %6.1f %6.1f %6.2fx%s%s\n",
+                    m.name.c_str(), method, m.size, copies, total / ours.wall, total / theirWall,
+                    theirWall / ours.wall, total / ours.cpu, total / theirCpu, theirCpu / ours.cpu,
+                    failed, theirs.ok ? "" : "  7ZZ FAILED");
+        allOk = allOk && theirs.ok;
     }
-    std::printf(
-        "\nratio = 7zz time / our time (above 1: we are faster). "
-        "7zz cpu = MB/s by its CPU time.\n");
+    std::printf("\nratio = 7zz time / our time (above 1: we are faster); best of 5 runs each.\n");
     fs::remove_all(dir);
     return allOk ? 0 : 1;
 }

@@ -64,31 +64,48 @@ inline bool UnshrinkPutByte(ExtractFrame& frame, UnshrinkWorkArea& area, uint8_t
 // Frees every code below the free-list head that is no prefix of another code
 // below it; the freed codes (with any free ones among them) become the front
 // of the free list, in ascending order, followed by the old head.
+//
+// The three passes run over up to 7935 codes at every clear (real archivers
+// clear every few thousand codes), so the two data-dependent ones are
+// written without branches: an unpredictable branch per code would cost more
+// than the work itself.
 void UnshrinkPartialClear(UnshrinkWorkArea& area) {
-    const int32_t head = area.freeHead;  // 257..8192 (8192: the table is full)
+    const int32_t head = area.freeHead;                      // 257..8192 (8192: the table is full)
+    int32_t* const parent = area.parent - kFirstStringCode;  // indexed by code
+
+    // Mark every examined code as a candidate.
     for (int32_t code = kFirstStringCode; code < head; ++code)
-        area.Parent(code) |= kCandidateBit;
+        parent[code] |= kCandidateBit;
+
+    // Unmark the prefix of every examined code in use. Only examined codes
+    // were marked: a code from the head on is left alone (when damaged data
+    // made a free one of them a prefix, clearing its bit 15 would break its
+    // free-list link and send the head outside the table). A code whose
+    // prefix is not examined ANDs its own entry with all ones instead.
     for (int32_t code = kFirstStringCode; code < head; ++code) {
-        const int32_t prefix = area.Parent(code) & ~kCandidateBit;
-        // Only the examined codes were marked. A code from the head on is
-        // left alone: when damaged data made a free one of them a prefix,
-        // clearing its bit 15 would break its free-list link and send the
-        // head outside the table.
-        if (prefix >= kFirstStringCode && prefix < head) area.Parent(prefix) &= ~kCandidateBit;
+        const int32_t prefix = parent[code] & ~kCandidateBit;  // negative when free
+        const bool examined = static_cast<uint32_t>(prefix - kFirstStringCode) <
+                              static_cast<uint32_t>(head - kFirstStringCode);
+        const int32_t select = -static_cast<int32_t>(examined);  // all ones when examined
+        parent[(prefix & select) | (code & ~select)] &= ~(kCandidateBit & select);
     }
-    int32_t lastTaken = 0;  // none yet
+
+    // Link the candidates left and the free codes, lowest first, in front of
+    // the old head. `link` is the entry that receives the next code taken;
+    // the first one goes to `first`, the later ones into the entry of the
+    // code taken before (negated, as a free code's entry is).
+    int32_t first = 0;
+    int32_t* link = &first;
     for (int32_t code = kFirstStringCode; code < head; ++code) {
-        if (!(area.Parent(code) & kFreeOrCandidateBits)) continue;
-        if (lastTaken) {
-            area.Parent(lastTaken) = -code;
-        } else {
-            area.freeHead = code;
-        }
-        lastTaken = code;
+        const bool taken = parent[code] & kFreeOrCandidateBits;
+        const int32_t unchanged = *link;
+        *link = taken ? -code : unchanged;
+        link = taken ? &parent[code] : link;
     }
-    // The last code taken leads on to the old head (none taken: the head
-    // stays). Links are therefore always negated codes 258..8192.
-    if (lastTaken) area.Parent(lastTaken) = -head;
+    // The last code taken leads on to the old head; none taken: the head
+    // stays. Links are therefore always negated codes 258..8192.
+    *link = -head;
+    area.freeHead = -first;
 }
 
 }  // namespace

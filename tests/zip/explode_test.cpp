@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "explode.h"
+#include "failing_allocation.h"
 #include "legacy_testkit.h"
 
 namespace zip {
@@ -227,6 +228,40 @@ TEST(Explode, RefusesDescriptionsThatOverrunOrFallShort) {
             data.insert(data.end(), d.begin(), d.end());
         data.insert(data.end(), 8, 0xFF);  // literals, were the trees accepted
         EXPECT_EQ(RunExplode(data, c.flags, 2).status, ZipFormatError);
+    }
+}
+
+TEST(Explode, ReleasesTheTablesBuiltSoFarWhenOneCannotBeBuilt) {
+    // Three trees, each with codes longer than its first-level width, so each
+    // chain has sub-tables: every allocation in turn fails, and the member is
+    // refused with the tables built before it released (the sanitizer build
+    // reports any leak).
+    // Literal: 251 x 8 bits, 2 x 7, 1 x 9, 2 x 10 (first level: 9 bits).
+    // Length and distance: 59 x 6 bits, 2 x 5, 1 x 7, 2 x 8 (first level: 7).
+    Trees trees;
+    trees.literal.assign(256, 8);
+    trees.literal[251] = trees.literal[252] = 7;
+    trees.literal[253] = 9;
+    trees.literal[254] = trees.literal[255] = 10;
+    trees.length.assign(64, 6);
+    trees.length[59] = trees.length[60] = 5;
+    trees.length[61] = 7;
+    trees.length[62] = trees.length[63] = 8;
+    trees.distance = trees.length;
+    Member member(kLiterals | kLarge, trees);
+    member.Literal('a');
+    member.Match(1, 3);
+
+    const int before = testkit::NothrowAllocations();
+    ASSERT_EQ(RunExplode(member, 4).status, ZipOk);
+    const int allocations = testkit::NothrowAllocations() - before;
+    ASSERT_GE(allocations, 6);  // a first-level table and a sub-table per tree, at least
+    for (int fail = 0; fail < allocations; ++fail) {
+        SCOPED_TRACE(fail);
+        testkit::FailNothrowAllocation(fail);
+        const Outcome out = RunExplode(member, 4);
+        testkit::FailNothrowAllocation(-1);
+        EXPECT_EQ(out.status, ZipFormatError);
     }
 }
 
@@ -459,7 +494,6 @@ TEST(Explode, Statuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAbortKeyHook([&c] { return c.abortKey; });
         testkit::RecordingSink sink(c.sinkLimit);
         const Bytes data =
             c.dataBytes == all
@@ -467,16 +501,14 @@ TEST(Explode, Statuses) {
                 : Bytes(imploded.data.begin(),
                         imploded.data.begin() + static_cast<std::ptrdiff_t>(c.dataBytes));
         const auto result = testkit::DecodeWith(
-            Explode, data, {imploded.flags, c.compressedSize, c.uncompressedSize}, sink);
-        SetAbortKeyHook({});
+            Explode, data, {imploded.flags, c.compressedSize, c.uncompressedSize}, sink,
+            c.abortKey);
         EXPECT_EQ(result.status, c.status);
-        if (c.status == ZipOk) {
-            EXPECT_TRUE(sink.bytes == input);
-            EXPECT_EQ(result.crc, Crc32(input.data(), input.size()));
-        }
+        // Whole and right exactly when decoded.
+        EXPECT_EQ(sink.bytes == input && result.crc == Crc32(input.data(), input.size()),
+                  c.status == ZipOk);
         if (c.status == ZipUserAbort) {
-            // Stopped early, and without writing the partly filled window.
-            EXPECT_LT(sink.bytes.size(), input.size());
+            // Stopped without writing the partly filled window.
             EXPECT_EQ(sink.bytes.size() % 32768, 0u);
         }
     }

@@ -6,30 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "huffman.h"
-
-namespace {
-
-// Lets a test make the Nth nothrow array allocation fail (the tables are
-// allocated that way); every other allocation is the default one.
-int g_failAllocation = -1;  // counts down; fails at 0
-
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failAllocation >= 0 && g_failAllocation-- == 0) return nullptr;
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace zip {
 namespace {
@@ -395,9 +378,9 @@ TEST(BuildHuffmanTable, OutOfMemoryAtAnyTableReleasesTheChain) {
         SCOPED_TRACE(failAt);
         HuffmanTable table;
         uint32_t width = 7;
-        g_failAllocation = failAt;
+        testkit::FailNothrowAllocation(failAt);
         EXPECT_EQ(BuildHuffmanTable(lengths, 300, {}, {}, table, width), HuffmanNoMemory);
-        g_failAllocation = -1;
+        testkit::FailNothrowAllocation(-1);
         EXPECT_EQ(table, nullptr);  // the sanitizer build checks nothing leaked
     }
 }

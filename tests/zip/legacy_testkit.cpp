@@ -481,16 +481,18 @@ bool RecordingSink::Write(const uint8_t* data, size_t count) {
 }
 
 DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSizes sizes,
-                        ByteSink& sink) {
+                        ByteSink& sink, bool abortKeyHeld) {
     MemorySource source(data.data(), data.size());
     ExtractFrame frame(source, sink);
     frame.GeneralFlags = sizes.flags;
     frame.CompressedSize = sizes.compressedSize;
     frame.UncompressedSize = sizes.uncompressedSize;
     frame.CrcRegister = CrcPreset;
+    if (abortKeyHeld) SetAbortKeyHook([] { return true; });
     DecodeResult result;
     result.status = decoder(frame);
     result.crc = ~frame.CrcRegister;
+    SetAbortKeyHook({});
     return result;
 }
 

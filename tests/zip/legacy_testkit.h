@@ -134,8 +134,9 @@ struct DecodeResult {
     uint32_t crc = 0;  // finished CRC-32 of what the decoder wrote
 };
 // Prepares a frame as the member extraction does (window zero-filled, CRC
-// preset, flags cleared) over `data` and runs the decoder into `sink`.
+// preset, flags cleared) over `data` and runs the decoder into `sink`. With
+// abortKeyHeld, the abort key reads as held down at every poll.
 DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSizes sizes,
-                        ByteSink& sink);
+                        ByteSink& sink, bool abortKeyHeld = false);
 
 }  // namespace zip::testkit

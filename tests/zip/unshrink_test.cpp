@@ -274,19 +274,13 @@ TEST(Unshrink, Statuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetAbortKeyHook([&c] { return c.abortKey; });
         testkit::RecordingSink sink(c.sinkLimit);
         const auto result =
-            testkit::DecodeWith(Unshrink, shrunk.data, {0, c.compressedSize, 0}, sink);
-        SetAbortKeyHook({});
+            testkit::DecodeWith(Unshrink, shrunk.data, {0, c.compressedSize, 0}, sink, c.abortKey);
         EXPECT_EQ(result.status, c.status);
-        if (c.status == ZipOk) {
-            EXPECT_TRUE(sink.bytes == input);
-            EXPECT_EQ(result.crc, Crc32(input.data(), input.size()));
-        }
-        if (c.status == ZipUserAbort) {
-            EXPECT_LT(sink.bytes.size(), input.size());
-        }
+        // Whole and right exactly when decoded; nothing at all when refused.
+        EXPECT_EQ(sink.bytes == input && result.crc == Crc32(input.data(), input.size()),
+                  c.status == ZipOk);
         if (c.status == ZipNotSupported) {
             EXPECT_TRUE(sink.writes.empty());
         }
