@@ -70,12 +70,11 @@ inline bool UnshrinkPutByte(ExtractFrame& frame, UnshrinkWorkArea& area, uint8_t
 // written without branches: an unpredictable branch per code would cost more
 // than the work itself.
 void UnshrinkPartialClear(UnshrinkWorkArea& area) {
-    const int32_t head = area.freeHead;                      // 257..8192 (8192: the table is full)
-    int32_t* const parent = area.parent - kFirstStringCode;  // indexed by code
+    const int32_t head = area.freeHead;  // 257..8192 (8192: the table is full)
 
     // Mark every examined code as a candidate.
     for (int32_t code = kFirstStringCode; code < head; ++code)
-        parent[code] |= kCandidateBit;
+        area.Parent(code) |= kCandidateBit;
 
     // Unmark the prefix of every examined code in use. Only examined codes
     // were marked: a code from the head on is left alone (when damaged data
@@ -83,11 +82,11 @@ void UnshrinkPartialClear(UnshrinkWorkArea& area) {
     // free-list link and send the head outside the table). A code whose
     // prefix is not examined ANDs its own entry with all ones instead.
     for (int32_t code = kFirstStringCode; code < head; ++code) {
-        const int32_t prefix = parent[code] & ~kCandidateBit;  // negative when free
+        const int32_t prefix = area.Parent(code) & ~kCandidateBit;  // negative when free
         const bool examined = static_cast<uint32_t>(prefix - kFirstStringCode) <
                               static_cast<uint32_t>(head - kFirstStringCode);
         const int32_t select = -static_cast<int32_t>(examined);  // all ones when examined
-        parent[(prefix & select) | (code & ~select)] &= ~(kCandidateBit & select);
+        area.Parent((prefix & select) | (code & ~select)) &= ~(kCandidateBit & select);
     }
 
     // Link the candidates left and the free codes, lowest first, in front of
@@ -97,10 +96,10 @@ void UnshrinkPartialClear(UnshrinkWorkArea& area) {
     int32_t first = 0;
     int32_t* link = &first;
     for (int32_t code = kFirstStringCode; code < head; ++code) {
-        const bool taken = parent[code] & kFreeOrCandidateBits;
+        const bool taken = area.Parent(code) & kFreeOrCandidateBits;
         const int32_t unchanged = *link;
         *link = taken ? -code : unchanged;
-        link = taken ? &parent[code] : link;
+        link = taken ? &area.Parent(code) : link;
     }
     // The last code taken leads on to the old head; none taken: the head
     // stays. Links are therefore always negated codes 258..8192.
