@@ -34,11 +34,15 @@
 #include "explode.h"
 #include "legacy_testkit.h"
 #include "unshrink.h"
+#include "unzip.h"
+#include "zip_test_support.h"
+#include "zipformat.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace kit = zip::testkit;
+namespace fmt = zip::format;
 using Bytes = std::vector<uint8_t>;
 
 struct Member {
@@ -113,13 +117,9 @@ Timing Time7z(const fs::path& archive, int runs) {
     return timing;
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
+// Every shrunk and imploded member of the legacy fixtures, found through the
+// reader's directory cursor; flags, CRC-32 and data offset come from the
+// member's local header.
 std::vector<Member> FixtureMembers() {
     std::vector<Member> members;
     const fs::path dir = fs::path(DRAVIX_SOURCE_DIR) / "tests/fixtures/zip/legacy";
@@ -128,15 +128,38 @@ std::vector<Member> FixtureMembers() {
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        const Bytes archive = kit::ReadFileBytes(file);
-        for (const kit::ArchiveMember& m : kit::ReadArchiveMembers(archive)) {
-            if (m.method != 1 && m.method != 6) continue;
-            const auto begin = archive.begin() + static_cast<std::ptrdiff_t>(m.dataOffset);
-            members.push_back({file.filename().string() + ":" + m.name, m.method, m.flags,
-                               Bytes(begin, begin + m.compressedSize), m.uncompressedSize, m.crc});
+        const Bytes archive = zip::testing::ReadFile(file);
+        zip::DirCursor cursor;
+        for (int32_t status = zip::DirFindFirst(file.string(), cursor); status == zip::ZipOk;
+             status = zip::DirFindNext(cursor)) {
+            if (cursor.Method != 1 && cursor.Method != 6) continue;
+            const uint8_t* header = archive.data() + zip::LocalHeaderPosition(cursor);
+            const auto data = header + fmt::kLocalHeaderSize +
+                              fmt::Load16(header + fmt::kLocalNameLength) +
+                              fmt::Load16(header + fmt::kLocalExtraLength);
+            members.push_back({file.filename().string() + ":" + cursor.Name, cursor.Method,
+                               fmt::Load16(header + fmt::kLocalFlags),
+                               Bytes(data, data + cursor.CompressedSize), cursor.UncompressedSize,
+                               fmt::Load32(header + fmt::kLocalCrc)});
         }
+        zip::DirClose(cursor);
     }
     return members;
+}
+
+// A stored-looking archive of `copies` copies of the member, for 7zz.
+Bytes ArchiveOfCopies(const Member& m, int copies) {
+    std::vector<zip::testing::Entry> entries(static_cast<size_t>(copies));
+    for (int i = 0; i < copies; ++i) {
+        zip::testing::Entry& e = entries[static_cast<size_t>(i)];
+        e.name = "m" + std::to_string(i);
+        e.payload = m.data;
+        e.crc = m.crc;
+        e.size = m.size;
+        e.method = m.method;
+        e.flags = m.flags;
+    }
+    return zip::testing::BuildArchive(entries);
 }
 
 Bytes HeaderText(size_t size) {
@@ -150,7 +173,7 @@ Bytes HeaderText(size_t size) {
     Bytes text;
     for (const fs::path& h : headers) {
         if (text.size() >= size) break;
-        const Bytes bytes = kit::ReadFileBytes(h);
+        const Bytes bytes = zip::testing::ReadFile(h);
         text.insert(text.end(), bytes.begin(), bytes.end());
     }
     text.resize(std::min(text.size(), size));
@@ -161,7 +184,7 @@ Bytes LibraryBytes(size_t size) {
     for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/libQt6Core.so.6",
                                   "/usr/lib/x86_64-linux-gnu/libstdc++.so.6", "/proc/self/exe"}) {
         if (!fs::exists(candidate)) continue;
-        Bytes bytes = kit::ReadFileBytes(candidate);
+        Bytes bytes = zip::testing::ReadFile(candidate);
         bytes.resize(std::min(bytes.size(), size));
         return bytes;
     }
@@ -217,9 +240,8 @@ int main() {
     fs::create_directories(dir);
 
     // 7zz's fixed cost: start-up and opening an archive of one empty member.
-    const std::vector<kit::NewMember> empty{{"empty", 0, 0, {}, 0, 0}};
     const fs::path emptyArchive = dir / "empty.zip";
-    WriteFile(emptyArchive, kit::BuildArchive(empty));
+    zip::testing::WriteFile(emptyArchive, zip::testing::BuildArchive({zip::testing::Entry{}}));
     const Timing noop = Time7z(emptyArchive, 9);
     std::printf(
         "7zz start-up (testing one empty member): %.1f ms wall, %.1f ms CPU; "
@@ -251,11 +273,8 @@ int main() {
                         "-", failed);
             continue;
         }
-        std::vector<kit::NewMember> copiesOf;
-        for (int i = 0; i < copies; ++i)
-            copiesOf.push_back({"m" + std::to_string(i), m.method, m.flags, m.data, m.crc, m.size});
         const fs::path archive = dir / "copies.zip";
-        WriteFile(archive, kit::BuildArchive(copiesOf));
+        zip::testing::WriteFile(archive, ArchiveOfCopies(m, copies));
         const Timing theirs = Time7z(archive, 5);
         const double theirWall = std::max(theirs.wall - noop.wall, 1e-9);
         const double theirCpu = std::max(theirs.cpu - noop.cpu, 1e-9);

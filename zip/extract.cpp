@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "explode.h"
+#include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
 
@@ -74,6 +76,10 @@ Decoder DecoderFor(uint16_t method) {
     switch (method) {
         case fmt::kMethodStored:
             return CopyStored;
+        case fmt::kMethodShrunk:
+            return Unshrink;
+        case fmt::kMethodImploded:
+            return Explode;
         default:
             return nullptr;
     }

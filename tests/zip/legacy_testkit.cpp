@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <queue>
 #include <stdexcept>
 
@@ -102,16 +100,15 @@ std::vector<uint32_t> CanonicalCodes(std::span<const uint16_t> lengths) {
 }
 
 std::vector<uint8_t> DescribeTree(std::span<const uint16_t> lengths) {
-    std::vector<uint8_t> runs;
+    std::vector<uint8_t> description(1);  // the count byte, set at the end
     for (size_t i = 0; i < lengths.size();) {
         size_t run = 1;
         while (run < 16 && i + run < lengths.size() && lengths[i + run] == lengths[i])
             ++run;
-        runs.push_back(static_cast<uint8_t>((run - 1) << 4 | (lengths[i] - 1u)));
+        description.push_back(static_cast<uint8_t>((run - 1) << 4 | (lengths[i] - 1u)));
         i += run;
     }
-    std::vector<uint8_t> description{static_cast<uint8_t>(runs.size() - 1)};
-    description.insert(description.end(), runs.begin(), runs.end());
+    description[0] = static_cast<uint8_t>(description.size() - 2);
     return description;
 }
 
@@ -369,107 +366,6 @@ Shrunk ShrinkForTest(std::span<const uint8_t> input, ShrinkOptions options) {
     }
     send(current);
     out.data = bits.Finish();
-    return out;
-}
-
-// --- Archives -----------------------------------------------------------------
-
-namespace {
-
-uint32_t Le(std::span<const uint8_t> bytes, size_t at, int size) {
-    if (at + static_cast<size_t>(size) > bytes.size())
-        throw std::runtime_error("archive field out of range");
-    uint32_t value = 0;
-    for (int i = size; i-- > 0;)
-        value = value << 8 | bytes[at + static_cast<size_t>(i)];
-    return value;
-}
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
-
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<ArchiveMember> ReadArchiveMembers(std::span<const uint8_t> archive) {
-    // The end record: the last "PK\5\6" with room for its 22 bytes.
-    if (archive.size() < 22) throw std::runtime_error("too short for a ZIP archive");
-    size_t end = archive.size() - 22;
-    while (Le(archive, end, 4) != 0x06054B50u) {
-        if (end == 0) throw std::runtime_error("no end of central directory record");
-        --end;
-    }
-    const uint32_t entries = Le(archive, end + 10, 2);
-    size_t at = Le(archive, end + 16, 4);
-    std::vector<ArchiveMember> members;
-    for (uint32_t i = 0; i < entries; ++i) {
-        if (Le(archive, at, 4) != 0x02014B50u) throw std::runtime_error("bad central entry");
-        ArchiveMember m;
-        m.flags = static_cast<uint16_t>(Le(archive, at + 8, 2));
-        m.method = static_cast<uint16_t>(Le(archive, at + 10, 2));
-        m.crc = Le(archive, at + 16, 4);
-        m.compressedSize = Le(archive, at + 20, 4);
-        m.uncompressedSize = Le(archive, at + 24, 4);
-        const uint32_t nameLength = Le(archive, at + 28, 2);
-        const uint32_t skip = nameLength + Le(archive, at + 30, 2) + Le(archive, at + 32, 2);
-        const size_t local = Le(archive, at + 42, 4);
-        if (at + 46 + nameLength > archive.size()) throw std::runtime_error("bad name");
-        m.name.assign(archive.begin() + static_cast<std::ptrdiff_t>(at + 46),
-                      archive.begin() + static_cast<std::ptrdiff_t>(at + 46 + nameLength));
-        if (Le(archive, local, 4) != 0x04034B50u) throw std::runtime_error("bad local header");
-        m.dataOffset = local + 30 + Le(archive, local + 26, 2) + Le(archive, local + 28, 2);
-        members.push_back(std::move(m));
-        at += 46 + skip;
-    }
-    return members;
-}
-
-std::vector<uint8_t> BuildArchive(std::span<const NewMember> members) {
-    std::vector<uint8_t> out, central;
-    const auto header = [](std::vector<uint8_t>& to, const NewMember& m) {
-        PutLe(to, 10, 2);  // version needed: 1.0
-        PutLe(to, m.flags, 2);
-        PutLe(to, m.method, 2);
-        PutLe(to, 0x00210000u, 4);  // 1980-01-01 00:00
-        PutLe(to, m.crc, 4);
-        PutLe(to, static_cast<uint32_t>(m.data.size()), 4);
-        PutLe(to, m.uncompressedSize, 4);
-        PutLe(to, static_cast<uint32_t>(m.name.size()), 2);
-        PutLe(to, 0, 2);  // extra field length
-    };
-    for (const NewMember& m : members) {
-        const auto offset = static_cast<uint32_t>(out.size());
-        PutLe(out, 0x04034B50u, 4);
-        header(out, m);
-        out.insert(out.end(), m.name.begin(), m.name.end());
-        out.insert(out.end(), m.data.begin(), m.data.end());
-
-        PutLe(central, 0x02014B50u, 4);
-        PutLe(central, 10, 2);  // version made by
-        header(central, m);
-        PutLe(central, 0, 2);  // comment length
-        PutLe(central, 0, 2);  // disk number
-        PutLe(central, 0, 2);  // internal attributes
-        PutLe(central, 0, 4);  // external attributes
-        PutLe(central, offset, 4);
-        central.insert(central.end(), m.name.begin(), m.name.end());
-    }
-    const auto centralOffset = static_cast<uint32_t>(out.size());
-    out.insert(out.end(), central.begin(), central.end());
-    PutLe(out, 0x06054B50u, 4);
-    PutLe(out, 0, 4);  // disk numbers
-    PutLe(out, static_cast<uint32_t>(members.size()), 2);
-    PutLe(out, static_cast<uint32_t>(members.size()), 2);
-    PutLe(out, static_cast<uint32_t>(central.size()), 4);
-    PutLe(out, centralOffset, 4);
-    PutLe(out, 0, 2);  // comment length
     return out;
 }
 

@@ -8,16 +8,12 @@
 //                    without a literal tree
 //   ShrinkForTest    an LZW shrink encoder: 9..13-bit codes, code 256 with
 //                    subcode 1 (grow) and 2 (partial clear)
-//   ReadArchiveMembers / BuildArchive
-//                    the members of a ZIP archive from its central directory,
-//                    and a minimal archive writer (no data descriptors)
 //   RecordingSink    keeps the output and the size of every write; can fail
 //   DecodeWith       runs one decoder over a member's bytes through a frame
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,29 +82,6 @@ struct Shrunk {
 };
 // The input must not be empty (a shrunk stream always holds a first code).
 Shrunk ShrinkForTest(std::span<const uint8_t> input, ShrinkOptions options = {});
-
-struct ArchiveMember {
-    std::string name;
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t crc = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
-    uint64_t dataOffset = 0;  // behind the local header, its name and extra field
-};
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
-// Throws std::runtime_error for anything it cannot walk.
-std::vector<ArchiveMember> ReadArchiveMembers(std::span<const uint8_t> archive);
-
-struct NewMember {
-    std::string name;
-    uint16_t method = 0;
-    uint16_t flags = 0;
-    std::vector<uint8_t> data;  // as stored
-    uint32_t crc = 0;           // of the uncompressed bytes
-    uint32_t uncompressedSize = 0;
-};
-std::vector<uint8_t> BuildArchive(std::span<const NewMember> members);
 
 // Keeps every write (its size and bytes); fails every write once more than
 // `limit` bytes would have been accepted.
