@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zip {
 namespace {
 
@@ -35,7 +39,7 @@ static_assert(kTables[0][1] == 0x77073096u, "first entry of the standard CRC-32 
 
 }  // namespace
 
-uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len) {
+uint32_t CrcUpdateTables(uint32_t reg, const uint8_t* data, size_t len) {
     const auto& t = kTables;
     while (len >= 8) {
         // Little-endian load: the first byte of the block meets the register's
@@ -57,5 +61,104 @@ uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len) {
     while (len--) reg = t[0][(reg ^ *data++) & 0xFF] ^ (reg >> 8);
     return reg;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+// x^n mod P(x), bit i holding the coefficient of x^i (the polynomial in its
+// normal, unreflected order: 0x04C11DB7 is P without its x^32 term).
+constexpr uint32_t XPowerModP(uint32_t n) {
+    uint32_t r = 1;
+    for (uint32_t i = 0; i < n; ++i)
+        r = (r << 1) ^ ((r & 0x80000000u) ? 0x04C11DB7u : 0u);
+    return r;
+}
+
+// The same polynomial as a 64-bit operand of the reflected domain, where bit
+// i stands for x^(63 - i).
+constexpr uint64_t Reflected64(uint32_t poly) {
+    uint64_t k = 0;
+    for (uint32_t i = 0; i < 32; ++i) {
+        if (poly & (1u << i)) k |= uint64_t{1} << (63 - i);
+    }
+    return k;
+}
+
+// A 128-bit block A = a_lo * x^64 + a_hi (a_lo: its first eight bytes) moved
+// F bits further along the message is A * x^F = a_lo * x^(64+F) + a_hi * x^F,
+// taken mod P. The carry-less product of two reflected operands comes out
+// multiplied by x once more, so the constants are x^(64+F-1) and x^(F-1).
+struct FoldConstants {
+    uint64_t low;
+    uint64_t high;
+};
+constexpr FoldConstants Fold(uint32_t bits) {
+    return {Reflected64(XPowerModP(64 + bits - 1)), Reflected64(XPowerModP(bits - 1))};
+}
+constexpr FoldConstants kFold512 = Fold(512);  // four blocks ahead
+constexpr FoldConstants kFold128 = Fold(128);  // one block ahead
+
+__attribute__((target("pclmul"))) inline __m128i FoldBlock(__m128i a, __m128i k) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
+}
+
+__attribute__((target("pclmul"))) inline __m128i Load128(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Folds four lanes of 16 bytes over the data, then the lanes into one, and
+// hands the last 16 bytes' worth of remainder to the tables: the CRC of a
+// block with a zero register is that block times x^32 mod P, exactly what
+// the register must become. Needs len >= 64.
+__attribute__((target("pclmul"))) uint32_t CrcUpdateFolding(uint32_t reg, const uint8_t* data,
+                                                            size_t len) {
+    const __m128i k512 =
+        _mm_set_epi64x(static_cast<int64_t>(kFold512.high), static_cast<int64_t>(kFold512.low));
+    const __m128i k128 =
+        _mm_set_epi64x(static_cast<int64_t>(kFold128.high), static_cast<int64_t>(kFold128.low));
+    // The register meets the first four bytes, as in the one-byte step.
+    __m128i x0 = _mm_xor_si128(Load128(data), _mm_cvtsi32_si128(static_cast<int32_t>(reg)));
+    __m128i x1 = Load128(data + 16);
+    __m128i x2 = Load128(data + 32);
+    __m128i x3 = Load128(data + 48);
+    data += 64;
+    len -= 64;
+    for (; len >= 64; data += 64, len -= 64) {
+        x0 = _mm_xor_si128(FoldBlock(x0, k512), Load128(data));
+        x1 = _mm_xor_si128(FoldBlock(x1, k512), Load128(data + 16));
+        x2 = _mm_xor_si128(FoldBlock(x2, k512), Load128(data + 32));
+        x3 = _mm_xor_si128(FoldBlock(x3, k512), Load128(data + 48));
+    }
+    x0 = _mm_xor_si128(FoldBlock(x0, k128), x1);
+    x0 = _mm_xor_si128(FoldBlock(x0, k128), x2);
+    x0 = _mm_xor_si128(FoldBlock(x0, k128), x3);
+    for (; len >= 16; data += 16, len -= 16) {
+        x0 = _mm_xor_si128(FoldBlock(x0, k128), Load128(data));
+    }
+    uint8_t block[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block), x0);
+    return CrcUpdateTables(CrcUpdateTables(0, block, 16), data, len);
+}
+
+bool HasCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul");
+    return has;
+}
+
+}  // namespace
+
+uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len) {
+    if (len >= 64 && HasCarrylessMultiply()) return CrcUpdateFolding(reg, data, len);
+    return CrcUpdateTables(reg, data, len);
+}
+
+#else
+
+uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len) {
+    return CrcUpdateTables(reg, data, len);
+}
+
+#endif
 
 }  // namespace zip

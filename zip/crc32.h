@@ -7,6 +7,13 @@
 // step through eight tables ("slicing"): table k maps a byte to the effect it
 // has on the register after k further zero bytes, so eight independent
 // lookups XORed together replace eight dependent one-byte steps.
+//
+// On x86 processors with a carry-less multiply (PCLMULQDQ, checked at run
+// time), CrcUpdate folds longer inputs 64 bytes per step instead: the CRC is
+// the remainder of the message polynomial modulo P, so a 128-bit block can be
+// moved further along the message by multiplying it by x^n mod P, and four
+// blocks in flight are folded into the next four by two carry-less products
+// each. The register values are the same as the tables give.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +25,9 @@ constexpr uint32_t CrcPreset = 0xFFFFFFFFu;
 
 // Feeds len bytes into the (preset, not yet complemented) register.
 uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len);
+
+// The same with the tables alone, on every processor.
+uint32_t CrcUpdateTables(uint32_t reg, const uint8_t* data, size_t len);
 
 // The finished CRC-32 of a whole buffer.
 inline uint32_t Crc32(const uint8_t* data, size_t len) {

@@ -47,6 +47,33 @@ TEST(Crc32, InPiecesEqualsWholeForEverySplit) {
     }
 }
 
+TEST(Crc32, EveryMethodGivesTheSameRegister) {
+    // Lengths around the 64-byte folding steps and the 16-byte tail, at every
+    // alignment, from arbitrary registers: CrcUpdate (folding where the
+    // processor can) equals the tables and the bitwise definition.
+    std::vector<uint8_t> data(4200);
+    uint32_t x = 777;
+    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    const auto bitwise = [](uint32_t r, const uint8_t* p, size_t n) {
+        while (n--) {
+            r ^= *p++;
+            for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+        }
+        return r;
+    };
+    std::vector<size_t> lengths = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 4096};
+    for (size_t n = 130; n < 600; n += 7) lengths.push_back(n);
+    for (const size_t len : lengths) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            const uint32_t reg = 0x9E3779B9u * static_cast<uint32_t>(len + offset);
+            const uint8_t* p = data.data() + offset;
+            const uint32_t expected = bitwise(reg, p, len);
+            ASSERT_EQ(CrcUpdateTables(reg, p, len), expected) << len << " at " << offset;
+            ASSERT_EQ(CrcUpdate(reg, p, len), expected) << len << " at " << offset;
+        }
+    }
+}
+
 struct FrameFixture : ::testing::Test {
     std::vector<uint8_t> archive;
     VectorSink sink;
