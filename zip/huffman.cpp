@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -24,8 +25,9 @@ class ChainBuilder {
     // A zero-filled table of 2^bits slots behind its header, or nullptr.
     HuffmanEntry* Add(uint32_t bits) {
         const uint32_t slots = uint32_t{1} << bits;
-        auto* header = new (std::nothrow) HuffmanEntry[slots + 1]();
+        auto* header = new (std::nothrow) HuffmanEntry[slots + 1];
         if (!header) return nullptr;
+        std::memset(header, 0, sizeof(HuffmanEntry) * (slots + 1));
         header->Bits = static_cast<uint8_t>(bits);
         header->Value = static_cast<uint16_t>(slots);
         HuffmanEntry* table = header + 1;
@@ -62,32 +64,70 @@ void FreeHuffmanTable(HuffmanEntry* table) {
     }
 }
 
+bool SortCanonical(std::span<const uint16_t> lengths, CanonicalOrder& order) {
+    const size_t n = lengths.size();
+    if (n > kMaxSymbols) return false;
+    if (std::any_of(lengths.begin(), lengths.end(), [](uint16_t l) { return l > kMaxLength; })) {
+        return false;
+    }
+    // Four histograms side by side: runs of equal lengths would otherwise
+    // make every increment wait for the one before.
+    std::array<std::array<uint32_t, kMaxLength + 1>, 4> partial{};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++partial[0][lengths[i]];
+        ++partial[1][lengths[i + 1]];
+        ++partial[2][lengths[i + 2]];
+        ++partial[3][lengths[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++partial[0][lengths[i]];
+    // Symbols without a code go after all the others, so that every symbol
+    // is stored without a test.
+    std::array<uint32_t, kMaxLength + 1> offset;
+    uint32_t sum = 0;
+    for (uint32_t j = 1; j <= kMaxLength; ++j) {
+        order.count[j] = partial[0][j] + partial[1][j] + partial[2][j] + partial[3][j];
+        offset[j] = sum;
+        sum += order.count[j];
+    }
+    order.count[0] = partial[0][0] + partial[1][0] + partial[2][0] + partial[3][0];
+    offset[0] = sum;
+    order.codes = sum;
+    for (uint32_t symbol = 0; symbol < n; ++symbol) {
+        order.symbols[offset[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+    }
+    return true;
+}
+
 int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCount,
                           std::span<const uint16_t> bases, std::span<const uint16_t> extraBits,
                           HuffmanTable& table, uint32_t& width) {
-    table.reset();
-    const auto n = static_cast<uint32_t>(lengths.size());
-    if (n > kMaxSymbols) {
+    CanonicalOrder sorted;
+    if (!SortCanonical(lengths, sorted)) {
+        table.reset();
         width = 0;
         return HuffmanInvalid;
     }
-    // The end-of-block code (symbol 256 of a literal/length code) must end
-    // exactly at a table boundary; other codes have none.
-    const uint32_t endOfBlockLength = n > 256 ? lengths[256] : kMaxLength;
+    return BuildHuffmanTable(sorted, lengths, simpleCount, bases, extraBits, table, width);
+}
 
-    // Codes per length; count[0] gathers the unused symbols.
-    std::array<uint32_t, kMaxLength + 1> count{};
-    for (const uint16_t length : lengths) {
-        if (length > kMaxLength) {
-            width = 0;
-            return HuffmanInvalid;
-        }
-        ++count[length];
-    }
-    if (count[0] == n) {
+int32_t BuildHuffmanTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
+                          uint32_t simpleCount, std::span<const uint16_t> bases,
+                          std::span<const uint16_t> extraBits, HuffmanTable& table,
+                          uint32_t& width) {
+    table.reset();
+    if (sorted.codes == 0) {
         width = 0;
         return HuffmanComplete;
     }
+    std::array<uint32_t, kMaxLength + 1> count = sorted.count;
+    const auto& order = sorted.symbols;
+    const uint32_t realCodes = sorted.codes;
+    // The end-of-block code (symbol 256 of a literal/length code) must end
+    // exactly at a table boundary; other codes have none.
+    const uint32_t endOfBlockLength = lengths.size() > 256 ? lengths[256] : kMaxLength;
+
     uint32_t shortest = 1;
     while (count[shortest] == 0)
         ++shortest;
@@ -95,16 +135,6 @@ int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCoun
     while (count[longest] == 0)
         --longest;
     width = std::min(std::max(width, shortest), longest);
-
-    // Symbols in canonical order: by length, then by symbol.
-    std::array<uint32_t, kMaxLength + 2> offset{};
-    for (uint32_t j = 1; j <= kMaxLength; ++j)
-        offset[j + 1] = offset[j] + count[j];
-    std::array<uint16_t, kMaxSymbols> order{};
-    for (uint32_t symbol = 0; symbol < n; ++symbol) {
-        if (lengths[symbol]) order[offset[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
-    }
-    const uint32_t realCodes = n - count[0];
 
     // Kraft sum: the code space left after each length must not go negative.
     // What is left at the longest length becomes invalid dummy codes there,
@@ -119,82 +149,96 @@ int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCoun
     if (unused < 0) return HuffmanInvalid;
     count[longest] += static_cast<uint32_t>(unused);
 
+    // The slot of the code at canonical position `placed`, taking `bits`;
+    // false when its symbol needs lists that are missing.
+    const auto makeEntry = [&](uint32_t placed, uint32_t bits, HuffmanEntry& entry) {
+        entry = {};
+        entry.Bits = static_cast<uint8_t>(bits);
+        if (placed >= realCodes) {
+            entry.Op = HuffmanOpInvalid;
+        } else if (const uint32_t symbol = order[placed]; symbol < simpleCount) {
+            entry.Op = symbol < 256 ? HuffmanOpLiteral : HuffmanOpEndOfBlock;
+            entry.Value = static_cast<uint16_t>(symbol);
+        } else {
+            const uint32_t index = symbol - simpleCount;
+            if (index >= bases.size() || index >= extraBits.size()) return false;
+            entry.Op = static_cast<uint8_t>(extraBits[index]);
+            entry.Value = bases[index];
+        }
+        return true;
+    };
+
     ChainBuilder chain;
     std::array<OpenTable, kMaxLength + 1> open{};
-    int level = -1;       // index of the current table in `open`
-    uint32_t start = 0;   // code bits covered by the tables above the current one
     uint32_t code = 0;    // the next code, bit-reversed (first stream bit lowest)
     uint32_t placed = 0;  // codes placed so far, in canonical order
 
-    for (uint32_t length = shortest; length <= longest; ++length) {
+    // The first-level table takes every code up to `width` bits. It is filled
+    // as it would be for ever longer codes: a code of length l goes to the
+    // one slot its l bits name, and each doubling of the length repeats what
+    // is there. Slots that lead to longer codes become links below.
+    HuffmanEntry* root = chain.Add(width);
+    if (!root) return HuffmanNoMemory;
+    open[0] = {root, width, 0};
+    for (uint32_t length = shortest; length <= width; ++length) {
+        if (length > shortest) {
+            const uint32_t half = uint32_t{1} << (length - 1);
+            std::copy_n(root, half, root + half);
+        }
+        for (uint32_t left = count[length]; left > 0; --left) {
+            if (!makeEntry(placed++, length, root[code])) return HuffmanInvalid;
+            code = NextReversedCode(code, length);
+        }
+    }
+
+    // Longer codes, through sub-tables.
+    int level = 0;       // index of the current table in `open`
+    uint32_t start = 0;  // code bits covered by the tables above the current one
+    for (uint32_t length = width + 1; length <= longest; ++length) {
         for (uint32_t left = count[length]; left > 0; --left) {
             // Open tables below the current one until the code fits.
-            while (level < 0 || length > start + open[level].bits) {
-                uint32_t bits = width;
-                if (level >= 0) {
-                    start += open[level].bits;
-                    // Size the sub-table by the codes that will share it: grow
-                    // while the longer codes fill the room left by these ones.
-                    bits = length - start;
-                    const uint32_t limit = std::min(longest - start, width);
-                    const uint32_t needed = left + 1;
-                    if ((uint32_t{1} << bits) > needed) {
-                        uint32_t room = (uint32_t{1} << bits) - needed;
+            while (length > start + open[level].bits) {
+                start += open[level].bits;
+                // Size the sub-table by the codes that will share it: grow
+                // while the longer codes fill the room left by these ones.
+                uint32_t bits = length - start;
+                const uint32_t limit = std::min(longest - start, width);
+                const uint32_t needed = left + 1;
+                if ((uint32_t{1} << bits) > needed) {
+                    uint32_t room = (uint32_t{1} << bits) - needed;
+                    ++bits;
+                    for (uint32_t longer = length + 1; bits < limit; ++longer) {
+                        room <<= 1;
+                        if (count[longer] >= room) break;
+                        room -= count[longer];
                         ++bits;
-                        for (uint32_t longer = length + 1; bits < limit; ++longer) {
-                            room <<= 1;
-                            if (count[longer] >= room) break;
-                            room -= count[longer];
-                            ++bits;
-                        }
                     }
-                    if (start < endOfBlockLength && endOfBlockLength < start + bits) {
-                        bits = endOfBlockLength - start;
-                    }
+                }
+                if (start < endOfBlockLength && endOfBlockLength < start + bits) {
+                    bits = endOfBlockLength - start;
                 }
                 HuffmanEntry* slots = chain.Add(bits);
                 if (!slots) return HuffmanNoMemory;
                 const uint32_t prefix = code & LowMask(start);
-                if (level >= 0) {
-                    const OpenTable& parent = open[level];
-                    HuffmanEntry& link = parent.slots[prefix >> (start - parent.bits)];
-                    link.Op = static_cast<uint8_t>(16 + bits);
-                    link.Bits = static_cast<uint8_t>(parent.bits);
-                    link.Next = slots;
-                }
+                const OpenTable& parent = open[level];
+                HuffmanEntry& link = parent.slots[prefix >> (start - parent.bits)];
+                link.Op = static_cast<uint8_t>(16 + bits);
+                link.Bits = static_cast<uint8_t>(parent.bits);
+                link.Value = 0;
+                link.Next = slots;
                 open[++level] = {slots, bits, prefix};
             }
 
             // The slot of this code, replicated over every index that ends in it.
             HuffmanEntry entry;
-            entry.Bits = static_cast<uint8_t>(length - start);
-            if (placed >= realCodes) {
-                entry.Op = HuffmanOpInvalid;
-            } else if (const uint32_t symbol = order[placed]; symbol < simpleCount) {
-                entry.Op = symbol < 256 ? HuffmanOpLiteral : HuffmanOpEndOfBlock;
-                entry.Value = static_cast<uint16_t>(symbol);
-            } else {
-                const uint32_t index = symbol - simpleCount;
-                if (index >= bases.size() || index >= extraBits.size()) return HuffmanInvalid;
-                entry.Op = static_cast<uint8_t>(extraBits[index]);
-                entry.Value = bases[index];
-            }
-            ++placed;
+            if (!makeEntry(placed++, length - start, entry)) return HuffmanInvalid;
             const OpenTable& current = open[level];
             const uint32_t step = uint32_t{1} << (length - start);
             for (uint32_t index = code >> start; index < (uint32_t{1} << current.bits);
                  index += step) {
                 current.slots[index] = entry;
             }
-
-            // Next canonical code: add one at bit length - 1, carrying downward
-            // (the counter is bit-reversed).
-            uint32_t bit = uint32_t{1} << (length - 1);
-            while (code & bit) {
-                code ^= bit;
-                bit >>= 1;
-            }
-            code ^= bit;
+            code = NextReversedCode(code, length);
 
             // Back up to the table that the new code's prefix leads to.
             while ((code & LowMask(start)) != open[level].prefix) {

@@ -21,23 +21,25 @@
 // released as a whole by FreeHuffmanTable.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 namespace zip {
 
+// A trivial aggregate: value-initialise it (HuffmanEntry e{}) for a zero slot.
 struct HuffmanEntry {
     // 0..13: Value is a base, add the Op extra bits that follow the code;
     // 15: end of block; 16: literal (Value); 17..32: link to a sub-table
     // indexed by Op - 16 bits; 99: invalid code.
-    uint8_t Op = 0;
+    uint8_t Op;
     // Bits this slot consumes; for a link, the index width of its own table.
-    uint8_t Bits = 0;
+    uint8_t Bits;
     // Literal byte or simple symbol, or the base of a length or distance.
-    uint16_t Value = 0;
+    uint16_t Value;
     // The sub-table of a link slot (in a header slot: the next allocation).
-    HuffmanEntry* Next = nullptr;
+    HuffmanEntry* Next;
 };
 
 // Op values with a meaning of their own.
@@ -52,6 +54,30 @@ enum : int32_t {
     HuffmanInvalid = 2,     // over-subscribed, a length above 16, or a needed list missing
     HuffmanNoMemory = 3,
 };
+
+// The symbols of a code in canonical order (by length, then by symbol), the
+// order in which RFC 1951 assigns consecutive codes; shared by
+// BuildHuffmanTable and the decoders' own tables.
+struct CanonicalOrder {
+    std::array<uint32_t, 17> count;     // codes per length; count[0]: symbols without one
+    std::array<uint16_t, 288> symbols;  // those with a code first, in canonical order
+    uint32_t codes;
+};
+
+// False when there are more than 288 lengths or a length is above 16.
+bool SortCanonical(std::span<const uint16_t> lengths, CanonicalOrder& order);
+
+// The canonical code that follows `code` (of `length` bits), both held
+// bit-reversed, first stream bit lowest: add one at bit length - 1, carrying
+// downward.
+constexpr uint32_t NextReversedCode(uint32_t code, uint32_t length) {
+    uint32_t bit = uint32_t{1} << (length - 1);
+    while (code & bit) {
+        code ^= bit;
+        bit >>= 1;
+    }
+    return code ^ bit;
+}
 
 // Releases every table of the chain that starts at `table`; nullptr is a no-op.
 void FreeHuffmanTable(HuffmanEntry* table);
@@ -83,5 +109,12 @@ using HuffmanTable = std::unique_ptr<HuffmanEntry, HuffmanTableDeleter>;
 int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCount,
                           std::span<const uint16_t> bases, std::span<const uint16_t> extraBits,
                           HuffmanTable& table, uint32_t& width);
+
+// The same for lengths already put in canonical order by SortCanonical (for
+// a decoder that needs the order for tables of its own as well).
+int32_t BuildHuffmanTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
+                          uint32_t simpleCount, std::span<const uint16_t> bases,
+                          std::span<const uint16_t> extraBits, HuffmanTable& table,
+                          uint32_t& width);
 
 }  // namespace zip
