@@ -1,0 +1,657 @@
+// Inflate: hand-built streams for the cases zlib never emits, zlib's raw
+// deflate output on real-looking data, and the fast loop held to the exact
+// path (same bytes, statuses, flushes, refills and reader position) at every
+// buffer edge, truncation, abort and write failure.
+#include "inflate.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inflate_support.h"
+
+namespace zip::test {
+namespace {
+
+Bytes Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// Decodes with both paths, checks they agree in every observable, and returns
+// the outcome.
+Outcome RunBoth(const Bytes& stream, const RunOptions& options = {}) {
+    const Outcome fast = DecodeStream(Inflate, stream, options);
+    const Outcome exact = DecodeStream(InflateWithoutFastLoop, stream, options);
+    EXPECT_EQ(fast.status, exact.status);
+    EXPECT_EQ(fast.bytes.size(), exact.bytes.size());
+    EXPECT_EQ(fast.writes, exact.writes);
+    EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
+    return fast;
+}
+
+// Output in full windows, then the rest; no write for an empty remainder.
+std::vector<size_t> ExpectedWrites(size_t size) {
+    std::vector<size_t> writes(size / 32768, 32768);
+    if (size % 32768) writes.push_back(size % 32768);
+    return writes;
+}
+
+void ExpectRoundTrip(const Bytes& data, const Bytes& stream, const RunOptions& options = {}) {
+    const Outcome o = RunBoth(stream, options);
+    EXPECT_EQ(o.status, ZipOk);
+    EXPECT_TRUE(o.bytes == data) << "output differs from the input";
+    EXPECT_EQ(o.crc, ZlibCrc(data));
+    EXPECT_EQ(o.writes, ExpectedWrites(data.size()));
+}
+
+// --- Dynamic blocks by hand -----------------------------------------------------
+
+constexpr int kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// A code-length symbol: 0..15 a length; 16 repeats the previous length 3..6
+// times (2 extra bits), 17 gives 3..10 zeros (3 bits), 18 gives 11..138 (7 bits).
+struct Cl {
+    int symbol;
+    uint32_t extra = 0;
+};
+
+// Spells code lengths out: runs of zeros as 18 and 17, the rest one by one.
+std::vector<Cl> Spell(const std::vector<int>& lengths) {
+    std::vector<Cl> out;
+    for (size_t i = 0; i < lengths.size();) {
+        size_t run = 0;
+        while (i + run < lengths.size() && lengths[i + run] == 0)
+            ++run;
+        if (run >= 11) {
+            run = std::min<size_t>(run, 138);
+            out.push_back({18, static_cast<uint32_t>(run - 11)});
+        } else if (run >= 3) {
+            out.push_back({17, static_cast<uint32_t>(run - 3)});
+        } else {
+            out.push_back({lengths[i]});
+            run = 1;
+        }
+        i += run;
+    }
+    return out;
+}
+
+// A dynamic block: its codes and the writer of its header and symbols.
+struct Dynamic {
+    std::vector<int> lit;   // HLIT literal/length code lengths
+    std::vector<int> dist;  // HDIST distance code lengths
+    // The code-length code: every symbol coded, 0..12 in 4 bits, 13..18 in 5.
+    std::vector<int> cl = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5};
+
+    // BFINAL, BTYPE 10, HLIT, HDIST, HCLEN, the code-length code in its
+    // order, then the code lengths as code-length symbols (spelt out from lit
+    // and dist unless given).
+    void Header(BitWriter& w, std::optional<std::vector<Cl>> symbols = {},
+                bool final = true) const {
+        w.Put(final ? 1 : 0, 1);  // BFINAL
+        w.Put(2, 2);              // BTYPE: dynamic codes
+        int hclen = 19;
+        while (hclen > 4 && cl[kClOrder[hclen - 1]] == 0)
+            --hclen;
+        w.Put(static_cast<uint32_t>(lit.size() - 257), 5);  // HLIT
+        w.Put(static_cast<uint32_t>(dist.size() - 1), 5);   // HDIST
+        w.Put(static_cast<uint32_t>(hclen - 4), 4);         // HCLEN
+        for (int i = 0; i < hclen; ++i)
+            w.Put(static_cast<uint32_t>(cl[kClOrder[i]]), 3);
+        if (!symbols) {
+            std::vector<int> all = lit;
+            all.insert(all.end(), dist.begin(), dist.end());
+            symbols = Spell(all);
+        }
+        const auto codes = CanonicalCodes(cl);
+        for (const Cl& c : *symbols) {
+            w.Code(codes[c.symbol], cl[c.symbol]);
+            if (c.symbol == 16) w.Put(c.extra, 2);
+            if (c.symbol == 17) w.Put(c.extra, 3);
+            if (c.symbol == 18) w.Put(c.extra, 7);
+        }
+    }
+    void Lit(BitWriter& w, int symbol) const { w.Code(CanonicalCodes(lit)[symbol], lit[symbol]); }
+    void Dist(BitWriter& w, int symbol) const {
+        w.Code(CanonicalCodes(dist)[symbol], dist[symbol]);
+    }
+};
+
+// 'a' 00, 'b' 01, end of block 10, length 3 (symbol 257) 11.
+std::vector<int> ToyLiterals() {
+    std::vector<int> lit(258, 0);
+    lit['a'] = lit['b'] = lit[256] = lit[257] = 2;
+    return lit;
+}
+
+struct HandCase {
+    std::string name;
+    Bytes stream;
+    int32_t status;
+    std::optional<Bytes> output = {};
+    std::optional<std::vector<size_t>> writes = {};
+};
+
+std::vector<HandCase> HandCases() {
+    std::vector<HandCase> cases;
+    auto add = [&](std::string name, BitWriter w, int32_t status, std::optional<Bytes> out = {},
+                   std::optional<std::vector<size_t>> writes = {}) {
+        cases.push_back({std::move(name), w.Finish(), status, std::move(out), std::move(writes)});
+    };
+    {
+        BitWriter w;
+        w.Put(1, 1);  // BFINAL
+        w.Put(3, 2);  // BTYPE 11: reserved
+        add("block type 3", w, ZipFormatError);
+    }
+    {
+        BitWriter w;
+        w.Put(1, 1).Put(0, 2).Align();  // BFINAL, BTYPE 00 stored, to the byte boundary
+        w.Put(3, 16).Put(0xFFFC, 16);   // LEN 3, NLEN its complement
+        w.Byte('a').Byte('b').Byte('c');
+        add("stored block", w, ZipOk, Text("abc"));
+    }
+    {
+        BitWriter w;
+        w.Put(1, 1).Put(0, 2).Align();  // BFINAL, stored
+        w.Put(3, 16).Put(3, 16);        // LEN 3, NLEN not its complement
+        w.Byte('a').Byte('b').Byte('c');
+        add("stored length without its complement", w, ZipFormatError);
+    }
+    {
+        BitWriter w;
+        w.Put(0, 1).Put(0, 2).Align();  // not final, stored
+        w.Put(0, 16).Put(0xFFFF, 16);   // LEN 0, NLEN 0xFFFF: no bytes
+        w.Put(1, 1).Put(1, 2);          // BFINAL, BTYPE 01 fixed codes
+        FixedLiteral(w, 'A');
+        FixedSymbol(w, 256);  // end of block
+        add("empty stored block, then a fixed block", w, ZipOk, Text("A"));
+    }
+    for (const int symbol : {286, 287}) {
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
+        FixedLiteral(w, 'a');
+        FixedSymbol(w, symbol);  // declared by the fixed code, invalid in use
+        add("fixed literal/length symbol " + std::to_string(symbol), w, ZipFormatError);
+    }
+    for (const uint32_t code : {30u, 31u}) {
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
+        FixedLiteral(w, 'a');
+        FixedSymbol(w, 257);  // length 3
+        w.Code(code, 5);      // distance code 30 / 31: invalid
+        add("fixed distance code " + std::to_string(code), w, ZipFormatError);
+    }
+    {
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
+        FixedLiteral(w, 'x');
+        FixedMatch(w, 5, 3);  // from two bytes before the start: zero, zero, 'x', zero, zero
+        FixedSymbol(w, 256);
+        add("distance before the first byte copies zeros", w, ZipOk, Bytes{'x', 0, 0, 'x', 0, 0});
+    }
+    {
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);    // BFINAL, fixed
+        FixedMatch(w, 3, 32768);  // the farthest distance, nothing written yet
+        FixedSymbol(w, 256);
+        add("distance 32768 at the start copies zeros", w, ZipOk, Bytes(3, 0));
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 2}};  // distance codes 0 (distance 1) and 10 (distance 2)
+        BitWriter w;
+        d.Header(w);
+        d.Lit(w, 'a');
+        d.Lit(w, 'b');
+        d.Lit(w, 257);  // length 3
+        d.Dist(w, 1);   // distance 2: "aba"
+        d.Lit(w, 257);
+        d.Dist(w, 0);  // distance 1: "aaa"
+        d.Lit(w, 256);
+        add("incomplete distance code decodes", w, ZipOk, Text("ababaaaa"));
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 2}};
+        BitWriter w;
+        d.Header(w);
+        d.Lit(w, 'a');
+        d.Lit(w, 257);
+        w.Code(0b11, 2);  // the distance code nobody has
+        add("unused code of an incomplete distance code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 1}};
+        std::vector<int> rest(d.lit.begin() + 3, d.lit.end());
+        rest.insert(rest.end(), d.dist.begin(), d.dist.end());
+        std::vector<Cl> symbols = {{16, 0}};  // first symbol 16: three times the length 0
+        for (const Cl& c : Spell(rest))
+            symbols.push_back(c);
+        BitWriter w;
+        d.Header(w, symbols);
+        d.Lit(w, 'b');
+        d.Lit(w, 256);
+        add("first code-length symbol 16 repeats length 0", w, ZipOk, Text("b"));
+    }
+    for (const auto& [symbol, status] : {std::pair{16, 1}, {17, 1}, {18, ZipFormatError}}) {
+        Dynamic d{ToyLiterals(), {1, 1}};
+        std::vector<Cl> symbols = Spell(d.lit);  // the 258 literal/length lengths
+        symbols.push_back({1});                  // first distance length: 1
+        symbols.push_back({symbol, 0});  // 3 (16, 17) or 11 (18) more: past the 260 declared
+        BitWriter w;
+        d.Header(w, symbols);
+        add("repeat code " + std::to_string(symbol) + " past the declared lengths", w, status);
+    }
+    {
+        std::vector<int> lit(258, 0);
+        lit['a'] = 1;  // 0
+        lit[256] = 2;  // 10; 11 unused
+        Dynamic d{lit, {1, 1}};
+        BitWriter w;
+        d.Header(w);
+        add("incomplete literal/length code", w, ZipFormatError);
+    }
+    {
+        std::vector<int> lit(257, 0);
+        lit[256] = 1;  // the end of block alone, code 0
+        Dynamic d{lit, {0}};
+        BitWriter w;
+        d.Header(w);
+        w.Code(0, 1);
+        add("single 1-bit literal/length code", w, ZipOk, Bytes{});
+        BitWriter v;
+        d.Header(v);
+        v.Code(1, 1);  // its other half
+        add("unused half of a single 1-bit literal/length code", v, ZipFormatError);
+    }
+    {
+        std::vector<int> lit(258, 0);
+        lit['a'] = lit['b'] = lit[256] = 1;
+        Dynamic d{lit, {1, 1}};
+        BitWriter w;
+        d.Header(w);
+        add("over-subscribed literal/length code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 1, 1}};
+        BitWriter w;
+        d.Header(w);
+        add("over-subscribed distance code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 1}};
+        d.cl.assign(19, 0);
+        d.cl[0] = d.cl[2] = d.cl[18] = 1;  // three 1-bit codes
+        BitWriter w;
+        d.Header(w, std::vector<Cl>{});
+        add("over-subscribed code-length code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 1}};
+        d.cl.assign(19, 0);
+        d.cl[0] = d.cl[2] = d.cl[18] = 2;  // 00, 01, 10; 11 unused
+        BitWriter w;
+        d.Header(w, std::vector<Cl>{});
+        add("incomplete code-length code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {1, 1}};
+        d.cl.assign(19, 0);  // HCLEN 4, all four lengths 0
+        BitWriter w;
+        d.Header(w, std::vector<Cl>{});
+        add("empty code-length code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{std::vector<int>(257, 0), {1}};
+        BitWriter w;
+        d.Header(w);
+        add("empty literal/length code", w, ZipFormatError);
+    }
+    {
+        Dynamic d{ToyLiterals(), {0}};  // HDIST 1, length 0: no distance code
+        BitWriter w;
+        d.Header(w);
+        d.Lit(w, 'a');
+        d.Lit(w, 'b');
+        d.Lit(w, 256);
+        add("empty distance code serves a block of literals", w, ZipOk, Text("ab"));
+        BitWriter v;
+        d.Header(v);
+        d.Lit(v, 'a');
+        d.Lit(v, 257);  // a length, with nothing to give its distance
+        add("match with an empty distance code", v, ZipFormatError);
+    }
+    {
+        // A code-length code of one code, 0 for length 8: 256 literals of 8
+        // bits would make a complete code. Its other half must not read as
+        // a length 0 (that would leave a block of literals without an end).
+        Dynamic d{ToyLiterals(), {1, 1}};
+        d.cl.assign(19, 0);
+        d.cl[8] = 1;
+        BitWriter w;
+        d.Header(w, std::vector<Cl>(256, Cl{8}));
+        w.Code(1, 1).Code(1, 1).Code(1, 1).Code(1, 1);  // the unused half, four times
+        for (int i = 0; i < 8; ++i)
+            w.Code(0x41, 8);  // literals, were it accepted
+        add("unused half of a single 1-bit code-length code", w, ZipFormatError);
+    }
+    {
+        // 32767 stored bytes, then a match of 10 that crosses the window end.
+        BitWriter w;
+        w.Put(0, 1).Put(0, 2).Align();     // not final, stored
+        w.Put(32767, 16).Put(0x8000, 16);  // LEN 32767, NLEN
+        Bytes expected;
+        for (int i = 0; i < 32767; ++i)
+            expected.push_back(static_cast<uint8_t>(i * 7));
+        for (uint8_t b : expected)
+            w.Byte(b);
+        w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
+        FixedMatch(w, 10, 1);   // ten times the last byte
+        FixedSymbol(w, 256);
+        expected.insert(expected.end(), 10, expected.back());
+        add("match across the window end", w, ZipOk, expected, std::vector<size_t>{32768, 9});
+    }
+    {
+        BitWriter w;
+        w.Put(1, 1).Put(0, 2).Align();     // final, stored
+        w.Put(32768, 16).Put(0x7FFF, 16);  // LEN 32768, NLEN
+        Bytes expected(32768);
+        for (int i = 0; i < 32768; ++i)
+            expected[i] = static_cast<uint8_t>(i / 128);
+        for (uint8_t b : expected)
+            w.Byte(b);
+        add("member of exactly one window", w, ZipOk, expected, std::vector<size_t>{32768});
+    }
+    return cases;
+}
+
+TEST(Inflate, HandBuiltStreams) {
+    for (const HandCase& c : HandCases()) {
+        SCOPED_TRACE(c.name);
+        // A few trailing bytes, as an archive has after the member.
+        Bytes stream = c.stream;
+        stream.insert(stream.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+        const Outcome o = RunBoth(stream);
+        EXPECT_EQ(o.status, c.status);
+        if (c.output) {
+            EXPECT_TRUE(o.bytes == *c.output) << "output differs";
+            EXPECT_EQ(o.crc, ZlibCrc(*c.output));
+        }
+        if (c.writes) {
+            EXPECT_EQ(o.writes, *c.writes);
+        }
+    }
+}
+
+TEST(Inflate, ReaderStopsWhereTheLastBlockEnds) {
+    // What follows the stream (a data descriptor's CRC) is read on through
+    // the same bit reader: to the byte boundary, then two 16-bit halves.
+    const Bytes data = TextData(70000);
+    for (const int level : {0, 1, 6, 9}) {
+        for (const uint32_t maxChunk : {0u, 1u, 70u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", chunks " + std::to_string(maxChunk));
+            Bytes stream = RawDeflate(data, level);
+            stream.insert(stream.end(), {0x78, 0x56, 0x34, 0x12, 0xAA});
+            for (const Decoder decoder : {Inflate, InflateWithoutFastLoop}) {
+                uint32_t descriptor = 0;
+                RunOptions options;
+                options.chunkSeed = maxChunk ? 99 : 0;
+                options.maxChunk = maxChunk;
+                options.after = [&](ExtractFrame& f) {
+                    f.DropBits(f.BitCount % 8);
+                    f.NeedBits(16);
+                    descriptor = f.BitBuffer & 0xFFFF;
+                    f.DropBits(16);
+                    f.NeedBits(16);
+                    descriptor |= (f.BitBuffer & 0xFFFF) << 16;
+                };
+                EXPECT_EQ(DecodeStream(decoder, stream, options).status, ZipOk);
+                EXPECT_EQ(descriptor, 0x12345678u);
+            }
+        }
+    }
+}
+
+TEST(Inflate, LookupWidthIsLoweredToTheLongestCode) {
+    // A literal/length code whose codes are all 7 bits: the end-of-block code
+    // is looked up with NeedBits(7), not the 9 a dynamic table asks for.
+    // Every byte arrives by a read of its own, so the bytes read show how far
+    // the reader looked ahead.
+    std::vector<int> lit(257, 0);
+    for (int s = 0; s < 127; ++s)
+        lit[s] = 7;
+    lit[256] = 7;
+    const Dynamic d{lit, {0}};
+    BitWriter header;
+    d.Header(header);
+    // Fixed blocks of one 9-bit literal (19 bits each) in front bring the
+    // end-of-block code to end at bit 7 of a byte: a 9-bit lookup there would
+    // need one byte more.
+    int prefixBlocks = 0;
+    while ((prefixBlocks * 19 + header.BitCount()) % 8 != 0)
+        ++prefixBlocks;
+    BitWriter w;
+    for (int i = 0; i < prefixBlocks; ++i) {
+        w.Put(0, 1).Put(1, 2);  // not final, fixed
+        FixedLiteral(w, 200);   // 9 bits
+        FixedSymbol(w, 256);
+    }
+    d.Header(w);
+    d.Lit(w, 256);
+    const size_t streamBytes = (w.BitCount() + 7) / 8;
+    Bytes stream = w.Finish();
+    stream.insert(stream.end(), 4, 0);
+    RunOptions options;
+    options.chunkSeed = 1;
+    options.maxChunk = 1;
+    const Outcome o = RunBoth(stream, options);
+    EXPECT_EQ(o.status, ZipOk);
+    EXPECT_EQ(o.bytes, Bytes(prefixBlocks, 200));
+    EXPECT_EQ(o.bytesConsumed, static_cast<int32_t>(streamBytes));
+}
+
+TEST(Inflate, LongestCodesAndExtraBitsEverywhere) {
+    // Every symbol as long as Deflate allows: 15-bit literal and length
+    // codes with up to 5 extra bits, 15-bit distance codes with up to 13, so
+    // one match takes 48 bits. The output is worked out here from the
+    // symbols written, with zeros before the first byte.
+    std::vector<int> lit(285, 0);
+    lit[256] = 1;  // end of block: 0
+    for (int i = 0; i < 10; ++i)
+        lit['a' + i] = 2 + i;  // a staircase of 2..11 bits
+    std::vector<int> longSymbols;
+    for (int i = 0; i < 10; ++i)
+        longSymbols.push_back('k' + i);
+    for (int s = 279; s <= 284; ++s)
+        longSymbols.push_back(s);
+    for (int s : longSymbols)
+        lit[s] = 15;  // the 16 codes left at depth 15
+    std::vector<int> dist(30, 0);
+    for (int i = 0; i < 13; ++i)
+        dist[i] = 1 + i;  // 1..13 bits
+    for (int s = 26; s <= 29; ++s)
+        dist[s] = 15;  // 4 codes at depth 15
+    const Dynamic d{lit, dist};
+
+    Rng rng(2024);
+    BitWriter w;
+    d.Header(w);
+    Bytes expected;
+    const int kLengthBase[] = {99, 115, 131, 163, 195, 227};  // symbols 279..284
+    const int kLengthExtra[] = {4, 4, 5, 5, 5, 5};
+    while (expected.size() < 600000) {
+        if (rng.Below(5) < 3) {
+            const int symbol = 'k' + static_cast<int>(rng.Below(10));
+            d.Lit(w, symbol);
+            expected.push_back(static_cast<uint8_t>(symbol));
+            continue;
+        }
+        const int li = static_cast<int>(rng.Below(6));
+        const uint32_t lextra = rng.Below(1u << kLengthExtra[li]);
+        const int length = kLengthBase[li] + static_cast<int>(lextra);  // 284 + 31: 258
+        const int ds = 26 + static_cast<int>(rng.Below(4));
+        const int dbase = ((2 + (ds & 1)) << ((ds >> 1) - 1)) + 1;
+        const int dbits = (ds >> 1) - 1;
+        const uint32_t dextra = rng.Below(1u << dbits);
+        const size_t distance = static_cast<size_t>(dbase) + dextra;
+        d.Lit(w, 279 + li);
+        w.Put(lextra, kLengthExtra[li]);
+        d.Dist(w, ds);
+        w.Put(dextra, dbits);
+        for (int i = 0; i < length; ++i) {
+            const size_t pos = expected.size();
+            expected.push_back(pos >= distance ? expected[pos - distance] : 0);
+        }
+    }
+    d.Lit(w, 256);
+    Bytes stream = w.Finish();
+    stream.insert(stream.end(), 4, 0);
+    for (const uint32_t maxChunk : {0u, 20u, 70u, 700u}) {
+        SCOPED_TRACE("chunks " + std::to_string(maxChunk));
+        RunOptions options;
+        options.chunkSeed = maxChunk ? 5 : 0;
+        options.maxChunk = maxChunk;
+        const Outcome o = RunBoth(stream, options);
+        EXPECT_EQ(o.status, ZipOk);
+        EXPECT_TRUE(o.bytes == expected) << "output differs";
+    }
+}
+
+// --- zlib's encoder ---------------------------------------------------------------
+
+struct DataKind {
+    const char* name;
+    Bytes (*make)(size_t, uint64_t);
+};
+const DataKind kKinds[] = {{"text", TextData},
+                           {"binary", BinaryData},
+                           {"compressed", CompressedData},
+                           {"runs", RunsData},
+                           {"random", RandomData}};
+
+TEST(InflateZlib, EveryLevel) {
+    for (const DataKind& kind : kKinds) {
+        const Bytes data = kind.make(150000, 11);
+        for (int level = 0; level <= 9; ++level) {
+            SCOPED_TRACE(std::string(kind.name) + " level " + std::to_string(level));
+            ExpectRoundTrip(data, RawDeflate(data, level));
+        }
+    }
+}
+
+TEST(InflateZlib, EveryStrategy) {
+    const std::pair<const char*, int> strategies[] = {{"filtered", Z_FILTERED},
+                                                      {"huffman only", Z_HUFFMAN_ONLY},
+                                                      {"rle", Z_RLE},
+                                                      {"fixed", Z_FIXED}};
+    for (const DataKind& kind : kKinds) {
+        const Bytes data = kind.make(120000, 12);
+        for (const auto& [name, strategy] : strategies) {
+            for (const int level : {1, 6, 9}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + name + ", level " +
+                             std::to_string(level));
+                ExpectRoundTrip(data, RawDeflate(data, level, 15, strategy));
+            }
+        }
+    }
+}
+
+TEST(InflateZlib, WindowSizesAndMemoryLevels) {
+    const Bytes data = TextData(200000, 13);
+    const Bytes binary = BinaryData(200000, 13);
+    for (int windowBits = 9; windowBits <= 15; ++windowBits) {
+        for (const int memLevel : {1, 8, 9}) {
+            SCOPED_TRACE("window bits " + std::to_string(windowBits) + ", memory level " +
+                         std::to_string(memLevel));
+            ExpectRoundTrip(data, RawDeflate(data, 9, windowBits, Z_DEFAULT_STRATEGY, memLevel));
+            ExpectRoundTrip(binary,
+                            RawDeflate(binary, 6, windowBits, Z_DEFAULT_STRATEGY, memLevel));
+        }
+    }
+}
+
+TEST(InflateZlib, SizesAroundTheWindow) {
+    for (const size_t size : {0, 1, 2, 32767, 32768, 32769, 65536, 3 * 32768 + 5}) {
+        for (const DataKind& kind : kKinds) {
+            const Bytes data = kind.make(size, 14);
+            for (const int level : {0, 1, 6, 9}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(size) +
+                             " bytes, level " + std::to_string(level));
+                ExpectRoundTrip(data, RawDeflate(data, level));
+            }
+        }
+    }
+}
+
+TEST(InflateZlib, InputInSmallReadsOfEverySize) {
+    // Buffer edges everywhere: the fast loop starts and stops all the time.
+    for (const DataKind& kind : kKinds) {
+        const Bytes data = kind.make(100000, 15);
+        for (const int level : {0, 6}) {
+            SCOPED_TRACE(std::string(kind.name) + " level " + std::to_string(level));
+            RunOptions options;
+            options.chunkSeed = 7 + level;
+            ExpectRoundTrip(data, RawDeflate(data, level), options);
+        }
+    }
+}
+
+// --- Truncation, abort, write failure: both paths agree ------------------------
+
+TEST(InflateEdges, TruncatedStreamsEndAlikeOnBothPaths) {
+    const Bytes data = TextData(40000, 16);
+    const Bytes full = RawDeflate(data, 6);
+    // Every cut near the ends of 4096-byte reads, and a spread elsewhere.
+    std::vector<size_t> cuts;
+    for (size_t edge = 4096; edge < full.size(); edge += 4096) {
+        for (size_t c = edge - 24; c <= edge + 24; ++c)
+            cuts.push_back(c);
+    }
+    for (size_t c = 0; c < full.size(); c += 37)
+        cuts.push_back(c);
+    for (size_t c = full.size() - 8; c < full.size(); ++c)
+        cuts.push_back(c);
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Bytes stream(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        const Outcome o = RunBoth(stream);
+        EXPECT_NE(o.status, ZipOk);
+        // The member's size says where it ends; the archive goes on.
+        RunOptions sized;
+        sized.compressedSize = static_cast<int32_t>(cut);
+        const Outcome s = RunBoth(full, sized);
+        if (s.status == ZipOk) {
+            EXPECT_TRUE(s.bytes == data);
+        }
+    }
+}
+
+TEST(InflateEdges, AbortKeyStopsAtTheNextSymbol) {
+    const Bytes data = BinaryData(400000, 17);
+    for (const int level : {0, 6}) {
+        SCOPED_TRACE(level);
+        const Bytes stream = RawDeflate(data, level);
+        RunOptions options;
+        options.compressedSize = static_cast<int32_t>(stream.size());
+        options.abortKey = [] { return true; };
+        const Outcome o = RunBoth(stream, options);
+        EXPECT_EQ(o.status, ZipUserAbort);
+        EXPECT_LT(o.bytes.size(), data.size());
+    }
+}
+
+TEST(InflateEdges, WriteFailureStopsWithZipWriteError) {
+    const Bytes data = TextData(300000, 18);
+    for (const size_t failAfter : {0, 32768, 100000}) {
+        SCOPED_TRACE(failAfter);
+        RunOptions options;
+        options.failAfter = failAfter;
+        const Outcome o = RunBoth(RawDeflate(data, 6), options);
+        EXPECT_EQ(o.status, ZipWriteError);
+        EXPECT_EQ(o.writes.size(), failAfter / 32768 + 1);
+    }
+}
+
+}  // namespace
+}  // namespace zip::test

@@ -1,0 +1,747 @@
+#include "inflate.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <utility>
+
+#include "huffman.h"
+
+// Two decoding paths share every block:
+//
+// The exact path decodes one symbol at a time through the frame's NeedBits /
+// DropBits, with the chained tables of BuildHuffmanTable. It decides every
+// status, every refill of the input and every flush.
+//
+// The fast loop takes over while it can prove it changes nothing observable:
+// at least kFastInputMargin unread bytes remain in InputBuffer (so it never
+// needs a refill, and the flags it would test cannot change) and at least
+// kFastOutputMargin bytes remain before the window's end (so no flush falls
+// inside it). It keeps 56..63 bits in a 64-bit accumulator filled by 8-byte
+// loads, decodes through packed single-lookup tables, and stops before any
+// symbol it does not handle (end of block, invalid codes), leaving that
+// symbol to the exact path. On leaving it hands unread whole bytes back to
+// InputBuffer, so the exact path continues from the same bit position; the
+// exact path reads lazily, so from the next refill on both read alike.
+
+namespace zip {
+namespace {
+
+// --- Format constants (RFC 1951, 3.2.5 and 3.2.7) -------------------------
+
+// Literal/length symbols 257..287: base length and extra bits. 286 and 287
+// can be declared by a dynamic header but not used: their Op is 99.
+constexpr std::array<uint16_t, 31> kLengthBase = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                                  17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                                  99, 115, 131, 163, 195, 227, 258, 0,  0};
+constexpr std::array<uint16_t, 31> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2, 2,
+                                                   3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+
+// Distance symbols 0..31; 30 and 31 likewise invalid.
+constexpr std::array<uint16_t, 32> kDistanceBase = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+constexpr std::array<uint16_t, 32> kDistanceExtra = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
+                                                     4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
+                                                     10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+static_assert(kLengthBase[28] == 258 &&
+              kDistanceBase[29] + (1u << kDistanceExtra[29]) - 1 == 32768);
+
+// Order in which a dynamic header gives the code-length code's lengths.
+constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+constexpr uint32_t kLiteralLengthSymbols = 288;
+constexpr uint32_t kDistanceSymbols = 32;
+constexpr uint32_t kFirstLengthSymbol = 257;
+constexpr uint32_t kMaxMatch = 258;
+
+// Requested first-level widths of the chained tables.
+constexpr uint32_t kDynamicLiteralWidth = 9;
+constexpr uint32_t kDynamicDistanceWidth = 6;
+constexpr uint32_t kCodeLengthWidth = 7;
+constexpr uint32_t kFixedLiteralWidth = 7;
+constexpr uint32_t kFixedDistanceWidth = 5;
+
+constexpr uint32_t kWindowSize = ExtractFrame::kWindowSize;
+
+constexpr uint32_t LowMask(uint32_t bits) {
+    return (uint32_t{1} << bits) - 1;
+}
+
+// --- Window output ----------------------------------------------------------
+
+// Stores one byte; a full window is flushed. False when the flush failed.
+bool PutByte(ExtractFrame& f, uint8_t byte) {
+    f.Window[f.WindowPos++] = byte;
+    if (f.WindowPos < kWindowSize) return true;
+    f.WindowPos = 0;
+    return f.FlushWindow(kWindowSize);
+}
+
+inline void Copy16(uint8_t* dst, const uint8_t* src) {
+    uint8_t chunk[16];
+    std::memcpy(chunk, src, 16);
+    std::memcpy(dst, chunk, 16);
+}
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+    uint64_t chunk;
+    std::memcpy(&chunk, src, 8);
+    std::memcpy(dst, &chunk, 8);
+}
+inline void Copy4(uint8_t* dst, const uint8_t* src) {
+    uint32_t chunk;
+    std::memcpy(&chunk, src, 4);
+    std::memcpy(dst, &chunk, 4);
+}
+
+// dst[i] = dst[i - distance] for i = 0 .. length-1, in increasing order, so
+// a distance shorter than the length repeats the last `distance` bytes.
+// Writes exactly `length` bytes: the window beyond them is history that later
+// matches may still reach.
+[[gnu::always_inline]] inline void CopyBack(uint8_t* dst, uint32_t distance, uint32_t length) {
+    const uint8_t* src = dst - distance;
+    if (distance >= 8 && length >= 8) {
+        // Chunks no longer than the distance never read bytes they write; the
+        // last chunk ends exactly at `length`, overlapping the one before.
+        uint32_t i = 0;
+        if (distance >= 16 && length >= 16) {
+            for (; i + 16 < length; i += 16)
+                Copy16(dst + i, src + i);
+            Copy16(dst + length - 16, src + length - 16);
+            return;
+        }
+        for (; i + 8 < length; i += 8)
+            Copy8(dst + i, src + i);
+        Copy8(dst + length - 8, src + length - 8);
+    } else if (distance >= 4 && length >= 4 && length < 8) {
+        Copy4(dst, src);
+        Copy4(dst + length - 4, src + length - 4);
+    } else if (distance == 1) {
+        std::memset(dst, *src, length);
+    } else if (distance < 8 && length >= 16) {
+        // Distance 2..7: an 8-byte pattern written at steps that are a
+        // multiple of the distance, then the rest byte by byte.
+        uint8_t pattern[8];
+        for (uint32_t k = 0; k < 8; ++k)
+            pattern[k] = src[k % distance];
+        const uint32_t step = 8 - 8 % distance;
+        uint32_t i = 0;
+        for (; i + 8 <= length; i += step)
+            std::memcpy(dst + i, pattern, 8);
+        for (; i < length; ++i)
+            dst[i] = dst[i - distance];
+    } else {
+        for (uint32_t i = 0; i < length; ++i)
+            dst[i] = src[i];
+    }
+}
+
+// One piece of a match inside the window: `length` bytes from `source` to
+// `pos`, byte by byte in increasing order. A source ahead of the position
+// (history from before the last wrap) never meets bytes this copy wrote.
+[[gnu::always_inline]] inline void CopyPiece(uint8_t* window, uint32_t source, uint32_t pos,
+                                             uint32_t length) {
+    if (source >= pos) {
+        std::memmove(window + pos, window + source, length);
+    } else {
+        CopyBack(window + pos, pos - source, length);
+    }
+}
+
+// --- Packed tables of the fast loop --------------------------------------
+//
+// One 32-bit entry per index of the next kRootBits stream bits:
+//   bits  0..5   bits the whole symbol takes: code plus extra bits (bits 6, 7: 0)
+//   bits  8..11  code length (the extra bits start there); link: sub-table width
+//   bit  12      literal: bits 16..23 hold the byte
+//   bit  13      length or distance: bits 16..31 hold the base
+//   bit  14      link: the code is longer than kRootBits, bits 16..31 give
+//                the sub-table's offset; it is indexed by the bits that
+//                follow the first kRootBits, and its entries count the whole
+//                code (first-level bits included)
+//   none of them: end of block, an invalid or unused code: the exact path
+//                decodes it
+constexpr uint32_t kLiteral = 1u << 12;
+constexpr uint32_t kLengthOrDistance = 1u << 13;
+constexpr uint32_t kLink = 1u << 14;
+constexpr uint32_t kLeave = 0;
+
+constexpr uint32_t kLiteralRootBits = 11;
+constexpr uint32_t kDistanceRootBits = 8;
+// Sub-tables: a complete literal/length code has at most 144 prefixes with
+// longer codes (each holds two codes at least), of at most 2^(15 - 11)
+// entries; the distance code may be incomplete: 32 prefixes of at most
+// 2^(15 - 8) entries.
+constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * 16;
+constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * 128;
+
+struct FastCodes {
+    std::array<uint32_t, kLiteralTableSize> literalLength;
+    std::array<uint32_t, kDistanceTableSize> distance;
+};
+
+uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
+    return base << 16 | kLengthOrDistance | codeLength << 8 | (codeLength + extraBits);
+}
+
+uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
+    if (symbol < 256) return symbol << 16 | kLiteral | codeLength << 8 | codeLength;
+    if (symbol == 256) return kLeave;
+    const uint32_t i = symbol - kFirstLengthSymbol;
+    if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
+    return PackSymbol(kLengthBase[i], codeLength, kLengthExtra[i]);
+}
+
+uint32_t DistanceEntry(uint32_t symbol, uint32_t codeLength) {
+    if (kDistanceExtra[symbol] == HuffmanOpInvalid) return kLeave;
+    return PackSymbol(kDistanceBase[symbol], codeLength, kDistanceExtra[symbol]);
+}
+
+// Fills `table` for the canonical code of `lengths` (already accepted by
+// BuildHuffmanTable). False if the sub-tables would not fit.
+template <uint32_t (*EntryOf)(uint32_t, uint32_t)>
+bool BuildFastTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
+                    uint32_t rootBits, std::span<uint32_t> table) {
+    const uint32_t codes = sorted.codes;
+    const auto& order = sorted.symbols;
+    // Canonical codes, bit-reversed (first stream bit lowest).
+    std::array<uint16_t, kLiteralLengthSymbols> reversedCode;
+    for (uint32_t i = 0, code = 0; i < codes; ++i) {
+        reversedCode[i] = static_cast<uint16_t>(code);
+        code = NextReversedCode(code, lengths[order[i]]);
+    }
+
+    // First level: the table grows with the code length, each doubling
+    // repeating what the shorter codes filled; a code of length l then
+    // takes the one new slot its l bits name. Unused codes stay kLeave.
+    const uint32_t rootSize = 1u << rootBits;
+    uint32_t i = 0;
+    table[0] = table[1] = kLeave;
+    for (uint32_t length = 1, size = 2; length <= rootBits; ++length, size *= 2) {
+        if (length > 1) std::copy_n(table.begin(), size / 2, table.begin() + size / 2);
+        for (; i < codes && lengths[order[i]] == length; ++i) {
+            table[reversedCode[i]] = EntryOf(order[i], length);
+        }
+    }
+
+    // Longer codes: one sub-table per first-level prefix. Codes sharing a
+    // prefix are consecutive in canonical order, the last one the longest.
+    uint32_t used = rootSize;
+    uint32_t subOffset = 0;
+    uint32_t subBits = 0;
+    for (uint32_t prefix = rootSize; i < codes; ++i) {
+        const uint32_t length = lengths[order[i]];
+        const uint32_t code = reversedCode[i];
+        if ((code & (rootSize - 1)) != prefix) {
+            prefix = code & (rootSize - 1);
+            uint32_t last = i;
+            while (last + 1 < codes && (reversedCode[last + 1] & (rootSize - 1)) == prefix)
+                ++last;
+            subBits = lengths[order[last]] - rootBits;
+            subOffset = used;
+            used += 1u << subBits;
+            if (used > table.size()) return false;
+            std::fill_n(table.begin() + subOffset, 1u << subBits, kLeave);
+            table[prefix] = subOffset << 16 | kLink | subBits << 8;
+        }
+        const uint32_t entry = EntryOf(order[i], length);
+        for (uint32_t index = code >> rootBits; index < (1u << subBits);
+             index += 1u << (length - rootBits)) {
+            table[subOffset + index] = entry;
+        }
+    }
+    return true;
+}
+
+// A code's lengths with their canonical order.
+struct SortedCode {
+    std::span<const uint16_t> lengths;
+    CanonicalOrder order;
+
+    explicit SortedCode(std::span<const uint16_t> l) : lengths(l) { SortCanonical(l, order); }
+};
+
+bool BuildFastCodes(const SortedCode& literalLength, const SortedCode& distance, FastCodes& codes) {
+    return BuildFastTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
+                                              kLiteralRootBits, codes.literalLength) &&
+           BuildFastTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
+                                         codes.distance);
+}
+
+// The fixed code (RFC 1951, 3.2.6).
+struct FixedLengths {
+    std::array<uint16_t, kLiteralLengthSymbols> literalLength;
+    std::array<uint16_t, 30> distance;
+};
+constexpr FixedLengths MakeFixedLengths() {
+    FixedLengths f{};
+    for (uint32_t s = 0; s < kLiteralLengthSymbols; ++s) {
+        f.literalLength[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    }
+    for (auto& l : f.distance)
+        l = 5;
+    return f;
+}
+constexpr FixedLengths kFixedLengths = MakeFixedLengths();
+
+// The fixed code never changes: its tables, exact and packed, are built on
+// first use and kept. Absent when that ran out of memory.
+struct FixedCodes {
+    HuffmanTable literalLength;
+    HuffmanTable distance;
+    uint32_t literalWidth = kFixedLiteralWidth;
+    uint32_t distanceWidth = kFixedDistanceWidth;
+    FastCodes fast;
+};
+
+int32_t BuildFixedTables(HuffmanTable& lit, uint32_t& litWidth, HuffmanTable& dist,
+                         uint32_t& distWidth) {
+    const int32_t status = BuildHuffmanTable(kFixedLengths.literalLength, kFirstLengthSymbol,
+                                             kLengthBase, kLengthExtra, lit, litWidth);
+    if (status != HuffmanComplete) return status;  // only out of memory
+    // The fixed distance code declares 30 of its 32 codes: incomplete.
+    if (BuildHuffmanTable(kFixedLengths.distance, 0, kDistanceBase, kDistanceExtra, dist,
+                          distWidth) > HuffmanIncomplete) {
+        return ZipFormatError;
+    }
+    return ZipOk;
+}
+
+const FixedCodes* SharedFixedCodes() {
+    static const std::unique_ptr<FixedCodes> codes = []() -> std::unique_ptr<FixedCodes> {
+        std::unique_ptr<FixedCodes> c(new (std::nothrow) FixedCodes);
+        if (!c ||
+            BuildFixedTables(c->literalLength, c->literalWidth, c->distance, c->distanceWidth) !=
+                ZipOk ||
+            !BuildFastCodes(SortedCode(kFixedLengths.literalLength),
+                            SortedCode(kFixedLengths.distance), c->fast)) {
+            return nullptr;
+        }
+        return c;
+    }();
+    return codes.get();
+}
+
+// --- The fast loop -----------------------------------------------------------
+
+// Bytes that must remain unread in InputBuffer: two refills of one iteration
+// load 8 bytes each from at most 7 bytes apart; what is left over covers the
+// two bytes the exact path may have read ahead of the last symbol.
+constexpr int32_t kFastInputMargin = 16;
+// Output of one iteration: three literals and a longest match.
+constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch;
+
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The extra bits of a length or distance entry, read from `bits` at the
+// symbol's start.
+inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
+    return static_cast<uint32_t>((bits & ((uint64_t{1} << (e & 63)) - 1)) >> ((e >> 8) & 0xF));
+}
+
+bool CanRunFast(const ExtractFrame& f) {
+    return f.InputLast + 1 - f.InputPos >= kFastInputMargin &&
+           f.WindowPos <= kWindowSize - kFastOutputMargin;
+}
+
+// Decodes whole symbols while CanRunFast holds; see the note at the top.
+[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, const FastCodes& codes) {
+    const uint32_t* const lit = codes.literalLength.data();
+    const uint32_t* const dist = codes.distance.data();
+    const uint8_t* const inStart = f.InputBuffer + f.InputPos;
+    const uint8_t* const inLimit = f.InputBuffer + (f.InputLast + 1 - kFastInputMargin);
+    const uint8_t* in = inStart;
+    uint8_t* const window = f.Window.get();
+    uint8_t* const outLimit = window + (kWindowSize - kFastOutputMargin);
+    uint8_t* out = window + f.WindowPos;
+    // Bits above the count are either zero or the true next stream bits, so
+    // OR-ing a reload over them is harmless. Only the low byte of `bitsLeft`
+    // counts: whole entries are subtracted from it, and their low byte is the
+    // number of bits they take (never more than are held).
+    uint64_t bits = f.BitBuffer;
+    uint32_t bitsLeft = f.BitCount;
+
+    const auto refill = [&] {
+        bits |= Load64(in) << (bitsLeft & 63);
+        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
+        bitsLeft |= 56;
+    };
+    const auto consume = [&](uint32_t entry) {
+        bits >>= entry & 63;
+        bitsLeft -= entry;
+    };
+    constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
+
+    // Each round starts just after a refill, with the entry of the next
+    // symbol already looked up (it is only consumed once decided on), and
+    // refills at most twice.
+    refill();
+    uint32_t e = lit[bits & kLiteralMask];
+    while (in <= inLimit && out <= outLimit) {
+        if (e & kLiteral) {
+            // First-level literals take at most 11 bits: four fit in one refill.
+            consume(e);
+            *out++ = static_cast<uint8_t>(e >> 16);
+            e = lit[bits & kLiteralMask];
+            if (e & kLiteral) {
+                consume(e);
+                *out++ = static_cast<uint8_t>(e >> 16);
+                e = lit[bits & kLiteralMask];
+                if (e & kLiteral) {
+                    consume(e);
+                    *out++ = static_cast<uint8_t>(e >> 16);
+                    e = lit[bits & kLiteralMask];
+                    if (e & kLiteral) {
+                        consume(e);
+                        *out++ = static_cast<uint8_t>(e >> 16);
+                        refill();
+                        e = lit[bits & kLiteralMask];
+                        continue;
+                    }
+                }
+            }
+            refill();
+        }
+        if (e & kLink) [[unlikely]] {
+            e = lit[(e >> 16) + ((bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
+            if (e & kLiteral) {
+                consume(e);
+                *out++ = static_cast<uint8_t>(e >> 16);
+                refill();
+                e = lit[bits & kLiteralMask];
+                continue;
+            }
+        }
+        if (!(e & kLengthOrDistance)) break;
+
+        // A length (at most 20 bits) and its distance (at most 28).
+        const uint64_t afterLength = bits >> (e & 63);
+        const uint32_t length = (e >> 16) + ExtraValue(bits, e);
+        uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
+        if (d & kLink) [[unlikely]] {
+            d = dist[(d >> 16) + ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
+        }
+        if (!(d & kLengthOrDistance)) break;
+        const uint32_t distance = (d >> 16) + ExtraValue(afterLength, d);
+        bits = afterLength >> (d & 63);
+        bitsLeft -= e;
+        bitsLeft -= d;
+        // The next symbol's entry loads while the match is copied.
+        refill();
+        e = lit[bits & kLiteralMask];
+
+        auto pos = static_cast<uint32_t>(out - window);
+        uint32_t left = length;
+        if (distance > pos) [[unlikely]] {
+            // Reaches back past the window's start: first the bytes from its
+            // end (the last wrap's history, or zeros before any output).
+            const uint32_t piece = std::min(left, distance - pos);
+            CopyPiece(window, pos + kWindowSize - distance, pos, piece);
+            pos += piece;
+            left -= piece;
+        }
+        CopyBack(window + pos, distance, left);
+        out = window + pos + left;
+    }
+
+    // Hand whole unread bytes back to the input buffer.
+    uint32_t held = bitsLeft & 0xFF;
+    const auto loaded = static_cast<uint32_t>(in - inStart);
+    const uint32_t giveBack = std::min(held / 8, loaded);
+    held -= 8 * giveBack;
+    f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(giveBack);
+    f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
+    f.BitCount = static_cast<uint8_t>(held);
+    f.WindowPos = static_cast<uint32_t>(out - window);
+}
+
+// The same loop compiled for processors with BMI2 (shifts and masks by a
+// register without the count register), chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, const FastCodes& codes) {
+    FastLoop(f, codes);
+}
+void FastLoopPlain(ExtractFrame& f, const FastCodes& codes) {
+    FastLoop(f, codes);
+}
+
+void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    if (bmi2) {
+        FastLoopBmi2(f, codes);
+    } else {
+        FastLoopPlain(f, codes);
+    }
+}
+#else
+void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
+    FastLoop(f, codes);
+}
+#endif
+
+// --- The exact path -----------------------------------------------------------
+
+// The packed tables of dynamic blocks: one set kept between members (one
+// extraction runs at a time), handed out and given back.
+std::unique_ptr<FastCodes>& SpareFastCodes() {
+    thread_local std::unique_ptr<FastCodes> spare;
+    return spare;
+}
+
+std::unique_ptr<FastCodes> TakeFastCodes() {
+    if (auto& spare = SpareFastCodes()) return std::move(spare);
+    return std::unique_ptr<FastCodes>(new (std::nothrow) FastCodes);
+}
+
+struct FastCodesReturn {
+    void operator()(FastCodes* codes) const { SpareFastCodes().reset(codes); }
+};
+
+struct Inflater {
+    ExtractFrame& f;
+    // The dynamic blocks' packed tables; absent when the fast loop is off.
+    std::unique_ptr<FastCodes, FastCodesReturn> dynamicFast;
+    // A dynamic block's code lengths: literal/length, then distance.
+    std::array<uint16_t, kLiteralLengthSymbols + kDistanceSymbols> lengths{};
+
+    bool Fast() const { return dynamicFast != nullptr; }
+};
+
+// Looks up the next code (NeedBits already done for `width`), following
+// links; nullptr for an invalid code.
+const HuffmanEntry* Walk(ExtractFrame& f, const HuffmanEntry* table, uint32_t width) {
+    const HuffmanEntry* e = &table[f.BitBuffer & LowMask(width)];
+    while (e->Op > HuffmanOpLiteral) {
+        if (e->Op == HuffmanOpInvalid) return nullptr;
+        const uint32_t sub = e->Op - 16u;
+        f.DropBits(e->Bits);
+        f.NeedBits(sub);
+        e = &e->Next[f.BitBuffer & LowMask(sub)];
+    }
+    return e;
+}
+
+// Reads `n` extra bits.
+uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
+    f.NeedBits(n);
+    const uint32_t v = f.BitBuffer & LowMask(n);
+    f.DropBits(n);
+    return v;
+}
+
+// Symbols of one compressed block until its end-of-block code. `dist` is
+// absent for an empty distance code; `fast` for the exact path alone.
+int32_t InflateCodes(ExtractFrame& f, const HuffmanEntry* lit, const HuffmanEntry* dist,
+                     uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
+    while (!f.AbortRequested && !f.InputExhausted) {
+        if (fast && CanRunFast(f)) RunFastLoop(f, *fast);
+
+        f.NeedBits(litWidth);
+        const HuffmanEntry* e = Walk(f, lit, litWidth);
+        if (!e) return ZipFormatError;
+        f.DropBits(e->Bits);
+        if (e->Op == HuffmanOpLiteral) {
+            if (!PutByte(f, static_cast<uint8_t>(e->Value))) return ZipWriteError;
+            continue;
+        }
+        if (e->Op == HuffmanOpEndOfBlock) return ZipOk;
+
+        uint32_t length = e->Value + TakeBits(f, e->Op);
+        if (!dist) return ZipFormatError;  // a match in a block without distance codes
+        f.NeedBits(distWidth);
+        const HuffmanEntry* d = Walk(f, dist, distWidth);
+        if (!d) return ZipFormatError;
+        f.DropBits(d->Bits);
+        const uint32_t distance = d->Value + TakeBits(f, d->Op);
+        uint32_t source = static_cast<uint16_t>(f.WindowPos - distance);
+
+        while (length > 0) {
+            source %= kWindowSize;
+            const uint32_t piece = std::min(kWindowSize - std::max(source, f.WindowPos), length);
+            CopyPiece(f.Window.get(), source, f.WindowPos, piece);
+            source += piece;
+            f.WindowPos += piece;
+            length -= piece;
+            if (f.WindowPos == kWindowSize) {
+                f.WindowPos = 0;
+                if (!f.FlushWindow(kWindowSize)) return ZipWriteError;
+            }
+        }
+    }
+    return f.AbortRequested ? ZipUserAbort : ZipReadError;
+}
+
+int32_t InflateStored(Inflater& z) {
+    ExtractFrame& f = z.f;
+    f.DropBits(f.BitCount % 8);
+    uint32_t count = TakeBits(f, 16);
+    f.NeedBits(16);
+    if (count != (~f.BitBuffer & 0xFFFF)) return ZipFormatError;
+    f.DropBits(16);
+    while (count > 0 && !f.AbortRequested && !f.InputExhausted) {
+        if (z.Fast() && f.BitCount == 0 && f.InputPos <= f.InputLast) {
+            // No bits held: the bytes already in the input buffer go straight
+            // to the window, as the byte loop below would move them.
+            const uint32_t n = std::min({count, static_cast<uint32_t>(f.InputLast + 1 - f.InputPos),
+                                         kWindowSize - f.WindowPos});
+            std::memcpy(f.Window.get() + f.WindowPos, f.InputBuffer + f.InputPos, n);
+            f.InputPos += static_cast<int32_t>(n);
+            f.WindowPos += n;
+            count -= n;
+            if (f.WindowPos == kWindowSize) {
+                f.WindowPos = 0;
+                if (!f.FlushWindow(kWindowSize)) return ZipWriteError;
+            }
+            continue;
+        }
+        --count;
+        f.NeedBits(8);
+        if (!PutByte(f, static_cast<uint8_t>(f.BitBuffer))) return ZipWriteError;
+        f.DropBits(8);
+    }
+    if (f.AbortRequested) return ZipUserAbort;
+    if (f.InputExhausted) return ZipReadError;
+    return ZipOk;
+}
+
+int32_t InflateFixed(Inflater& z) {
+    if (const FixedCodes* shared = z.Fast() ? SharedFixedCodes() : nullptr) {
+        return InflateCodes(z.f, shared->literalLength.get(), shared->distance.get(),
+                            shared->literalWidth, shared->distanceWidth, &shared->fast);
+    }
+    HuffmanTable lit;
+    HuffmanTable dist;
+    uint32_t litWidth = kFixedLiteralWidth;
+    uint32_t distWidth = kFixedDistanceWidth;
+    const int32_t status = BuildFixedTables(lit, litWidth, dist, distWidth);
+    if (status != ZipOk) return status;
+    return InflateCodes(z.f, lit.get(), dist.get(), litWidth, distWidth, nullptr);
+}
+
+int32_t InflateDynamic(Inflater& z) {
+    ExtractFrame& f = z.f;
+    const uint32_t literalCount = 257 + TakeBits(f, 5);
+    const uint32_t distanceCount = 1 + TakeBits(f, 5);
+    const uint32_t codeLengthCount = 4 + TakeBits(f, 4);
+
+    auto& lengths = z.lengths;
+    lengths.fill(0);
+    for (uint32_t i = 0; i < codeLengthCount; ++i) {
+        lengths[kCodeLengthOrder[i]] = static_cast<uint16_t>(TakeBits(f, 3));
+    }
+    const uint32_t total = literalCount + distanceCount;
+    {
+        HuffmanTable codeLength;
+        uint32_t clWidth = kCodeLengthWidth;
+        if (BuildHuffmanTable(std::span(lengths).first(19), 19, {}, {}, codeLength, clWidth) !=
+                HuffmanComplete ||
+            !codeLength) {
+            return ZipFormatError;  // incomplete, over-subscribed or empty
+        }
+        uint16_t previous = 0;
+        for (uint32_t i = 0; i < total;) {
+            f.NeedBits(clWidth);
+            // Code-length codes are at most 7 bits: one lookup, no links.
+            const HuffmanEntry& e = codeLength.get()[f.BitBuffer & LowMask(clWidth)];
+            if (e.Op == HuffmanOpInvalid) return ZipFormatError;  // unused half of a 1-bit code
+            f.DropBits(e.Bits);
+            uint32_t repeat = 1;
+            uint16_t value = 0;
+            switch (e.Value) {
+                case 16:
+                    repeat = 3 + TakeBits(f, 2);
+                    if (i + repeat > total) return 1;
+                    value = previous;
+                    break;
+                case 17:
+                    repeat = 3 + TakeBits(f, 3);
+                    if (i + repeat > total) return 1;
+                    break;
+                case 18:
+                    repeat = 11 + TakeBits(f, 7);
+                    if (i + repeat > total) return ZipFormatError;
+                    break;
+                default:
+                    value = e.Value;
+                    break;
+            }
+            std::fill_n(lengths.begin() + i, repeat, value);
+            i += repeat;
+            previous = value;
+        }
+    }
+
+    // Code lengths come from code-length symbols 0..15: they sort.
+    const SortedCode literalLength{std::span(lengths).first(literalCount)};
+    const SortedCode distance{std::span(lengths).subspan(literalCount, distanceCount)};
+    HuffmanTable lit;
+    uint32_t litWidth = kDynamicLiteralWidth;
+    if (BuildHuffmanTable(literalLength.order, literalLength.lengths, kFirstLengthSymbol,
+                          kLengthBase, kLengthExtra, lit, litWidth) != HuffmanComplete ||
+        !lit) {
+        return ZipFormatError;  // incomplete, over-subscribed or empty
+    }
+    HuffmanTable dist;
+    uint32_t distWidth = kDynamicDistanceWidth;
+    if (BuildHuffmanTable(distance.order, distance.lengths, 0, kDistanceBase, kDistanceExtra, dist,
+                          distWidth) > HuffmanIncomplete) {
+        return ZipFormatError;
+    }
+    const FastCodes* fast = nullptr;
+    if (z.Fast() && BuildFastCodes(literalLength, distance, *z.dynamicFast)) {
+        fast = z.dynamicFast.get();
+    }
+    return InflateCodes(f, lit.get(), dist.get(), litWidth, distWidth, fast);
+}
+
+int32_t InflateBlock(Inflater& z, bool& lastBlock) {
+    lastBlock = TakeBits(z.f, 1) != 0;
+    switch (TakeBits(z.f, 2)) {
+        case 0:
+            return InflateStored(z);
+        case 1:
+            return InflateFixed(z);
+        case 2:
+            return InflateDynamic(z);
+        default:
+            return ZipFormatError;
+    }
+}
+
+int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
+    Inflater z{frame, nullptr, {}};
+    if (fastLoop) z.dynamicFast.reset(TakeFastCodes().release());
+    frame.InputPos = 0;
+    frame.InputLast = -1;
+    frame.WindowPos = 0;
+    frame.BitCount = 0;
+    frame.BitBuffer = 0;
+    bool lastBlock = false;
+    do {
+        const int32_t status = InflateBlock(z, lastBlock);
+        if (status != ZipOk) return status;
+    } while (!lastBlock);
+    return frame.FlushWindow(frame.WindowPos) ? ZipOk : ZipWriteError;
+}
+
+}  // namespace
+
+int32_t Inflate(ExtractFrame& frame) {
+    return RunInflate(frame, true);
+}
+
+int32_t InflateWithoutFastLoop(ExtractFrame& frame) {
+    return RunInflate(frame, false);
+}
+
+}  // namespace zip
