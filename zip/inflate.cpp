@@ -9,6 +9,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "huffman.h"
 
 // Two decoding paths share every block:
@@ -152,6 +156,76 @@ inline void Copy4(uint8_t* dst, const uint8_t* src) {
         CopyBack(window + pos, pos - source, length);
     }
 }
+
+// CopyBack for the fast loop, which keeps kCopyRoom bytes of window after
+// every match: a part of a 16-byte block is written by reading the whole
+// block and storing it back with the part replaced, which leaves the bytes
+// after the match as they were.
+constexpr uint32_t kCopyRoom = 16;
+
+#if defined(__SSE2__)
+
+[[gnu::always_inline]] inline __m128i Load16(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+[[gnu::always_inline]] inline void Store16(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Sixteen bytes set, sixteen clear: loaded from 16 - n, the first n set.
+constexpr std::array<uint8_t, 32> kPartMask = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The first n (at most 16) bytes of v at p; the rest of the 16 unchanged.
+[[gnu::always_inline]] inline void StorePart16(uint8_t* p, __m128i v, uint32_t n) {
+    const __m128i mask = Load16(kPartMask.data() + 16 - n);
+    Store16(p, _mm_or_si128(_mm_and_si128(mask, v), _mm_andnot_si128(mask, Load16(p))));
+}
+
+[[gnu::always_inline]] inline void CopyBackWithRoom(uint8_t* dst, uint32_t distance,
+                                                    uint32_t length) {
+    const uint8_t* src = dst - distance;
+    if (distance >= 16) {
+        // 16-byte blocks never read what they write; the last one ends at
+        // `length`, overlapping the one before.
+        if (length <= 16) {
+            StorePart16(dst, Load16(src), length);
+            return;
+        }
+        Store16(dst, Load16(src));
+        for (uint32_t i = 16; i + 16 < length; i += 16)
+            Store16(dst + i, Load16(src + i));
+        Store16(dst + length - 16, Load16(src + length - 16));
+        return;
+    }
+    // A run of the last `distance` bytes: 16 bytes of it, written at steps
+    // that are a multiple of the distance.
+    __m128i pattern;
+    if (distance == 1) {
+        pattern = _mm_set1_epi8(static_cast<char>(*src));
+    } else {
+        alignas(16) uint8_t bytes[16];
+        for (uint32_t k = 0; k < distance; ++k)
+            bytes[k] = src[k];
+        for (uint32_t k = distance; k < 16; ++k)
+            bytes[k] = bytes[k - distance];
+        pattern = Load16(bytes);
+    }
+    const uint32_t step = 16 - 16 % distance;
+    uint32_t i = 0;
+    for (; i + 16 <= length; i += step)
+        Store16(dst + i, pattern);
+    if (i < length) StorePart16(dst + i, pattern, length - i);
+}
+
+#else
+
+[[gnu::always_inline]] inline void CopyBackWithRoom(uint8_t* dst, uint32_t distance,
+                                                    uint32_t length) {
+    CopyBack(dst, distance, length);
+}
+
+#endif
 
 // --- Packed tables of the fast loop --------------------------------------
 //
@@ -333,8 +407,9 @@ const FixedCodes* SharedFixedCodes() {
 // load 8 bytes each from at most 7 bytes apart; what is left over covers the
 // two bytes the exact path may have read ahead of the last symbol.
 constexpr int32_t kFastInputMargin = 16;
-// Output of one iteration: three literals and a longest match.
-constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch;
+// Output of one iteration: three literals and a longest match, and the room
+// the copy of that match keeps after it.
+constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
 
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t v;
@@ -440,18 +515,19 @@ bool CanRunFast(const ExtractFrame& f) {
         refill();
         e = lit[bits & kLiteralMask];
 
-        auto pos = static_cast<uint32_t>(out - window);
-        uint32_t left = length;
-        if (distance > pos) [[unlikely]] {
+        uint8_t* const dst = out;
+        out += length;
+        const auto pos = static_cast<uint32_t>(dst - window);
+        if (distance <= pos) [[likely]] {
+            CopyBackWithRoom(dst, distance, length);
+        } else {
             // Reaches back past the window's start: first the bytes from its
-            // end (the last wrap's history, or zeros before any output).
-            const uint32_t piece = std::min(left, distance - pos);
-            CopyPiece(window, pos + kWindowSize - distance, pos, piece);
-            pos += piece;
-            left -= piece;
+            // end (the last wrap's history, or zeros before any output),
+            // which lie ahead of dst and are never overwritten by this copy.
+            const uint32_t piece = std::min(length, distance - pos);
+            std::memmove(dst, dst + kWindowSize - distance, piece);
+            if (piece < length) CopyBackWithRoom(dst + piece, distance, length - piece);
         }
-        CopyBack(window + pos, distance, left);
-        out = window + pos + left;
     }
 
     // Hand whole unread bytes back to the input buffer.
