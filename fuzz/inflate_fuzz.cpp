@@ -1,0 +1,87 @@
+// Arbitrary bytes as a raw deflate stream.
+//
+// Our Inflate must never crash, hang or leak, must agree with its own exact
+// path (InflateWithoutFastLoop) in status, output, CRC and reader position,
+// and whenever zlib's raw inflate accepts the bytes as a complete stream it
+// must succeed with the same output, stopping in the same byte.
+//
+// Our decoder accepts more than zlib does (distances before the first byte,
+// incomplete distance codes, a repeat code first, 286 declared lengths and
+// more), so only zlib's successes are compared.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "frame.h"
+#include "inflate.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// zlib's reading: the output and the input consumed, when the bytes hold a
+// complete stream.
+bool ZlibInflate(const uint8_t* data, size_t size, Bytes& out, size_t& consumed) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) std::abort();
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    uint8_t buffer[65536];
+    int rc;
+    do {
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    } while (rc == Z_OK);
+    consumed = z.total_in;
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+struct Result {
+    int32_t status;
+    Bytes bytes;
+    uint32_t crc;
+    int64_t bitPosition;  // bits of the input before the reader's position
+    bool operator==(const Result&) const = default;
+};
+
+Result RunOurs(int32_t (*decoder)(zip::ExtractFrame&), const Bytes& input) {
+    zip::MemorySource source(input.data(), input.size());
+    zip::VectorSink sink;
+    zip::ExtractFrame frame(source, sink);
+    frame.CompressedSize = zip::SizeUnknown;
+    Result r;
+    r.status = decoder(frame);
+    r.bytes = std::move(sink.bytes);
+    r.crc = ~frame.CrcRegister;
+    const int64_t bufferStart = int64_t{frame.BytesConsumed} - (frame.InputLast + 1);
+    r.bitPosition = (bufferStart + frame.InputPos) * 8 - frame.BitCount;
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 65536) return 0;
+    // What follows a member in an archive: the reader may look a few bytes
+    // past the stream's end.
+    Bytes input(data, data + size);
+    input.insert(input.end(), 8, 0);
+
+    const Result fast = RunOurs(zip::Inflate, input);
+    const Result exact = RunOurs(zip::InflateWithoutFastLoop, input);
+    if (!(fast == exact)) std::abort();
+
+    Bytes expected;
+    size_t consumed = 0;
+    if (!ZlibInflate(data, size, expected, consumed)) return 0;
+    if (fast.status != zip::ZipOk || fast.bytes != expected) std::abort();
+    if (fast.crc != crc32(0, expected.data(), static_cast<uInt>(expected.size()))) std::abort();
+    if (static_cast<size_t>((fast.bitPosition + 7) / 8) != consumed) std::abort();
+    return 0;
+}
