@@ -424,6 +424,50 @@ inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
     return static_cast<uint32_t>((bits & ((uint64_t{1} << (e & 63)) - 1)) >> ((e >> 8) & 0xF));
 }
 
+// The fast loop's bit reader: 56..63 bits in a 64-bit accumulator, filled
+// by 8-byte loads straight from InputBuffer. Usable while HasInput() holds
+// at the start of a step that refills at most twice; it never refills the
+// buffer, so the frame's flags cannot change under it. Bits above the count
+// are either zero or the true next stream bits, so OR-ing a reload over
+// them is harmless. Only the low byte of `bitsLeft` counts: whole table
+// entries are subtracted from it, and their low byte is the number of bits
+// they take (never more than are held).
+struct FastReader {
+    explicit FastReader(const ExtractFrame& f)
+        : in(f.InputBuffer + f.InputPos),
+          start(in),
+          limit(f.InputBuffer + (f.InputLast + 1 - kFastInputMargin)),
+          bits(f.BitBuffer),
+          bitsLeft(f.BitCount) {}
+
+    bool HasInput() const { return in <= limit; }
+    void Refill() {
+        bits |= Load64(in) << (bitsLeft & 63);
+        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
+        bitsLeft |= 56;
+    }
+    void Consume(uint32_t entry) {
+        bits >>= entry & 63;
+        bitsLeft -= entry;
+    }
+    // Hands whole unread bytes back to the input buffer, so the frame's
+    // reader continues from the same bit with as little read ahead as it can.
+    void GiveBack(ExtractFrame& f) const {
+        uint32_t held = bitsLeft & 0xFF;
+        const uint32_t back = std::min(held / 8, static_cast<uint32_t>(in - start));
+        held -= 8 * back;
+        f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(back);
+        f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
+        f.BitCount = static_cast<uint8_t>(held);
+    }
+
+    const uint8_t* in;
+    const uint8_t* const start;
+    const uint8_t* const limit;
+    uint64_t bits;
+    uint32_t bitsLeft;
+};
+
 bool CanRunFast(const ExtractFrame& f) {
     return f.InputLast + 1 - f.InputPos >= kFastInputMargin &&
            f.WindowPos <= kWindowSize - kFastOutputMargin;
@@ -433,87 +477,69 @@ bool CanRunFast(const ExtractFrame& f) {
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, const FastCodes& codes) {
     const uint32_t* const lit = codes.literalLength.data();
     const uint32_t* const dist = codes.distance.data();
-    const uint8_t* const inStart = f.InputBuffer + f.InputPos;
-    const uint8_t* const inLimit = f.InputBuffer + (f.InputLast + 1 - kFastInputMargin);
-    const uint8_t* in = inStart;
+    FastReader r(f);
     uint8_t* const window = f.Window.get();
     uint8_t* const outLimit = window + (kWindowSize - kFastOutputMargin);
     uint8_t* out = window + f.WindowPos;
-    // Bits above the count are either zero or the true next stream bits, so
-    // OR-ing a reload over them is harmless. Only the low byte of `bitsLeft`
-    // counts: whole entries are subtracted from it, and their low byte is the
-    // number of bits they take (never more than are held).
-    uint64_t bits = f.BitBuffer;
-    uint32_t bitsLeft = f.BitCount;
-
-    const auto refill = [&] {
-        bits |= Load64(in) << (bitsLeft & 63);
-        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
-        bitsLeft |= 56;
-    };
-    const auto consume = [&](uint32_t entry) {
-        bits >>= entry & 63;
-        bitsLeft -= entry;
-    };
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
 
     // Each round starts just after a refill, with the entry of the next
     // symbol already looked up (it is only consumed once decided on), and
     // refills at most twice.
-    refill();
-    uint32_t e = lit[bits & kLiteralMask];
-    while (in <= inLimit && out <= outLimit) {
+    r.Refill();
+    uint32_t e = lit[r.bits & kLiteralMask];
+    while (r.HasInput() && out <= outLimit) {
         if (e & kLiteral) {
             // First-level literals take at most 11 bits: four fit in one refill.
-            consume(e);
+            r.Consume(e);
             *out++ = static_cast<uint8_t>(e >> 16);
-            e = lit[bits & kLiteralMask];
+            e = lit[r.bits & kLiteralMask];
             if (e & kLiteral) {
-                consume(e);
+                r.Consume(e);
                 *out++ = static_cast<uint8_t>(e >> 16);
-                e = lit[bits & kLiteralMask];
+                e = lit[r.bits & kLiteralMask];
                 if (e & kLiteral) {
-                    consume(e);
+                    r.Consume(e);
                     *out++ = static_cast<uint8_t>(e >> 16);
-                    e = lit[bits & kLiteralMask];
+                    e = lit[r.bits & kLiteralMask];
                     if (e & kLiteral) {
-                        consume(e);
+                        r.Consume(e);
                         *out++ = static_cast<uint8_t>(e >> 16);
-                        refill();
-                        e = lit[bits & kLiteralMask];
+                        r.Refill();
+                        e = lit[r.bits & kLiteralMask];
                         continue;
                     }
                 }
             }
-            refill();
+            r.Refill();
         }
         if (e & kLink) [[unlikely]] {
-            e = lit[(e >> 16) + ((bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
+            e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
             if (e & kLiteral) {
-                consume(e);
+                r.Consume(e);
                 *out++ = static_cast<uint8_t>(e >> 16);
-                refill();
-                e = lit[bits & kLiteralMask];
+                r.Refill();
+                e = lit[r.bits & kLiteralMask];
                 continue;
             }
         }
         if (!(e & kLengthOrDistance)) break;
 
         // A length (at most 20 bits) and its distance (at most 28).
-        const uint64_t afterLength = bits >> (e & 63);
-        const uint32_t length = (e >> 16) + ExtraValue(bits, e);
+        const uint64_t afterLength = r.bits >> (e & 63);
+        const uint32_t length = (e >> 16) + ExtraValue(r.bits, e);
         uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
         if (d & kLink) [[unlikely]] {
             d = dist[(d >> 16) + ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
         }
         if (!(d & kLengthOrDistance)) break;
         const uint32_t distance = (d >> 16) + ExtraValue(afterLength, d);
-        bits = afterLength >> (d & 63);
-        bitsLeft -= e;
-        bitsLeft -= d;
+        r.bits = afterLength >> (d & 63);
+        r.bitsLeft -= e;
+        r.bitsLeft -= d;
         // The next symbol's entry loads while the match is copied.
-        refill();
-        e = lit[bits & kLiteralMask];
+        r.Refill();
+        e = lit[r.bits & kLiteralMask];
 
         uint8_t* const dst = out;
         out += length;
@@ -530,14 +556,7 @@ bool CanRunFast(const ExtractFrame& f) {
         }
     }
 
-    // Hand whole unread bytes back to the input buffer.
-    uint32_t held = bitsLeft & 0xFF;
-    const auto loaded = static_cast<uint32_t>(in - inStart);
-    const uint32_t giveBack = std::min(held / 8, loaded);
-    held -= 8 * giveBack;
-    f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(giveBack);
-    f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
-    f.BitCount = static_cast<uint8_t>(held);
+    r.GiveBack(f);
     f.WindowPos = static_cast<uint32_t>(out - window);
 }
 
@@ -657,6 +676,38 @@ int32_t InflateCodes(ExtractFrame& f, const HuffmanEntry* lit, const HuffmanEntr
     return f.AbortRequested ? ZipUserAbort : ZipReadError;
 }
 
+// Extra bits after a code-length symbol: 16 repeats the previous length 3..6
+// times (2 bits), 17 gives 3..10 zeros (3 bits), 18 gives 11..138 (7 bits).
+constexpr uint32_t CodeLengthExtraBits(uint32_t symbol) {
+    return symbol < 16 ? 0 : symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+}
+
+// Stores the code lengths that code-length symbols give, in order.
+struct CodeLengthReader {
+    std::span<uint16_t> lengths;
+    uint32_t total;  // lengths the header declared
+    uint32_t next = 0;
+    uint16_t previous = 0;
+
+    // 0, or the status when a repeat runs past the declared lengths: 1 for
+    // the codes 16 and 17, ZipFormatError for 18.
+    int32_t Store(uint32_t symbol, uint32_t extra) {
+        uint32_t repeat = 1;
+        uint16_t value = 0;
+        if (symbol < 16) {
+            value = static_cast<uint16_t>(symbol);
+        } else {
+            repeat = (symbol == 18 ? 11 : 3) + extra;
+            if (next + repeat > total) return symbol == 18 ? ZipFormatError : 1;
+            if (symbol == 16) value = previous;
+        }
+        std::fill_n(lengths.begin() + next, repeat, value);
+        next += repeat;
+        previous = value;
+        return 0;
+    }
+};
+
 int32_t InflateStored(Inflater& z) {
     ExtractFrame& f = z.f;
     f.DropBits(f.BitCount % 8);
@@ -724,36 +775,31 @@ int32_t InflateDynamic(Inflater& z) {
             !codeLength) {
             return ZipFormatError;  // incomplete, over-subscribed or empty
         }
-        uint16_t previous = 0;
-        for (uint32_t i = 0; i < total;) {
+        // Code-length codes are at most 7 bits: one lookup, no links.
+        const HuffmanEntry* const table = codeLength.get();
+        CodeLengthReader lengthReader{lengths, total};
+        if (z.Fast() && CanRunFast(f)) {
+            // While the input buffer holds enough, through the fast reader.
+            FastReader r(f);
+            while (lengthReader.next < total && r.HasInput()) {
+                r.Refill();
+                const HuffmanEntry& e = table[r.bits & LowMask(clWidth)];
+                if (e.Op == HuffmanOpInvalid) return ZipFormatError;
+                r.Consume(e.Bits);
+                const uint32_t extraBits = CodeLengthExtraBits(e.Value);
+                const auto extra = static_cast<uint32_t>(r.bits & LowMask(extraBits));
+                r.Consume(extraBits);
+                if (const int32_t status = lengthReader.Store(e.Value, extra)) return status;
+            }
+            r.GiveBack(f);
+        }
+        while (lengthReader.next < total) {
             f.NeedBits(clWidth);
-            // Code-length codes are at most 7 bits: one lookup, no links.
-            const HuffmanEntry& e = codeLength.get()[f.BitBuffer & LowMask(clWidth)];
+            const HuffmanEntry& e = table[f.BitBuffer & LowMask(clWidth)];
             if (e.Op == HuffmanOpInvalid) return ZipFormatError;  // unused half of a 1-bit code
             f.DropBits(e.Bits);
-            uint32_t repeat = 1;
-            uint16_t value = 0;
-            switch (e.Value) {
-                case 16:
-                    repeat = 3 + TakeBits(f, 2);
-                    if (i + repeat > total) return 1;
-                    value = previous;
-                    break;
-                case 17:
-                    repeat = 3 + TakeBits(f, 3);
-                    if (i + repeat > total) return 1;
-                    break;
-                case 18:
-                    repeat = 11 + TakeBits(f, 7);
-                    if (i + repeat > total) return ZipFormatError;
-                    break;
-                default:
-                    value = e.Value;
-                    break;
-            }
-            std::fill_n(lengths.begin() + i, repeat, value);
-            i += repeat;
-            previous = value;
+            const uint32_t extra = TakeBits(f, CodeLengthExtraBits(e.Value));
+            if (const int32_t status = lengthReader.Store(e.Value, extra)) return status;
         }
     }
 

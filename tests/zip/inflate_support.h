@@ -85,14 +85,14 @@ inline Bytes RandomData(size_t size, uint64_t seed = 3) {
     return out;
 }
 
-// Runs of one byte and short repeated patterns (periods 2..7): matches with
-// small distances and long lengths.
+// Runs of one byte and short repeated patterns (periods 2..20): matches
+// whose distance is below their length, below 8 and below 16.
 inline Bytes RunsData(size_t size, uint64_t seed = 4) {
     Rng rng(seed);
     Bytes out;
     out.reserve(size + 600);
     while (out.size() < size) {
-        const uint32_t period = 1 + rng.Below(7);
+        const uint32_t period = 1 + rng.Below(20);
         const uint32_t count = 1 + rng.Below(300);
         Bytes pattern(period);
         for (auto& b : pattern)
