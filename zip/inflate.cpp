@@ -25,12 +25,18 @@
 // at least kFastInputMargin unread bytes remain in InputBuffer (so it never
 // needs a refill, and the flags it would test cannot change) and at least
 // kFastOutputMargin bytes remain before the window's end (so no flush falls
-// inside it). It keeps 56..63 bits in a 64-bit accumulator filled by 8-byte
-// loads, decodes through packed single-lookup tables, and stops before any
-// symbol it does not handle (end of block, invalid codes), leaving that
-// symbol to the exact path. On leaving it hands unread whole bytes back to
-// InputBuffer, so the exact path continues from the same bit position; the
-// exact path reads lazily, so from the next refill on both read alike.
+// inside it). Its FastReader keeps 56..63 bits in a 64-bit accumulator
+// filled by 8-byte loads; symbols are decoded through packed single-lookup
+// tables, and any symbol it does not handle (end of block, invalid codes)
+// is left to the exact path. On leaving it hands unread whole bytes back to
+// InputBuffer, so the exact path continues from the same bit with less read
+// ahead than the symbol-by-symbol reading would have; the exact path loads
+// lazily, so from the next refill on both have read alike. A dynamic
+// header's code-length symbols go through the same reader while it can.
+//
+// InflateWithoutFastLoop runs the exact path alone, with every table built
+// per block; Inflate keeps the fixed code's tables once built, and one set
+// of packed tables for dynamic blocks between members.
 
 namespace zip {
 namespace {
@@ -407,8 +413,8 @@ const FixedCodes* SharedFixedCodes() {
 // load 8 bytes each from at most 7 bytes apart; what is left over covers the
 // two bytes the exact path may have read ahead of the last symbol.
 constexpr int32_t kFastInputMargin = 16;
-// Output of one iteration: three literals and a longest match, and the room
-// the copy of that match keeps after it.
+// Output of one iteration: at most three literals before a longest match,
+// and the room the copy of that match keeps after it.
 constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
 
 inline uint64_t Load64(const uint8_t* p) {
@@ -584,7 +590,7 @@ void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
 }
 #endif
 
-// --- The exact path -----------------------------------------------------------
+// --- Blocks ---------------------------------------------------------------------
 
 // The packed tables of dynamic blocks: one set kept between members (one
 // extraction runs at a time), handed out and given back.
@@ -612,8 +618,8 @@ struct Inflater {
     bool Fast() const { return dynamicFast != nullptr; }
 };
 
-// Looks up the next code (NeedBits already done for `width`), following
-// links; nullptr for an invalid code.
+// Looks up the next code in a chain of BuildHuffmanTable (NeedBits already
+// done for `width`), following links; nullptr for an invalid code.
 const HuffmanEntry* Walk(ExtractFrame& f, const HuffmanEntry* table, uint32_t width) {
     const HuffmanEntry* e = &table[f.BitBuffer & LowMask(width)];
     while (e->Op > HuffmanOpLiteral) {

@@ -6,11 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "inflate_support.h"
+
+namespace {
+
+// Lets a test make the Nth nothrow array allocation fail (the Huffman tables
+// are allocated that way); every other allocation is the default one.
+int g_failAllocation = -1;  // counts down; fails at 0
+
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_failAllocation >= 0 && g_failAllocation-- == 0) return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace zip::test {
 namespace {
@@ -382,6 +400,36 @@ TEST(Inflate, HandBuiltStreams) {
             EXPECT_EQ(o.writes, *c.writes);
         }
     }
+}
+
+TEST(Inflate, TablesThatCannotBeAllocated) {
+    // The fixed code's table returns 3; any table of a dynamic block -4. The
+    // exact path builds every table per block (Inflate keeps the fixed ones,
+    // built here first).
+    const Bytes text = TextData(3000);
+    const Bytes fixed = RawDeflate(text, 6, 15, Z_FIXED);
+    const Bytes dynamic = RawDeflate(text, 6);
+    ASSERT_EQ(DecodeStream(Inflate, fixed).status, ZipOk);
+    struct OomCase {
+        const char* name;
+        const Bytes& stream;
+        int failAt;
+        int32_t status;
+    };
+    const OomCase cases[] = {{"fixed literal/length table", fixed, 0, 3},
+                             {"fixed literal/length sub-table", fixed, 30, 3},
+                             {"fixed distance table", fixed, 105, ZipFormatError},
+                             {"code-length table", dynamic, 0, ZipFormatError},
+                             {"dynamic literal/length table", dynamic, 1, ZipFormatError},
+                             {"a later table of the dynamic block", dynamic, 2, ZipFormatError}};
+    for (const OomCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_failAllocation = c.failAt;
+        const Outcome o = DecodeStream(InflateWithoutFastLoop, c.stream);
+        g_failAllocation = -1;
+        EXPECT_EQ(o.status, c.status);  // the sanitizer build checks nothing leaked
+    }
+    EXPECT_EQ(DecodeStream(Inflate, fixed).bytes, text);
 }
 
 TEST(Inflate, ReaderStopsWhereTheLastBlockEnds) {
