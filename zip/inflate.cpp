@@ -416,6 +416,9 @@ constexpr int32_t kFastInputMargin = 16;
 // Output of one iteration: at most three literals before a longest match,
 // and the room the copy of that match keeps after it.
 constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
+// The window never fills inside the fast loop: a full window is flushed at
+// once, and only the exact path does that.
+static_assert(kFastOutputMargin > 3 + kMaxMatch);
 
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t v;

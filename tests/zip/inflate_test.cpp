@@ -566,6 +566,42 @@ TEST(Inflate, LongestCodesAndExtraBitsEverywhere) {
     }
 }
 
+TEST(Inflate, WindowFillsRightAfterAFastRound) {
+    // Rounds of the fast loop that end exactly where the window is full or
+    // nearly so: three literals and a longest match starting at each of the
+    // positions below, with enough input behind them to stay in that loop.
+    // The window must be flushed at 32768 all the same.
+    for (uint32_t start = 32768 - 300; start <= 32768 - 250; ++start) {
+        SCOPED_TRACE("round starting at " + std::to_string(start));
+        BitWriter w;
+        w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
+        FixedLiteral(w, 'a');
+        Bytes expected(start, 'a');
+        for (uint32_t left = start - 1; left > 0;) {
+            uint32_t length = std::min(left, 258u);
+            if (left - length == 1 || left - length == 2) length = left - 3;
+            FixedMatch(w, static_cast<int>(length), 1);  // more 'a'
+            left -= length;
+        }
+        for (const char c : {'x', 'y', 'z'}) {
+            FixedLiteral(w, static_cast<uint8_t>(c));
+            expected.push_back(static_cast<uint8_t>(c));
+        }
+        FixedMatch(w, 258, 3);  // "xyz" again and again
+        for (int i = 0; i < 258; ++i)
+            expected.push_back(expected[expected.size() - 3]);
+        for (int i = 0; i < 2000; ++i) {
+            FixedLiteral(w, 'q');
+            expected.push_back('q');
+        }
+        FixedSymbol(w, 256);
+        const Outcome o = RunBoth(w.Finish());
+        EXPECT_EQ(o.status, ZipOk);
+        EXPECT_TRUE(o.bytes == expected);
+        EXPECT_EQ(o.writes, ExpectedWrites(expected.size()));
+    }
+}
+
 // --- zlib's encoder ---------------------------------------------------------------
 
 struct DataKind {
