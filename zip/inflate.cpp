@@ -790,17 +790,23 @@ int32_t InflateDynamic(Inflater& z) {
         if (z.Fast() && CanRunFast(f)) {
             // While the input buffer holds enough, through the fast reader.
             FastReader r(f);
-            while (lengthReader.next < total && r.HasInput()) {
+            int32_t status = ZipOk;
+            while (status == ZipOk && lengthReader.next < total && r.HasInput()) {
                 r.Refill();
                 const HuffmanEntry& e = table[r.bits & LowMask(clWidth)];
-                if (e.Op == HuffmanOpInvalid) return ZipFormatError;
+                if (e.Op == HuffmanOpInvalid) {
+                    status = ZipFormatError;
+                    break;
+                }
                 r.Consume(e.Bits);
                 const uint32_t extraBits = CodeLengthExtraBits(e.Value);
                 const auto extra = static_cast<uint32_t>(r.bits & LowMask(extraBits));
                 r.Consume(extraBits);
-                if (const int32_t status = lengthReader.Store(e.Value, extra)) return status;
+                status = lengthReader.Store(e.Value, extra);
             }
+            // The reader stands where the exact path would, on failure too.
             r.GiveBack(f);
+            if (status != ZipOk) return status;
         }
         while (lengthReader.next < total) {
             f.NeedBits(clWidth);

@@ -386,18 +386,22 @@ std::vector<HandCase> HandCases() {
 
 TEST(Inflate, HandBuiltStreams) {
     for (const HandCase& c : HandCases()) {
-        SCOPED_TRACE(c.name);
-        // A few trailing bytes, as an archive has after the member.
-        Bytes stream = c.stream;
-        stream.insert(stream.end(), {0xDE, 0xAD, 0xBE, 0xEF});
-        const Outcome o = RunBoth(stream);
-        EXPECT_EQ(o.status, c.status);
-        if (c.output) {
-            EXPECT_TRUE(o.bytes == *c.output) << "output differs";
-            EXPECT_EQ(o.crc, ZlibCrc(*c.output));
-        }
-        if (c.writes) {
-            EXPECT_EQ(o.writes, *c.writes);
+        // Trailing bytes, as an archive has after the member: a few, or
+        // enough for the fast reader to take the stream's end too.
+        for (const size_t trailing : {4, 64}) {
+            SCOPED_TRACE(c.name + ", " + std::to_string(trailing) + " bytes after it");
+            Bytes stream = c.stream;
+            for (size_t i = 0; i < trailing; ++i)
+                stream.push_back(static_cast<uint8_t>(0xA5 + i));
+            const Outcome o = RunBoth(stream);
+            EXPECT_EQ(o.status, c.status);
+            if (c.output) {
+                EXPECT_TRUE(o.bytes == *c.output) << "output differs";
+                EXPECT_EQ(o.crc, ZlibCrc(*c.output));
+            }
+            if (c.writes) {
+                EXPECT_EQ(o.writes, *c.writes);
+            }
         }
     }
 }
