@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "code_support.h"
 #include "failing_allocation.h"
 #include "huffman.h"
 
@@ -19,29 +20,11 @@ namespace {
 
 using Lengths = std::vector<uint16_t>;
 
-// The codes of RFC 1951, section 3.2.2, reversed into stream order (first
-// bit lowest).
+// The codes of RFC 1951, section 3.2.2, in stream order (first bit lowest).
 std::vector<uint32_t> StreamCodes(const Lengths& lengths) {
-    uint32_t count[17] = {};
-    for (uint16_t l : lengths)
-        ++count[l];
-    count[0] = 0;
-    uint32_t next[17] = {};
-    uint32_t code = 0;
-    for (int bits = 1; bits <= 16; ++bits) {
-        code = (code + count[bits - 1]) << 1;
-        next[bits] = code;
-    }
-    std::vector<uint32_t> codes(lengths.size());
-    for (size_t s = 0; s < lengths.size(); ++s) {
-        const int len = lengths[s];
-        if (!len) continue;
-        const uint32_t msbFirst = next[len]++;
-        uint32_t reversed = 0;
-        for (int i = 0; i < len; ++i)
-            reversed |= ((msbFirst >> i) & 1u) << (len - 1 - i);
-        codes[s] = reversed;
-    }
+    std::vector<uint32_t> codes = test::CanonicalCodes(lengths);
+    for (size_t s = 0; s < codes.size(); ++s)
+        codes[s] = test::StreamOrder(codes[s], lengths[s]);
     return codes;
 }
 

@@ -178,25 +178,6 @@ class BitWriter {
     int bit_ = 0;
 };
 
-// Canonical codes of RFC 1951, 3.2.2 (most significant bit first).
-inline std::vector<uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
-    int count[17] = {};
-    for (int l : lengths)
-        ++count[l];
-    count[0] = 0;
-    uint32_t next[17] = {};
-    uint32_t code = 0;
-    for (int bits = 1; bits <= 16; ++bits) {
-        code = (code + static_cast<uint32_t>(count[bits - 1])) << 1;
-        next[bits] = code;
-    }
-    std::vector<uint32_t> codes(lengths.size());
-    for (size_t s = 0; s < lengths.size(); ++s) {
-        if (lengths[s]) codes[s] = next[lengths[s]]++;
-    }
-    return codes;
-}
-
 // The fixed code of RFC 1951, 3.2.6.
 inline BitWriter& FixedSymbol(BitWriter& w, int symbol) {
     if (symbol < 144) return w.Code(0x30 + symbol, 8);

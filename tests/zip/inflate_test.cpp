@@ -6,29 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "code_support.h"
+#include "failing_allocation.h"
 #include "inflate_support.h"
-
-namespace {
-
-// Lets a test make the Nth nothrow array allocation fail (the Huffman tables
-// are allocated that way); every other allocation is the default one.
-int g_failAllocation = -1;  // counts down; fails at 0
-
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failAllocation >= 0 && g_failAllocation-- == 0) return nullptr;
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace zip::test {
 namespace {
@@ -428,9 +412,9 @@ TEST(Inflate, TablesThatCannotBeAllocated) {
                              {"a later table of the dynamic block", dynamic, 2, ZipFormatError}};
     for (const OomCase& c : cases) {
         SCOPED_TRACE(c.name);
-        g_failAllocation = c.failAt;
+        testkit::FailNothrowAllocation(c.failAt);
         const Outcome o = DecodeStream(InflateWithoutFastLoop, c.stream);
-        g_failAllocation = -1;
+        testkit::FailNothrowAllocation(-1);
         EXPECT_EQ(o.status, c.status);  // the sanitizer build checks nothing leaked
     }
     EXPECT_EQ(DecodeStream(Inflate, fixed).bytes, text);
