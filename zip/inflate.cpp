@@ -252,13 +252,14 @@ constexpr uint32_t kLink = 1u << 14;
 constexpr uint32_t kLeave = 0;
 
 constexpr uint32_t kLiteralRootBits = 11;
-constexpr uint32_t kDistanceRootBits = 8;
+constexpr uint32_t kDistanceRootBits = 10;
 // Sub-tables: a complete literal/length code has at most 144 prefixes with
 // longer codes (each holds two codes at least), of at most 2^(15 - 11)
 // entries; the distance code may be incomplete: 32 prefixes of at most
-// 2^(15 - 8) entries.
-constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * 16;
-constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * 128;
+// 2^(15 - 10) entries. (The widths were measured on the benchmark corpus:
+// 11 and 10 bits beat 11 and 8, and 12 and 10.)
+constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
+constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
 struct FastCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
