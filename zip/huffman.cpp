@@ -25,9 +25,12 @@ class ChainBuilder {
     // A zero-filled table of 2^bits slots behind its header, or nullptr.
     HuffmanEntry* Add(uint32_t bits) {
         const uint32_t slots = uint32_t{1} << bits;
-        auto* header = new (std::nothrow) HuffmanEntry[slots + 1];
-        if (!header) return nullptr;
-        std::memset(header, 0, sizeof(HuffmanEntry) * (slots + 1));
+        // Raw storage cleared in one go (the slots are zero-filled aggregates).
+        const size_t bytes = sizeof(HuffmanEntry) * (slots + 1);
+        void* storage = ::operator new[](bytes, std::nothrow);
+        if (!storage) return nullptr;
+        std::memset(storage, 0, bytes);
+        auto* header = static_cast<HuffmanEntry*>(storage);
         header->Bits = static_cast<uint8_t>(bits);
         header->Value = static_cast<uint16_t>(slots);
         HuffmanEntry* table = header + 1;
@@ -60,7 +63,7 @@ void FreeHuffmanTable(HuffmanEntry* table) {
     while (table) {
         HuffmanEntry* header = table - 1;
         table = header->Next;
-        delete[] header;
+        ::operator delete[](header);
     }
 }
 

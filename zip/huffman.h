@@ -28,18 +28,17 @@
 
 namespace zip {
 
-// A trivial aggregate: value-initialise it (HuffmanEntry e{}) for a zero slot.
 struct HuffmanEntry {
     // 0..13: Value is a base, add the Op extra bits that follow the code;
     // 15: end of block; 16: literal (Value); 17..32: link to a sub-table
     // indexed by Op - 16 bits; 99: invalid code.
-    uint8_t Op;
+    uint8_t Op = 0;
     // Bits this slot consumes; for a link, the index width of its own table.
-    uint8_t Bits;
+    uint8_t Bits = 0;
     // Literal byte or simple symbol, or the base of a length or distance.
-    uint16_t Value;
+    uint16_t Value = 0;
     // The sub-table of a link slot (in a header slot: the next allocation).
-    HuffmanEntry* Next;
+    HuffmanEntry* Next = nullptr;
 };
 
 // Op values with a meaning of their own.
