@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "explode.h"
+#include "inflate.h"
 #include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
@@ -80,6 +81,8 @@ Decoder DecoderFor(uint16_t method) {
             return Unshrink;
         case fmt::kMethodImploded:
             return Explode;
+        case fmt::kMethodDeflated:
+            return Inflate;
         default:
             return nullptr;
     }
