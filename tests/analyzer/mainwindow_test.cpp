@@ -20,6 +20,7 @@
 #include "main.h"
 #include "maingrid.h"
 #include "modal_boxes.h"
+#include "program_folder_test.h"
 #include "notification.h"
 #include "qt_printers.h"
 
@@ -33,24 +34,12 @@ const char kThreeDraws[] =
     "2 02.01.2001 5 12 19 36 37 52\r\n"
     "1 01.01.2001 5 6 7 8 9 10\r\n";
 
-struct MainWindowTest : ::testing::Test {
-    QTemporaryDir dir;
-    fs::path folder;
+struct MainWindowTest : ProgramFolderTest {
     std::unique_ptr<TForm1> form;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString();
+        ProgramFolderTest::SetUp();
         QApplication::clipboard()->clear();
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-    }
-    MainWindowSettings Settings() const {
-        MainWindowSettings s;
-        s.programFolder = folder;
-        s.listenForUpdates = false;
-        return s;
     }
     void Open(MainWindowSettings s) { form = std::make_unique<TForm1>(std::move(s)); }
     std::string Cell(int col, int row) const { return std::string(form->Grid().Cell(col, row)); }

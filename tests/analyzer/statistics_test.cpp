@@ -16,6 +16,7 @@
 #include "forms.h"
 #include "formutil.h"
 #include "modal_boxes.h"
+#include "program_folder_test.h"
 #include "qt_printers.h"
 #include "tables.h"
 #include "textfile.h"
@@ -31,24 +32,10 @@ const char kFourDraws[] =
     "2 02.01.2001 50 51 52 49 48 47\r\n"  // sum 297
     "1 01.01.2001 1 2 3 4 5 6\r\n";       // sum 21
 
-struct StatisticsTest : ::testing::Test {
-    QTemporaryDir dir;
-    fs::path folder;
+struct StatisticsTest : ProgramFolderTest {
     std::unique_ptr<DravixForms> forms;
 
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString();
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-    }
-    void Start() {
-        MainWindowSettings s;
-        s.programFolder = folder;
-        s.listenForUpdates = false;
-        forms = std::make_unique<DravixForms>(s);
-    }
+    void Start() { forms = std::make_unique<DravixForms>(Settings()); }
     TForm_Stat& Stat() { return forms->Form_Stat; }
     QLineEdit* Edit(StateWindow& w, int col) { return w.Columns().at(col).ThresholdEdit; }
     QString Above(StateWindow& w, int col) { return w.Columns().at(col).AboveLabel->text(); }
