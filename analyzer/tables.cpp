@@ -161,10 +161,7 @@ std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::pat
 }
 
 std::string StateFileText(const std::vector<std::string>& thresholds) {
-    std::string text;
-    for (const std::string& t : thresholds)
-        text += t + "\r\n";
-    return text;
+    return common::JoinLines(thresholds);
 }
 
 std::string StateFileNotWrittenMessage(const std::string& path) {

@@ -15,6 +15,9 @@ namespace common {
 // NUL byte ends the text.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The lines as a text file: each followed by CR LF, the last one too.
+std::string JoinLines(const std::vector<std::string>& lines);
+
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 

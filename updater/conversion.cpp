@@ -44,11 +44,7 @@ std::string HeadFileName(bool format2) {
 }
 
 std::string JoinDrawLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    std::string text = common::JoinLines(lines);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
     return text;
