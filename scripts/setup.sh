@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6gui6
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
+  libboost-math-dev
   xvfb xauth ca-certificates
   python3
 )
