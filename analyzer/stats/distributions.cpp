@@ -62,6 +62,7 @@ double Distribution::Probability(int value) const {
 }
 
 double Distribution::Mean() const {
+    if (total == 0) return 0;
     long double sum = 0;
     for (size_t i = 0; i < ways.size(); ++i)
         sum += static_cast<long double>(ways[i]) * (firstValue + static_cast<long double>(i));
@@ -69,6 +70,7 @@ double Distribution::Mean() const {
 }
 
 double Distribution::Variance() const {
+    if (total == 0) return 0;
     const long double mean = Mean();
     long double sum = 0;
     for (size_t i = 0; i < ways.size(); ++i) {
@@ -156,18 +158,27 @@ const SixOf52Distributions& ExactDistributions() {
     return distributions;
 }
 
+ObservedCounts CountObserved(const Distribution& expected, std::span<const int> observedValues) {
+    ObservedCounts observed;
+    observed.counts.assign(expected.ways.size(), 0);
+    for (const int v : observedValues) {
+        if (expected.Ways(v) == 0) {
+            ++observed.impossible;
+            continue;
+        }
+        ++observed.counts[static_cast<size_t>(v - expected.firstValue)];
+        ++observed.observations;
+    }
+    return observed;
+}
+
 ChiSquareResult ChiSquareTest(const Distribution& expected, std::span<const int> observedValues,
                               double minExpected) {
     ChiSquareResult result;
-    std::vector<int> observed(expected.ways.size(), 0);
-    for (const int v : observedValues) {
-        if (expected.Ways(v) == 0) {
-            ++result.impossible;
-            continue;
-        }
-        ++observed[static_cast<size_t>(v - expected.firstValue)];
-        ++result.observations;
-    }
+    const ObservedCounts counted = CountObserved(expected, observedValues);
+    const std::vector<int>& observed = counted.counts;
+    result.observations = counted.observations;
+    result.impossible = counted.impossible;
     if (result.observations == 0) return result;
 
     struct Group {

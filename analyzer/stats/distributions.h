@@ -60,7 +60,9 @@ Distribution OddCountDistribution(Game game);
 Distribution BandCountDistribution(Game game, Band band);
 // How many numbers a draw shares with the draw before it ("Prev"). The two
 // draws are independent, so this is the law of the overlap of a fair draw
-// with any one fixed set of k numbers: total is C(n, k).
+// with any one fixed set of k numbers: total is C(n, k). The oldest draw of
+// a history has no draw before it (its "Prev" reads 0): leave it out of the
+// values compared with this law.
 Distribution SharedWithPreviousDistribution(Game game);
 
 // The distributions of 6 of 52 that the charts compare with the history.
@@ -75,6 +77,17 @@ struct SixOf52Distributions {
 // Computed on the first call, once per program run, and kept; safe to call
 // from any thread.
 const SixOf52Distributions& ExactDistributions();
+
+// The histogram of observed values on a distribution's values:
+// counts[i] values equal firstValue + i. Values the distribution cannot give
+// are counted apart in `impossible`.
+struct ObservedCounts {
+    std::vector<int> counts;
+    int observations = 0;  // values counted in `counts`
+    int impossible = 0;
+};
+
+ObservedCounts CountObserved(const Distribution& expected, std::span<const int> observedValues);
 
 // Pearson's chi-square test of observed values against a distribution.
 //

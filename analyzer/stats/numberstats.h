@@ -13,7 +13,8 @@
 //         ... p.first, p.second, p.count, p.expected ...
 //
 // The history is a span of draws in the order of the draw file and the
-// grids: index 0 is the newest draw, the last index the oldest. Every figure
+// grids: index 0 is the newest draw, the last index the oldest. The history
+// as of draw i, as if it were the newest, is newestFirst.subspan(i). Every figure
 // is one linear pass over it with fixed-size tables; nothing is allocated
 // per draw.
 //
@@ -82,6 +83,9 @@ struct NumberStatistics {
     double hitsStandardDeviation = 0;
     std::array<NumberRow, kHighestNumber> rows{};  // rows[x - 1] is number x
 };
+
+// The "last N draws" of the "Numbers" window until the user sets another N.
+inline constexpr int kDefaultRecentCount = 20;
 
 NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount);
 

@@ -7,7 +7,9 @@
 // value equal to the threshold is neither, and it ends both runs. A run is a
 // maximal stretch of consecutive draws on one side. The current run of a
 // side is the run that starts at the newest draw, the very count the "State"
-// window shows (0 when the newest draw is not on that side).
+// window shows (0 when the newest draw is not on that side). The history as
+// of draw i, as if it were the newest, is newestFirst.subspan(i), and the
+// draw after it, for the back-test, is newestFirst[i - 1].
 //
 // Example:
 //     std::vector<long long> sums = {180, 175, 120, 200};  // newest first

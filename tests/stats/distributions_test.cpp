@@ -249,6 +249,11 @@ TEST(ChiSquareTest, ImpossibleValuesAndTooFewValues) {
     EXPECT_EQ(r.impossible, 3);
     EXPECT_EQ(r.observations, 30);
     EXPECT_NEAR(r.statistic, 0.0, 1e-12);
+    // The histogram a chart shows beside the law, on the law's values 1 to 3.
+    const ObservedCounts counted = CountObserved(die, Repeat({{0, 2}, {1, 4}, {3, 5}, {4, 1}}));
+    EXPECT_EQ(counted.counts, (std::vector<int>{4, 0, 5}));
+    EXPECT_EQ(counted.observations, 9);
+    EXPECT_EQ(counted.impossible, 3);
 
     // Three values expect 3 in all: one group, no test.
     const ChiSquareResult few = ChiSquareTest(die, std::vector<int>{1, 2, 3});
