@@ -5,19 +5,18 @@
 #
 #   bench/zip_extract_bench.sh [RUNS]     best of RUNS runs each (default 5)
 #
-#   extract  a stored archive of about 100 MB (four large members)
+#   extract  a stored archive of about 100 MB (seven large members)
 #   extract  a stored archive of 5,000 small files in a folder tree
 #   list     a stored archive of 10,000 members
 #
-# The corpus comes from make_corpus.sh (real files of this machine's Debian
-# packages) and lives in corpus/ at the top of the tree, outside git; it and
-# the archives are built on the first run only. Runs of the three tools are
+# The corpus comes from bench/make_corpus.sh (bench/README.md) and lives in
+# corpus/ at the top of the tree, outside git; it and the archives are built
+# on the first run only (again when the generator changes). Runs of the three tools are
 # interleaved, and every extraction starts in an empty folder; the page cache
 # is warm for all of them. zipx's output is checked against the corpus once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-corpus_tool=${DRAVIX_CORPUS_TOOL:-../shared/tools/make_corpus.sh}
 
 scripts/setup.sh --bench
 cmake -S . -B build >/dev/null
@@ -26,10 +25,8 @@ zipx=$PWD/build/bin/zipx
 
 corpus=$PWD/corpus
 archives=$corpus/archives
-if [ ! -f "$corpus/MANIFEST.txt" ]; then
-  echo "building the corpus in $corpus ..."
-  "$corpus_tool" "$corpus"
-fi
+# Rebuilding the corpus also drops the archives made from the old one.
+bench/make_corpus.sh --ensure "$corpus"
 mkdir -p "$archives"
 if [ ! -f "$archives/big.zip" ]; then
   (cd "$corpus/big" && 7zz a -tzip -mx0 "$archives/big.zip" . >/dev/null)
