@@ -3,14 +3,18 @@
 //
 //   inflate_bench [corpus-dir] [repetitions]
 //
-// Every regular file under the corpus (default: corpus/ at the top of the
-// source tree, made by make_corpus.sh) is compressed once with zlib (level 6,
-// raw deflate). Each round then decodes all the streams with
+// Every file of the corpus's big/ and small/ folders (default: corpus/ at
+// the top of the source tree, made by bench/make_corpus.sh) is compressed once
+// with zlib (level 6, raw deflate). Each round then decodes all the streams
+// with
 //   ours        Inflate through an ExtractFrame over a MemorySource, CRC-32
 //               included, into a sink that discards the output;
 //   zlib        inflate() raw, streaming through one reused 64 KiB buffer;
 //   libdeflate  libdeflate_deflate_decompress() into a buffer of the
-//               original size (it needs the whole output in memory).
+//               original size (it needs the whole output in memory), then
+//               libdeflate_crc32() of that output, as an extraction must.
+// Ours and libdeflate both check the CRC-32 against the original's; zlib's
+// raw inflate has none, so the ratios against zlib flatter zlib a little.
 // The best round of each counts; MB/s are of uncompressed output (10^6
 // bytes per second of this thread's CPU time, which other programs running
 // on the machine disturb less than the clock), reported for the large
@@ -101,7 +105,7 @@ bool DecodeLibdeflate(libdeflate_decompressor* d, const Stream& s, Bytes& out) {
     size_t actual = 0;
     return libdeflate_deflate_decompress(d, s.raw.data(), s.raw.size(), out.data(), s.size,
                                          &actual) == LIBDEFLATE_SUCCESS &&
-           actual == s.size;
+           actual == s.size && libdeflate_crc32(0, out.data(), actual) == s.crc;
 }
 
 double ThreadSeconds() {
@@ -133,16 +137,18 @@ void Measure(const std::vector<Stream>& streams, const char* who,
 int main(int argc, char** argv) {
     const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    if (!fs::is_directory(corpus)) {
-        std::fprintf(stderr, "no corpus at %s (make it with make_corpus.sh)\n",
+    if (!fs::is_directory(corpus / "big") || !fs::is_directory(corpus / "small")) {
+        std::fprintf(stderr, "no corpus at %s (make it with bench/make_corpus.sh)\n",
                      corpus.string().c_str());
         return 1;
     }
 
+    // Only the corpus itself: not the archives the extraction benchmark keeps
+    // beside it.
     std::vector<fs::path> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-        if (entry.is_regular_file() && entry.path().filename() != "MANIFEST.txt") {
-            paths.push_back(entry.path());
+    for (const char* group : {"big", "small"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(corpus / group)) {
+            if (entry.is_regular_file()) paths.push_back(entry.path());
         }
     }
     std::sort(paths.begin(), paths.end());
@@ -184,11 +190,12 @@ int main(int argc, char** argv) {
     libdeflate_free_decompressor(ld);
 
     std::printf("best of %d rounds, MB/s of output:\n", rounds);
-    std::printf("  %-12s %10s %10s %10s %12s %12s\n", "", "ours", "zlib", "libdeflate", "ours/zlib",
-                "libdef/zlib");
+    std::printf("  (ours and libdeflate with the CRC-32 of the output, zlib without it)\n");
+    std::printf("  %-12s %10s %10s %10s %12s %12s %12s\n", "", "ours", "zlib", "libdeflate",
+                "ours/zlib", "libdef/zlib", "ours/libdef");
     const auto row = [](const char* name, double n, double o, double zl, double ldf) {
-        std::printf("  %-12s %10.0f %10.0f %10.0f %11.2fx %11.2fx\n", name, n / o / 1e6,
-                    n / zl / 1e6, n / ldf / 1e6, zl / o, zl / ldf);
+        std::printf("  %-12s %10.0f %10.0f %10.0f %11.2fx %11.2fx %11.2fx\n", name, n / o / 1e6,
+                    n / zl / 1e6, n / ldf / 1e6, zl / o, zl / ldf, ldf / o);
     };
     row("large files", static_cast<double>(bytes[0]), ours.large, zlib.large, libdeflate.large);
     row("small files", static_cast<double>(bytes[1]), ours.small, zlib.small, libdeflate.small);
