@@ -571,8 +571,8 @@ def main():
     for name, kind, size in LARGE:
         source = make_source(kind, words, "big/" + name)
         writer.file("big/" + name, large_pieces(source, int(size * scale)))
-        print("  big/%s: %s bytes" % (name, format(os.path.getsize(os.path.join(root, "big",
-                                                                               name)), ",")))
+        written = os.path.getsize(os.path.join(root, "big", name))
+        print("  big/%s: %s bytes" % (name, format(written, ",")))
 
     rng = Rng("small")
     writer.folder("small")

@@ -105,6 +105,6 @@ for _ in $(seq "$runs"); do
 done
 
 echo "best of $runs runs; (xN) = peer time / zipx time"
-report "extract ~100 MB stored, 4 members" big
+report "extract ~100 MB stored, 7 members" big
 report "extract 5,000 small files" small
 report "list 10,000 members" list
