@@ -1,77 +1,122 @@
-// How long the main window's load takes (reading the draw file, checking
-// every line, filling the draw table and the grid, the measures) compared
-// with merely reading the same file's lines, for 10,000 and 100,000 draws.
+// Time and peak memory of loading a draw file as `dravix --export main`
+// does (read, check every line, fill the draw table and the main grid, the
+// measures, the Copy All text), against merely reading the same file's
+// bytes, on three files: a history of valid draws, a file of empty lines
+// and a file of bad lines.
 //
-//     load_bench            prints one line per size, with the ratio
-#include <algorithm>
+//     load_bench [MEGABYTES]     default 200 for the history, half of it
+//                                for the two files of bad input
+//
+// Each load runs in a child process of its own, so that the peak memory
+// (the child's maximum resident set) belongs to that load alone. The lines
+// show the time and peak of the load, the same for the read, and the peak
+// against the file's size.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <streambuf>
 #include <string>
 
-#include "maingrid.h"
-#include "textfile.h"
+#include "analyzer/core/export.h"
+#include "common/textfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path WriteHistory(int draws) {
-    const fs::path path =
-        fs::temp_directory_path() / ("dravix-load-bench-" + std::to_string(draws) + ".txt");
+// Writes lines until the file holds at least bytes bytes.
+template <typename Line>
+fs::path WriteFile(const std::string& name, uint64_t bytes, Line&& line) {
+    const fs::path path = fs::temp_directory_path() / ("dravix-load-bench-" + name + ".txt");
     std::ofstream out(path, std::ios::binary);
-    uint32_t x = 2463534242u;
-    for (int i = draws; i >= 1; --i) {
-        out << i << ' ' << (i % 28 + 1) << '.' << (i % 12 + 1) << '.' << (1990 + i % 37);
-        for (int j = 0; j < 6; ++j) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            out << ' ' << (x % 52 + 1);
-        }
-        out << "\r\n";
+    std::string buffer;
+    uint64_t written = 0;
+    for (uint64_t i = 0; written < bytes; ++i) {
+        buffer.clear();
+        line(i, buffer);
+        out << buffer;
+        written += buffer.size();
     }
     return path;
 }
 
+// Output that goes nowhere, as a terminal or a pipe would take it: the load
+// is measured, not a copy of its output.
+class NullBuffer : public std::streambuf {
+  protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+struct Measure {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+// Runs f in a child process; its wall time and maximum resident set.
 template <typename F>
-double BestMilliseconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+Measure InChild(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(f() ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {};
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0,
+            WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+void Compare(const char* what, const fs::path& path) {
+    const double megabytes = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+    const Measure read = InChild([&] { return common::ReadFileBytes(path).has_value(); });
+    const Measure load = InChild([&] {
+        NullBuffer nowhere;
+        std::ostream out(&nowhere);
+        std::ostream err(&nowhere);
+        return analyzer::RunExport({"main", path.string()}, path.parent_path(), ".", out, err) == 0;
+    });
+    std::printf(
+        "%-14s %7.0f MB   load %7.2f s %8.0f MB   read %6.2f s %6.0f MB   "
+        "load/read %5.1fx time   peak %5.2fx file%s\n",
+        what, megabytes, load.seconds, load.peakMegabytes, read.seconds, read.peakMegabytes,
+        load.seconds / read.seconds, load.peakMegabytes / megabytes,
+        load.ok && read.ok ? "" : "   (FAILED)");
+    std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
-    std::printf("%-8s %12s %12s %8s\n", "draws", "read ms", "load ms", "ratio");
-    for (int draws : {10000, 100000}) {
-        const fs::path path = WriteHistory(draws);
-        const int runs = draws > 10000 ? 5 : 20;
-        size_t sink = 0;
-        const double read =
-            BestMilliseconds(runs, [&] { sink += common::ReadTextLines(path)->size(); });
-        const double load = BestMilliseconds(runs, [&] {
-            auto lines = common::ReadTextLines(path);
-            std::string badLines;
-            const auto kept = analyzer::KeepCorrectLines(*lines, badLines);
-            analyzer::DrawTable table;
-            analyzer::TextGrid grid = analyzer::MakeMainGrid();
-            analyzer::FillDrawTable(kept, true, table, grid);
-            analyzer::SetMainGridLayout(grid);
-            analyzer::WriteMeasures(table, grid, ".");
-            sink += static_cast<size_t>(table.DrawCount);
-        });
-        std::printf("%-8d %12.2f %12.2f %7.2fx\n", draws, read, load, load / read);
-        fs::remove(path);
-        if (sink == 0) return 1;
-    }
+int main(int argc, char** argv) {
+    const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200;
+    const uint64_t history = megabytes << 20;
+    const fs::path draws = WriteFile("history", history, [](uint64_t i, std::string& line) {
+        uint64_t x = i * 0x9E3779B97F4A7C15u + 1;
+        line = std::to_string(9999999 - i % 9999999) + " 12.03.2005";
+        for (int j = 0; j < 6; ++j) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            line += ' ' + std::to_string(x % 52 + 1);
+        }
+        line += "\r\n";
+    });
+    Compare("history", draws);
+    fs::remove(draws);
+    const fs::path empty =
+        WriteFile("empty", history / 2, [](uint64_t, std::string& line) { line = "\n"; });
+    Compare("empty lines", empty);
+    fs::remove(empty);
+    const fs::path bad =
+        WriteFile("bad", history / 2, [](uint64_t, std::string& line) { line = "bad line\n"; });
+    Compare("bad lines", bad);
+    fs::remove(bad);
     return 0;
 }

@@ -1,31 +1,28 @@
-#include "textfile.h"
+#include "common/textfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace common {
 
+std::string_view UpToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+std::string_view SkipUtf8Bom(std::string_view text) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    return text;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
-    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        text = text.substr(0, nul);
-    }
     std::vector<std::string> lines;
-    size_t start = 0;
-    const size_t n = text.size();
-    while (start < n) {
-        size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -38,21 +35,101 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+namespace {
+
+// An open descriptor, closed on every way out.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Opens a regular file for reading. O_NONBLOCK keeps the open of a FIFO from
+// waiting for a writer; it is refused right after, as is every file that is
+// not regular.
+int OpenRegularFile(const std::filesystem::path& path, off_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+// Reads up to bytes bytes more into out; the count read, 0 at the end, -1 on
+// an error.
+ssize_t ReadSome(int fd, std::string& out, size_t bytes) {
+    const size_t old = out.size();
+    out.resize(old + bytes);
+    ssize_t got;
+    do {
+        got = ::read(fd, out.data() + old, bytes);
+    } while (got < 0 && errno == EINTR);
+    out.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    return got;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    off_t size = 0;
+    const Descriptor fd(OpenRegularFile(path, size));
+    if (fd.Get() < 0) return std::nullopt;
+    std::string bytes;
+    // The size known at the open, then whatever the file grew by since.
+    bytes.reserve(static_cast<size_t>(size) + 1);
+    for (;;) {
+        const size_t spare = bytes.capacity() - bytes.size();
+        const size_t room = spare > 0 ? spare : size_t{1} << 16;
+        const ssize_t got = ReadSome(fd.Get(), bytes, room);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+    }
     return bytes;
 }
 
-std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& path) {
-    // A folder opens as a stream on Linux but is no text file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    auto bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return SplitLines(*bytes);
+std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& path,
+                                                      size_t maxLines) {
+    if (maxLines == std::numeric_limits<size_t>::max()) {
+        auto bytes = ReadFileBytes(path);
+        if (!bytes) return std::nullopt;
+        return SplitLines(SkipUtf8Bom(*bytes));
+    }
+    // Bounded: read in blocks until the text holds maxLines line ends (a CR
+    // at the end of a block may still be the start of a CR LF, so one more
+    // than needed is waited for), a NUL or the end of the file.
+    off_t size = 0;
+    const Descriptor fd(OpenRegularFile(path, size));
+    if (fd.Get() < 0) return std::nullopt;
+    std::string bytes;
+    size_t lineEnds = 0;
+    size_t scanned = 0;
+    while (lineEnds <= maxLines) {
+        const ssize_t got = ReadSome(fd.Get(), bytes, 1 << 12);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        const size_t nul = bytes.find('\0', scanned);
+        for (; scanned < std::min(bytes.size(), nul); ++scanned)
+            lineEnds += bytes[scanned] == '\r' || bytes[scanned] == '\n';
+        if (nul != std::string::npos) break;
+    }
+    std::vector<std::string> lines;
+    ForEachLine(SkipUtf8Bom(bytes), [&](std::string_view line) {
+        lines.emplace_back(line);
+        return lines.size() < maxLines;
+    });
+    return lines;
 }
 
 namespace {
@@ -142,6 +219,19 @@ std::string_view TrimControlAndSpace(std::string_view s) {
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
         --e;
     return s.substr(b, e - b);
+}
+
+void BoundedList::Add(std::string_view item) {
+    ++count_;
+    if (listedCount_ == kListedItems) return;
+    ++listedCount_;
+    listed_ += item;
+    listed_ += ' ';
+}
+
+std::string BoundedList::Text() const {
+    if (count_ == listedCount_) return listed_;
+    return listed_ + " ... and " + std::to_string(count_ - listedCount_) + " more";
 }
 
 }  // namespace common

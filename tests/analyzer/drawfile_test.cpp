@@ -2,12 +2,21 @@
 // table, the measures, and the main grid built from them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "drawfile.h"
-#include "maingrid.h"
-#include "textfile.h"
+#include "analyzer/core/drawfile.h"
+#include "analyzer/core/history.h"
+#include "analyzer/core/maingrid.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 namespace {
@@ -138,33 +147,38 @@ TEST(Measures, PrevCountsSharedNumbersWithTheDrawBefore) {
     const Draw oldest{1, 2, 3, 4, 5, 6};
     t.SetDraw(newest.data(), 0);
     t.SetDraw(before.data(), 1);
+    EXPECT_EQ(CalcPrev(t, 1), 0);  // the last row has no earlier draw
     t.SetDraw(oldest.data(), 2);
-    t.DrawCount = 3;
+    ASSERT_EQ(t.DrawCount(), 3);
     EXPECT_EQ(CalcPrev(t, 0), 3);
     EXPECT_EQ(CalcPrev(t, 1), 3);
-    EXPECT_EQ(CalcPrev(t, 2), 0);  // the last row has no earlier draw
-    t.DrawCount = 2;               // a stale slot beyond DrawCount is never read
-    EXPECT_EQ(CalcPrev(t, 1), 0);
+    EXPECT_EQ(CalcPrev(t, 2), 0);
 }
 
-// Loads lines the way the window does (Sorted as given) into a fresh grid.
+// Loads lines the way the window does (Sorted as given) into the document.
 struct Loaded {
-    std::vector<std::string> lines;
-    DrawTable table;
-    TextGrid grid = MakeMainGrid();
-    std::string badLines;
+    explicit Loaded(std::string separator = ".") : history(std::move(separator)) {}
+    History history;
+    const DrawTable& table = history.Draws();
+    LoadReport report;
 
-    void Load(std::vector<std::string> fileLines, bool sorted, const std::string& separator = ".") {
-        lines = std::move(fileLines);
-        FillDrawTable(KeepCorrectLines(lines, badLines), sorted, table, grid);
-        SetMainGridLayout(grid);
-        WriteMeasures(table, grid, separator);
+    void Load(const std::vector<std::string>& fileLines, bool sorted) {
+        report = history.LoadText(common::JoinLines(fileLines), sorted);
     }
+    const TextGrid& Grid() const { return *history.MainGrid(); }
     std::vector<std::string> Row(int r) const {
         std::vector<std::string> cells;
-        for (int c = 0; c < grid.ColCount(); ++c)
-            cells.emplace_back(grid.Cell(c, r));
+        for (int c = 0; c < Grid().ColCount(); ++c)
+            cells.emplace_back(Grid().Cell(c, r));
         return cells;
+    }
+    // The bad line numbers of the message, "" when there is none.
+    std::string BadLines() const {
+        const std::string prefix = "Error - incorrect lines: ";
+        if (report.messages.empty()) return "";
+        EXPECT_EQ(report.messages.size(), 1u);
+        EXPECT_EQ(report.messages[0].substr(0, prefix.size()), prefix);
+        return report.messages[0].substr(prefix.size());
     }
 };
 
@@ -173,8 +187,8 @@ TEST(MainGrid, RowsOfDrawsAndMeasures) {
     l.Load({"3 03.01.2001 40 3 22 17 8 51", "2 02.01.2001 5 12 19 36 37 52",
             "1 01.01.2001 5 6 7 8 9 10"},
            true);
-    ASSERT_EQ(l.table.DrawCount, 3);
-    EXPECT_EQ(l.grid.RowCount(), 4);
+    ASSERT_EQ(l.table.DrawCount(), 3);
+    EXPECT_EQ(l.Grid().RowCount(), 4);
     using Row = std::vector<std::string>;
     EXPECT_EQ(l.Row(0), (Row{"\u2116", "Date of draw", "A1", "A2", "A3", "A4", "A5", "A6",
                              "Max-Min", "Average", "Odd", "Even", "Sum", "Prev", ""}));
@@ -185,7 +199,7 @@ TEST(MainGrid, RowsOfDrawsAndMeasures) {
     EXPECT_EQ(l.Row(3)[13], "0");
     const int widths[] = {40, 70, 25, 25, 25, 25, 25, 25, 50, 50, 30, 30, 30, 30, 25};
     for (int c = 0; c < kMainColumns; ++c)
-        EXPECT_EQ(l.grid.ColWidth(c), widths[c]) << c;
+        EXPECT_EQ(l.Grid().ColWidth(c), widths[c]) << c;
 }
 
 TEST(MainGrid, SortedChangesTheDisplayOnly) {
@@ -196,9 +210,9 @@ TEST(MainGrid, SortedChangesTheDisplayOnly) {
         Draw d;
         l.table.GetDraw(d.data(), 0);
         EXPECT_EQ(d, (Draw{40, 3, 22, 17, 8, 51}));
-        EXPECT_EQ(l.grid.Cell(2, 1), sorted ? "3" : "40");
-        EXPECT_EQ(l.grid.Cell(7, 1), "51");
-        EXPECT_EQ(l.grid.Cell(8, 1), "    48");
+        EXPECT_EQ(l.Grid().Cell(2, 1), sorted ? "3" : "40");
+        EXPECT_EQ(l.Grid().Cell(7, 1), "51");
+        EXPECT_EQ(l.Grid().Cell(8, 1), "    48");
     }
 }
 
@@ -209,34 +223,38 @@ TEST(MainGrid, BadLinesAreSkippedAndListedDescending) {
     lines[9] = "";
     Loaded l;
     l.Load(lines, true);
-    EXPECT_EQ(l.badLines, "10 7 3 ");
-    EXPECT_EQ(IncorrectLinesMessage(l.badLines), "Error - incorrect lines: 10 7 3 ");
-    EXPECT_EQ(l.table.DrawCount, 7);
+    EXPECT_EQ(l.BadLines(), "10 7 3 ");
+    EXPECT_EQ(IncorrectLinesMessage("10 7 3 "), "Error - incorrect lines: 10 7 3 ");
+    EXPECT_EQ(l.table.DrawCount(), 7);
 }
 
 TEST(MainGrid, NoCorrectLineLeavesOneEmptyDataRow) {
     Loaded l;
     l.Load({"1 1.1 1 2 3 4 5 6", "2 2.2 1 2 3 4 5 6"}, true);
     l.Load({"junk"}, true);
-    EXPECT_EQ(l.badLines, "1 ");
-    EXPECT_EQ(l.table.DrawCount, 0);
-    EXPECT_EQ(l.grid.RowCount(), 2);
+    EXPECT_EQ(l.BadLines(), "1 ");
+    EXPECT_EQ(l.table.DrawCount(), 0);
+    EXPECT_EQ(l.Grid().RowCount(), 2);
     for (int c = 0; c < kMainColumns; ++c)
-        EXPECT_EQ(l.grid.Cell(c, 1), "") << c;
+        EXPECT_EQ(l.Grid().Cell(c, 1), "") << c;
 }
 
-TEST(MainGrid, ReloadWritesFromSlotZeroAndLeavesStaleSlots) {
+TEST(MainGrid, ReloadKeepsNoDrawOfTheLongerLoadBefore) {
     Loaded l;
     std::vector<std::string> ten;
     for (int i = 1; i <= 10; ++i)
         ten.push_back(std::to_string(i) + " 1.1 " + std::to_string(i) + " 2 3 4 5 6");
     l.Load(ten, false);
+    const std::shared_ptr<const TextGrid> before = l.history.MainGrid();
     l.Load({"100 1.1 50 51 52 1 2 3", "99 1.1 1 2 3 4 5 6", "98 1.1 7 8 9 10 11 12"}, false);
-    EXPECT_EQ(l.table.DrawCount, 3);
-    EXPECT_EQ(l.grid.RowCount(), 4);
-    for (int slot = 3; slot < 10; ++slot)
-        EXPECT_EQ(l.table[slot][0], slot + 1) << slot;
-    EXPECT_EQ(l.grid.Cell(13, 3), "0");  // Prev of the new last row ignores slot 3
+    EXPECT_EQ(l.table.DrawCount(), 3);
+    EXPECT_EQ(l.table.View().size(), 3u);  // no slot of the ten draws is left to read
+    EXPECT_EQ(l.history.DrawView().back(), (Draw{7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(l.Grid().RowCount(), 4);
+    EXPECT_EQ(l.Grid().Cell(13, 3), "0");  // Prev of the new last row
+    // A grid handed out before the reload stays as it was.
+    EXPECT_EQ(before->RowCount(), 11);
+    EXPECT_EQ(before->Cell(0, 1), "1");
 }
 
 TEST(MainGrid, HundredThousandDrawsLoadWhole) {
@@ -246,16 +264,141 @@ TEST(MainGrid, HundredThousandDrawsLoadWhole) {
     }
     Loaded l;
     l.Load(lines, true);
-    EXPECT_EQ(l.badLines, "");
-    EXPECT_EQ(l.table.DrawCount, 100000);
-    EXPECT_EQ(l.grid.RowCount(), 100001);
-    EXPECT_EQ(l.grid.Cell(0, 100000), "1");
+    EXPECT_EQ(l.BadLines(), "");
+    EXPECT_EQ(l.table.DrawCount(), 100000);
+    EXPECT_EQ(l.Grid().RowCount(), 100001);
+    EXPECT_EQ(l.Grid().Cell(0, 100000), "1");
 }
 
 TEST(MainGrid, AverageUsesTheGivenDecimalSeparator) {
+    Loaded l(",");
+    l.Load({"1 1.1 1 2 3 4 5 6"}, true);
+    EXPECT_EQ(l.Grid().Cell(9, 1), "3,50");
+}
+
+TEST(LoadReport, MissingFileChangesNothing) {
     Loaded l;
-    l.Load({"1 1.1 1 2 3 4 5 6"}, true, ",");
-    EXPECT_EQ(l.grid.Cell(9, 1), "3,50");
+    l.Load({"1 1.1 1 2 3 4 5 6"}, true);
+    const LoadReport report = l.history.Load("/nonexistent/6x52.txt", false);
+    EXPECT_FALSE(report.read);
+    EXPECT_EQ(report.messages,
+              std::vector<std::string>{"Error - file /nonexistent/6x52.txt not found!"});
+    EXPECT_EQ(l.history.DrawCount(), 1);
+    EXPECT_TRUE(l.history.Sorted());
+}
+
+TEST(LoadReport, BeforeAnyLoadTheGridHasFiveRowsWithHeaders) {
+    const History history;
+    EXPECT_EQ(history.MainGrid()->RowCount(), 5);
+    EXPECT_EQ(history.MainGrid()->Cell(1, 0), "Date of draw");
+    EXPECT_EQ(history.Grid(StatisticsGrid::Table)->RowCount(), 5);
+}
+
+TEST(LoadReport, IncorrectLinesListAtMostAHundredNumbers) {
+    struct Case {
+        int lines;
+        int bad;  // the last `bad` lines are bad
+        std::string expectedEnd;
+    };
+    const Case cases[] = {
+        {100, 100, " 3 2 1 "},
+        {101, 101, " 4 3 2  ... and 1 more"},
+        {1005, 1000, " 907 906  ... and 900 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::vector<std::string> lines(static_cast<size_t>(c.lines), "");
+        for (int i = 0; i < c.lines - c.bad; ++i)
+            lines[static_cast<size_t>(i)] = "1 1.1 1 2 3 4 5 6";
+        Loaded l;
+        l.Load(lines, true);
+        const std::string listed = l.BadLines();
+        // Descending from the last line, 100 numbers at most.
+        EXPECT_EQ(listed.substr(0, std::to_string(c.lines).size() + 1),
+                  std::to_string(c.lines) + " ");
+        EXPECT_EQ(listed.substr(listed.size() - c.expectedEnd.size()), c.expectedEnd);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), ' '),
+                  std::min(c.bad, 100) + (c.bad > 100 ? 4 : 0));
+        EXPECT_EQ(l.table.DrawCount(), c.lines - c.bad);
+    }
+}
+
+TEST(LoadReport, ByteOrderMarkAtTheStartIsSkipped) {
+    Loaded l;
+    l.Load({"\xEF\xBB\xBF"
+            "2 02.01.2001 1 2 3 4 5 6",
+            "1 01.01.2001 7 8 9 10 11 12"},
+           true);
+    EXPECT_EQ(l.BadLines(), "");
+    EXPECT_EQ(l.table.DrawCount(), 2);
+    EXPECT_EQ(l.Grid().Cell(0, 1), "2");
+    // Only at the start: elsewhere it is an incorrect line's bytes.
+    l.Load({"2 02.01.2001 1 2 3 4 5 6",
+            "\xEF\xBB\xBF"
+            "1 01.01.2001 7 8 9 10 11 12"},
+           true);
+    EXPECT_EQ(l.BadLines(), "2 ");
+}
+
+// Runs load in a child process whose address space may grow by at most
+// limitBytes beyond what it holds at the start; true when the load completes
+// there. (AddressSanitizer reserves address space of its own: the limit
+// would mean nothing under it.)
+template <typename Load>
+bool CompletesWithin(size_t limitBytes, Load&& load) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + limitBytes;
+        const rlimit rl{limit, limit};
+        ::_exit(::setrlimit(RLIMIT_AS, &rl) == 0 && load() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(LoadReport, HostileFilesLoadInMemoryProportionalToTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits do not hold under AddressSanitizer";
+#endif
+    constexpr size_t kBytes = 32 << 20;
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {{"empty lines", "\n"}, {"bad lines", "bad\r\n"}, {"draws", "1 1.1 1 2 3 4 5 6\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        text.reserve(kBytes);
+        while (text.size() + c.line.size() <= kBytes)
+            text += c.line;
+        // The text is there already; the load may use twice its size more.
+        EXPECT_TRUE(CompletesWithin(2 * kBytes, [&] {
+            History history;
+            const LoadReport report = history.LoadText(text, true);
+            return report.read && (report.messages.empty() || report.messages[0].size() < 1000);
+        }));
+    }
+}
+
+TEST(LoadReport, OnlyRegularFilesAreRead) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dravix-regular-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path :
+         {folder, fifo, std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(path);
+        History history;
+        const LoadReport report = history.Load(path, true);  // returns at once, reads nothing
+        EXPECT_FALSE(report.read);
+        EXPECT_EQ(report.messages,
+                  std::vector<std::string>{"Error - file " + path.string() + " not found!"});
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CopyTexts, AllAndOneColumn) {
@@ -263,7 +406,7 @@ TEST(CopyTexts, AllAndOneColumn) {
     l.Load({"3 03.01.2001 40 3 22 17 8 51", "2 02.01.2001 5 12 19 36 37 52",
             "1 01.01.2001 5 6 7 8 9 10"},
            true);
-    const std::string all = CopyAllText(l.grid, l.table.DrawCount);
+    const std::string all = CopyAllText(l.Grid(), l.table.DrawCount());
     EXPECT_EQ(all.substr(0, all.find("\r\n") + 2),
               "\u2116 \tDate of draw \tA1 \tA2 \tA3 \tA4 \tA5 \tA6 \tMax-Min \tAverage \tOdd "
               "\tEven \tSum \tPrev \t\r\n");
@@ -276,11 +419,11 @@ TEST(CopyTexts, AllAndOneColumn) {
         ++lines;
     EXPECT_EQ(lines, 4);
 
-    EXPECT_EQ(CopyColumnText(l.grid, 12, l.table.DrawCount), "Sum\r\n141\r\n161\r\n45\r\n");
-    EXPECT_EQ(CopyColumnText(l.grid, 8, l.table.DrawCount), "Max-Min\r\n48\r\n47\r\n5\r\n");
+    EXPECT_EQ(CopyColumnText(l.Grid(), 12, l.table.DrawCount()), "Sum\r\n141\r\n161\r\n45\r\n");
+    EXPECT_EQ(CopyColumnText(l.Grid(), 8, l.table.DrawCount()), "Max-Min\r\n48\r\n47\r\n5\r\n");
     // Counted by DrawCount: rows past the grid read as empty lines.
-    EXPECT_EQ(CopyColumnText(l.grid, 0, 5), "\u2116\r\n3\r\n2\r\n1\r\n\r\n\r\n");
-    EXPECT_EQ(CopyColumnText(l.grid, 0, 0), "\u2116\r\n");
+    EXPECT_EQ(CopyColumnText(l.Grid(), 0, 5), "\u2116\r\n3\r\n2\r\n1\r\n\r\n\r\n");
+    EXPECT_EQ(CopyColumnText(l.Grid(), 0, 0), "\u2116\r\n");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "export.h"
+#include "analyzer/core/export.h"
 
 namespace analyzer {
 namespace {

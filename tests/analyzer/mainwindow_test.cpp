@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -16,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "formutil.h"
-#include "main.h"
-#include "maingrid.h"
+#include "analyzer/core/history.h"
+#include "analyzer/core/maingrid.h"
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/mainwindow.h"
+#include "analyzer/gui/stringgrid.h"
+#include "common/notify/notification.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
-#include "notification.h"
 #include "qt_printers.h"
 
 namespace analyzer {
@@ -35,17 +39,24 @@ const char kThreeDraws[] =
     "1 01.01.2001 5 6 7 8 9 10\r\n";
 
 struct MainWindowTest : ProgramFolderTest {
-    std::unique_ptr<TForm1> form;
+    History history;
+    HistoryNotifier notifier{history};
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override {
         ProgramFolderTest::SetUp();
         QApplication::clipboard()->clear();
     }
-    void Open(MainWindowSettings s) { form = std::make_unique<TForm1>(std::move(s)); }
-    std::string Cell(int col, int row) const { return std::string(form->Grid().Cell(col, row)); }
+    void TearDown() override { form.reset(); }
+    void Open(MainWindowSettings s) { form = std::make_unique<MainWindow>(std::move(s), notifier); }
+    StringGrid* Grid() const { return Control<StringGrid>(form.get(), "StringGrid1"); }
+    QCheckBox* Sorted() const { return Control<QCheckBox>(form.get(), "CheckBox_sort"); }
+    QPushButton* Button(const char* name) const { return Control<QPushButton>(form.get(), name); }
+    std::string Cell(int col, int row) const { return std::string(Grid()->Grid().Cell(col, row)); }
+    int RowCount() const { return Grid()->Grid().RowCount(); }
     QString Clipboard() const { return QApplication::clipboard()->text(); }
     QRect CellRect(int col, int gridRow) const {
-        return form->StringGrid1->visualRect(form->StringGrid1->model()->index(gridRow - 1, col));
+        return Grid()->visualRect(Grid()->model()->index(gridRow - 1, col));
     }
 };
 
@@ -56,12 +67,12 @@ TEST_F(MainWindowTest, MissingDrawFileIsReportedAndTheGridStaysEmpty) {
     EXPECT_EQ(boxes.texts,
               QStringList{QString::fromStdString("Error - file " + path + " not found!")});
     EXPECT_EQ(form->windowTitle(), "Dravix 6x52");
-    EXPECT_EQ(form->Grid().RowCount(), 5);
+    EXPECT_EQ(RowCount(), 5);
     EXPECT_EQ(Cell(0, 0), kNumeroSign);
     EXPECT_EQ(Cell(13, 0), "Prev");
     for (int r = 1; r < 5; ++r)
         EXPECT_EQ(Cell(0, r), "") << r;
-    EXPECT_EQ(form->DrawCount(), 0);
+    EXPECT_EQ(history.DrawCount(), 0);
 }
 
 TEST_F(MainWindowTest, MissingCommandLineFileLoadsNothingSilently) {
@@ -71,8 +82,8 @@ TEST_F(MainWindowTest, MissingCommandLineFileLoadsNothingSilently) {
     s.commandLineFile = folder / "missing.txt";
     Open(s);
     EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_EQ(form->Grid().RowCount(), 5);
-    EXPECT_EQ(form->DrawCount(), 0);
+    EXPECT_EQ(RowCount(), 5);
+    EXPECT_EQ(history.DrawCount(), 0);
 }
 
 TEST_F(MainWindowTest, CommandLineFileAndItsBadLines) {
@@ -82,8 +93,8 @@ TEST_F(MainWindowTest, CommandLineFileAndItsBadLines) {
     s.commandLineFile = folder / "mine.txt";
     Open(s);
     EXPECT_EQ(boxes.texts, QStringList{"Error - incorrect lines: 5 1 "});
-    EXPECT_EQ(form->DrawCount(), 3);
-    EXPECT_EQ(form->Grid().RowCount(), 4);
+    EXPECT_EQ(history.DrawCount(), 3);
+    EXPECT_EQ(RowCount(), 4);
     EXPECT_EQ(Cell(0, 1), "3");
 }
 
@@ -106,14 +117,14 @@ TEST_F(MainWindowTest, UncheckingSortedReloadsInFileOrder) {
     Open(Settings());
     EXPECT_EQ(Cell(2, 1), "3");
     form->show();
-    QTest::mouseClick(form->CheckBox_sort, Qt::LeftButton);
-    EXPECT_FALSE(form->CheckBox_sort->isChecked());
-    EXPECT_TRUE(form->CheckBox_sort->isEnabled());
+    QTest::mouseClick(Sorted(), Qt::LeftButton);
+    EXPECT_FALSE(Sorted()->isChecked());
+    EXPECT_TRUE(Sorted()->isEnabled());
     EXPECT_EQ(Cell(2, 1), "40");
     EXPECT_EQ(Cell(7, 1), "51");
     EXPECT_EQ(Cell(8, 1), "    48");  // measures unchanged
     uint8_t d[6];
-    form->GetDraw(d, 0);
+    history.Draws().GetDraw(d, 0);
     EXPECT_EQ(d[0], 40);
 }
 
@@ -122,7 +133,7 @@ TEST_F(MainWindowTest, DoubleClickCopiesTheColumnAndSetsTheCaption) {
     Open(Settings());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QWidget* viewport = form->StringGrid1->viewport();
+    QWidget* viewport = Grid()->viewport();
     const QPoint sum = CellRect(12, 2).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, sum);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, sum);
@@ -148,10 +159,10 @@ TEST_F(MainWindowTest, CopyAllFromThePopupMenu) {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        menu->setActiveAction(form->CopyAll1);
+        menu->setActiveAction(Control<QAction>(form.get(), "CopyAll1"));
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    QWidget* viewport = form->StringGrid1->viewport();
+    QWidget* viewport = Grid()->viewport();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             viewport->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(viewport, &event);
@@ -172,12 +183,12 @@ TEST_F(MainWindowTest, ReloadsForItsOwnGameOnly) {
     Write("6x52.txt", "9 09.09.2009 1 2 3 4 5 6\r\n");
     for (int other : {0, 2, 3}) {
         form->WndProc(other);
-        EXPECT_EQ(form->DrawCount(), 3) << other;
+        EXPECT_EQ(history.DrawCount(), 3) << other;
     }
     form->WndProc(1);
-    EXPECT_EQ(form->DrawCount(), 1);
+    EXPECT_EQ(history.DrawCount(), 1);
     EXPECT_EQ(Cell(0, 1), "9");
-    EXPECT_EQ(form->Grid().RowCount(), 2);
+    EXPECT_EQ(RowCount(), 2);
 }
 
 TEST_F(MainWindowTest, ReloadsWhenTheNotificationArrives) {
@@ -190,10 +201,10 @@ TEST_F(MainWindowTest, ReloadsWhenTheNotificationArrives) {
     Write("6x52.txt", "9 09.09.2009 1 2 3 4 5 6\r\n");
     for (int other : {0, 2, 3}) {
         EXPECT_EQ(common::SendUpdateNotification(other).answered, 1);
-        EXPECT_EQ(form->DrawCount(), 3) << other;
+        EXPECT_EQ(history.DrawCount(), 3) << other;
     }
     EXPECT_EQ(common::SendUpdateNotification(1).answered, 1);
-    EXPECT_EQ(form->DrawCount(), 1);  // reloaded before the answer
+    EXPECT_EQ(history.DrawCount(), 1);  // reloaded before the answer
     form.reset();
     EXPECT_EQ(common::SendUpdateNotification(1).answered, 0);
     qunsetenv("XDG_RUNTIME_DIR");
@@ -204,14 +215,14 @@ TEST_F(MainWindowTest, EscTogglesMaximisedButNotWithShift) {
     Open(Settings());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->StringGrid1->setFocus();
-    QTest::keyClick(form->StringGrid1, Qt::Key_Escape);
+    Grid()->setFocus();
+    QTest::keyClick(Grid(), Qt::Key_Escape);
     EXPECT_TRUE(form->isMaximized());
-    QTest::keyClick(form->StringGrid1, Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(Grid(), Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(form->isMaximized());
-    QTest::keyClick(form->StringGrid1, Qt::Key_Escape, Qt::ControlModifier);
+    QTest::keyClick(Grid(), Qt::Key_Escape, Qt::ControlModifier);
     EXPECT_TRUE(form->isMaximized());
-    QTest::keyClick(form->CheckBox_sort, Qt::Key_Escape);
+    QTest::keyClick(Sorted(), Qt::Key_Escape);
     EXPECT_FALSE(form->isMaximized());
 }
 
@@ -223,11 +234,50 @@ TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
         form->resize(form->width(), height);
         const int h = OuterHeight(form.get());
         SCOPED_TRACE(h);
-        EXPECT_EQ(form->CheckBox_sort->geometry(), QRect(8, h - 51, 57, 17));
-        EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 0, form->width(), h - 78));
-        EXPECT_EQ(form->Button_Table->geometry(), QRect(128, h - 62, 75, 25));
-        EXPECT_EQ(form->Button_Table_2->geometry(), QRect(224, h - 62, 75, 25));
+        EXPECT_EQ(Sorted()->geometry(), QRect(8, h - 51, 57, 17));
+        EXPECT_EQ(Grid()->geometry(), QRect(0, 0, form->width(), h - 78));
+        EXPECT_EQ(Button("Button_Table")->geometry(), QRect(128, h - 62, 75, 25));
+        EXPECT_EQ(Button("Button_Table_2")->geometry(), QRect(224, h - 62, 75, 25));
     }
+}
+
+TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    ExpectTabOrder(form.get(),
+                   {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2")});
+}
+
+TEST_F(MainWindowTest, HeadersFitTheirColumns) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    form->show();
+    ExpectHeadersFit(Grid());
+    EXPECT_EQ(Grid()->horizontalHeader()->sectionSize(2), 25);  // "A1" fits as designed
+}
+
+TEST_F(MainWindowTest, MessageBoxesAreCentredOnTheWindow) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    std::filesystem::remove(folder / "6x52.txt");
+    QRect box;
+    QRect window;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!modal || !box.isNull()) return;
+        box = modal->frameGeometry();
+        window = form->frameGeometry();
+        QTimer::singleShot(0, modal, &QMessageBox::accept);
+    });
+    poll.start(10);
+    form->WndProc(1);  // the file is gone: "not found"
+    ASSERT_FALSE(box.isNull());
+    EXPECT_LE((box.center() - window.center()).manhattanLength(), 2)
+        << box.center().x() << "," << box.center().y() << " on " << window.center().x() << ","
+        << window.center().y();
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "forms.h"
-#include "formutil.h"
+#include "analyzer/core/tables.h"
+#include "analyzer/gui/dravixwindows.h"
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/stringgrid.h"
+#include "common/textfile.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
 #include "qt_printers.h"
-#include "tables.h"
-#include "textfile.h"
 
 namespace analyzer {
 namespace {
@@ -33,13 +34,29 @@ const char kFourDraws[] =
     "1 01.01.2001 1 2 3 4 5 6\r\n";       // sum 21
 
 struct StatisticsTest : ProgramFolderTest {
-    std::unique_ptr<DravixForms> forms;
+    std::unique_ptr<DravixWindows> windows;
 
-    void Start() { forms = std::make_unique<DravixForms>(Settings()); }
-    TForm_Stat& Stat() { return forms->Form_Stat; }
-    QLineEdit* Edit(StateWindow& w, int col) { return w.Columns().at(col).ThresholdEdit; }
-    QString Above(StateWindow& w, int col) { return w.Columns().at(col).AboveLabel->text(); }
-    QString Below(StateWindow& w, int col) { return w.Columns().at(col).BelowLabel->text(); }
+    void TearDown() override { windows.reset(); }
+    void Start() {
+        windows.reset();
+        windows = std::make_unique<DravixWindows>(Settings());
+    }
+    StateWindow& Stat() { return windows->stateWindow; }
+    static const TextGrid& GridOf(const QWidget* w) {
+        return Control<StringGrid>(w, "StringGrid1")->Grid();
+    }
+    static QPushButton* Button(const QWidget* w, const char* name) {
+        return Control<QPushButton>(w, name);
+    }
+    static std::string Name(const char* role, int col) { return role + std::to_string(col); }
+    static QLineEdit* Edit(const QWidget& w, int col) {
+        return Control<QLineEdit>(&w, Name("ThresholdEdit", col).c_str());
+    }
+    static QLabel* Label(const QWidget& w, const char* role, int col) {
+        return Control<QLabel>(&w, Name(role, col).c_str());
+    }
+    static QString Above(const QWidget& w, int col) { return Label(w, "AboveLabel", col)->text(); }
+    static QString Below(const QWidget& w, int col) { return Label(w, "BelowLabel", col)->text(); }
     std::vector<std::string> StateFileLines() {
         return common::ReadTextLines(folder / "state_dravix.txt")
             .value_or(std::vector<std::string>{});
@@ -49,41 +66,41 @@ struct StatisticsTest : ProgramFolderTest {
 TEST_F(StatisticsTest, TableIsBuiltAtEachShowAndKeptUntilTheNext) {
     Write("6x52.txt", kFourDraws);
     Start();
-    TForm_Table& table = forms->Form_Table;
+    TableWindow& table = windows->tableWindow;
     table.show();
     EXPECT_EQ(table.windowTitle(), "Table");
-    EXPECT_EQ(table.Grid().RowCount(), 5);
-    EXPECT_EQ(table.Grid().Cell(2, 1), "40");  // as drawn, though the main grid is sorted
-    EXPECT_EQ(table.Grid().Cell(15, 3), "297");
+    EXPECT_EQ(GridOf(&table).RowCount(), 5);
+    EXPECT_EQ(GridOf(&table).Cell(2, 1), "40");  // as drawn, though the main grid is sorted
+    EXPECT_EQ(GridOf(&table).Cell(15, 3), "297");
 
     // A reload under the open window: the grid stays, the copies count the
     // new DrawCount.
     Write("6x52.txt", "9 09.09.2009 1 2 3 4 5 6\r\n");
-    forms->Form1.WndProc(1);
-    EXPECT_EQ(table.Grid().Cell(0, 1), "4");
-    table.CopyAll1->trigger();
+    windows->mainWindow.WndProc(1);
+    EXPECT_EQ(GridOf(&table).Cell(0, 1), "4");
+    Control<QAction>(&table, "CopyAll1")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().count("\r\n"), 2);
     table.hide();
     table.show();
-    EXPECT_EQ(table.Grid().RowCount(), 2);
-    EXPECT_EQ(table.Grid().Cell(0, 1), "9");
+    EXPECT_EQ(GridOf(&table).RowCount(), 2);
+    EXPECT_EQ(GridOf(&table).Cell(0, 1), "9");
 }
 
 TEST_F(StatisticsTest, DoubleClickCopiesAColumnAndTheCaptionStays) {
     Write("6x52.txt", kFourDraws);
     Start();
-    for (TableWindow* w : {static_cast<TableWindow*>(&forms->Form_Table),
-                           static_cast<TableWindow*>(&forms->Form_Table_2)}) {
+    for (TableWindowBase* w : {static_cast<TableWindowBase*>(&windows->tableWindow),
+                               static_cast<TableWindowBase*>(&windows->table2Window)}) {
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        const int col = w == &forms->Form_Table ? 9 : 3;
-        const QPoint at =
-            w->StringGrid1->visualRect(w->StringGrid1->model()->index(1, col)).center();
-        QTest::mouseClick(w->StringGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(w->StringGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(w->StringGrid1->viewport(), Qt::LeftButton, {},
+        const int col = w == &windows->tableWindow ? 9 : 3;
+        StringGrid* grid = Control<StringGrid>(w, "StringGrid1");
+        const QPoint at = grid->visualRect(grid->model()->index(1, col)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {},
                             at);  // QTest leaves the button down
-        if (w == &forms->Form_Table) {
+        if (w == &windows->tableWindow) {
             EXPECT_EQ(w->windowTitle(), "Sum of 1..18");
             EXPECT_EQ(QApplication::clipboard()->text(), "Sum of 1..18\r\n28\r\n17\r\n0\r\n21\r\n");
         } else {
@@ -101,23 +118,24 @@ TEST_F(StatisticsTest, DoubleClickCopiesAColumnAndTheCaptionStays) {
 TEST_F(StatisticsTest, TableEscResizeAndDesign) {
     Write("6x52.txt", kFourDraws);
     Start();
-    TForm_Table_2& table = forms->Form_Table_2;
+    Table2Window& table = windows->table2Window;
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     EXPECT_EQ(table.windowTitle(), "Table 2");
-    EXPECT_EQ(table.Button_Stat->text(), "Stat 2");
-    EXPECT_EQ(table.Button_Stat->geometry(), QRect(8, 8, 75, 25));
+    EXPECT_EQ(Button(&table, "Button_Stat")->text(), "Stat 2");
+    EXPECT_EQ(Button(&table, "Button_Stat")->geometry(), QRect(8, 8, 75, 25));
+    StringGrid* grid = Control<StringGrid>(&table, "StringGrid1");
     for (int height : {502, 650}) {
         table.resize(table.width(), height);
         const int h = OuterHeight(&table);
-        EXPECT_EQ(table.StringGrid1->height(), h - 70);
-        EXPECT_EQ(table.StringGrid1->geometry().bottom(),
+        EXPECT_EQ(grid->height(), h - 70);
+        EXPECT_EQ(grid->geometry().bottom(),
                   table.height() - 1);  // on the bottom edge
-        EXPECT_EQ(table.StringGrid1->width(), table.width());
+        EXPECT_EQ(grid->width(), table.width());
     }
-    QTest::keyClick(table.StringGrid1, Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_TRUE(table.isMaximized());
-    QTest::keyClick(table.StringGrid1, Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(table.isMaximized());
     EXPECT_TRUE(table.isVisible());  // Esc never closes the window
     QTest::keyClick(&table, Qt::Key_Escape);
@@ -125,42 +143,56 @@ TEST_F(StatisticsTest, TableEscResizeAndDesign) {
     EXPECT_TRUE(table.isVisible());
 }
 
+TEST_F(StatisticsTest, TablesTabBetweenTheirControlsAndFitTheirHeaders) {
+    Write("6x52.txt", kFourDraws);
+    for (const bool table2 : {false, true}) {
+        SCOPED_TRACE(table2);
+        Start();
+        QDialog* table = table2 ? static_cast<QDialog*>(&windows->table2Window)
+                                : static_cast<QDialog*>(&windows->tableWindow);
+        StringGrid* grid = Control<StringGrid>(table, "StringGrid1");
+        ExpectTabOrder(table, {grid, Button(table, "Button_Stat")});
+        ExpectHeadersFit(grid);
+    }
+}
+
 TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     Write("6x52.txt", kFourDraws);
     Start();
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     EXPECT_EQ(Stat().windowTitle(), "State");
     EXPECT_EQ(Stat().size(), QSize(481, 222));
-    EXPECT_EQ(Stat().Button_Calculate->geometry(), QRect(392, 48, 75, 25));
-    ASSERT_EQ(Stat().Columns().size(), 14u);
-    for (const auto& [c, controls] : Stat().Columns()) {
+    EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 14);
+    for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c) {
         SCOPED_TRACE(c);
         const ColumnPlace p = StatColumnPlace(c);
-        EXPECT_EQ(controls.HeadLabel->pos(), QPoint(p.left, p.top + 10));
-        EXPECT_EQ(controls.AboveLabel->pos(), QPoint(p.left, p.top + 30));
-        EXPECT_EQ(controls.ThresholdEdit->geometry(), QRect(p.left, p.top + 50, 40, 21));
-        EXPECT_EQ(controls.BelowLabel->pos(), QPoint(p.left, p.top + 80));
-        EXPECT_EQ(controls.BelowLabel->isVisible(), c < 12 || c > 14);
-        EXPECT_EQ(controls.HeadLabel->text().toStdString(), forms->Form_Table.Grid().Cell(c, 0));
-        EXPECT_EQ(controls.ThresholdEdit->text(), "1");
-        EXPECT_EQ(controls.AboveLabel->text(), "N");
+        EXPECT_EQ(Label(Stat(), "HeadLabel", c)->pos(), QPoint(p.left, p.top + 10));
+        EXPECT_EQ(Label(Stat(), "AboveLabel", c)->pos(), QPoint(p.left, p.top + 30));
+        EXPECT_EQ(Edit(Stat(), c)->geometry(), QRect(p.left, p.top + 50, 40, 21));
+        EXPECT_EQ(Label(Stat(), "BelowLabel", c)->pos(), QPoint(p.left, p.top + 80));
+        EXPECT_EQ(Label(Stat(), "BelowLabel", c)->isVisible(), c < 12 || c > 14);
+        EXPECT_EQ(Label(Stat(), "HeadLabel", c)->text().toStdString(),
+                  GridOf(&windows->tableWindow).Cell(c, 0));
+        EXPECT_EQ(Edit(Stat(), c)->text(), "1");
+        EXPECT_EQ(Above(Stat(), c), "N");
     }
-    EXPECT_EQ(Stat().Columns().at(9).HeadLabel->text(), "Sum of 1..18");
+    EXPECT_EQ(Label(Stat(), "HeadLabel", 9)->text(), "Sum of 1..18");
     Stat().hide();
-    EXPECT_TRUE(Stat().Columns().empty());  // destroyed at hide
+    EXPECT_EQ(Stat().findChildren<QLineEdit*>().size(), 0);  // destroyed at hide
     EXPECT_EQ(Stat().findChildren<QLabel*>().size(), 0);
 }
 
 TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
     Write("6x52.txt", kFourDraws);
     Start();
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     Edit(Stat(), 15)->setText("150");  // Sum: 141 161 297 21
     Edit(Stat(), 2)->setText("1,5");   // comma: no number
     Edit(Stat(), 12)->setText("0.5");  // E > O: 0 0 0 0 (three even numbers each)
-    Stat().Button_CalculateClick();
+    Button(&Stat(), "Button_Calculate")->click();
     EXPECT_EQ(Above(Stat(), 15), "0");
     EXPECT_EQ(Below(Stat(), 15), "1");
     EXPECT_EQ(Above(Stat(), 2), "N");
@@ -170,9 +202,9 @@ TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
     EXPECT_EQ(Above(Stat(), 14), "0");  // threshold 1 on a flag: never above
     EXPECT_EQ(Above(Stat(), 4), "3");   // Min: 3 5 47 1 over 1
     // The main window's averages keep the user's decimal separator.
-    forms->Form1.WndProc(1);
+    windows->mainWindow.WndProc(1);
     const std::string separator = QLocale::system().decimalPoint().toStdString();
-    EXPECT_EQ(forms->Form1.Grid().Cell(9, 1), "23" + separator + "50");
+    EXPECT_EQ(GridOf(&windows->mainWindow).Cell(9, 1), "23" + separator + "50");
 }
 
 TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
@@ -180,12 +212,12 @@ TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
         ModalBoxes missingFile;
         Start();  // no draw file: the grids keep their empty rows
     }
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     Edit(Stat(), 2)->setText("abc");  // gives N without reading a cell
     {
         ModalBoxes boxes;
-        Stat().Button_CalculateClick();
+        Button(&Stat(), "Button_Calculate")->click();
         EXPECT_EQ(boxes.texts, QStringList{"'' is not a valid integer value"});
     }
     EXPECT_EQ(Above(Stat(), 2), "N");
@@ -195,7 +227,7 @@ TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
 TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     Write("6x52.txt", kFourDraws);
     Start();
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     Stat().hide();  // first show without a state file: fourteen lines of 1
     EXPECT_EQ(StateFileLines(), std::vector<std::string>(14, "1"));
@@ -207,7 +239,7 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     EXPECT_EQ(StateFileLines()[1], "");
 
     Start();  // a new run of the program
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     EXPECT_EQ(Edit(Stat(), 9)->text(), "18.5");
     EXPECT_EQ(Edit(Stat(), 3)->text(), "");
@@ -218,7 +250,7 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     Write("6x52.txt", kFourDraws);
     Write("state_dravix.txt", "7\r8");  // two lines, CR only
     Start();
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     EXPECT_EQ(Edit(Stat(), 2)->text(), "7");
     EXPECT_EQ(Edit(Stat(), 3)->text(), "8");
@@ -244,7 +276,7 @@ TEST_F(StatisticsTest, StateFileThatCannotBeWrittenIsReportedAndTheThresholdsKep
     Write("6x52.txt", kFourDraws);
     fs::create_directory(folder / "state_dravix.txt");  // no file can replace a folder
     Start();
-    forms->Form_Table.show();
+    windows->tableWindow.show();
     Stat().show();
     Edit(Stat(), 5)->setText("33");
     {
@@ -264,19 +296,19 @@ TEST_F(StatisticsTest, StateFileThatCannotBeWrittenIsReportedAndTheThresholdsKep
 TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
     Write("6x52.txt", kFourDraws);
     Start();
-    TForm_Stat_2& stat2 = forms->Form_Stat_2;
-    forms->Form_Table_2.show();
+    State2Window& stat2 = windows->state2Window;
+    windows->table2Window.show();
     stat2.show();
     EXPECT_EQ(stat2.windowTitle(), "State 2");
     EXPECT_EQ(stat2.size(), QSize(497, 110));
-    EXPECT_EQ(stat2.Button_Calculate->geometry(), QRect(408, 48, 75, 25));
-    ASSERT_EQ(stat2.Columns().size(), 5u);
-    for (const auto& [c, controls] : stat2.Columns()) {
-        EXPECT_EQ(controls.ThresholdEdit->text(), "0.5");
-        EXPECT_EQ(controls.HeadLabel->pos(), QPoint(10 + 80 * (c - 1), 10));
-        EXPECT_TRUE(controls.BelowLabel->isVisible());
+    EXPECT_EQ(Button(&stat2, "Button_Calculate")->geometry(), QRect(408, 48, 75, 25));
+    ASSERT_EQ(stat2.findChildren<QLineEdit*>().size(), 5);
+    for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c) {
+        EXPECT_EQ(Edit(stat2, c)->text(), "0.5");
+        EXPECT_EQ(Label(stat2, "HeadLabel", c)->pos(), QPoint(10 + 80 * (c - 1), 10));
+        EXPECT_TRUE(Label(stat2, "BelowLabel", c)->isVisible());
     }
-    stat2.Button_CalculateClick();
+    Button(&stat2, "Button_Calculate")->click();
     EXPECT_EQ(Above(stat2, 5), "0");  // Max Even: 0 (51) 1 1 1
     EXPECT_EQ(Below(stat2, 5), "1");
     EXPECT_EQ(Below(stat2, 4), "4");  // Min Even: 3 5 47 1, all odd: every draw
@@ -292,7 +324,7 @@ TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
 TEST_F(StatisticsTest, ButtonsShowTheWindowsModallyInAChain) {
     Write("6x52.txt", kFourDraws);
     Start();
-    forms->Form1.show();
+    windows->mainWindow.show();
     // Table -> its Stat button -> State; close State, then Table; the same
     // for Table 2 and State 2.
     QStringList opened;
@@ -304,10 +336,10 @@ TEST_F(StatisticsTest, ButtonsShowTheWindowsModallyInAChain) {
         if (!modal || modal == last) return;
         last = modal;
         opened << modal->windowTitle();
-        auto* table = qobject_cast<TableWindow*>(modal);
+        auto* table = qobject_cast<TableWindowBase*>(modal);
         const bool firstTime = opened.count(modal->windowTitle()) == 1;
         if (table && firstTime) {
-            QTimer::singleShot(0, [table] { table->Button_Stat->click(); });
+            QTimer::singleShot(0, [table] { Button(table, "Button_Stat")->click(); });
         } else {
             QTimer::singleShot(0, [modal] { modal->close(); });
         }
@@ -317,10 +349,27 @@ TEST_F(StatisticsTest, ButtonsShowTheWindowsModallyInAChain) {
         while (QWidget* w = QApplication::activeModalWidget())
             w->close();
     });
-    forms->Form1.Button_Table->click();
+    Button(&windows->mainWindow, "Button_Table")->click();
     last = nullptr;
-    forms->Form1.Button_Table_2->click();
+    Button(&windows->mainWindow, "Button_Table_2")->click();
     EXPECT_EQ(opened, (QStringList{"Table", "State", "Table", "Table 2", "State 2", "Table 2"}));
+}
+
+TEST(StateLayout, ColumnPlaces) {
+    const int firstRow[] = {10, 60, 110, 160, 210, 260, 310};
+    for (int c = 2; c <= 8; ++c) {
+        EXPECT_EQ(StatColumnPlace(c).left, firstRow[c - 2]) << c;
+        EXPECT_EQ(StatColumnPlace(c).top, 0) << c;
+    }
+    const int secondRow[] = {10, 90, 170, 250, 300, 350, 430};
+    for (int c = 9; c <= 15; ++c) {
+        EXPECT_EQ(StatColumnPlace(c).left, secondRow[c - 9]) << c;
+        EXPECT_EQ(StatColumnPlace(c).top, 120) << c;
+    }
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(Stat2ColumnPlace(c).left, 10 + 80 * (c - 1)) << c;
+        EXPECT_EQ(Stat2ColumnPlace(c).top, 0) << c;
+    }
 }
 
 }  // namespace

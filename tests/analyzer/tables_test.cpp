@@ -5,35 +5,25 @@
 #include <filesystem>
 #include <fstream>
 
-#include "maingrid.h"
-#include "tables.h"
-#include "textfile.h"
+#include "analyzer/core/history.h"
+#include "analyzer/core/maingrid.h"
+#include "analyzer/core/tables.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 namespace {
 
-// A main window's grid and draw table loaded from lines (Sorted checked).
+// The document loaded from lines (Sorted checked), and its grids.
 struct Loaded {
-    std::vector<std::string> lines;
-    DrawTable draws;
-    TextGrid main = MakeMainGrid();
+    History history;
+    const DrawTable& draws = history.Draws();
 
-    explicit Loaded(std::vector<std::string> fileLines) : lines(std::move(fileLines)) {
-        std::string badLines;
-        FillDrawTable(KeepCorrectLines(lines, badLines), true, draws, main);
-        SetMainGridLayout(main);
-        WriteMeasures(draws, main, ".");
+    explicit Loaded(const std::vector<std::string>& lines) {
+        history.LoadText(common::JoinLines(lines), true);
     }
-    TextGrid Table() const {
-        TextGrid t(kTableColumns, 2, kTableDefaultColWidth);
-        BuildNumberTable(draws, main, t);
-        return t;
-    }
-    TextGrid Table2() const {
-        TextGrid t(kTable2Columns, 2, kTableDefaultColWidth);
-        BuildEvenTable(draws, main, t);
-        return t;
-    }
+    const TextGrid& Main() const { return *history.MainGrid(); }
+    TextGrid Table() const { return *history.Grid(StatisticsGrid::Table); }
+    TextGrid Table2() const { return *history.Grid(StatisticsGrid::Table2); }
 };
 
 std::vector<std::string> Row(const TextGrid& grid, int r) {
@@ -78,12 +68,12 @@ TEST(NumberTable, NoDrawsWritesTheHeaderRowOnly) {
     Loaded l({});  // a file without a correct line: one empty data row
     TextGrid t(kTableColumns, 5, kTableDefaultColWidth);
     t.SetCell(4, 1, "stale");
-    BuildNumberTable(l.draws, l.main, t);
+    BuildNumberTable(l.draws, l.Main(), t);
     EXPECT_EQ(t.RowCount(), 2);
     EXPECT_EQ(Row(t, 0)[0], "\u2116");
     EXPECT_EQ(Row(t, 0)[15], "Sum");
     EXPECT_EQ(t.Cell(4, 1), "stale");  // rows past DrawCount are left as they were
-    EXPECT_EQ(CopyAllText(t, l.draws.DrawCount),
+    EXPECT_EQ(CopyAllText(t, l.draws.DrawCount()),
               "\u2116 \tDate of draw \tFirst \tLast \tMin \tMax \t1..18 \t19..36 \t37..52 \tSum of "
               "1..18 \tSum of 19..36 \tSum of 37..52 \tE > O \tE < O \tE = O \tSum\r\n");
 }
@@ -99,7 +89,7 @@ TEST(EvenTable, FlagsOfTheExampleDraws) {
     EXPECT_EQ(t.ColWidth(0), 40);
     for (int c = 1; c < kTable2Columns; ++c)
         EXPECT_EQ(t.ColWidth(c), 60);
-    const std::string all = CopyAllText(t, l.draws.DrawCount);
+    const std::string all = CopyAllText(t, l.draws.DrawCount());
     EXPECT_EQ(all,
               "\u2116 \tFirst Even \tLast Even \tSum Even \tMin Even \tMax Even\r\n"
               "7 \t0 \t1 \t0 \t0 \t1\r\n6 \t1 \t0 \t0 \t0 \t0\r\n");
@@ -194,23 +184,5 @@ TEST(StateFile, TextAndLines) {
     EXPECT_EQ(StateFileNotWrittenMessage("/x/state_dravix.txt"),
               "Error - file /x/state_dravix.txt cannot be written!");
 }
-
-TEST(StateLayout, ColumnPlaces) {
-    const int firstRow[] = {10, 60, 110, 160, 210, 260, 310};
-    for (int c = 2; c <= 8; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, firstRow[c - 2]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 0) << c;
-    }
-    const int secondRow[] = {10, 90, 170, 250, 300, 350, 430};
-    for (int c = 9; c <= 15; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, secondRow[c - 9]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 120) << c;
-    }
-    for (int c = 1; c <= 5; ++c) {
-        EXPECT_EQ(Stat2ColumnPlace(c).left, 10 + 80 * (c - 1)) << c;
-        EXPECT_EQ(Stat2ColumnPlace(c).top, 0) << c;
-    }
-}
-
 }  // namespace
 }  // namespace analyzer

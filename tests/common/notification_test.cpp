@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "notification.h"
+#include "common/notify/notification.h"
 
 namespace common {
 namespace {

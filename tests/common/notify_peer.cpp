@@ -16,7 +16,7 @@
 #include <QLocalSocket>
 #include <cstdio>
 
-#include "notification.h"
+#include "common/notify/notification.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

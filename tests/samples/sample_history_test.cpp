@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "maingrid.h"
-#include "textfile.h"
+#include "analyzer/core/history.h"
+#include "common/textfile.h"
 
 namespace {
 
@@ -26,14 +26,13 @@ TEST(SampleHistory, IsTheGeneratorsOutputAndLoadsWithoutBadLines) {
     ASSERT_TRUE(file.has_value());
     EXPECT_TRUE(*file == RunGenerator()) << "samples/6x52.txt differs from make_history's output";
 
-    const std::vector<std::string> lines = common::SplitLines(*file);
-    std::string badLines;
-    const auto kept = analyzer::KeepCorrectLines(lines, badLines);
-    EXPECT_EQ(badLines, "");
-    ASSERT_GE(kept.size(), 1500u);
+    analyzer::History history;
+    const analyzer::LoadReport report = history.LoadText(*file, true);
+    EXPECT_TRUE(report.messages.empty());
+    ASSERT_GE(history.DrawCount(), 1500);
     // Newest first: draw numbers count down.
-    EXPECT_GT(std::stoi(std::string(kept.front().drawNumber)),
-              std::stoi(std::string(kept.back().drawNumber)));
+    EXPECT_GT(std::stoi(std::string(history.DrawNumber(0))),
+              std::stoi(std::string(history.DrawNumber(history.DrawCount() - 1))));
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "analyzer/core/export.h"
+
+#include "analyzer/core/history.h"
+#include "analyzer/core/maingrid.h"
+
+namespace analyzer {
+
+int RunExport(const std::vector<std::string>& args, const std::filesystem::path& programFolder,
+              const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
+    const bool known =
+        !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2");
+    if (!known || args.size() > 2) {
+        err << "usage: dravix --export main|table|table2 [DRAWFILE]\n";
+        return 2;
+    }
+    const std::filesystem::path path =
+        args.size() == 2 ? std::filesystem::path(args[1]) : programFolder / DrawFileName();
+    History history(decimalSeparator);
+    const LoadReport report = history.Load(path, /*sorted=*/true);
+    for (const std::string& message : report.messages)
+        err << message << '\n';
+    if (!report.read) return 1;
+
+    if (args[0] == "main") {
+        history.WriteMainCopyAll(out);
+    } else {
+        // The statistics window's grid as its first show builds it.
+        const auto which = args[0] == "table" ? StatisticsGrid::Table : StatisticsGrid::Table2;
+        out << CopyAllText(*history.Grid(which), history.DrawCount());
+    }
+    return out.good() ? 0 : 1;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,20 @@
+#include "analyzer/gui/dravixwindows.h"
+
+#include <QLocale>
+
+namespace analyzer {
+
+DravixWindows::DravixWindows(MainWindowSettings settings)
+    : history(QLocale::system().decimalPoint().toStdString()),
+      notifier(history),
+      mainWindow(settings, notifier),
+      tableWindow(history, &mainWindow),
+      stateWindow(history, settings.programFolder, &tableWindow),
+      table2Window(history, &mainWindow),
+      state2Window(history, &table2Window) {
+    mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
+    tableWindow.SetStatWindow([this] { stateWindow.exec(); });
+    table2Window.SetStatWindow([this] { state2Window.exec(); });
+}
+
+}  // namespace analyzer

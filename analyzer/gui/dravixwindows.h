@@ -1,0 +1,29 @@
+// The analyzer's document and its five windows, created in their order: the
+// main window (whose start-up step loads the draw file), "Table", "State",
+// "Table 2" and "State 2", wired so that each button shows the next window
+// modally. The windows share the document and nothing else.
+#pragma once
+
+#include "analyzer/core/history.h"
+#include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/mainwindow.h"
+#include "analyzer/gui/state2window.h"
+#include "analyzer/gui/statewindow.h"
+#include "analyzer/gui/table2window.h"
+#include "analyzer/gui/tablewindow.h"
+
+namespace analyzer {
+
+struct DravixWindows {
+    explicit DravixWindows(MainWindowSettings settings);
+
+    History history;
+    HistoryNotifier notifier;
+    MainWindow mainWindow;
+    TableWindow tableWindow;
+    StateWindow stateWindow;
+    Table2Window table2Window;
+    State2Window state2Window;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,45 @@
+// Small pieces every window of the analyzer uses.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QKeyEvent;
+class QWidget;
+
+namespace analyzer {
+
+// A modal box with the program's title, the text and an OK button, centred
+// on its window (on the screen when there is none).
+void ShowMessage(QWidget* window, const QString& text);
+
+// Moves window so that its centre is the centre of over (of the primary
+// screen when over is null), by their outer sizes.
+void CentreOn(QWidget* window, const QWidget* over);
+
+// Esc with none of Shift, Ctrl and Alt and no mouse button held: a maximised
+// window is shown normal, any other maximised. True when the key was Esc
+// handled so.
+bool ToggleMaximizedOnEsc(QWidget* window, const QKeyEvent* event);
+
+// The form sees key presses before its controls: onKey runs for every key
+// press aimed at the form or at one of its child widgets existing now, and
+// consumes the key when it returns true.
+void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> onKey);
+
+// The window's outer height, which the resize rules of the windows are
+// written for: its height with the frame the window system draws, or, where
+// it draws no caption (no window manager), with the frame the windows were
+// designed with (27 pixels of caption and borders), so that the designed
+// layout holds either way.
+int OuterHeight(const QWidget* window);
+
+// Puts UTF-8 text on the clipboard.
+void SetClipboardText(const std::string& text);
+
+// The font the windows are designed for: "MS Sans Serif", 11 pixels (the
+// system's sans-serif face stands in where that face is missing).
+void SetDesignFont(QWidget* form);
+
+}  // namespace analyzer

@@ -1,0 +1,190 @@
+#include "analyzer/gui/mainwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+
+#include "analyzer/core/drawfile.h"
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/stringgrid.h"
+#include "common/notify/notification.h"
+
+namespace analyzer {
+namespace {
+
+// The form design, in pixels: the client width of the 569-pixel window and
+// a first height, replaced at once by the start-up step.
+namespace design {
+constexpr int kClientWidth = 561;
+constexpr int kClientHeight = 516;
+constexpr int kRowHeight = 20;
+constexpr QRect kGrid{0, 0, kClientWidth, 465};
+constexpr QRect kSorted{8, 496, 57, 17};
+constexpr QRect kTable{128, 480, 75, 25};
+constexpr QRect kTable2{224, 480, 75, 25};
+}  // namespace design
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QWidget* parent)
+    : QWidget(parent), settings_(std::move(settings)), history_(history) {
+    setObjectName(QStringLiteral("TForm1"));
+    SetDesignFont(this);
+    resize(design::kClientWidth, design::kClientHeight);
+
+    grid_ = new StringGrid(history_.Document().MainGrid(), design::kRowHeight, this);
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->setGeometry(design::kGrid);
+    sortedCheck_ = new QCheckBox(QStringLiteral("Sorted"), this);
+    sortedCheck_->setObjectName(QStringLiteral("CheckBox_sort"));
+    sortedCheck_->setGeometry(design::kSorted);
+    sortedCheck_->setChecked(true);
+    tableButton_ = new QPushButton(QStringLiteral("Table"), this);
+    tableButton_->setObjectName(QStringLiteral("Button_Table"));
+    tableButton_->setGeometry(design::kTable);
+    table2Button_ = new QPushButton(QStringLiteral("Table 2"), this);
+    table2Button_->setObjectName(QStringLiteral("Button_Table_2"));
+    table2Button_->setGeometry(design::kTable2);
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
+    copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
+    setTabOrder(grid_, sortedCheck_);
+    setTabOrder(sortedCheck_, tableButton_);
+    setTabOrder(tableButton_, table2Button_);
+
+    connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
+    connect(copyAllAction_, &QAction::triggered, this, &MainWindow::CopyAll1Click);
+    connect(tableButton_, &QPushButton::clicked, this, [this] {
+        if (showTable_) showTable_();
+    });
+    connect(table2Button_, &QPushButton::clicked, this, [this] {
+        if (showTable2_) showTable2_();
+    });
+    connect(&history_, &HistoryNotifier::reloaded, this, &MainWindow::ShowGrid);
+    InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::SetTableWindows(std::function<void()> showTable,
+                                 std::function<void()> showTable2) {
+    showTable_ = std::move(showTable);
+    showTable2_ = std::move(showTable2);
+}
+
+void MainWindow::PlaceWindow() {
+    // Top of the primary screen, centred, full height less 20 (outer size).
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    placedFrame_ = frameGeometry().size() - size();
+    const int outerWidth = width() + placedFrame_.width();
+    const int outerHeight = screen.height() - 20;
+    move((screen.width() - outerWidth) / 2, 0);
+    resize(width(), outerHeight - placedFrame_.height());
+}
+
+void MainWindow::PlaceAgainIfFrameChanged() {
+    // A window manager frames the window only after it is first shown, and
+    // tells the frame's size later still: place the window again from the
+    // real frame as soon as it is known. A maximised window is the window
+    // manager's to place.
+    if (!isVisible() || windowState() != Qt::WindowNoState) return;
+    if (frameGeometry().size() - size() != placedFrame_) PlaceWindow();
+}
+
+void MainWindow::FormCreate() {
+    PlaceWindow();
+    const std::string drawFileName = DrawFileName();
+    setWindowTitle(QStringLiteral("Dravix ") +
+                   QString::fromStdString(drawFileName.substr(0, drawFileName.find('.'))));
+
+    std::optional<std::filesystem::path> path;
+    if (!settings_.commandLineFile) {
+        path = settings_.programFolder / drawFileName;
+    } else if (std::error_code ec; std::filesystem::exists(*settings_.commandLineFile, ec)) {
+        path = *settings_.commandLineFile;
+    }
+    if (path) {
+        for (const std::string& message : history_.Load(*path, sortedCheck_->isChecked()).messages)
+            ShowMessage(this, QString::fromStdString(message));
+    }
+
+    if (settings_.listenForUpdates && !listener_) {
+        listener_ = new common::UpdateListener([this](int game) { WndProc(game); }, this);
+        if (!listener_->Listen()) {
+            // Without a private socket folder the window works as before; it
+            // only cannot hear of updates.
+            delete listener_;
+            listener_ = nullptr;
+        }
+    }
+}
+
+void MainWindow::ShowGrid() {
+    grid_->SetGrid(history_.Document().MainGrid());
+}
+
+void MainWindow::WndProc(int gameIndex) {
+    if (gameIndex == 1) FormCreate();
+}
+
+void MainWindow::CheckBox_sortClick() {
+    sortedCheck_->setEnabled(false);
+    FormCreate();
+    sortedCheck_->setEnabled(true);
+}
+
+void MainWindow::StringGrid1DblClick() {
+    const int c = grid_->SelectionLeft();
+    setWindowTitle(QString::fromStdString(std::string(grid_->Grid().Cell(c, 0))));
+    SetClipboardText(CopyColumnText(grid_->Grid(), c, history_.Document().DrawCount()));
+}
+
+void MainWindow::CopyAll1Click() {
+    SetClipboardText(CopyAllText(grid_->Grid(), history_.Document().DrawCount()));
+}
+
+bool MainWindow::FormKeyDown(QKeyEvent* event) {
+    return ToggleMaximizedOnEsc(this, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+    PlaceAgainIfFrameChanged();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    PlaceAgainIfFrameChanged();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    PlaceAgainIfFrameChanged();
+}
+
+void MainWindow::FormResize() {
+    const int h = OuterHeight(this);
+    sortedCheck_->move(sortedCheck_->x(), h - 3 * sortedCheck_->height());
+    grid_->setGeometry(0, 0, width(), h - 78);
+    // 2.5 times the button's height, halves rounded to even (25 gives 62).
+    const int buttonTop = h - static_cast<int>(std::nearbyint(2.5 * tableButton_->height()));
+    tableButton_->move(tableButton_->x(), buttonTop);
+    table2Button_->move(table2Button_->x(), buttonTop);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
+}
+
+}  // namespace analyzer

@@ -1,0 +1,88 @@
+// The analyzer's main window ("TForm1" in the form design): every draw of
+// the document in a 15-column grid with its measures, the "Sorted" switch,
+// the copies to the clipboard, the buttons of the statistics windows, and
+// the reload on the update notification.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPushButton;
+
+namespace common {
+class UpdateListener;
+}
+
+namespace analyzer {
+
+class HistoryNotifier;
+class StringGrid;
+
+struct MainWindowSettings {
+    // The folder of the program file; the draw file "6x52.txt" is read from
+    // it when no file is named.
+    std::filesystem::path programFolder;
+    // The first command-line argument, if any: the draw file to read instead.
+    std::optional<std::filesystem::path> commandLineFile;
+    // Listen for the update notification (off in tests that run several
+    // windows in one process).
+    bool listenForUpdates = true;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // Runs the start-up step at once: its messages come before the window
+    // is shown.
+    MainWindow(MainWindowSettings settings, HistoryNotifier& history, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up step: place the window, set the caption, load the draw
+    // file, listen for updates. Also the reload of "Sorted" and of the
+    // update notification.
+    void FormCreate();
+    // Answers the update notification: reloads for the 6-of-52 game (game
+    // index 1) only.
+    void WndProc(int gameIndex);
+
+    // What the statistics buttons show (set once those windows exist).
+    void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void ShowGrid();
+    void CheckBox_sortClick();
+    void StringGrid1DblClick();
+    void CopyAll1Click();
+    bool FormKeyDown(QKeyEvent* event);
+    void FormResize();
+    void PlaceWindow();
+    void PlaceAgainIfFrameChanged();
+
+    MainWindowSettings settings_;
+    HistoryNotifier& history_;
+    StringGrid* grid_;
+    QCheckBox* sortedCheck_;
+    QPushButton* tableButton_;
+    QPushButton* table2Button_;
+    QMenu* popupMenu_;
+    QAction* copyAllAction_;
+    common::UpdateListener* listener_ = nullptr;
+    // The frame's size when the window was last placed: a window manager
+    // tells it only after the window is first shown.
+    QSize placedFrame_;
+    std::function<void()> showTable_;
+    std::function<void()> showTable2_;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,22 @@
+// The "State 2" window ("TForm_Stat_2" in the form design): run counts of
+// the five even flags of the "Table 2" grid. Every show starts from the
+// threshold 0.5; nothing is kept.
+#pragma once
+
+#include "analyzer/gui/statewindowbase.h"
+
+namespace analyzer {
+
+// "State 2": columns 1 to 5 in one row.
+ColumnPlace Stat2ColumnPlace(int col);
+
+class State2Window : public StateWindowBase {
+    Q_OBJECT
+  public:
+    explicit State2Window(const History& history, QWidget* parent = nullptr);
+
+  protected:
+    std::string StartThreshold(int) const override { return "0.5"; }
+};
+
+}  // namespace analyzer

@@ -1,0 +1,76 @@
+#include "analyzer/gui/statewindow.h"
+
+#include <QLineEdit>
+
+#include "analyzer/gui/formutil.h"
+#include "common/textfile.h"
+
+namespace analyzer {
+
+ColumnPlace StatColumnPlace(int col) {
+    ColumnPlace place{10, 0};
+    for (int c = kFirstStatColumn; c < col; ++c) {
+        place.left += (c >= 9 && c <= 11) || c == 14 ? 80 : 50;
+        if (c == 8) place = {10, 120};  // the second row of columns
+    }
+    return place;
+}
+
+namespace {
+constexpr StateWindowDesign kDesign = {
+    "TForm_Stat",          "State",          {481, 222},      {392, 48, 75, 25},
+    StatisticsGrid::Table, kFirstStatColumn, kLastStatColumn, &StatColumnPlace};
+}
+
+StateWindow::StateWindow(const History& history, const std::filesystem::path& programFolder,
+                         QWidget* parent)
+    : StateWindowBase(history, kDesign, parent) {
+    FormCreate(programFolder);
+}
+
+void StateWindow::FormCreate(const std::filesystem::path& programFolder) {
+    StateFileName_ = programFolder / kStateFileName;
+    SavedThreshold_.assign(kStatColumns, "1");
+}
+
+std::string StateWindow::StartThreshold(int col) const {
+    return SavedThreshold_[static_cast<size_t>(col - kFirstStatColumn)];
+}
+
+bool StateWindow::ShowsBelow(int col) const {
+    // "E > O", "E < O" and "E = O" hold only 0 and 1: their below run is
+    // computed but not shown.
+    return col < 12 || col > 14;
+}
+
+void StateWindow::Button_LoadClick() {
+    if (const auto lines = ReadStateFile(StateFileName_)) {
+        for (size_t k = 0; k < lines->size(); ++k) {
+            const auto it = Columns().find(kFirstStatColumn + static_cast<int>(k));
+            if (it != Columns().end())
+                it->second.ThresholdEdit->setText(QString::fromStdString((*lines)[k]));
+        }
+    }
+    ResetResults();
+}
+
+std::vector<std::string> StateWindow::EditTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& [c, controls] : Columns())
+        texts.push_back(controls.ThresholdEdit->text().toStdString());
+    return texts;
+}
+
+bool StateWindow::Button_SaveClick() {
+    if (common::SaveFileAtomically(StateFileName_, StateFileText(EditTexts()))) return true;
+    ShowMessage(parentWidget(),
+                QString::fromStdString(StateFileNotWrittenMessage(StateFileName_.string())));
+    return false;
+}
+
+void StateWindow::BeforeHide() {
+    Button_SaveClick();
+    SavedThreshold_ = EditTexts();  // remembered for the rest of the run, saved or not
+}
+
+}  // namespace analyzer

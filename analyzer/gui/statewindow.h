@@ -1,0 +1,48 @@
+// The "State" window ("TForm_Stat" in the form design): run counts of the
+// fourteen measures of the "Table" grid, with thresholds kept between shows
+// and, in the state file beside the program, between runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analyzer/gui/statewindowbase.h"
+
+namespace analyzer {
+
+// "State": columns 2 to 8 in the first row, 9 to 15 in the second.
+ColumnPlace StatColumnPlace(int col);
+
+class StateWindow : public StateWindowBase {
+    Q_OBJECT
+  public:
+    StateWindow(const History& history, const std::filesystem::path& programFolder,
+                QWidget* parent = nullptr);
+
+    // Fills the edit boxes from the state file, when there is one; every
+    // result reads "N".
+    void Button_LoadClick();
+    // Writes the thresholds of the edit boxes to the state file; false (after
+    // a message) when it cannot be written.
+    bool Button_SaveClick();
+
+    // The thresholds remembered between shows, by statistic column.
+    const std::vector<std::string>& SavedThreshold() const { return SavedThreshold_; }
+    const std::filesystem::path& StateFileName() const { return StateFileName_; }
+
+  protected:
+    std::string StartThreshold(int col) const override;
+    void AfterShow() override { Button_LoadClick(); }
+    void BeforeHide() override;
+    bool ShowsBelow(int col) const override;
+
+  private:
+    void FormCreate(const std::filesystem::path& programFolder);
+    std::vector<std::string> EditTexts() const;
+
+    std::vector<std::string> SavedThreshold_;
+    std::filesystem::path StateFileName_;
+};
+
+}  // namespace analyzer

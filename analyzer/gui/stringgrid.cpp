@@ -1,0 +1,94 @@
+#include "analyzer/gui/stringgrid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <algorithm>
+
+namespace analyzer {
+namespace {
+
+QString CellText(const TextGrid& grid, int col, int row) {
+    const std::string_view text = grid.Cell(col, row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TextGridModel::TextGridModel(std::shared_ptr<const TextGrid> grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(std::move(grid)) {}
+
+void TextGridModel::SetGrid(std::shared_ptr<const TextGrid> grid) {
+    beginResetModel();
+    grid_ = std::move(grid);
+    endResetModel();
+}
+
+int TextGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(0, grid_->RowCount() - 1);
+}
+
+int TextGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_->ColCount();
+}
+
+QVariant TextGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return CellText(*grid_, index.column(), index.row() + 1);
+}
+
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= grid_->ColCount()) {
+        return {};
+    }
+    return CellText(*grid_, section, 0);
+}
+
+StringGrid::StringGrid(std::shared_ptr<const TextGrid> grid, int defaultRowHeight, QWidget* parent)
+    : QTableView(parent), model_(new TextGridModel(std::move(grid), this)) {
+    setModel(model_);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(ContiguousSelection);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(defaultRowHeight);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setFixedHeight(defaultRowHeight);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ApplyColumnWidths();
+}
+
+void StringGrid::SetGrid(std::shared_ptr<const TextGrid> grid) {
+    model_->SetGrid(std::move(grid));
+    ApplyColumnWidths();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        ApplyColumnWidths();
+}
+
+void StringGrid::ApplyColumnWidths() {
+    // The designed widths fit the design's 8-point font; the header's own
+    // size hint is what its text needs in the font shown.
+    const TextGrid& grid = model_->Grid();
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; c < grid.ColCount(); ++c)
+        header->resizeSection(c, std::max(grid.ColWidth(c), header->sectionSizeHint(c)));
+}
+
+int StringGrid::SelectionLeft() const {
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) return std::max(0, currentIndex().column());
+    int left = selection.first().left();
+    for (const QItemSelectionRange& range : selection)
+        left = std::min(left, range.left());
+    return left;
+}
+
+}  // namespace analyzer

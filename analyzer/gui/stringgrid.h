@@ -1,0 +1,56 @@
+// A string grid on screen: a TextGrid shown by a table view. Row 0 of the
+// grid is the fixed header row and stays in view; the view holds no texts of
+// its own, so 100,000 rows cost nothing but the grid's strings.
+//
+// Tab and Shift+Tab move the focus between the window's controls; the arrow
+// keys move the current cell. A column is as wide as designed, or wider
+// where its header needs more in the font actually used.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <memory>
+
+#include "analyzer/core/textgrid.h"
+
+namespace analyzer {
+
+class TextGridModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit TextGridModel(std::shared_ptr<const TextGrid> grid, QObject* parent = nullptr);
+
+    const TextGrid& Grid() const { return *grid_; }
+    // Shows another grid; the views follow.
+    void SetGrid(std::shared_ptr<const TextGrid> grid);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    std::shared_ptr<const TextGrid> grid_;
+};
+
+class StringGrid : public QTableView {
+    Q_OBJECT
+  public:
+    StringGrid(std::shared_ptr<const TextGrid> grid, int defaultRowHeight, QWidget* parent);
+
+    const TextGrid& Grid() const { return model_->Grid(); }
+    // Shows another grid, column widths included.
+    void SetGrid(std::shared_ptr<const TextGrid> grid);
+    // The left column of the current selection (the cell just clicked).
+    int SelectionLeft() const;
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void ApplyColumnWidths();
+
+    TextGridModel* model_;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,92 @@
+#include "analyzer/gui/tablewindowbase.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/stringgrid.h"
+
+namespace analyzer {
+
+namespace {
+constexpr int kRowHeight = 20;
+constexpr QRect kStatButton{8, 8, 75, 25};
+}  // namespace
+
+TableWindowBase::TableWindowBase(const History& history, const TableWindowDesign& design,
+                                 QWidget* parent)
+    : QDialog(parent), history_(history), which_(design.grid) {
+    setObjectName(QString::fromUtf8(design.objectName));
+    setWindowTitle(QString::fromUtf8(design.caption));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    SetDesignFont(this);
+    resize(design.clientSize);
+
+    // Empty until the first show builds it.
+    const int columns = which_ == StatisticsGrid::Table ? kTableColumns : kTable2Columns;
+    grid_ = new StringGrid(std::make_shared<const TextGrid>(columns, 2, kTableDefaultColWidth),
+                           kRowHeight, this);
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->setGeometry(design.gridRect);
+    statButton_ = new QPushButton(QString::fromUtf8(design.statCaption), this);
+    statButton_->setObjectName(QStringLiteral("Button_Stat"));
+    statButton_->setGeometry(kStatButton);
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
+    copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
+    setTabOrder(grid_, statButton_);
+
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &TableWindowBase::StringGrid1DblClick);
+    connect(copyAllAction_, &QAction::triggered, this, &TableWindowBase::CopyAll1Click);
+    connect(statButton_, &QPushButton::clicked, this, [this] {
+        if (showStat_) showStat_();
+    });
+    InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+}
+
+void TableWindowBase::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        CentreOn(this, nullptr);
+        FormShow();
+    }
+}
+
+void TableWindowBase::FormShow() {
+    grid_->SetGrid(history_.Grid(which_));
+}
+
+void TableWindowBase::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TableWindowBase::FormResize() {
+    // The grid keeps to the bottom edge, 70 pixels less high than the window.
+    const int gridHeight = std::max(0, OuterHeight(this) - 70);
+    grid_->setGeometry(0, height() - gridHeight, width(), gridHeight);
+}
+
+bool TableWindowBase::FormKeyDown(QKeyEvent* event) {
+    return ToggleMaximizedOnEsc(this, event);
+}
+
+void TableWindowBase::StringGrid1DblClick() {
+    const int c = grid_->SelectionLeft();
+    setWindowTitle(QString::fromStdString(std::string(grid_->Grid().Cell(c, 0))));
+    SetClipboardText(CopyColumnText(grid_->Grid(), c, history_.DrawCount()));
+}
+
+void TableWindowBase::CopyAll1Click() {
+    SetClipboardText(CopyAllText(grid_->Grid(), history_.DrawCount()));
+}
+
+void TableWindowBase::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
+}
+
+}  // namespace analyzer

@@ -1,0 +1,230 @@
+#include "common/notify/notification.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace common {
+namespace {
+
+constexpr qint64 kMaxPayload = 8;
+
+// A socket file name is the listener's process id.
+bool ParsePid(const QString& name, pid_t* pid) {
+    bool ok = false;
+    const long value = name.toLong(&ok);
+    if (!ok || value <= 0 || name != QString::number(value)) return false;
+    *pid = static_cast<pid_t>(value);
+    return true;
+}
+
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool PeerIsSameUser(const QLocalSocket* socket) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    const auto fd = static_cast<int>(socket->socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 &&
+           cred.uid == ::geteuid();
+}
+
+}  // namespace
+
+QString NotificationFolder(QString* error) {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        if (error) *error = QStringLiteral("no runtime folder");
+        return {};
+    }
+    const QString folder = runtime + QLatin1Char('/') + QLatin1String(kUpdateNotificationName);
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = QStringLiteral("cannot create ") + folder;
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        if (error) *error = folder + QStringLiteral(" is not a private folder of this user");
+        return {};
+    }
+    return folder;
+}
+
+UpdateListener::UpdateListener(std::function<void(int)> handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {}
+
+UpdateListener::~UpdateListener() {
+    if (server_) {
+        const QString path = server_->fullServerName();
+        server_->close();
+        QFile::remove(path);
+    }
+}
+
+bool UpdateListener::IsListening() const {
+    return server_ && server_->isListening();
+}
+
+QString UpdateListener::SocketPath() const {
+    return server_ ? server_->fullServerName() : QString();
+}
+
+bool UpdateListener::Listen(QString* error) {
+    if (IsListening()) return true;
+    const QString folder = NotificationFolder(error);
+    if (folder.isEmpty()) return false;
+    const QString path = folder + QLatin1Char('/') + QString::number(::getpid());
+    QLocalServer::removeServer(path);  // a leftover of an earlier process with our pid
+    auto server = std::make_unique<QLocalServer>(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        if (error) *error = server->errorString();
+        return false;
+    }
+    server_ = server.release();
+    connect(server_, &QLocalServer::newConnection, this, &UpdateListener::OnNewConnection);
+    return true;
+}
+
+void UpdateListener::OnNewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsSameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (socket->bytesAvailable() > 0) OnReadyRead(socket);
+    }
+}
+
+void UpdateListener::OnReadyRead(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxPayload) socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaxPayload + 1);
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    if (line.size() != 2 || line[1] != '\n' || line[0] < '0' || line[0] >= '0' + kGameCount) {
+        socket->abort();  // not a notification: ignored, no answer
+        return;
+    }
+    pending_.push_back({socket, line[0] - '0'});
+    HandlePending();
+}
+
+void UpdateListener::HandlePending() {
+    // A handler may open a modal box and so run a nested event loop, in which
+    // further notifications arrive: they wait here and are handled in turn.
+    if (handling_) return;
+    handling_ = true;
+    while (!pending_.empty()) {
+        const Pending next = pending_.front();
+        pending_.pop_front();
+        if (handler_) handler_(next.gameIndex);
+        if (next.socket->state() == QLocalSocket::ConnectedState) {
+            next.socket->write("ok\n");
+            next.socket->flush();
+            next.socket->disconnectFromServer();
+        }
+    }
+    handling_ = false;
+}
+
+namespace {
+
+// One listener as the sender sees it.
+struct Probe {
+    QString path;
+    pid_t pid = 0;
+    std::unique_ptr<QLocalSocket> socket;
+    bool done = false;
+};
+
+}  // namespace
+
+NotifyOutcome SendUpdateNotification(int gameIndex, int deadlineMs) {
+    NotifyOutcome outcome;
+    if (gameIndex < 0 || gameIndex >= kGameCount) return outcome;
+    const QString folder = NotificationFolder();
+    if (folder.isEmpty()) return outcome;
+
+    const QByteArray payload = QByteArray::number(gameIndex) + '\n';
+    QEventLoop loop;
+    int open = 0;
+    std::vector<std::unique_ptr<Probe>> probes;
+    auto finish = [&](Probe& p) {
+        if (p.done) return;
+        p.done = true;
+        if (--open == 0) loop.quit();
+    };
+
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::System | QDir::Files);
+    for (const QFileInfo& entry : entries) {
+        auto probe = std::make_unique<Probe>();
+        if (!ParsePid(entry.fileName(), &probe->pid)) continue;
+        probe->path = entry.filePath();
+        probe->socket = std::make_unique<QLocalSocket>();
+        Probe& p = *probe;
+        probes.push_back(std::move(probe));
+        ++open;
+        QObject::connect(p.socket.get(), &QLocalSocket::connected, [&p, &payload] {
+            p.socket->write(payload);
+            p.socket->flush();
+        });
+        QObject::connect(p.socket.get(), &QLocalSocket::readyRead, [&] {
+            if (!p.socket->canReadLine()) return;
+            if (p.socket->readLine(kMaxPayload) == "ok\n")
+                ++outcome.answered;
+            else
+                ++outcome.unanswered;
+            finish(p);
+        });
+        QObject::connect(p.socket.get(), &QLocalSocket::errorOccurred,
+                         [&](QLocalSocket::LocalSocketError e) {
+                             if (p.done) return;
+                             const bool refused = e == QLocalSocket::ConnectionRefusedError ||
+                                                  e == QLocalSocket::ServerNotFoundError;
+                             if (refused && ProcessIsGone(p.pid)) {
+                                 if (QFile::remove(p.path)) ++outcome.staleRemoved;
+                             } else if (refused) {
+                                 ++outcome.notReady;
+                             } else {
+                                 ++outcome.unanswered;  // closed without an answer
+                             }
+                             finish(p);
+                         });
+        p.socket->connectToServer(p.path);
+    }
+
+    if (open > 0) {
+        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    for (auto& p : probes) {
+        if (!p->done) {
+            ++outcome.unanswered;
+            p->done = true;
+        }
+        p->socket->disconnect();
+        p->socket->abort();
+    }
+    return outcome;
+}
+
+}  // namespace common
