@@ -231,7 +231,8 @@ void BoundedList::Add(std::string_view item) {
 
 std::string BoundedList::Text() const {
     if (count_ == listedCount_) return listed_;
-    return listed_ + " ... and " + std::to_string(count_ - listedCount_) + " more";
+    // The list ends in a space already: one space before the ellipsis.
+    return listed_ + "... and " + std::to_string(count_ - listedCount_) + " more";
 }
 
 }  // namespace common

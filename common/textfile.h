@@ -78,7 +78,8 @@ std::string_view TrimControlAndSpace(std::string_view s);
 
 // A list of items for a message, bounded whatever the count: the first
 // kListedItems items, each followed by one space ("10 7 3 "), then, when
-// there were more, " ... and N more" (N: the items not listed).
+// there were more, "... and N more" (N: the items not listed), so the
+// list reads "10 7 3 ... and 5 more".
 class BoundedList {
   public:
     static constexpr size_t kListedItems = 100;

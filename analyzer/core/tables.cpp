@@ -3,17 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "analyzer/stats/runstats.h"
 #include "common/textfile.h"
 
 namespace analyzer {
 namespace {
 
-// The three bands of the numbers, bounds inclusive.
-struct Band {
-    int low;
-    int high;
-};
-constexpr Band kBands[3] = {{1, 18}, {19, 36}, {37, kHighestNumber}};
+using stats::kBands;
 
 void SetInt(TextGrid& grid, int col, int row, int value) {
     char buffer[16];
@@ -25,24 +21,14 @@ int EvenFlag(int value) {
     return value % 2 == 0 ? 1 : 0;
 }
 
-// A cell's text as an integer: an optional sign and digits.
-std::optional<long long> CellInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 template <typename Compare>
 RunCount CountRun(std::string_view threshold, const TextGrid& grid, int col, Compare passes) {
-    const std::optional<double> t = ThresholdValue(threshold);
+    const std::optional<double> t = stats::ReadThreshold(threshold);
     if (!t) return {"N", std::nullopt};
     int n = 0;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const std::string_view cell = grid.Cell(col, r);
-        const std::optional<long long> v = CellInteger(cell);
+        const std::optional<long long> v = stats::ReadCellInteger(cell);
         if (!v) return {"", std::string(cell)};
         if (!passes(static_cast<double>(*v), *t)) break;
         ++n;
@@ -130,28 +116,12 @@ void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& 
     }
 }
 
-std::optional<double> ThresholdValue(std::string_view text) {
-    text = common::TrimControlAndSpace(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 RunCount CountRunAbove(std::string_view threshold, const TextGrid& grid, int col) {
     return CountRun(threshold, grid, col, [](double v, double t) { return v > t; });
 }
 
 RunCount CountRunBelow(std::string_view threshold, const TextGrid& grid, int col) {
     return CountRun(threshold, grid, col, [](double v, double t) { return v < t; });
-}
-
-std::string NotIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
 }
 
 std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::path& path) {

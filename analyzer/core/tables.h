@@ -11,6 +11,7 @@
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/textgrid.h"
+#include "analyzer/stats/runstats.h"
 
 namespace analyzer {
 
@@ -39,11 +40,6 @@ void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& 
 
 // --- Run counts ------------------------------------------------------------------
 
-// A threshold as the user typed it, read with a point as the decimal
-// separator whatever the locale; nothing for a text that is no number (an
-// empty text, a comma, letters, ...).
-std::optional<double> ThresholdValue(std::string_view text);
-
 // The result of a run count: the text to show, or the text of the cell that
 // holds no integer (the calculation stops there).
 struct RunCount {
@@ -57,8 +53,10 @@ struct RunCount {
 RunCount CountRunAbove(std::string_view threshold, const TextGrid& grid, int col);
 RunCount CountRunBelow(std::string_view threshold, const TextGrid& grid, int col);
 
-// The report of a cell that holds no integer.
-std::string NotIntegerMessage(std::string_view text);
+// The report of a cell that holds no integer, and the readers of thresholds
+// and cells: one rule for the State windows and the run figures.
+using stats::NotIntegerMessage;
+using stats::ReadThreshold;
 
 // --- The state file -------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/textfile.h"
+
 namespace analyzer::stats {
 namespace {
 
@@ -11,15 +13,6 @@ namespace {
 int SideOf(long long value, double threshold) {
     const double v = static_cast<double>(value);
     return v > threshold ? 1 : v < threshold ? -1 : 0;
-}
-
-std::string_view TrimControlAndSpace(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 void Finish(RunSide& side, int draws, long long totalLength) {
@@ -68,7 +61,7 @@ RunStatistics ComputeRunStatistics(std::span<const long long> newestFirst, doubl
 }
 
 std::optional<double> ReadThreshold(std::string_view text) {
-    text = TrimControlAndSpace(text);
+    text = common::TrimControlAndSpace(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

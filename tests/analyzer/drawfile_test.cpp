@@ -302,8 +302,8 @@ TEST(LoadReport, IncorrectLinesListAtMostAHundredNumbers) {
     };
     const Case cases[] = {
         {100, 100, " 3 2 1 "},
-        {101, 101, " 4 3 2  ... and 1 more"},
-        {1005, 1000, " 907 906  ... and 900 more"},
+        {101, 101, " 4 3 2 ... and 1 more"},
+        {1005, 1000, " 907 906 ... and 900 more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);

@@ -134,8 +134,8 @@ TEST(BoundedList, AtMostAHundredItemsThenTheCountOfTheRest) {
     } cases[] = {{0, ""},
                  {3, "1 2 3 "},
                  {100, "99 100 "},
-                 {101, "99 100  ... and 1 more"},
-                 {12345, "99 100  ... and 12245 more"}};
+                 {101, "99 100 ... and 1 more"},
+                 {12345, "99 100 ... and 12245 more"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         BoundedList list;
@@ -149,7 +149,7 @@ TEST(BoundedList, AtMostAHundredItemsThenTheCountOfTheRest) {
     BoundedList unlisted;
     unlisted.Add("7");
     unlisted.AddUnlisted(200);
-    EXPECT_EQ(unlisted.Text(), "7  ... and 200 more");
+    EXPECT_EQ(unlisted.Text(), "7 ... and 200 more");
 }
 
 }  // namespace
