@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravix"));
+    // The menu entry, whose icon the desktop shows for the window.
+    QApplication::setDesktopFileName(QStringLiteral("org.dravix.Dravix"));
 
     // Qt's own options are gone from arguments(); --data-dir is taken again.
     args.clear();

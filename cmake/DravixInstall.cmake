@@ -108,9 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analyzer of the draw history of the 6-of-52 lottery")
+# The synopsis line comes from the summary; this is the extended part.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "analyzer of the draw history of the 6-of-52 lottery
-dravix shows every draw of a 6-of-52 lottery with its measures (spread,
+    "dravix shows every draw of a 6-of-52 lottery with its measures (spread,
 average, odd and even counts, sum, numbers shared with the draw before), two
 statistics tables and two State windows that count the current runs above or
 below a threshold. The updater downloads the operator's ZIP result archive,

@@ -19,6 +19,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Updater"));
+    // The menu entry, whose icon the desktop shows for the window.
+    QApplication::setDesktopFileName(QStringLiteral("org.dravix.Updater"));
 
     std::vector<std::string> args;
     for (const QString& arg : QApplication::arguments().mid(1))
