@@ -154,7 +154,10 @@ else
   port=$(grep -o 'port [0-9]*' "$work/serve.log" | head -1 | cut -d' ' -f2)
   export DRAVIX_TEST_BIN=$bin DRAVIX_TEST_DATA=$data DRAVIX_TEST_WORK=$work
   export DRAVIX_TEST_URL=http://127.0.0.1:$port/main/
-  xvfb-run -a -s "-screen 0 1024x768x24" "$source/tests/install/update_run.sh" \
+  # In a sanitizer build, the X11 and D-Bus libraries that Qt's xcb platform
+  # loads keep allocations to their end; the leak check is for our code,
+  # which the other tests run on the offscreen platform.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 xvfb-run -a -s "-screen 0 1024x768x24" "$source/tests/install/update_run.sh" \
     >"$work/run.log" 2>&1
   status=$?
   cat "$work/run.log"
