@@ -1,30 +1,69 @@
 // dravix: the draw-history analyzer of the 6-of-52 game.
 //
-//     dravix [DRAWFILE]                               the windows
-//     dravix --export main|table|table2 [DRAWFILE]    batch export, no window
+//     dravix [--data-dir DIR] [DRAWFILE]                               the windows
+//     dravix [--data-dir DIR] --export main|table|table2 [DRAWFILE]    batch export, no window
+//
+// Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <iostream>
 
+#include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "common/datadir.h"
+
+namespace {
+
+// The folder of the program's files, with the sample history copied into a
+// new per-user folder; what went wrong goes to stderr.
+common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
+    common::DataFolder folder =
+        option.error.empty()
+            ? common::OpenDataFolder(QCoreApplication::applicationDirPath().toStdString(),
+                                     option.dir, common::UserEnvironment::FromProcess(),
+                                     {analyzer::DrawFileName()})
+            : common::DataFolder{{}, {}, option.error, {}};
+    if (!folder.error.empty()) std::cerr << folder.error << '\n';
+    if (!folder.warning.empty()) std::cerr << folder.warning << '\n';
+    return folder;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string_view(argv[1]) == "--export") {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const common::DataDirOption dataDir = common::TakeDataDirOption(args);
+    if (!args.empty() && args[0] == "--export") {
         QCoreApplication app(argc, argv);
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        return analyzer::RunExport(args, QCoreApplication::applicationDirPath().toStdString(),
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
+        args.erase(args.begin());
+        return analyzer::RunExport(args, folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dravix"));
+    // The menu entry, whose icon the desktop shows for the window.
+    QApplication::setDesktopFileName(QStringLiteral("org.dravix.Dravix"));
+
+    // Qt's own options are gone from arguments(); --data-dir is taken again.
+    args.clear();
+    for (const QString& arg : QApplication::arguments().mid(1))
+        args.push_back(arg.toStdString());
+    const common::DataFolder folder = OpenDataFolder(common::TakeDataDirOption(args));
+    if (!folder.error.empty() || !folder.warning.empty()) {
+        QMessageBox::warning(nullptr, QApplication::applicationName(),
+                             QString::fromStdString(folder.error + folder.warning));
+    }
+    if (!folder.Usable()) return 1;
 
     analyzer::MainWindowSettings settings;
-    settings.programFolder = QApplication::applicationDirPath().toStdString();
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) settings.commandLineFile = args[1].toStdString();
+    settings.programFolder = folder.path;
+    if (!args.empty()) settings.commandLineFile = args[0];
 
     analyzer::DravixWindows windows(std::move(settings));
     windows.mainWindow.show();

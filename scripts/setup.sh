@@ -6,6 +6,7 @@
 #   scripts/setup.sh            build + tests + running the programs
 #   scripts/setup.sh --bench    also the peers the benchmarks compare with
 #   scripts/setup.sh --fuzz     also clang and its fuzzing/sanitizer runtime
+#   scripts/setup.sh --package  also what building and checking the .deb needs
 set -euo pipefail
 
 packages=(
@@ -16,11 +17,16 @@ packages=(
   libboost-math-dev
   xvfb xauth ca-certificates
   python3
+  # the installed programs: icons rendered at build time; the install test
+  # validates the menu entries, the AppStream file and the man pages, and
+  # clicks through the updater's window
+  librsvg2-bin desktop-file-utils appstream man-db xdotool
 )
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev libarchive-tools 7zip) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --package) packages+=(dpkg-dev lintian) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done

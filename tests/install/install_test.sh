@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The installed programs as a user meets them.
+#
+#   tests/install/install_test.sh BUILD_DIR SOURCE_DIR
+#
+# Installs BUILD_DIR (cmake --install) under /usr in a temporary DESTDIR and
+# runs the installed dravix and updater with a temporary HOME and XDG
+# folders: the first start copies the sample history into the per-user data
+# folder, a user's file there is never replaced, --data-dir refuses folders
+# it cannot use without writing anything, and a whole update run in the
+# updater's window (under Xvfb, clicked with xdotool, against the sample
+# operator site) writes the draw file and its backup into the data folder.
+# The installed tree stays byte for byte as installed. Also validates the
+# menu entries, the AppStream file and the man pages as installed.
+set -uo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work" # an unprivileged user runs the programs too
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "FAIL: $*" >&2
+  failed=$((failed + 1))
+}
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then pass; else fail "$what"; fi
+}
+# Waits until COMMAND succeeds, for at most SECONDS.
+wait_for() { # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+# Every file and folder under a tree with its mode, and every file's hash.
+snapshot() {
+  (cd "$1" && find . -printf '%p %M\n' | LC_ALL=C sort &&
+    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+
+# --- install ---------------------------------------------------------------
+root=$work/root
+bin=$root/usr/bin
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  fail "cmake --install"
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
+share=$root/usr/share
+for f in bin/dravix bin/updater bin/zipx share/dravix/6x52.txt \
+  share/applications/org.dravix.Dravix.desktop share/applications/org.dravix.Updater.desktop \
+  share/icons/hicolor/scalable/apps/org.dravix.Dravix.svg \
+  share/icons/hicolor/scalable/apps/org.dravix.Updater.svg \
+  share/icons/hicolor/48x48/apps/org.dravix.Dravix.png \
+  share/icons/hicolor/48x48/apps/org.dravix.Updater.png \
+  share/metainfo/org.dravix.Dravix.metainfo.xml \
+  share/man/man1/dravix.1.gz share/man/man1/updater.1.gz share/man/man1/zipx.1.gz \
+  share/doc/dravix/copyright share/doc/dravix/changelog.gz; do
+  check "installed: /usr/$f" test -s "$root/usr/$f"
+done
+check "sample history installed as it is" cmp -s "$source/samples/6x52.txt" "$share/dravix/6x52.txt"
+
+check "desktop entries validate" desktop-file-validate \
+  "$share/applications/org.dravix.Dravix.desktop" "$share/applications/org.dravix.Updater.desktop"
+check "AppStream file validates" appstreamcli validate --no-net \
+  "$share/metainfo/org.dravix.Dravix.metainfo.xml"
+check "AppStream tree validates" appstreamcli validate-tree --no-net "$root"
+for page in dravix updater zipx; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  check "man page $page renders without warnings: $warnings" test -z "$warnings"
+done
+
+installed=$(snapshot "$root")
+
+# --- a fresh user ----------------------------------------------------------
+export HOME=$work/home
+export XDG_DATA_HOME=$HOME/.local/share
+export XDG_CONFIG_HOME=$HOME/.config
+export XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+data=$XDG_DATA_HOME/dravix
+
+# The first start finds nothing and copies the sample history.
+"$build/bin/dravix" --export main "$source/samples/6x52.txt" >"$work/expected-main.txt" 2>/dev/null
+check "dravix --export main runs" "$bin/dravix" --export main >"$work/main.txt" 2>"$work/main.err"
+check "dravix --export main shows the copied sample" cmp -s "$work/expected-main.txt" "$work/main.txt"
+check "no message on the first start: $(cat "$work/main.err")" test ! -s "$work/main.err"
+check "sample copied into the data folder" cmp -s "$source/samples/6x52.txt" "$data/6x52.txt"
+check "data folder has mode 0700" test "$(stat -c %a "$data")" = 700
+check "the folders above it too" test "$(stat -c %a "$XDG_DATA_HOME")" = 700
+
+# A user's own file is never replaced, and is what dravix reads.
+printf '7 01.01.2027 1 2 3 4 5 6\r\n' >"$data/6x52.txt"
+"$bin/dravix" --export main >"$work/main.txt" 2>/dev/null
+check "the user's file is kept" test "$(cat "$data/6x52.txt")" = $'7 01.01.2027 1 2 3 4 5 6\r'
+check "dravix reads the user's file" grep -q $'^7 \t01.01.2027 \t1 \t2 \t3 \t4 \t5 \t6 ' "$work/main.txt"
+cp "$source/samples/6x52.txt" "$data/6x52.txt"
+
+# --data-dir to a folder that cannot be used: a clear message naming its
+# full path, status 1, and nothing written anywhere.
+printf 'a file\n' >"$work/a-file"
+mkdir "$work/locked"
+chmod 555 "$work/locked"
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fresh=$work/fresh-home
+mkdir -p "$fresh"
+chmod 777 "$fresh"
+before=$(snapshot "$work")
+while IFS='|' read -r dir message; do
+  status=0
+  (cd "$work" && env -u XDG_RUNTIME_DIR HOME="$fresh" XDG_DATA_HOME= "${as_user[@]}" "$bin/dravix" \
+    --data-dir "$dir" --export main) >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  check "--data-dir $dir: status 1, got $status" test "$status" -eq 1
+  check "--data-dir $dir: says \"$message\", said \"$(cat "$work/err.txt")\"" \
+    test "$(cat "$work/err.txt")" = "$message"
+  check "--data-dir $dir: nothing printed" test ! -s "$work/out.txt"
+  rm -f "$work/out.txt" "$work/err.txt"
+  check "--data-dir $dir: nothing written" test "$(snapshot "$work")" = "$before"
+done <<EOF
+missing|Error - data folder $work/missing does not exist!
+a-file|Error - data folder $work/a-file is not a folder!
+$work/locked/|Error - data folder $work/locked is not writable!
+EOF
+
+# --- an update run in the window -------------------------------------------
+PYTHONUNBUFFERED=1 "$source/samples/operator/serve.sh" 0 >"$work/serve.log" 2>&1 &
+pids+=($!)
+port_known() { grep -q 'port [1-9][0-9]*' "$work/serve.log"; }
+if ! wait_for 30 port_known; then
+  cat "$work/serve.log" >&2
+  fail "the sample operator site did not start"
+else
+  port=$(grep -o 'port [0-9]*' "$work/serve.log" | head -1 | cut -d' ' -f2)
+  export DRAVIX_TEST_BIN=$bin DRAVIX_TEST_DATA=$data DRAVIX_TEST_WORK=$work
+  export DRAVIX_TEST_URL=http://127.0.0.1:$port/main/
+  # In a sanitizer build, the X11 and D-Bus libraries that Qt's xcb platform
+  # loads keep allocations to their end; the leak check is for our code,
+  # which the other tests run on the offscreen platform.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 xvfb-run -a -s "-screen 0 1024x768x24" "$source/tests/install/update_run.sh" \
+    >"$work/run.log" 2>&1
+  status=$?
+  cat "$work/run.log"
+  check "the update run in the window (see its log above)" test "$status" -eq 0
+  check "draw file written into the data folder" test -s "$data/5x42.txt"
+  check "its backup too" test -s "$data/5x42.txt.bak"
+  check "the backup is the first run's draw file" cmp -s "$work/first-run-5x42.txt" "$data/5x42.txt.bak"
+  check "the draw file holds draws of five numbers" \
+    grep -Eq '^[0-9]+ [0-9.]+( [0-9]+){5}'$'\r''?$' "$data/5x42.txt"
+  check "no archive left behind" test ! -e "$data/temp.zip"
+fi
+
+check "nothing written into the installed tree" test "$(snapshot "$root")" = "$installed"
+
+echo "install_test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

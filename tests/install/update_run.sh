@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Part of install_test.sh, run inside xvfb-run: the installed updater's
+# window, clicked as a user would with xdotool.
+#
+# Environment: DRAVIX_TEST_BIN (the installed bin folder), DRAVIX_TEST_DATA
+# (the per-user data folder), DRAVIX_TEST_WORK (a scratch folder),
+# DRAVIX_TEST_URL (the sample operator site's /main/ folder).
+#
+# 1. A data folder that cannot be used: the message box, then status 1.
+# 2. Two runs of the first game ("Orvia 5x42"), the one selected at start:
+#    the first writes 5x42.txt, the second moves it to 5x42.txt.bak. The
+#    first run's file is kept as $DRAVIX_TEST_WORK/first-run-5x42.txt.
+# 3. "Close" ends the program with status 0.
+set -uo pipefail
+export QT_QPA_PLATFORM=xcb
+bin=$DRAVIX_TEST_BIN
+data=$DRAVIX_TEST_DATA
+work=$DRAVIX_TEST_WORK
+url=$DRAVIX_TEST_URL
+
+# Places in the window, as designed: the client area starts below the
+# 28-pixel caption strip; the buttons are 75 x 25.
+update_x=$((152 + 37)) update_y=$((28 + 168 + 12))
+close_x=$((400 + 37)) close_y=$((28 + 167 + 12))
+
+status=0
+fail() {
+  echo "update_run: FAIL: $*" >&2
+  status=1
+}
+wait_for() { # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+window_of() { # the visible top-level window of a process
+  timeout 30 xdotool search --sync --all --onlyvisible --pid "$1" --name '^Updater$' 2>/dev/null | head -1
+}
+exited() { ! kill -0 "$1" 2>/dev/null; }
+stop() { # ends a program that did not end by itself
+  exited "$1" || {
+    kill "$1"
+    wait "$1"
+  }
+}
+
+# 1. --data-dir to a missing folder.
+"$bin/updater" --data-dir "$work/missing" "$url" 2>"$work/updater-missing.err" &
+pid=$!
+wid=$(window_of "$pid")
+if [ -z "$wid" ]; then
+  fail "no message box for a missing --data-dir folder"
+else
+  xdotool windowfocus --sync "$wid" key Return
+fi
+if wait_for 30 exited "$pid"; then
+  wait "$pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "a missing --data-dir folder: status $code, not 1"
+else
+  fail "the message box did not close"
+fi
+stop "$pid" 2>/dev/null
+expected="Error - data folder $work/missing does not exist!"
+[ "$(cat "$work/updater-missing.err")" = "$expected" ] ||
+  fail "a missing --data-dir folder said: $(cat "$work/updater-missing.err")"
+[ -e "$work/missing" ] && fail "the missing --data-dir folder was made"
+
+# 2. Two update runs.
+converted() { # the draw file, as the conversion writes it (newest first, five numbers)
+  head -1 "$data/5x42.txt" 2>/dev/null | grep -Eq '^[0-9]+ [0-9.]+( [0-9]+){5}'$'\r''?$'
+}
+"$bin/updater" "$url" >"$work/updater.log" 2>&1 &
+pid=$!
+wid=$(window_of "$pid")
+if [ -z "$wid" ]; then
+  fail "the updater's window did not show"
+  stop "$pid"
+  exit 1
+fi
+xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
+if wait_for 60 converted; then
+  cp "$data/5x42.txt" "$work/first-run-5x42.txt"
+  # The run ends right after the file is written; give the window a moment
+  # to enable "Update" again.
+  sleep 1
+  xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
+  wait_for 60 test -e "$data/5x42.txt.bak" || fail "the second run made no backup"
+  wait_for 60 converted || fail "the second run left no converted draw file"
+else
+  fail "the first run wrote no draw file into $data"
+fi
+
+# 3. "Close".
+xdotool mousemove --window "$wid" "$close_x" "$close_y" click 1
+if wait_for 30 exited "$pid"; then
+  wait "$pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "the updater ended with status $code"
+else
+  fail "\"Close\" did not end the updater"
+fi
+stop "$pid" 2>/dev/null
+[ -s "$work/updater.log" ] && echo "updater said: $(cat "$work/updater.log")"
+echo "data folder: $(ls "$data" | tr '\n' ' ')"
+exit "$status"
