@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analyzer/stats/game.h"
 #include "analyzer/stats/runstats.h"
 #include "common/textfile.h"
 

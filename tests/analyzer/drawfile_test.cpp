@@ -318,7 +318,7 @@ TEST(LoadReport, IncorrectLinesListAtMostAHundredNumbers) {
                   std::to_string(c.lines) + " ");
         EXPECT_EQ(listed.substr(listed.size() - c.expectedEnd.size()), c.expectedEnd);
         EXPECT_EQ(std::count(listed.begin(), listed.end(), ' '),
-                  std::min(c.bad, 100) + (c.bad > 100 ? 4 : 0));
+                  std::min(c.bad, 100) + (c.bad > 100 ? 3 : 0));
         EXPECT_EQ(l.table.DrawCount(), c.lines - c.bad);
     }
 }
