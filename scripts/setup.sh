@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
   xvfb xauth ca-certificates
-  python3
+  python3 openssl
 )
 for arg in "$@"; do
   case "$arg" in

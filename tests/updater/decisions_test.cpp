@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "decisions.h"
-#include "games.h"
+#include "updater/core/decisions.h"
+#include "updater/core/games.h"
 
 namespace updater {
 namespace {

@@ -1,6 +1,7 @@
 // What the updater's run tests share: a program folder in a temporary
 // directory, a private runtime folder (so no analyzer of the machine hears
-// the tests' notifications), and the sample archives.
+// the tests' notifications), a private configuration folder (so the user's
+// settings file is never read or written), and the sample archives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,19 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "textfile.h"
+#include "common/textfile.h"
 
 struct ProgramFolder {
     QTemporaryDir dir;
     QTemporaryDir runtime;
+    QTemporaryDir config;
     std::filesystem::path path;
 
     ProgramFolder() {
         EXPECT_TRUE(dir.isValid());
         EXPECT_TRUE(runtime.isValid());
+        EXPECT_TRUE(config.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         path = dir.path().toStdString();
     }
+    // The settings file of the tests.
+    QString SettingsPath() const { return config.path() + "/dravix/updater.conf"; }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(path / name, std::ios::binary) << text;
     }
@@ -34,6 +40,15 @@ struct ProgramFolder {
     bool Has(const std::string& name) const {
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::symlink_status(path / name, ec));
+    }
+    // The names in the folder with their bytes, sorted: two listings are
+    // equal when the folder is byte-identical.
+    std::vector<std::pair<std::string, std::string>> Contents() const {
+        std::vector<std::pair<std::string, std::string>> contents;
+        for (const std::string& name : Names())
+            contents.emplace_back(
+                name, std::filesystem::is_directory(path / name) ? "<folder>" : Read(name));
+        return contents;
     }
     // The names in the folder, sorted.
     std::vector<std::string> Names() const {
