@@ -6,6 +6,15 @@
 #include "frame.h"
 
 namespace updater {
+namespace {
+
+const ReaderHooks* g_current = nullptr;
+
+}  // namespace
+
+const zip::ReaderHooks* CurrentReaderHooks() {
+    return g_current != nullptr ? &g_current->Hooks() : nullptr;
+}
 
 EscapeKeyState::EscapeKeyState(QObject* parent) : QObject(parent) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -36,14 +45,13 @@ bool EscapeKeyState::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-ReaderHooks::ReaderHooks() {
-    zip::SetPumpHook([] { QCoreApplication::processEvents(); });
-    zip::SetAbortKeyHook([this] { return escape_.IsDown(); });
+ReaderHooks::ReaderHooks()
+    : hooks_{[] { QCoreApplication::processEvents(); }, [this] { return escape_.IsDown(); }} {
+    g_current = this;
 }
 
 ReaderHooks::~ReaderHooks() {
-    zip::SetPumpHook({});
-    zip::SetAbortKeyHook({});
+    if (g_current == this) g_current = nullptr;
 }
 
 }  // namespace updater

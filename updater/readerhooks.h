@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "frame.h"
+
 namespace updater {
 
 // Whether Escape is held down now, kept by an application-wide event filter:
@@ -24,9 +26,11 @@ class EscapeKeyState : public QObject {
     bool down_ = false;
 };
 
-// Installs the pump (process every pending event, user input included) and
-// the abort key (EscapeKeyState) into the reader for as long as it lives;
-// the reader's defaults come back afterwards.
+// The pump (process every pending event, user input included) and the abort
+// key (EscapeKeyState) that the updater's extractions run with, for as long
+// as it lives (ZipArchiveReader takes them from CurrentReaderHooks); without
+// one, extractions run without hooks. The updater has one window and so one
+// of these.
 class ReaderHooks {
   public:
     ReaderHooks();
@@ -34,8 +38,14 @@ class ReaderHooks {
     ReaderHooks(const ReaderHooks&) = delete;
     ReaderHooks& operator=(const ReaderHooks&) = delete;
 
+    const zip::ReaderHooks& Hooks() const { return hooks_; }
+
   private:
     EscapeKeyState escape_;
+    zip::ReaderHooks hooks_;
 };
+
+// The hooks of the living ReaderHooks (the last one made), or nullptr.
+const zip::ReaderHooks* CurrentReaderHooks();
 
 }  // namespace updater

@@ -1,6 +1,6 @@
 #include "zipreader.h"
 
-#include "unzip.h"
+#include "readerhooks.h"
 
 namespace updater {
 
@@ -14,7 +14,10 @@ void ZipArchiveReader::ListArchive(const std::filesystem::path& archive, const s
 void ZipArchiveReader::ExtractMatching(const std::filesystem::path& archive,
                                        const std::filesystem::path& folder,
                                        const std::string& mask) {
-    zip::ExtractMatching(archive.string(), folder.string(), mask);
+    // The window's pump and abort key, when it has them.
+    const zip::ReaderHooks* hooks = CurrentReaderHooks();
+    reader_.SetHooks(hooks != nullptr ? *hooks : zip::ReaderHooks{});
+    reader_.ExtractMatching(archive.string(), folder.string(), mask);
 }
 
 bool ZipArchiveReader::MatchMask(const std::string& mask, const std::string& name) {

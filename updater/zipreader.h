@@ -1,6 +1,7 @@
 // The update run's archive reader: our own ZIP reader (zip/unzip.h).
 #pragma once
 
+#include "unzip.h"
 #include "updaterun.h"
 
 namespace updater {
@@ -14,6 +15,9 @@ class ZipArchiveReader : public ArchiveReader {
     void ExtractMatching(const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::string& mask) override;
     bool MatchMask(const std::string& mask, const std::string& name) override;
+
+  private:
+    zip::Reader reader_;
 };
 
 }  // namespace updater
