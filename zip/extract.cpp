@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <span>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "explode.h"
@@ -29,40 +27,19 @@ constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
 // The first read of a member: its local header and whatever follows, up to
 // this many bytes.
 constexpr size_t kHeadReadSize = 4096;
-// A Busy flag whose extraction has not pumped messages for this long is
-// taken as left over and cleared.
-constexpr int64_t kStaleBusyMs = 30000;
 
-// Set while a member is being extracted.
-bool g_busy = false;
-
-bool BusyHeld() {
-    if (!g_busy) return false;
-    const uint32_t last = LastPumpTick();
-    if (last == 0) return true;
-    const auto sinceLastPump = static_cast<int32_t>(TickCount() - last);
-    return std::abs(int64_t{sinceLastPump}) <= kStaleBusyMs;
-}
-
-// Holds Busy for one extraction and clears it on every way out, an
-// exception included.
+// Holds a reader's busy flag for one extraction and clears it on every way
+// out.
 class BusyGuard {
   public:
-    BusyGuard() { g_busy = true; }
-    ~BusyGuard() { g_busy = false; }
+    explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyGuard() { busy_ = false; }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
-};
 
-// Runs body as the one extraction in progress, after the checks that come
-// before anything is opened.
-template <typename Body>
-int32_t RunExclusive(std::string_view destPath, Body body) {
-    if (destPath.size() > kMaxPathLength) return ZipWriteError;
-    if (BusyHeld()) return ZipBusy;
-    BusyGuard busy;
-    return body();
-}
+  private:
+    bool& busy_;
+};
 
 // --- Decoders ----------------------------------------------------------------
 
@@ -139,33 +116,27 @@ class OutputFile {
     int Fd() const { return file_.Get(); }
     void Keep() { keep_ = true; }
 
-    // Sets the last-write time and closes the file. Failures here are not
-    // statuses: they are raised as std::system_error.
-    void SetTimeAndClose(std::time_t lastWrite) {
+    // Sets the last-write time and closes the file; false when either
+    // failed (the file is then deleted unless Keep() was called).
+    bool SetTimeAndClose(std::time_t lastWrite) {
         const timespec times[2] = {{0, UTIME_OMIT}, {lastWrite, 0}};
-        if (::futimens(file_.Get(), times) != 0) Raise("cannot set the time of");
-        if (!file_.Reset()) Raise("cannot close");
+        const bool stamped = ::futimens(file_.Get(), times) == 0;
+        const bool closed = file_.Reset();
+        return stamped && closed;
     }
 
   private:
-    [[noreturn]] void Raise(const char* what) const {
-        throw std::system_error(errno, std::generic_category(),
-                                std::string(what) + " " + path_.string());
-    }
-
     std::filesystem::path path_;
     UniqueFd file_;
     bool created_ = false;
     bool keep_ = false;
 };
 
-// A DOS date/time (date in the high 16 bits) read as local time. mktime
-// consults the time zone file on every call, and the members of an archive
-// mostly share a few stamps: the last conversion is kept.
-std::time_t DosTimeToUnix(uint32_t dos) {
-    static uint32_t lastDos = 0;
-    static std::time_t lastTime = -1;
-    if (dos == lastDos && lastTime != -1) return lastTime;
+// A DOS date/time (date in the high 16 bits) read as local time. The last
+// conversion is kept in the reader's cache.
+std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
+    if (dos == cache.LastDosTime && cache.LastUnixTime != -1)
+        return static_cast<std::time_t>(cache.LastUnixTime);
     std::tm tm{};
     tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;  // years since 1980
     tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
@@ -174,14 +145,17 @@ std::time_t DosTimeToUnix(uint32_t dos) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
     tm.tm_isdst = -1;                              // whatever daylight saving held then
-    lastDos = dos;
-    lastTime = std::mktime(&tm);
-    return lastTime;
+    const std::time_t time = std::mktime(&tm);
+    cache.LastDosTime = dos;
+    cache.LastUnixTime = time;
+    return time;
 }
 
+}  // namespace
+
 // The member at headerOffset, once Busy is held.
-int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                          uint32_t directorySize) {
+ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                                    uint32_t directorySize) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     // One read brings the local header and, for a small member, its data.
     uint8_t head[kHeadReadSize];
@@ -241,46 +215,54 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
                       std::span<const uint8_t>(head + headBytes - dataInHead, dataInHead));
     FileSink sink(output.Fd());
     ExtractFrame frame(source, sink);
+    frame.Hooks = &hooks_;
+    frame.Cache = &cache_;
     frame.CompressedSize = static_cast<int32_t>(compressedSize);
     frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
     frame.GeneralFlags = flags;
     frame.BytesConsumed = 0;
     frame.AbortRequested = false;
     frame.InputExhausted = false;
-    PumpMessages();
+    frame.Pump();
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
-    const int32_t result = decoder(frame);
+    const ZipStatus result = StatusFromDecoder(decoder(frame));
     const uint32_t crc = ~frame.CrcRegister;
     if (result != ZipOk) return result;  // the output goes with OutputFile
     if (hasDescriptor) expectedCrc = ReadDescriptorCrc(frame, crc);
     if (crc != expectedCrc) return ZipCrcError;
+    if (!output.SetTimeAndClose(DosTimeToUnix(dosTime, cache_))) return ZipWriteError;
     output.Keep();
-    output.SetTimeAndClose(DosTimeToUnix(dosTime));
     return ZipOk;
 }
-
-}  // namespace
 
 bool HasDecoder(uint16_t method) {
     return DecoderFor(method) != nullptr;
 }
 
-int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
-                      int64_t headerOffset) {
-    return RunExclusive(destPath, [&]() -> int32_t {
-        const UniqueFd archive = OpenForReading(NativePath(archivePath));
-        if (!archive.IsOpen()) return ZipOpenError;
-        return ExtractOpenMember(archive.Get(), destPath, headerOffset, SizeUnknown);
-    });
+ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view destPath,
+                                int64_t headerOffset) {
+    if (destPath.size() > kMaxPathLength) return ZipWriteError;
+    if (busy_) return ZipBusy;
+    const BusyGuard busy(busy_);
+    const UniqueFd archive = OpenForReading(NativePath(archivePath));
+    if (!archive.IsOpen()) return ZipOpenError;
+    return ExtractOpenMember(archive.Get(), destPath, headerOffset, SizeUnknown);
 }
 
-int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                      uint32_t directorySize) {
-    return RunExclusive(destPath, [&]() -> int32_t {
-        return ExtractOpenMember(archiveFd, destPath, headerOffset, directorySize);
-    });
+ZipStatus Reader::ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                                uint32_t directorySize) {
+    if (destPath.size() > kMaxPathLength) return ZipWriteError;
+    if (busy_) return ZipBusy;
+    const BusyGuard busy(busy_);
+    return ExtractOpenMember(archiveFd, destPath, headerOffset, directorySize);
+}
+
+ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
+                        int64_t headerOffset) {
+    Reader reader;
+    return reader.ExtractMember(archivePath, destPath, headerOffset);
 }
 
 int32_t MakeDirectories(std::string_view path) {
@@ -302,7 +284,7 @@ int32_t CopyStored(ExtractFrame& frame) {
         if (frame.Archive.Read(window, static_cast<size_t>(n)) != n) return ZipReadError;
         if (!frame.FlushWindow(static_cast<size_t>(n))) return ZipWriteError;
         frame.BytesConsumed += n;
-        PumpMessages();
+        frame.Pump();
         frame.CheckAbort();
     }
     return frame.AbortRequested ? ZipUserAbort : ZipOk;

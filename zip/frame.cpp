@@ -1,9 +1,8 @@
 #include "frame.h"
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace zip {
@@ -13,32 +12,6 @@ int64_t MemorySource::Read(uint8_t* buffer, size_t count) {
     if (n) std::memcpy(buffer, data_ + pos_, n);
     pos_ += n;
     return static_cast<int64_t>(n);
-}
-
-namespace {
-
-PumpHook g_pumpHook;
-AbortKeyHook g_abortKeyHook;
-uint32_t g_lastPumpTick = 0;
-
-}  // namespace
-
-void SetPumpHook(PumpHook hook) { g_pumpHook = std::move(hook); }
-void SetAbortKeyHook(AbortKeyHook hook) { g_abortKeyHook = std::move(hook); }
-
-uint32_t TickCount() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<uint32_t>(ms);
-}
-
-uint32_t LastPumpTick() { return g_lastPumpTick; }
-
-void PumpMessages() {
-    // 0 means "never pumped"; a clock that happens to read 0 counts as 1.
-    const uint32_t now = TickCount();
-    g_lastPumpTick = now ? now : 1;
-    if (g_pumpHook) g_pumpHook();
 }
 
 ExtractFrame::ExtractFrame(ByteSource& archive, ByteSink& output)
@@ -53,7 +26,7 @@ void ExtractFrame::RefillInput() {
         InputPos = 0;
         return;
     }
-    PumpMessages();
+    Pump();
     CheckAbort();
     int64_t count = Archive.Read(InputBuffer, kInputBufferSize);
     if (count <= 0) {
@@ -80,7 +53,7 @@ void ExtractFrame::CheckAbort() {
     if (percent > 100) percent = 100;
     if (percent == LastPercent) return;
     LastPercent = static_cast<int32_t>(percent);
-    AbortRequested = g_abortKeyHook && g_abortKeyHook();
+    AbortRequested = Hooks != nullptr && Hooks->AbortKey && Hooks->AbortKey();
 }
 
 }  // namespace zip

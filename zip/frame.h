@@ -7,9 +7,9 @@
 //                                                                   v
 //   output file <--FlushWindow (+ CRC-32)-- Window <----------------+
 //
-// Only one extraction runs at a time in the process (ExtractMember's Busy
-// flag); the frame is created by ExtractMember for each member and handed to
-// the decoder it dispatches to.
+// A frame belongs to one member's extraction: the Reader (unzip.h) creates it
+// for each member and hands it to the decoder it dispatches to. Nothing in it
+// is shared between frames, so readers on different threads never meet.
 //
 // The bit reader
 // --------------
@@ -39,9 +39,10 @@
 //
 // Hooks
 // -----
-// The host program installs a message pump (keeps its window responsive
-// during long extractions) and an abort-key query (is Escape held down right
-// now?). Both default to doing nothing.
+// The frame points at the hooks of the reader that runs it: a message pump
+// (keeps the host's window responsive during long extractions) and an
+// abort-key query (is Escape held down right now?). Without hooks, or with
+// empty ones, nothing is pumped and the key is never down.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ namespace zip {
 // Where a member's raw bytes come from (the archive file, or memory in tests
 // and benchmarks).
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Reads up to count bytes; returns the number read, 0 at the end, -1 on
     // an error.
@@ -67,25 +68,25 @@ public:
 
 // Where decoded bytes go (the output file, or memory).
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     // Writes all count bytes; false on any error.
     virtual bool Write(const uint8_t* data, size_t count) = 0;
 };
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     int64_t Read(uint8_t* buffer, size_t count) override;
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
 };
 
 class VectorSink final : public ByteSink {
-public:
+  public:
     bool Write(const uint8_t* data, size_t count) override {
         bytes.insert(bytes.end(), data, data + count);
         return true;
@@ -93,23 +94,32 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// --- Hooks and the pump clock ---------------------------------------------
+// --- Hooks and the per-reader cache -----------------------------------------
 
-using PumpHook = std::function<void()>;
-using AbortKeyHook = std::function<bool()>;
+// What the host program runs during an extraction. Either may be empty.
+struct ReaderHooks {
+    std::function<void()> Pump;      // dispatches the host's pending messages
+    std::function<bool()> AbortKey;  // whether the abort key (Escape) is down now
+};
 
-// Installs the message pump; an empty function restores the no-op.
-void SetPumpHook(PumpHook hook);
-// Installs the query "is the abort key (Escape) held down now?"; an empty
-// function restores the default, which answers no.
-void SetAbortKeyHook(AbortKeyHook hook);
+// The packed tables of inflate's dynamic blocks (inflate.cpp).
+struct InflateTables;
+struct InflateTablesDeleter {
+    void operator()(InflateTables* tables) const noexcept;
+};
 
-// Milliseconds of a monotonic clock, wrapping at 2^32 like a tick count.
-uint32_t TickCount();
-// The tick of the last PumpMessages; 0 until the first one.
-uint32_t LastPumpTick();
-// Runs the pump hook and notes the tick.
-void PumpMessages();
+// What a reader keeps from one member to the next, to save work; owned by
+// the reader, used by one extraction at a time.
+struct DecoderCache {
+    // One set of inflate's tables, handed to each deflated member and given
+    // back afterwards (allocating them per member costs more than small
+    // members take to decode).
+    std::unique_ptr<InflateTables, InflateTablesDeleter> SpareInflateTables;
+    // The last DOS date/time turned into a time stamp: mktime reads the time
+    // zone file on every call, and the members of an archive share a few.
+    uint32_t LastDosTime = 0;
+    int64_t LastUnixTime = -1;
+};
 
 // --- The frame -------------------------------------------------------------
 
@@ -143,6 +153,13 @@ struct ExtractFrame {
 
     ByteSource& Archive;
     ByteSink& Output;
+    const ReaderHooks* Hooks = nullptr;  // the reader's; none: no pump, no abort key
+    DecoderCache* Cache = nullptr;       // the reader's; none: nothing is kept
+
+    // Runs the host's message pump, if any.
+    void Pump() const {
+        if (Hooks != nullptr && Hooks->Pump) Hooks->Pump();
+    }
 
     // Loads the next block of the archive into InputBuffer.
     void RefillInput();

@@ -76,7 +76,7 @@ int32_t Ratio(int64_t compressed, int64_t uncompressed) {
 
 // Member failures that end the whole run: the archive itself cannot be read
 // on, the user asked to stop, or another extraction holds the reader.
-bool StopsTheRun(int32_t status) {
+bool StopsTheRun(ZipStatus status) {
     switch (status) {
         case ZipReadError:
         case ZipFormatError:
@@ -168,7 +168,7 @@ std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& r
     }
 }
 
-int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
+ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
     DirClose(cursor);
     cursor.Archive = OpenForReading(NativePath(path));
     if (!cursor.IsOpen()) return ZipFileError;
@@ -209,12 +209,12 @@ int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
     }
     cursor.LeadIn = std::max(leadIn, 0);
     cursor.Position = 0;
-    const int32_t status = ReadDirEntry(cursor);
+    const ZipStatus status = ReadDirEntry(cursor);
     if (status != ZipOk) DirClose(cursor);
     return status;
 }
 
-int32_t ReadDirEntry(DirCursor& cursor) {
+ZipStatus ReadDirEntry(DirCursor& cursor) {
     const size_t remaining = cursor.Image.size() - std::min(cursor.Position, cursor.Image.size());
     const uint8_t* const entry = cursor.Image.data() + (cursor.Image.size() - remaining);
     if (remaining >= 4 && fmt::HasSignature(entry, fmt::kEndRecordSignature))
@@ -243,9 +243,9 @@ int32_t ReadDirEntry(DirCursor& cursor) {
     return ZipOk;
 }
 
-int32_t DirFindNext(DirCursor& cursor) {
+ZipStatus DirFindNext(DirCursor& cursor) {
     if (!cursor.IsOpen()) return ZipNoMoreEntries;
-    const int32_t status = ReadDirEntry(cursor);
+    const ZipStatus status = ReadDirEntry(cursor);
     if (status != ZipOk) DirClose(cursor);
     return status;
 }
@@ -325,14 +325,14 @@ bool IsUnsafeMemberName(std::string_view name) {
 
 // --- Entry points ------------------------------------------------------------
 
-int32_t ListArchive(std::string_view archivePath, std::string_view mask,
-                    const ListCallback& callback) {
-    if (archivePath.empty() || !callback) return ZipMissingArgument;
+ListResult ListArchive(std::string_view archivePath, std::string_view mask,
+                       const ListCallback& callback) {
+    if (archivePath.empty() || !callback) return {ZipMissingArgument, 0};
     int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    if (!IsZipArchive(archivePath, leadIn)) return {ZipNotArchive, 0};
     ReportRecord record;
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return {ZipDirectoryError, 0};
     int32_t count = 0;
     int64_t totalSize = 0;
     int64_t totalCompressed = 0;
@@ -362,36 +362,59 @@ int32_t ListArchive(std::string_view archivePath, std::string_view mask,
     record.Ratio = Ratio(totalCompressed, totalSize);
     record.Status = ReportFinished;
     callback(count, record);
-    return count;
+    return {ZipOk, count};
 }
 
-int32_t ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                        std::string_view mask) {
-    if (archivePath.empty() || destFolder.empty()) return ZipMissingArgument;
+ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                                      std::string_view mask) {
+    ExtractResult result;
+    if (archivePath.empty() || destFolder.empty()) {
+        result.Status = ZipMissingArgument;
+        return result;
+    }
     std::string folder(destFolder);
     SlashesToBackslashes(folder);
     if (!folder.ends_with('\\')) folder += '\\';
     int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    if (!IsZipArchive(archivePath, leadIn)) {
+        result.Status = ZipNotArchive;
+        return result;
+    }
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
-    int32_t count = 0;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) {
+        result.Status = ZipDirectoryError;
+        return result;
+    }
     std::string target;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
         // A name that leads out of the folder fails before any file system call.
-        if (IsUnsafeMemberName(cursor.Name)) continue;
+        if (IsUnsafeMemberName(cursor.Name)) {
+            ++result.Failed;
+            result.LastFailure = ZipUnsafePath;
+            continue;
+        }
         target.assign(folder).append(cursor.Name);
-        const int32_t status = ExtractMember(cursor.Archive.Get(), target,
-                                             LocalHeaderPosition(cursor), cursor.CompressedSize);
+        const ZipStatus status = ExtractMember(cursor.Archive.Get(), target,
+                                               LocalHeaderPosition(cursor), cursor.CompressedSize);
         if (status == ZipOk) {
             ApplyAttributes(target, cursor.Attributes);
-            ++count;
+            ++result.Extracted;
         } else if (StopsTheRun(status)) {
-            return status;  // the cursor closes as it goes out of scope
+            result.Status = status;
+            return result;  // the cursor closes as it goes out of scope
+        } else {
+            ++result.Failed;
+            result.LastFailure = status;
         }
     } while (DirFindNext(cursor) == ZipOk);
-    return count;
+    return result;
+}
+
+ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                              std::string_view mask) {
+    Reader reader;
+    return reader.ExtractMatching(archivePath, destFolder, mask);
 }
 
 }  // namespace zip

@@ -13,14 +13,17 @@
 namespace zip {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Byte-at-a-time CRC straight from the definition, as the reference.
 uint32_t BitwiseCrc32(const std::vector<uint8_t>& data) {
     uint32_t r = 0xFFFFFFFFu;
     for (uint8_t b : data) {
         r ^= b;
-        for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+        for (int i = 0; i < 8; ++i)
+            r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
     }
     return ~r;
 }
@@ -36,7 +39,8 @@ TEST(Crc32, KnownValues) {
 TEST(Crc32, InPiecesEqualsWholeForEverySplit) {
     std::vector<uint8_t> data(1000);
     uint32_t x = 12345;
-    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : data)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     const uint32_t whole = BitwiseCrc32(data);
     EXPECT_EQ(Crc32(data.data(), data.size()), whole);
     // Every split point and every misalignment of the 8-byte steps.
@@ -53,16 +57,19 @@ TEST(Crc32, EveryMethodGivesTheSameRegister) {
     // processor can) equals the tables and the bitwise definition.
     std::vector<uint8_t> data(4200);
     uint32_t x = 777;
-    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : data)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     const auto bitwise = [](uint32_t r, const uint8_t* p, size_t n) {
         while (n--) {
             r ^= *p++;
-            for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+            for (int i = 0; i < 8; ++i)
+                r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
         }
         return r;
     };
     std::vector<size_t> lengths = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 4096};
-    for (size_t n = 130; n < 600; n += 7) lengths.push_back(n);
+    for (size_t n = 130; n < 600; n += 7)
+        lengths.push_back(n);
     for (const size_t len : lengths) {
         for (size_t offset = 0; offset < 16; ++offset) {
             const uint32_t reg = 0x9E3779B9u * static_cast<uint32_t>(len + offset);
@@ -85,11 +92,9 @@ struct FrameFixture : ::testing::Test {
         source = std::make_unique<MemorySource>(archive.data(), archive.size());
         frame = std::make_unique<ExtractFrame>(*source, sink);
         frame->CompressedSize = compressedSize;
+        frame->Hooks = &hooks;
     }
-    void TearDown() override {
-        SetAbortKeyHook({});
-        SetPumpHook({});
-    }
+    ReaderHooks hooks;
 };
 
 TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
@@ -97,8 +102,8 @@ TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
     frame->NeedBits(3);
     EXPECT_EQ(frame->BitCount, 8);
     EXPECT_EQ(frame->BitBuffer & 7u, 0x5u);  // low three bits of 0xA5
-    frame->DropBits(1);                       // 7 bits held
-    frame->NeedBits(16);                      // loads two more bytes
+    frame->DropBits(1);                      // 7 bits held
+    frame->NeedBits(16);                     // loads two more bytes
     EXPECT_EQ(frame->BitCount, 23);
     EXPECT_EQ(frame->BitBuffer, (0xA5u >> 1) | (0x3Cu << 7) | (0xFFu << 15));
     frame->DropBits(16);
@@ -153,16 +158,17 @@ TEST_F(FrameFixture, FlushWritesAndChecksumsEvenWhenTheWriteFails) {
 
 TEST_F(FrameFixture, WindowStartsZeroFilled) {
     Open({}, 0);
-    for (uint32_t i = 0; i < ExtractFrame::kWindowSize; ++i) ASSERT_EQ(frame->Window[i], 0) << i;
+    for (uint32_t i = 0; i < ExtractFrame::kWindowSize; ++i)
+        ASSERT_EQ(frame->Window[i], 0) << i;
 }
 
 TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     int polls = 0;
     bool held = true;
-    SetAbortKeyHook([&] {
+    hooks.AbortKey = [&] {
         ++polls;
         return held;
-    });
+    };
     Open({}, 1000);
     frame->BytesConsumed = 0;
     frame->CheckAbort();  // 0 % == LastPercent: no poll
@@ -172,7 +178,7 @@ TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     frame->CheckAbort();
     EXPECT_EQ(polls, 1);
     EXPECT_TRUE(frame->AbortRequested);
-    held = false;  // released: the next poll replaces the flag
+    held = false;                 // released: the next poll replaces the flag
     frame->BytesConsumed = 5000;  // capped at 100 %
     frame->CheckAbort();
     EXPECT_EQ(frame->LastPercent, 100);
@@ -186,13 +192,16 @@ TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     EXPECT_EQ(polls, 2);
 }
 
-TEST_F(FrameFixture, RefillPumpsMessagesAndNotesTheTick) {
+TEST_F(FrameFixture, RefillPumpsMessages) {
     int pumps = 0;
-    SetPumpHook([&] { ++pumps; });
+    hooks.Pump = [&] { ++pumps; };
     Open({9, 9}, 2);
     frame->ReadByte();
     EXPECT_EQ(pumps, 1);
-    EXPECT_NE(LastPumpTick(), 0u);
+    frame->Hooks = nullptr;  // a frame without hooks pumps nothing
+    frame->InputPos = frame->InputLast + 1;
+    frame->ReadByte();
+    EXPECT_EQ(pumps, 1);
 }
 
 }  // namespace

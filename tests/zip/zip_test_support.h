@@ -252,8 +252,7 @@ inline std::vector<std::string> TreeOf(const fs::path& root) {
     return paths;
 }
 
-// A fresh folder, removed with everything in it at the end of the test; the
-// hooks are reset too, so no test leaks a pump or an abort key into the next.
+// A fresh folder, removed with everything in it at the end of the test.
 class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -262,8 +261,6 @@ class TempDirTest : public ::testing::Test {
         root = pattern;
     }
     void TearDown() override {
-        SetPumpHook({});
-        SetAbortKeyHook({});
         std::error_code ignored;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(root, ignored);

@@ -23,7 +23,7 @@ int Usage() {
 }
 
 int List(const char* archive, const char* mask) {
-    const int32_t result =
+    const zip::ListResult result =
         zip::ListArchive(archive, mask, [](int32_t, const zip::ReportRecord& record) {
             if (record.Status != zip::ReportListed) return;
             std::printf("%s\t%lld\t%lld\t%u\t%d\n", record.Name.c_str(),
@@ -31,20 +31,21 @@ int List(const char* archive, const char* mask) {
                         static_cast<long long>(record.CompressedSize),
                         static_cast<unsigned>(record.Method), static_cast<int>(record.Ratio));
         });
-    if (result < 0) {
-        std::fprintf(stderr, "%s %d\n", zip::StatusName(result), static_cast<int>(result));
+    if (result.Status != zip::ZipOk) {
+        std::fprintf(stderr, "%s %d\n", zip::StatusName(result.Status),
+                     static_cast<int>(result.Status));
         return 1;
     }
     return 0;
 }
 
 int Extract(const char* archive, const char* dest, const char* mask) {
-    const int32_t result = zip::ExtractMatching(archive, dest, mask);
-    if (result < 0) {
-        std::printf("%d %s\n", static_cast<int>(result), zip::StatusName(result));
+    const zip::ExtractResult result = zip::ExtractMatching(archive, dest, mask);
+    if (result.Status != zip::ZipOk) {
+        std::printf("%d %s\n", static_cast<int>(result.Status), zip::StatusName(result.Status));
         return 1;
     }
-    std::printf("%d\n", static_cast<int>(result));
+    std::printf("%d\n", static_cast<int>(result.Extracted));
     return 0;
 }
 

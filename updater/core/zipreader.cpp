@@ -4,8 +4,6 @@
 
 #include <system_error>
 
-#include "zip/unzip.h"
-
 namespace updater {
 namespace {
 
@@ -16,17 +14,14 @@ int64_t FileSize(const std::string& path) {
 
 // The reader's pump and abort hooks for one extraction: the caller's pump,
 // progress and stop, and the extraction cap (the member's file is measured
-// whenever the reader pumps). The reader's defaults come back afterwards.
+// whenever the reader pumps). The reader runs without hooks afterwards.
 class ExtractionHooks {
   public:
-    explicit ExtractionHooks(const ExtractCallbacks& callbacks) : callbacks_(callbacks) {
-        zip::SetPumpHook([this] { Pump(); });
-        zip::SetAbortKeyHook([this] { return stopped_ || overCap_; });
+    ExtractionHooks(zip::Reader& reader, const ExtractCallbacks& callbacks)
+        : reader_(reader), callbacks_(callbacks) {
+        reader_.SetHooks({[this] { Pump(); }, [this] { return stopped_ || overCap_; }});
     }
-    ~ExtractionHooks() {
-        zip::SetPumpHook({});
-        zip::SetAbortKeyHook({});
-    }
+    ~ExtractionHooks() { reader_.SetHooks({}); }
     ExtractionHooks(const ExtractionHooks&) = delete;
     ExtractionHooks& operator=(const ExtractionHooks&) = delete;
 
@@ -47,6 +42,7 @@ class ExtractionHooks {
         if (callbacks_.progress) callbacks_.progress(written, size_);
     }
 
+    zip::Reader& reader_;
     const ExtractCallbacks& callbacks_;
     std::string path_;
     int64_t size_ = 0;
@@ -56,8 +52,8 @@ class ExtractionHooks {
 
 }  // namespace
 
-ReaderStatus ReaderStatusOf(int32_t zipStatus) {
-    switch (zipStatus) {
+ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
+    switch (status) {
         case zip::ZipOk:
             return ReaderStatus::Ok;
         case zip::ZipCrcError:
@@ -72,7 +68,9 @@ ReaderStatus ReaderStatusOf(int32_t zipStatus) {
             return ReaderStatus::Encrypted;
         case zip::ZipNotArchive:
             return ReaderStatus::NotArchive;
-        default:  // read, format, directory, file errors, and decoder codes
+        case zip::ZipUnsafePath:
+            return ReaderStatus::NotFound;  // never written: it would leave the folder
+        default:                            // read, format, data, directory and file errors
             return ReaderStatus::Damaged;
     }
 }
@@ -82,11 +80,11 @@ ReaderStatus ZipArchiveReader::ListArchive(
     const std::function<void(const std::string&, int64_t)>& addMemberName) {
     int32_t leadIn = -1;
     if (!zip::IsZipArchive(archive.string(), leadIn)) return ReaderStatus::NotArchive;
-    const int32_t listed =
+    const zip::ListResult listed =
         zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
             if (record.Status != zip::ReportFinished) addMemberName(record.Name, record.Size);
         });
-    return listed < 0 ? ReaderStatusOf(listed) : ReaderStatus::Ok;
+    return ReaderStatusOf(listed.Status);
 }
 
 ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& archive,
@@ -98,22 +96,14 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
     zip::DirCursor cursor;
     if (zip::DirFindFirst(archive.string(), cursor, leadIn) != zip::ZipOk)
         return ReaderStatus::Damaged;
-    ExtractionHooks hooks(callbacks);
+    ExtractionHooks hooks(reader_, callbacks);
     ReaderStatus result = ReaderStatus::NotFound;
     do {
         if (!zip::MatchMask(mask, cursor.Name) || zip::IsUnsafeMemberName(cursor.Name)) continue;
         const std::string target = (folder / cursor.Name).string();
         hooks.StartMember(target, cursor.UncompressedSize);
-        int32_t status;
-        try {
-            status = zip::ExtractMember(cursor.Archive.Get(), target,
-                                        zip::LocalHeaderPosition(cursor), cursor.CompressedSize);
-        } catch (const std::system_error&) {
-            // The finished file could not be closed or stamped.
-            status = zip::ZipWriteError;
-            std::error_code ec;
-            std::filesystem::remove(target, ec);
-        }
+        const zip::ZipStatus status = reader_.ExtractMember(
+            cursor.Archive.Get(), target, zip::LocalHeaderPosition(cursor), cursor.CompressedSize);
         ReaderStatus member = ReaderStatusOf(status);
         if (hooks.OverCap()) member = ReaderStatus::TooLarge;
         if (hooks.Stopped()) return ReaderStatus::Stopped;

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "updater/core/updaterun.h"
+#include "zip/unzip.h"
 
 namespace updater {
 
 // The run's word for a status of the ZIP reader.
-ReaderStatus ReaderStatusOf(int32_t zipStatus);
+ReaderStatus ReaderStatusOf(zip::ZipStatus status);
 
 class ZipArchiveReader : public ArchiveReader {
   public:
@@ -23,6 +24,9 @@ class ZipArchiveReader : public ArchiveReader {
                                  const std::string& chosen,
                                  const ExtractCallbacks& callbacks) override;
     bool MatchMask(const std::string& mask, const std::string& name) override;
+
+  private:
+    zip::Reader reader_;
 };
 
 }  // namespace updater
