@@ -135,5 +135,17 @@ TEST_F(AcrossProcessesTest, DravixThatIsGoneDoesNotHoldTheRunUp) {
     EXPECT_FALSE(QFile::exists(socket));
 }
 
+TEST_F(AcrossProcessesTest, UnattendedRunReloadsARunningDravix) {
+    InstallUpdaterIn(folder);
+    StartDravix();
+    FolderEvents events(folder.path);
+    const ProcessResult result = RunUpdaterIn(
+        folder, {"--run", "6x52", "--base-url", QString::fromStdString(server.BaseUrl())});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    // dravix read the new draw file before the run told its last line.
+    EXPECT_TRUE(events.OpenedAfterLastRenameOnto("6x52.txt"));
+    EXPECT_NE(result.errors.find("updater: Telling running analyzers\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace updater

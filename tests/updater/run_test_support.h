@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -59,3 +61,39 @@ struct ProgramFolder {
         return names;
     }
 };
+
+// What an updater process did.
+struct ProcessResult {
+    int exitCode = -1;
+    std::string errors;  // its standard error
+};
+
+// Runs the updater program from the folder (a copy of the built one, so
+// that the folder is its program folder) with the arguments, and without a
+// display; the test's event loop keeps running meanwhile (the test's HTTP
+// server answers).
+inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder) {
+    const std::filesystem::path program = folder.path / "updater";
+    if (!std::filesystem::exists(program))
+        std::filesystem::copy_file(DRAVIX_BIN_DIR "/updater", program);
+    return program;
+}
+
+inline ProcessResult RunUpdaterIn(const ProgramFolder& folder, const QStringList& arguments) {
+    const std::filesystem::path program = InstallUpdaterIn(folder);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_RUNTIME_DIR", folder.runtime.path());
+    env.insert("XDG_CONFIG_HOME", folder.config.path());
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program.string()), arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    ProcessResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = process.readAllStandardError().toStdString();
+    return result;
+}
