@@ -4,6 +4,9 @@
 // last update kept in the settings, and wrong command lines.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "http_test_server.h"
 #include "operator_site.h"
 #include "run_test_support.h"
@@ -135,6 +138,21 @@ TEST_F(RunModeTest, WrongCommandLinesExitWithTwo) {
             << result.errors;
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"head.txt", "head_1.txt", "updater"}));
+}
+
+TEST(RuntimeFolderForRunTest, TheSessionsOwnFolderWhenCronGivesNone) {
+    QTemporaryDir dir;
+    const QString privateFolder = dir.filePath("private");
+    const QString openFolder = dir.filePath("open");
+    QDir().mkpath(privateFolder);
+    QDir().mkpath(openFolder);
+    QFile::setPermissions(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(openFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(RuntimeFolderForRun("/set/by/session", privateFolder), "/set/by/session");
+    EXPECT_EQ(RuntimeFolderForRun("", privateFolder), privateFolder);
+    EXPECT_EQ(RuntimeFolderForRun("", openFolder), "");
+    EXPECT_EQ(RuntimeFolderForRun("", dir.filePath("missing")), "");
 }
 
 }  // namespace

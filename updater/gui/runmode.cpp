@@ -1,8 +1,11 @@
 #include "updater/gui/runmode.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 #include "common/notification.h"
@@ -92,6 +95,16 @@ class ConsoleHost : public RunHost {
 
 }  // namespace
 
+QString RuntimeFolderForRun(const QString& current, const QString& userFolder) {
+    if (!current.isEmpty()) return current;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(userFolder);
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) == 0)
+        return userFolder;
+    return {};
+}
+
 bool IsRunCommand(const QStringList& arguments) {
     return !arguments.isEmpty() && arguments.first() == QLatin1String("--run");
 }
@@ -134,6 +147,11 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
         std::fprintf(stderr, "updater: %s\n", error.c_str());
         return kRunBadCommand;
     }
+    // Where running analyzers listen, also when cron gives no runtime folder.
+    const QString runtime = RuntimeFolderForRun(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                                "/run/user/" + QString::number(::getuid()));
+    if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
     Settings settings = LoadSettings(settingsPath);
     if (command->baseUrl) {
         settings.baseUrl = *command->baseUrl;

@@ -35,6 +35,13 @@ bool IsRunCommand(const QStringList& arguments);
 // The run's options, or nothing (with *error set) for a wrong command line.
 std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::string* error);
 
+// The runtime folder the unattended run tells running analyzers through:
+// current (XDG_RUNTIME_DIR) when set; else, as under cron, which sets none,
+// the user's own runtime folder of the login session (userFolder,
+// /run/user/UID) when it is a directory of this user that nobody else may
+// enter; else empty (Qt's fallback).
+QString RuntimeFolderForRun(const QString& current, const QString& userFolder);
+
 // Performs the run in the program folder with the settings file at
 // settingsPath; needs a QCoreApplication. Returns the exit status.
 int RunUnattended(const QStringList& arguments, const std::filesystem::path& programFolder,
