@@ -118,6 +118,19 @@ TEST_F(RunFaultTest, FailedRenameOfTheNewDrawFileMovesTheBackupBack) {
     EXPECT_EQ(host.notified, 0);
 }
 
+TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) {
+    struct ThrowingHost : RecordingHost {
+        void AddMemberName(const std::string&) override { throw std::runtime_error("no memory"); }
+    };
+    ThrowingHost throwing;
+    throwing.url = host.url;
+    const auto before = folder.Contents();
+    RunServices services{http, reader, throwing};
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Unexpected);
+    EXPECT_EQ(throwing.messages, std::vector<std::string>{"Error - the update stopped: no memory"});
+    EXPECT_EQ(folder.Contents(), before);
+}
+
 // Every stage a user can stop the run at: it stops there, says nothing
 // (the user knows), and the folder is byte-identical.
 TEST_F(RunFaultTest, StopAtAnyStageChangesNothing) {

@@ -367,6 +367,14 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
          "Error - file loto9.txt is 1.0 MiB, larger than the 1 MiB a draw file may have; it was "
          "not converted.\nCheck the URL and the mask, or allow larger draw files in the settings.",
          RunOutcome::MemberTooLarge},
+        {"a member over the extraction cap",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", samples::StoredZipArchive(
+                                                {{"loto9.txt", std::string(kMiB * 8 / 5, '1')}}));
+         },
+         "Error - file loto9.txt in the archive is larger than 1.5 MiB once extracted and was "
+         "refused.\nCheck the URL, or allow larger members in the settings.",
+         RunOutcome::ExtractFailed},
         {"a result member without a draw", serve({{"loto9.txt", "\r\n\r\n<p>none</p>\r\n"}}),
          "Error - file loto9.txt holds no draws: it cannot be a draw file. The draw file was not "
          "changed.",
@@ -402,6 +410,7 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
         UpdaterSetup setup = SetupFor(fresh, server.BaseUrl());
         setup.settings.limits.maxDownloadBytes = 2 * kMiB;
         setup.settings.limits.maxResultBytes = kMiB;
+        setup.settings.limits.maxExtractBytes = kMiB * 3 / 2;
         form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
         form->show();
         server.Serve("/main/loto_txt.zip", {404, ""});
@@ -428,14 +437,17 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
     }
 }
 
-// Presses "Update", and "Cancel" as soon as the run reaches a stage whose
-// status line starts with stageText; the message boxes' texts.
+// Presses "Update", and "Cancel" as soon as the run has made progress in the
+// stage whose status line starts with stageText; the message boxes' texts.
 std::vector<std::string> CancelAt(WindowTest& t, const QString& stageText) {
     auto* status = Control<QLabel>(*t.form, "Label_status");
     auto* button = Control<QPushButton>(*t.form, "xpButton_Update");
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (status->text().startsWith(stageText) && button->text() == "Cancel") {
+        // Once the stage has begun and made some progress.
+        const QString text = status->text();
+        if (text.startsWith(stageText) && !text.startsWith(stageText + "0 ") &&
+            button->text() == "Cancel") {
             watch.stop();
             QTest::mouseClick(button, Qt::LeftButton);
         }
@@ -451,7 +463,7 @@ TEST_F(WindowTest, CancelStopsATricklingDownloadAndChangesNothing) {
     // One byte every 50 ms: well under the transfer timeout, for ever.
     server.Serve("/main/loto_txt.zip", {200, samples::OperatorArchive(1).bytes, "", 50});
     const auto before = folder.Contents();
-    EXPECT_EQ(CancelAt(*this, "Downloading: 2 bytes"), std::vector<std::string>{});
+    EXPECT_EQ(CancelAt(*this, "Downloading: "), std::vector<std::string>{});
     EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Stopped);
     EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text(),
@@ -464,7 +476,7 @@ TEST_F(WindowTest, DownloadShowsItsProgressInTheStatusLine) {
     folder.Write("head_1.txt", "");
     SelectGame(1);
     const std::string archive = samples::OperatorArchive(1).bytes;
-    server.Serve("/main/loto_txt.zip", {200, archive, "", 5, true, 512});
+    server.Serve("/main/loto_txt.zip", {200, archive, "", 20, true, 512});
     QStringList seen;
     auto* status = Control<QLabel>(*form, "Label_status");
     auto* bar = Control<QProgressBar>(*form, "ProgressBar_run");
@@ -515,6 +527,27 @@ TEST_F(WindowTest, EscapeStopsALongExtractionAndChangesNothing) {
     EXPECT_EQ(Update(), std::vector<std::string>{});
     EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
     EXPECT_EQ(folder.Read("6x52.txt.bak"), kOldDrawFile);
+}
+
+TEST_F(WindowTest, EscapeThatClosesAMessageBoxOfTheRunDoesNotStopIt) {
+    ServeArchive("loto_txt.zip", samples::OperatorArchive(1).bytes);
+    SelectGame(1);
+    Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(false);  // head.txt is missing
+    QString closed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !closed.isEmpty()) return;
+        closed = box->text();
+        QPointer<QMessageBox> target(box);
+        QTimer::singleShot(0, [target] {
+            if (target) QTest::keyClick(target.data(), Qt::Key_Escape);
+        });
+    });
+    poll.start(5);
+    QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
+    EXPECT_TRUE(closed.endsWith("head*.txt Not Found!")) << closed.toStdString();
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
 }
 
 TEST_F(WindowTest, ControlsDuringARunAndAfterItHoweverItEnds) {

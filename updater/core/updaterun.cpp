@@ -104,7 +104,9 @@ void RenameFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
     fs::rename(from, to, ec);
 }
 
-RunReport RunUpdate(const DrawFileTarget& target, RunServices& services) {
+namespace {
+
+RunReport RunSteps(const DrawFileTarget& target, RunServices& services) {
     RunHost& host = services.host;
     const Limits& limits = services.limits;
     const fs::path& folder = target.folder;
@@ -232,6 +234,21 @@ RunReport RunUpdate(const DrawFileTarget& target, RunServices& services) {
     host.Progress(RunStage::Notifying, 0, -1);
     host.NotifyAnalyzers();
     return report;
+}
+
+}  // namespace
+
+RunReport RunUpdate(const DrawFileTarget& target, RunServices& services) {
+    // Nothing escapes to the caller (a Qt slot, where an exception would end
+    // the program): the steps' own objects clean up as it passes.
+    try {
+        return RunSteps(target, services);
+    } catch (const std::exception& e) {
+        services.host.ShowMessage(std::string("Error - the update stopped: ") + e.what());
+    } catch (...) {
+        services.host.ShowMessage("Error - the update stopped.");
+    }
+    return {RunOutcome::Unexpected, {}};
 }
 
 }  // namespace updater

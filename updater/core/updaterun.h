@@ -180,6 +180,7 @@ enum class RunOutcome {
     BackupFailed,        // the old draw file could not be renamed
     ResultRenameFailed,  // the new draw file could not be put in place (backup moved back)
     ConvertFailed,       // the conversion could not read or write the draw file
+    Unexpected,          // an error no step foresaw (out of memory, ...)
 };
 
 struct RunReport {
@@ -188,7 +189,9 @@ struct RunReport {
 };
 
 // The whole run for the target's game. Stops at the first failing step,
-// with a message; the folder is then as it was before the run.
+// with a message; the folder is then as it was before the run. Throws
+// nothing: an exception from a step or a service ends the run as
+// RunOutcome::Unexpected, with its message.
 RunReport RunUpdate(const DrawFileTarget& target, RunServices& services);
 
 }  // namespace updater

@@ -260,10 +260,12 @@ void UpdaterWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool UpdaterWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Escape anywhere in the program stops a run, as "Cancel" does; the
-    // event goes on to where it was sent.
+    // Escape anywhere in the program stops a run, as "Cancel" does, but for
+    // the Escape that closes a message box of the run; the event goes on to
+    // where it was sent.
     if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        QApplication::activeModalWidget() == nullptr)
         RequestStop();
     return QWidget::eventFilter(watched, event);
 }
