@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -151,11 +152,24 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
     return time;
 }
 
+// The CRC-32 of the data descriptor at position: the first four bytes, or
+// the next four when the first are the descriptor's signature and not the
+// CRC of the data (computedCrc). Nothing when the archive ends first.
+std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t computedCrc) {
+    uint8_t bytes[8];
+    const int64_t got = ReadAt(fd, position, bytes, sizeof bytes);
+    if (got < 4) return std::nullopt;
+    const uint32_t first = fmt::Load32(bytes);
+    if (first != fmt::kDataDescriptorSignature || first == computedCrc) return first;
+    if (got < 8) return std::nullopt;
+    return fmt::Load32(bytes + 4);
+}
+
 }  // namespace
 
 // The member at headerOffset, once Busy is held.
 ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                                    uint32_t directorySize) {
+                                    const std::optional<DirectorySizes>& directory) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     // One read brings the local header and, for a small member, its data.
     uint8_t head[kHeadReadSize];
@@ -171,10 +185,10 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, in
     const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
                                fmt::Load16(header + fmt::kLocalNameLength) +
                                fmt::Load16(header + fmt::kLocalExtraLength);
-    // With a data descriptor the CRC and sizes follow the data, and the
-    // local header's fields do not count. A compressed member finds its own
-    // end; a stored one can only be copied when the central directory's size
-    // is at hand.
+    // The sizes in use. Without a data descriptor, the local header's, which
+    // must be the directory's. With one, the local header's fields do not
+    // count: the directory's sizes are used when at hand; otherwise a
+    // compressed member finds its own end and a stored one cannot be copied.
     const bool hasDescriptor = (flags & fmt::kFlagDataDescriptor) != 0;
     uint32_t expectedCrc = 0;
     uint32_t compressedSize = SizeUnknown;
@@ -184,8 +198,9 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, in
         expectedCrc = fmt::Load32(header + fmt::kLocalCrc);
         compressedSize = fmt::Load32(header + fmt::kLocalCompressedSize);
         uncompressedSize = fmt::Load32(header + fmt::kLocalUncompressedSize);
-    } else if (method == fmt::kMethodStored && directorySize != uint32_t{SizeUnknown}) {
-        compressedSize = uncompressedSize = directorySize;
+    } else if (directory) {
+        compressedSize = directory->Compressed;
+        uncompressedSize = directory->Uncompressed;
     } else {
         sizesKnown = false;
     }
@@ -197,6 +212,17 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, in
     if (sizesKnown &&
         (compressedSize >= uint32_t{SizeUnknown} || uncompressedSize >= uint32_t{SizeUnknown})) {
         return ZipNotSupported;
+    }
+    if (sizesKnown) {
+        struct stat st {};
+        if (::fstat(archiveFd, &st) != 0 || dataOffset + int64_t{compressedSize} > st.st_size)
+            return ZipReadError;  // the data would run past the end of the archive
+        if (!hasDescriptor && directory &&
+            (directory->Compressed != compressedSize ||
+             directory->Uncompressed != uncompressedSize)) {
+            return ZipSizeError;  // what the listing shows is not what the header says
+        }
+        if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
     }
 
     std::string dest(destPath);
@@ -220,17 +246,30 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, std::string_view destPath, in
     frame.CompressedSize = static_cast<int32_t>(compressedSize);
     frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
     frame.GeneralFlags = flags;
-    frame.BytesConsumed = 0;
-    frame.AbortRequested = false;
-    frame.InputExhausted = false;
+    if (sizesKnown) frame.OutputLimit = uncompressedSize;
     frame.Pump();
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
     const ZipStatus result = StatusFromDecoder(decoder(frame));
     const uint32_t crc = ~frame.CrcRegister;
+    // Past the declared size: the decoder stopped at the refused write.
+    if (frame.OutputOverrun) return ZipSizeError;
+    // The member's own data (within the archive, as checked above) ended
+    // before the decoder was done: they do not give the declared size.
+    if (result == ZipReadError && sizesKnown && frame.InputExhausted) return ZipSizeError;
     if (result != ZipOk) return result;  // the output goes with OutputFile
-    if (hasDescriptor) expectedCrc = ReadDescriptorCrc(frame, crc);
+    if (sizesKnown && frame.BytesWritten != uncompressedSize) return ZipSizeError;
+    if (hasDescriptor) {
+        if (sizesKnown) {
+            const auto descriptorCrc =
+                ReadDescriptorCrcAt(archiveFd, dataOffset + int64_t{compressedSize}, crc);
+            if (!descriptorCrc) return ZipReadError;
+            expectedCrc = *descriptorCrc;
+        } else {
+            expectedCrc = ReadDescriptorCrc(frame, crc);
+        }
+    }
     if (crc != expectedCrc) return ZipCrcError;
     if (!output.SetTimeAndClose(DosTimeToUnix(dosTime, cache_))) return ZipWriteError;
     output.Keep();
@@ -248,15 +287,15 @@ ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view d
     const BusyGuard busy(busy_);
     const UniqueFd archive = OpenForReading(NativePath(archivePath));
     if (!archive.IsOpen()) return ZipOpenError;
-    return ExtractOpenMember(archive.Get(), destPath, headerOffset, SizeUnknown);
+    return ExtractOpenMember(archive.Get(), destPath, headerOffset, std::nullopt);
 }
 
 ZipStatus Reader::ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                                uint32_t directorySize) {
+                                std::optional<DirectorySizes> directory) {
     if (destPath.size() > kMaxPathLength) return ZipWriteError;
     if (busy_) return ZipBusy;
     const BusyGuard busy(busy_);
-    return ExtractOpenMember(archiveFd, destPath, headerOffset, directorySize);
+    return ExtractOpenMember(archiveFd, destPath, headerOffset, directory);
 }
 
 ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "zipformat.h"
 
@@ -158,7 +159,8 @@ std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& r
         for (int64_t i = block - static_cast<int64_t>(fmt::kEndRecordSize); i >= 0; --i) {
             const uint8_t* record = buffer.data() + i;
             if (fmt::HasSignature(record, fmt::kEndRecordSignature)) {
-                return EndRecord{start + i, fmt::Load32(record + fmt::kEndDirectoryOffset)};
+                return EndRecord{start + i, fmt::Load32(record + fmt::kEndDirectoryOffset),
+                                 fmt::Load32(record + fmt::kEndDirectorySize)};
             }
         }
         if (start == 0) return std::nullopt;
@@ -199,10 +201,26 @@ ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn)
         DirClose(cursor);
         return ZipDirectoryError;
     }
+    // Nothing is allocated for a directory that does not start like one.
+    if (!DirectoryStartsAt(fd, offset)) {
+        DirClose(cursor);
+        return ZipNoMoreEntries;
+    }
+    // A directory said to be larger than the file is damaged too. (One that
+    // starts at the end record is empty, whatever its size says.)
+    if (offset < end->Position && offset + int64_t{end->DirectorySize} > size) {
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
     // The image ends with the end record's signature, which marks the end of
     // the entries.
     const auto imageSize = static_cast<size_t>(end->Position - offset + 4);
-    cursor.Image.resize(imageSize);
+    try {
+        cursor.Image.resize(imageSize);
+    } catch (const std::bad_alloc&) {
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
     if (ReadAt(fd, offset, cursor.Image.data(), imageSize) != static_cast<int64_t>(imageSize)) {
         DirClose(cursor);
         return ZipFileError;
@@ -395,8 +413,9 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
             continue;
         }
         target.assign(folder).append(cursor.Name);
-        const ZipStatus status = ExtractMember(cursor.Archive.Get(), target,
-                                               LocalHeaderPosition(cursor), cursor.CompressedSize);
+        const ZipStatus status =
+            ExtractMember(cursor.Archive.Get(), target, LocalHeaderPosition(cursor),
+                          DirectorySizes{cursor.CompressedSize, cursor.UncompressedSize});
         if (status == ZipOk) {
             ApplyAttributes(target, cursor.Attributes);
             ++result.Extracted;

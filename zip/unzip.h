@@ -136,9 +136,12 @@ struct DirCursor {
 // Opens the archive, reads its central directory and the first entry.
 // Returns ZipOk; ZipFileError when the file cannot be opened or read, is
 // empty or has no end record; ZipDirectoryError when the end record leaves no
-// room for an entry or the directory offset lies after the end record;
-// ZipNoMoreEntries when there is no readable first entry. On failure the
-// cursor is closed.
+// room for an entry, the directory offset lies after the end record, the
+// recorded directory size runs past the end of the file, or the image cannot
+// be allocated; ZipNoMoreEntries when there is no readable first
+// entry. The image is never larger than the file, and nothing is allocated
+// for it before its first bytes were seen to be an entry (or the end record).
+// On failure the cursor is closed.
 //
 // Archives with a lead-in (leadIn > 0, from IsZipArchive) come in two
 // layouts: offsets counted from the start of the file, or from the first
@@ -164,6 +167,7 @@ using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_
 struct EndRecord {
     int64_t Position = 0;          // of the record in the file
     uint32_t DirectoryOffset = 0;  // as recorded: where the first directory entry starts
+    uint32_t DirectorySize = 0;    // as recorded: the directory's size in bytes
 };
 // The end of central directory record of a file of fileSize bytes, sought
 // backwards in 4096-byte blocks that overlap by 22 bytes (one read when the
@@ -186,6 +190,12 @@ bool MatchMask(std::string_view mask, std::string_view name);
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // --- The reader -------------------------------------------------------------
+
+// A member's sizes as its central directory entry records them.
+struct DirectorySizes {
+    uint32_t Compressed = 0;
+    uint32_t Uncompressed = 0;
+};
 
 // Extracts members. Owns what extractions keep between calls (hooks, busy
 // flag, caches); see "State" above. Not copyable.
@@ -217,20 +227,29 @@ class Reader {
     // or the failure; on any failure the output file is deleted. A destPath
     // longer than 259 characters is refused with ZipWriteError before
     // anything is created; ZipBusy while this reader runs another one.
+    //
+    // Declared sizes rule: the output never passes the uncompressed size in
+    // use (decoding stops at the first write that would pass it, nothing of
+    // that write reaching the file), and data that give more or fewer bytes
+    // fail with ZipSizeError. Compressed data said to run past the end of
+    // the archive are ZipReadError before anything is created; decoders see
+    // the end of the member's compressed data as the end of their input.
     ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
                             int64_t headerOffset);
-    // The same on an archive that is already open for reading. directorySize
-    // is the member's compressed size as the central directory records it: a
-    // stored member whose local header leaves its sizes to a data descriptor
-    // is copied by it. Without it (SizeUnknown) such a member has no usable
-    // size: the copy runs to the end of the archive and fails with
-    // ZipReadError.
+    // The same on an archive that is already open for reading, with the
+    // member's sizes from its central directory entry when they are at hand
+    // (ExtractMatching always has them). Then they rule: a member whose local
+    // header declares other sizes fails with ZipSizeError before decoding,
+    // unless the sizes follow its data in a descriptor, where the
+    // directory's are used. Without them, a stored member whose sizes follow
+    // its data has no usable size: the copy runs to the end of the archive
+    // and fails with ZipReadError.
     ZipStatus ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                            uint32_t directorySize = SizeUnknown);
+                            std::optional<DirectorySizes> directory = std::nullopt);
 
   private:
     ZipStatus ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                                uint32_t directorySize);
+                                const std::optional<DirectorySizes>& directory);
 
     ReaderHooks hooks_;
     bool busy_ = false;

@@ -36,6 +36,8 @@ const char* StatusName(ZipStatus status) {
             return "ZipDataError";
         case ZipUnsafePath:
             return "ZipUnsafePath";
+        case ZipSizeError:
+            return "ZipSizeError";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }

@@ -182,18 +182,16 @@ TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorTakesItsSizeFromTheDirec
         SaveEntries({e, Entry::Stored("next", "more archive")});
         const UniqueFd fd = OpenForReading(root / "test.zip");
         const int64_t offset = static_cast<int64_t>(LocalHeaderOffset(archive, 0));
-        EXPECT_EQ(reader.ExtractMember(fd.Get(), (root / "a").string(), offset,
-                                       static_cast<uint32_t>(text.size())),
-                  ZipOk);
+        const DirectorySizes sizes{static_cast<uint32_t>(text.size()),
+                                   static_cast<uint32_t>(text.size())};
+        EXPECT_EQ(reader.ExtractMember(fd.Get(), (root / "a").string(), offset, sizes), ZipOk);
         EXPECT_EQ(ReadFile(root / "a"), ToBytes(text));
         // The descriptor's CRC is checked.
         Entry bad = e;
         bad.crc ^= 0x100;
         SaveEntries({bad});
         const UniqueFd badFd = OpenForReading(root / "test.zip");
-        EXPECT_EQ(reader.ExtractMember(badFd.Get(), (root / "b").string(), 0,
-                                       static_cast<uint32_t>(text.size())),
-                  ZipCrcError);
+        EXPECT_EQ(reader.ExtractMember(badFd.Get(), (root / "b").string(), 0, sizes), ZipCrcError);
         EXPECT_FALSE(std::filesystem::exists(root / "b"));
         // Without the directory's size the copy runs off the end of the archive.
         EXPECT_EQ(Extract("c"), ZipReadError);

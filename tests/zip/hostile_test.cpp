@@ -1,0 +1,245 @@
+// Archives built to hurt: members whose data give more or less than they
+// declare, headers that disagree with the directory, data and directories
+// that run past the end of the file, and inputs that once took seconds.
+// Every case finishes at once (the test's CTest timeout stands for "in
+// time"), fails only what it must, and leaves no file of a failed member.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "legacy_testkit.h"
+#include "unzip.h"
+#include "zip_test_support.h"
+#include "zipformat.h"
+
+namespace zip {
+namespace {
+
+using namespace zip::testing;
+
+class HostileTest : public TempDirTest {
+  protected:
+    // Extracts everything of the archive into a fresh root/out.
+    ExtractResult ExtractAll(const Bytes& archive) {
+        const std::string path = Save(archive);
+        fs::remove_all(root / "out");
+        return ExtractMatching(path, (root / "out").string(), "");
+    }
+};
+
+// A member of the given method whose data decode to content.
+Entry Encoded(uint16_t method, const std::string& name, const Bytes& content) {
+    Entry e;
+    e.name = name;
+    e.method = method;
+    e.crc = CrcOf(content);
+    e.size = static_cast<uint32_t>(content.size());
+    switch (method) {
+        case 0:
+            e.payload = content;
+            break;
+        case 1:
+            e.payload = testkit::ShrinkForTest(content).data;
+            break;
+        case 6: {
+            const testkit::Imploded imploded = testkit::ImplodeForTest(content, {});
+            e.payload = imploded.data;
+            e.flags = imploded.flags;
+            break;
+        }
+        default:
+            e.payload = Deflate(content);
+            break;
+    }
+    return e;
+}
+
+const Entry kAfter = Entry::Stored("after.txt", "the member after it");
+
+TEST_F(HostileTest, DeclaredSizesRule) {
+    const Bytes text = testkit::SampleText(20000, 7);
+    const Bytes zeros(262150, 0);
+    struct Case {
+        std::string what;
+        Entry entry;
+        ZipStatus status;  // of the member; the run goes on to "after.txt"
+    };
+    std::vector<Case> cases;
+    // 10 bytes declared, 262,150 decoded, and a CRC that fits the whole.
+    Entry bomb = Encoded(8, "bomb.bin", zeros);
+    bomb.size = 10;
+    cases.push_back({"deflate: more than declared", bomb, ZipSizeError});
+    for (const uint16_t method : {0, 1, 6, 8}) {
+        const std::string m = " (method " + std::to_string(method) + ")";
+        // One byte more or less declared than the data give, CRC of the data.
+        Entry larger = Encoded(method, "m.txt", text);
+        larger.size -= 1;
+        Entry smaller = Encoded(method, "m.txt", text);
+        smaller.size += 1;
+        cases.push_back({"data give more" + m, larger, ZipSizeError});
+        cases.push_back({"data give fewer" + m, smaller, ZipSizeError});
+        // The local header disagrees with the directory: refused unread.
+        Entry localCompressed = Encoded(method, "m.txt", text);
+        localCompressed.localCompressedSize =
+            static_cast<uint32_t>(localCompressed.payload.size()) - 1;
+        cases.push_back({"local compressed size disagrees" + m, localCompressed, ZipSizeError});
+        Entry localSize = Encoded(method, "m.txt", text);
+        localSize.localSize = localSize.size + 1000;
+        cases.push_back({"local size disagrees" + m, localSize, ZipSizeError});
+        // With a descriptor the directory's sizes are used.
+        Entry described = Encoded(method, "m.txt", text);
+        described.descriptor = Descriptor::Signed;
+        cases.push_back({"descriptor" + m, described, ZipOk});
+        Entry describedWrong = described;
+        describedWrong.directorySize = described.size + 1;
+        cases.push_back({"descriptor, directory size wrong" + m, describedWrong, ZipSizeError});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExtractResult result = ExtractAll(BuildArchive({c.entry, kAfter}));
+        EXPECT_EQ(result.Status, ZipOk);
+        if (c.status == ZipOk) {
+            EXPECT_EQ(result.Extracted, 2);
+            EXPECT_EQ(ReadFile(root / "out" / c.entry.name), text);
+        } else {
+            EXPECT_EQ(result.Extracted, 1);
+            EXPECT_EQ(result.LastFailure, c.status) << StatusName(result.LastFailure);
+            EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{"after.txt"});
+        }
+    }
+}
+
+TEST_F(HostileTest, CompressedSizePastTheEndOfTheFileStopsTheRunUnread) {
+    const Bytes text = testkit::SampleText(5000, 3);
+    for (const uint16_t method : {0, 1, 6, 8}) {
+        SCOPED_TRACE(method);
+        Entry e = Encoded(method, "m.txt", text);
+        for (const uint32_t declared : {100000u, 0x7FFFFFFEu}) {
+            e.localCompressedSize = declared;
+            e.directoryCompressedSize = declared;
+            if (method == 0) e.size = e.localSize.emplace(declared);
+            const ExtractResult result =
+                ExtractAll(BuildArchive({Entry::Stored("first.txt", "1"), e, kAfter}));
+            EXPECT_EQ(result.Status, ZipReadError);
+            EXPECT_EQ(result.Extracted, 1);
+            EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{"first.txt"});
+        }
+    }
+}
+
+TEST_F(HostileTest, DirectoryLargerThanTheFileIsRefused) {
+    Bytes archive = BuildArchive({Entry::Stored("a.txt", "a")});
+    const size_t end = archive.size() - format::kEndRecordSize;
+    for (const uint32_t size : {uint32_t{1} << 20, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        for (int i = 0; i < 4; ++i)
+            archive[end + format::kEndDirectorySize + i] = static_cast<uint8_t>(size >> (8 * i));
+        const std::string path = Save(archive);
+        DirCursor cursor;
+        EXPECT_EQ(DirFindFirst(path, cursor), ZipDirectoryError);
+        EXPECT_TRUE(cursor.Image.empty());
+        EXPECT_EQ(ExtractAll(archive).Status, ZipDirectoryError);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(HostileTest, HugeDirectoryInASparseFileDoesNotEndTheProcess) {
+    // A 3 GB sparse file: an entry's signature at 0 and the end record at the
+    // end, its directory the whole file. In a child limited to 1 GB of
+    // address space the image cannot be allocated: the listing must say so
+    // and the child exit normally.
+    const fs::path path = root / "sparse.zip";
+    const int64_t size = int64_t{3} << 30;
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const uint8_t entry[] = {'P', 'K', 1, 2};
+        ASSERT_EQ(::pwrite(fd, entry, sizeof entry, 0), 4);
+        ArchiveWriter end;
+        end.Put32(format::kEndRecordSignature);
+        end.Put32(0);
+        end.Put16(1);
+        end.Put16(1);
+        end.Put32(static_cast<uint32_t>(size - 22));
+        end.Put32(0);
+        end.Put16(0);
+        ASSERT_EQ(::pwrite(fd, end.bytes.data(), end.bytes.size(), size - 22), 22);
+        ::close(fd);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        DirCursor cursor;
+        const ZipStatus status = DirFindFirst(path.string(), cursor);
+        ::_exit(status == ZipDirectoryError ? 0 : 1);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "the child was killed by signal " << WTERMSIG(wstatus);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+}
+#endif
+
+// The end record's directory size set to the room it has, so that a fuzzed
+// archive whose size field lies reaches its members.
+Bytes WithConsistentDirectorySize(Bytes archive) {
+    for (size_t i = archive.size() - format::kEndRecordSize + 1; i-- > 0;) {
+        if (format::HasSignature(archive.data() + i, format::kEndRecordSignature)) {
+            const uint32_t offset =
+                format::Load32(archive.data() + i + format::kEndDirectoryOffset);
+            const auto size = static_cast<uint32_t>(i - offset);
+            for (int k = 0; k < 4; ++k)
+                archive[i + format::kEndDirectorySize + k] = static_cast<uint8_t>(size >> (8 * k));
+            break;
+        }
+    }
+    return archive;
+}
+
+TEST_F(HostileTest, OnceSlowInputsFinishAtOnce) {
+    // Found by fuzzing: each kept zipx busy for seconds (a shrunk member whose
+    // local header declares far more than its directory entry, written in
+    // small pieces until the CRC failed).
+    for (const char* name : {"slow-432.zip", "slow-654.zip"}) {
+        SCOPED_TRACE(name);
+        const Bytes archive = ReadFile(fs::path(DRAVIX_UNZIP_SEEDS_DIR) / name);
+        ASSERT_FALSE(archive.empty());
+        EXPECT_EQ(ExtractAll(archive).Status, ZipDirectoryError);  // its size field lies
+        const ExtractResult result = ExtractAll(WithConsistentDirectorySize(archive));
+        EXPECT_EQ(result.Status, ZipReadError);
+        EXPECT_EQ(result.Extracted, 0);
+        EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{});
+    }
+}
+
+TEST_F(HostileTest, ShrunkArchivesCutAnywhereFinishAtOnce) {
+    // The member data cut at every point, the directory kept (its offset
+    // moved along): the decoder meets the end of the file, or the directory,
+    // inside the data it was promised.
+    const Bytes whole = ReadFile(fs::path(DRAVIX_FIXTURES_DIR) / "zip/legacy/SHRUNK.ZIP");
+    size_t end = whole.size() - format::kEndRecordSize;
+    while (!format::HasSignature(whole.data() + end, format::kEndRecordSignature))
+        --end;
+    const uint32_t directory = format::Load32(whole.data() + end + format::kEndDirectoryOffset);
+    for (uint32_t cut = 0; cut < directory; ++cut) {
+        SCOPED_TRACE(cut);
+        Bytes archive(whole.begin(), whole.begin() + cut);
+        archive.insert(archive.end(), whole.begin() + directory, whole.end());
+        const size_t newEnd = end - (directory - cut);
+        for (int k = 0; k < 4; ++k)
+            archive[newEnd + format::kEndDirectoryOffset + k] =
+                static_cast<uint8_t>(cut >> (8 * k));
+        const ExtractResult result = ExtractAll(archive);
+        // Nothing of a failed member stays.
+        EXPECT_EQ(static_cast<int32_t>(TreeOf(root / "out").size()), result.Extracted);
+    }
+}
+
+}  // namespace
+}  // namespace zip
