@@ -4,6 +4,7 @@
 // extract.cpp.
 #include "unzip.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace fmt = format;
 
 constexpr size_t kEndSearchBlock = 4096;  // the end record is sought back in blocks of this size
 constexpr size_t kMaxNameLength = 259;    // longer entry names are cut
+constexpr size_t kMaxPathLength = 259;    // longer destination paths are refused
 constexpr size_t kMaxMaskLength = 255;    // masks and names are matched on this many characters
 // FindFirstLocalHeader looks at three quarters of this many first bytes.
 constexpr int64_t kLeadInSearchSpan = 262143;
@@ -100,10 +102,12 @@ void ApplyAttributes(const std::string& target, uint8_t attributes) {
     const bool isFolder = target.ends_with('\\');
     if (!isFolder && (attributes & fmt::kDosReadOnly) == 0) return;
     const auto path = NativePath(target);
+    // What was just written: a symlink there now was not made by us.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
     const mode_t mode = isFolder ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t{0222});
-    if ((mode & 07777) != (st.st_mode & 07777)) ::chmod(path.c_str(), mode & 07777);
+    if ((mode & 07777) != (st.st_mode & 07777))
+        ::fchmodat(AT_FDCWD, path.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW);
 }
 
 // Copies at most kMaxMaskLength characters of text into buffer, upper-casing
@@ -403,6 +407,7 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
         result.Status = ZipDirectoryError;
         return result;
     }
+    DestinationFolder dest{folder, {}};
     std::string target;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
@@ -414,8 +419,10 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
         }
         target.assign(folder).append(cursor.Name);
         const ZipStatus status =
-            ExtractMember(cursor.Archive.Get(), target, LocalHeaderPosition(cursor),
-                          DirectorySizes{cursor.CompressedSize, cursor.UncompressedSize});
+            target.size() > kMaxPathLength
+                ? ZipWriteError
+                : ExtractInto(cursor.Archive.Get(), dest, cursor.Name, LocalHeaderPosition(cursor),
+                              DirectorySizes{cursor.CompressedSize, cursor.UncompressedSize});
         if (status == ZipOk) {
             ApplyAttributes(target, cursor.Attributes);
             ++result.Extracted;

@@ -191,6 +191,14 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // --- The reader -------------------------------------------------------------
 
+// The folder members are written into: made (following symlinks, as the
+// caller chose it) and opened when the first member needs it.
+struct DestinationFolder {
+    std::string Path;  // reader path
+    UniqueFd Fd;
+    ZipStatus Open();
+};
+
 // A member's sizes as its central directory entry records them.
 struct DirectorySizes {
     uint32_t Compressed = 0;
@@ -248,7 +256,12 @@ class Reader {
                             std::optional<DirectorySizes> directory = std::nullopt);
 
   private:
-    ZipStatus ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+    ZipStatus ExtractToPath(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                            const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractInto(int archiveFd, DestinationFolder& dest, std::string_view relativePath,
+                          int64_t headerOffset, const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractOpenMember(int archiveFd, DestinationFolder& dest,
+                                std::string_view relativePath, int64_t headerOffset,
                                 const std::optional<DirectorySizes>& directory);
 
     ReaderHooks hooks_;

@@ -153,16 +153,20 @@ TEST_F(ExtractMemberTest, KnownMethodWithoutDecoderIsRefusedBeforeCreatingTheFil
     }
 }
 
-TEST_F(ExtractMemberTest, CrcMismatchDeletesTheOutput) {
+TEST_F(ExtractMemberTest, CrcMismatchLeavesNoOutputAndTheOlderFileAsItWas) {
     std::vector<Entry> entries = {Entry::Stored("a.txt", "original bytes")};
     Bytes bytes = BuildArchive(entries);
     const size_t data = LocalHeaderOffset(bytes, 0) + 30 + 5;
     bytes[data + 3] ^= 0x20;  // same length, one byte altered
     archive = bytes;
     Save(bytes);
+    EXPECT_EQ(Extract("a.txt"), ZipCrcError);
+    EXPECT_EQ(TreeOf(root), std::vector<std::string>{"test.zip"});
+    // A file is replaced only by a complete, checked one.
     WriteFile(root / "a.txt", ToBytes("an older file of that name"));
     EXPECT_EQ(Extract("a.txt"), ZipCrcError);
-    EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
+    EXPECT_EQ(ReadFile(root / "a.txt"), ToBytes("an older file of that name"));
+    EXPECT_EQ(TreeOf(root), (std::vector<std::string>{"a.txt", "test.zip"}));
 }
 
 TEST_F(ExtractMemberTest, StoredDataRunningPastTheArchiveIsAReadError) {

@@ -241,5 +241,64 @@ TEST_F(HostileTest, ShrunkArchivesCutAnywhereFinishAtOnce) {
     }
 }
 
+TEST_F(HostileTest, NoSymlinkInTheDestinationIsFollowed) {
+    // outside/ is beside the destination; links inside the destination point
+    // there. A member whose path crosses or ends at a link fails and writes
+    // nothing outside; the others are written.
+    const fs::path outside = root / "outside";
+    const fs::path dest = root / "dest";
+    struct Case {
+        const char* what;
+        std::string member;  // ends in '/' for a directory member
+        std::string link;    // made in dest, pointing at outside/target
+    };
+    const Case cases[] = {
+        {"folder link", "link/evil.txt", "link"},
+        {"folder link deeper", "a/link/evil.txt", "a/link"},
+        {"folder link, directory member", "link/sub/", "link"},
+        {"file name link", "file.txt", "file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(outside);
+        fs::remove_all(dest);
+        fs::create_directories(outside / "target");
+        WriteFile(outside / "target.txt", ToBytes("outside, untouched"));
+        fs::create_directories((dest / c.link).parent_path());
+        fs::create_symlink(c.link.ends_with(".txt") ? outside / "target.txt" : outside / "target",
+                           dest / c.link);
+        const std::string path = Save(
+            BuildArchive({Entry::Stored(c.member, c.member.ends_with('/') ? "" : "evil"), kAfter}));
+        const ExtractResult result = ExtractMatching(path, dest.string(), "");
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Extracted, 1);
+        EXPECT_EQ(result.LastFailure, ZipUnsafePath) << StatusName(result.LastFailure);
+        EXPECT_EQ(TreeOf(outside), (std::vector<std::string>{"target.txt", "target/"}));
+        EXPECT_EQ(ReadFile(outside / "target.txt"), ToBytes("outside, untouched"));
+        EXPECT_TRUE(fs::is_symlink(dest / c.link));
+        EXPECT_EQ(ReadFile(dest / "after.txt"), ToBytes("the member after it"));
+    }
+}
+
+TEST_F(HostileTest, AHardLinkedFileIsReplacedNotWrittenThrough) {
+    const fs::path dest = root / "dest";
+    fs::create_directories(dest);
+    WriteFile(root / "shared.txt", ToBytes("the file outside"));
+    fs::create_hard_link(root / "shared.txt", dest / "shared.txt");
+    const std::string path = Save(BuildArchive({Entry::Stored("shared.txt", "new content")}));
+    EXPECT_EQ(ExtractMatching(path, dest.string(), "").Extracted, 1);
+    EXPECT_EQ(ReadFile(dest / "shared.txt"), ToBytes("new content"));
+    EXPECT_EQ(ReadFile(root / "shared.txt"), ToBytes("the file outside"));
+    EXPECT_EQ(TreeOf(dest), std::vector<std::string>{"shared.txt"});  // no temporary left
+}
+
+TEST_F(HostileTest, TheDestinationItselfMayBeASymlink) {
+    fs::create_directories(root / "real");
+    fs::create_symlink(root / "real", root / "chosen");
+    const std::string path = Save(BuildArchive({Entry::Stored("a/b.txt", "through the link")}));
+    EXPECT_EQ(ExtractMatching(path, (root / "chosen").string(), "").Extracted, 1);
+    EXPECT_EQ(ReadFile(root / "real/a/b.txt"), ToBytes("through the link"));
+}
+
 }  // namespace
 }  // namespace zip
