@@ -17,7 +17,7 @@ void ZipArchiveReader::ExtractMatching(const std::filesystem::path& archive,
     // The window's pump and abort key, when it has them.
     const zip::ReaderHooks* hooks = CurrentReaderHooks();
     reader_.SetHooks(hooks != nullptr ? *hooks : zip::ReaderHooks{});
-    reader_.ExtractMatching(archive.string(), folder.string(), mask);
+    reader_.ExtractMatching(archive.string(), folder.string(), mask, kMaxOutputBytes);
 }
 
 bool ZipArchiveReader::MatchMask(const std::string& mask, const std::string& name) {

@@ -16,6 +16,10 @@ class ZipArchiveReader : public ArchiveReader {
                          const std::string& mask) override;
     bool MatchMask(const std::string& mask, const std::string& name) override;
 
+    // The most an extraction may write; beyond it the run stops
+    // (zip::ZipOutputLimit).
+    static constexpr uint64_t kMaxOutputBytes = uint64_t{256} << 20;  // 256 MiB
+
   private:
     zip::Reader reader_;
 };

@@ -265,6 +265,7 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
             return ZipSizeError;  // what the listing shows is not what the header says
         }
         if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
+        if (outputLeft_ && uncompressedSize > *outputLeft_) return ZipOutputLimit;
     }
 
     const Decoder decoder = DecoderFor(method);
@@ -295,14 +296,17 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
     frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
     frame.GeneralFlags = flags;
     if (sizesKnown) frame.OutputLimit = uncompressedSize;
+    if (outputLeft_) frame.OutputLimit = std::min(frame.OutputLimit, *outputLeft_);
     frame.Pump();
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
     const ZipStatus result = StatusFromDecoder(decoder(frame));
     const uint32_t crc = ~frame.CrcRegister;
-    // Past the declared size: the decoder stopped at the refused write.
-    if (frame.OutputOverrun) return ZipSizeError;
+    if (outputLeft_) *outputLeft_ -= frame.BytesWritten;  // kept or not, it was written
+    // Past the limit (a member without declared sizes), or past the declared
+    // size: the decoder stopped at the refused write.
+    if (frame.OutputOverrun) return sizesKnown ? ZipSizeError : ZipOutputLimit;
     // The member's own data (within the archive, as checked above) ended
     // before the decoder was done: they do not give the declared size.
     if (result == ZipReadError && sizesKnown && frame.InputExhausted) return ZipSizeError;

@@ -86,6 +86,7 @@ bool StopsTheRun(ZipStatus status) {
         case ZipUserAbort:
         case ZipBusy:
         case ZipOpenError:
+        case ZipOutputLimit:
             return true;
         default:
             return false;
@@ -388,7 +389,15 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
 }
 
 ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                                      std::string_view mask) {
+                                      std::string_view mask,
+                                      std::optional<uint64_t> maxOutputBytes) {
+    if (busy_) return {ZipBusy, 0, 0, ZipOk};
+    // The limit holds for this run only, whichever way it ends.
+    struct LimitScope {
+        std::optional<uint64_t>& left;
+        ~LimitScope() { left.reset(); }
+    } limitScope{outputLeft_};
+    outputLeft_ = maxOutputBytes;
     ExtractResult result;
     if (archivePath.empty() || destFolder.empty()) {
         result.Status = ZipMissingArgument;
@@ -438,9 +447,9 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
 }
 
 ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                              std::string_view mask) {
+                              std::string_view mask, std::optional<uint64_t> maxOutputBytes) {
     Reader reader;
-    return reader.ExtractMatching(archivePath, destFolder, mask);
+    return reader.ExtractMatching(archivePath, destFolder, mask, maxOutputBytes);
 }
 
 }  // namespace zip

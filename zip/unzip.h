@@ -86,8 +86,9 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
     // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError before any
-    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy or
-    // ZipOpenError from a member (the members written before it stay).
+    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy,
+    // ZipOpenError or ZipOutputLimit from a member (the members written
+    // before it stay).
     ZipStatus Status = ZipOk;
     int32_t Extracted = 0;          // members written
     int32_t Failed = 0;             // members that failed alone, the run going on
@@ -226,8 +227,15 @@ class Reader {
     // a way that spares the archive (ZipDataError), or whose destination
     // path would exceed 259 characters only fails itself; see ExtractResult
     // for what stops the run.
+    //
+    // maxOutputBytes limits the bytes the run writes, counted over every
+    // member (failed ones too). A member that would pass it fails with
+    // ZipOutputLimit, before anything is written when its declared size
+    // already tells, else at the write that would pass it; the run stops
+    // there.
     ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                                  std::string_view mask);
+                                  std::string_view mask,
+                                  std::optional<uint64_t> maxOutputBytes = std::nullopt);
 
     // Writes the member whose local header stands at headerOffset in the
     // archive to destPath. A destPath ending in '\' or '/' names a directory
@@ -266,12 +274,14 @@ class Reader {
 
     ReaderHooks hooks_;
     bool busy_ = false;
+    std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
     DecoderCache cache_;
 };
 
 // Shorthands that run one call on a reader of their own, without hooks.
 ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                              std::string_view mask);
+                              std::string_view mask,
+                              std::optional<uint64_t> maxOutputBytes = std::nullopt);
 ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
                         int64_t headerOffset);
 

@@ -38,6 +38,8 @@ const char* StatusName(ZipStatus status) {
             return "ZipUnsafePath";
         case ZipSizeError:
             return "ZipSizeError";
+        case ZipOutputLimit:
+            return "ZipOutputLimit";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }

@@ -241,6 +241,40 @@ TEST_F(HostileTest, ShrunkArchivesCutAnywhereFinishAtOnce) {
     }
 }
 
+TEST_F(HostileTest, OutputCapStopsTheRun) {
+    Entry badCrc = Entry::Stored("bad.bin", std::string(1000, 'x'));
+    badCrc.crc ^= 1;
+    const std::vector<Entry> entries = {Entry::Stored("a.bin", std::string(1000, 'a')), badCrc,
+                                        Entry::Deflated("c.bin", std::string(1000, 'c'))};
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> cap;
+        ZipStatus status;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"no cap", std::nullopt, ZipOk, {"a.bin", "c.bin"}},
+        {"room for all three", 3000, ZipOk, {"a.bin", "c.bin"}},
+        // The failed member's bytes were written too: they count.
+        {"one byte short", 2999, ZipOutputLimit, {"a.bin"}},
+        {"smaller than the first", 999, ZipOutputLimit, {}},
+        {"zero", 0, ZipOutputLimit, {}},
+    };
+    const std::string path = Save(BuildArchive(entries));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "out");
+        Reader reader;
+        const ExtractResult result =
+            reader.ExtractMatching(path, (root / "out").string(), "", c.cap);
+        EXPECT_EQ(result.Status, c.status) << StatusName(result.Status);
+        EXPECT_EQ(TreeOf(root / "out"), c.written);
+        // The cap was for that run only.
+        fs::remove_all(root / "out");
+        EXPECT_EQ(reader.ExtractMatching(path, (root / "out").string(), "").Extracted, 2);
+    }
+}
+
 TEST_F(HostileTest, NoSymlinkInTheDestinationIsFollowed) {
     // outside/ is beside the destination; links inside the destination point
     // there. A member whose path crosses or ends at a link fails and writes
