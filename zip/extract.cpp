@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -192,6 +194,16 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
     return time;
 }
 
+// Adds [begin, end) to the disjoint ranges claimed; false (nothing added)
+// when it overlaps one of them.
+bool Claim(std::map<int64_t, int64_t>& claimed, int64_t begin, int64_t end) {
+    auto next = claimed.lower_bound(begin);
+    if (next != claimed.end() && next->first < end) return false;
+    if (next != claimed.begin() && std::prev(next)->second > begin) return false;
+    claimed.emplace_hint(next, begin, end);
+    return true;
+}
+
 // The CRC-32 of the data descriptor at position: the first four bytes, or
 // the next four when the first are the descriptor's signature and not the
 // CRC of the data (computedCrc). Nothing when the archive ends first.
@@ -266,6 +278,8 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
         }
         if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
         if (outputLeft_ && uncompressedSize > *outputLeft_) return ZipOutputLimit;
+        if (claimed_ != nullptr && !Claim(*claimed_, headerOffset, dataOffset + compressedSize))
+            return ZipOverlapError;
     }
 
     const Decoder decoder = DecoderFor(method);

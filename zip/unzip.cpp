@@ -393,11 +393,18 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
                                       std::optional<uint64_t> maxOutputBytes) {
     if (busy_) return {ZipBusy, 0, 0, ZipOk};
     // The limit holds for this run only, whichever way it ends.
-    struct LimitScope {
-        std::optional<uint64_t>& left;
-        ~LimitScope() { left.reset(); }
-    } limitScope{outputLeft_};
+    // The limit and the claimed ranges hold for this run only, whichever way
+    // it ends.
+    std::map<int64_t, int64_t> claimed;
+    struct RunScope {
+        Reader& reader;
+        ~RunScope() {
+            reader.outputLeft_.reset();
+            reader.claimed_ = nullptr;
+        }
+    } runScope{*this};
     outputLeft_ = maxOutputBytes;
+    claimed_ = &claimed;
     ExtractResult result;
     if (archivePath.empty() || destFolder.empty()) {
         result.Status = ZipMissingArgument;

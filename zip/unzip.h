@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,6 +229,11 @@ class Reader {
     // path would exceed 259 characters only fails itself; see ExtractResult
     // for what stops the run.
     //
+    // Each byte of the archive is decoded at most once: a member whose local
+    // header and data overlap those of a member met before it in the run
+    // fails with ZipOverlapError (so that no archive multiplies its data by
+    // pointing many entries at one member).
+    //
     // maxOutputBytes limits the bytes the run writes, counted over every
     // member (failed ones too). A member that would pass it fails with
     // ZipOutputLimit, before anything is written when its declared size
@@ -275,6 +281,9 @@ class Reader {
     ReaderHooks hooks_;
     bool busy_ = false;
     std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
+    // During an ExtractMatching: the archive ranges [first, second) of the
+    // members met so far (local header to the end of the data), disjoint.
+    std::map<int64_t, int64_t>* claimed_ = nullptr;
     DecoderCache cache_;
 };
 

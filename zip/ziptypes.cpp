@@ -40,6 +40,8 @@ const char* StatusName(ZipStatus status) {
             return "ZipSizeError";
         case ZipOutputLimit:
             return "ZipOutputLimit";
+        case ZipOverlapError:
+            return "ZipOverlapError";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }

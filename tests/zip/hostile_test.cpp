@@ -241,6 +241,71 @@ TEST_F(HostileTest, ShrunkArchivesCutAnywhereFinishAtOnce) {
     }
 }
 
+TEST_F(HostileTest, OverlappingMembersFailTheLaterOne) {
+    // Each byte of the archive is decoded once: entries that share a local
+    // header, or whose data lie inside another member's, fail after the
+    // first of them, whatever their order; the others go on.
+    const Entry big = Entry::Deflated("big.txt", std::string(100000, 'b'));
+    // A whole member (header and data) inside the data of a stored one.
+    const Entry inner = Entry::Stored("inner.txt", "inside another member");
+    const Bytes innerBytes = [&] {
+        const Bytes only = BuildArchive({inner});
+        return Bytes(only.begin(), only.begin() + 30 + 9 + 21);
+    }();
+    Bytes outerData = ToBytes("before ");
+    outerData.insert(outerData.end(), innerBytes.begin(), innerBytes.end());
+    Entry outer = Entry::Stored("outer.bin", "");
+    outer.payload = outerData;
+    outer.crc = CrcOf(outerData);
+    outer.size = static_cast<uint32_t>(outerData.size());
+    // The inner member where it stands in outer's data, outer's local header
+    // at outerAt.
+    const auto nestedIn = [&](uint32_t outerAt) {
+        Entry e = inner;
+        e.recordedOffset = outerAt + 30 + 9 + 7;  // outer's header and name, "before "
+        return e;
+    };
+
+    const auto alias = [&](const std::string& name) {
+        Entry e = big;
+        e.name = name;
+        e.recordedOffset = 0;  // big's local header
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        std::vector<std::string> written;
+        int32_t failed;
+    };
+    const Case cases[] = {
+        {"three entries on one member",
+         {big, alias("copy1.txt"), alias("copy2.txt"), kAfter},
+         {"after.txt", "big.txt"},
+         2},
+        {"a member inside the data of the one before",
+         {outer, nestedIn(0), kAfter},
+         {"after.txt", "outer.bin"},
+         1},
+        {"a member around the one before",
+         {nestedIn(static_cast<uint32_t>(innerBytes.size())), outer, kAfter},
+         {"after.txt", "inner.txt"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExtractResult result = ExtractAll(BuildArchive(c.entries));
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Failed, c.failed);
+        EXPECT_EQ(result.LastFailure, ZipOverlapError) << StatusName(result.LastFailure);
+        EXPECT_EQ(TreeOf(root / "out"), c.written);
+    }
+    // Each entry on its own (a run of one member) still reads its data.
+    const std::string path = Save(BuildArchive({outer, nestedIn(0)}));
+    EXPECT_EQ(ExtractMatching(path, (root / "one").string(), "inner.txt").Extracted, 1);
+    EXPECT_EQ(ReadFile(root / "one/inner.txt"), ToBytes("inside another member"));
+}
+
 TEST_F(HostileTest, OutputCapStopsTheRun) {
     Entry badCrc = Entry::Stored("bad.bin", std::string(1000, 'x'));
     badCrc.crc ^= 1;
