@@ -18,32 +18,44 @@ ExtractFrame::ExtractFrame(ByteSource& archive, ByteSink& output)
     : Window(new uint8_t[kWindowSize]()), Archive(archive), Output(output) {}
 
 void ExtractFrame::RefillInput() {
-    if (CompressedSize != SizeUnknown && BytesConsumed > CompressedSize + int64_t{2}) {
-        // Past the member (and the two bytes of slack): nothing more to read.
-        // The buffer keeps its old bytes and counts as full.
-        InputExhausted = true;
-        InputLast = kInputBufferSize - 1;
-        InputPos = 0;
+    InputPos = 0;
+    if (!InputEnded) {
+        Pump();
+        CheckAbort();
+        size_t want = kInputBufferSize;
+        if (CompressedSize != SizeUnknown) {
+            want = static_cast<size_t>(
+                std::clamp<int64_t>(int64_t{CompressedSize} - BytesConsumed, 0, kInputBufferSize));
+        }
+        const int64_t count = want > 0 ? Archive.Read(InputBuffer, want) : 0;
+        if (count > 0) {
+            // Saturates instead of wrapping: a member without a size limit may
+            // run on to the end of an archive larger than int32 can count.
+            BytesConsumed = static_cast<int32_t>(std::min<int64_t>(
+                int64_t{BytesConsumed} + count, std::numeric_limits<int32_t>::max()));
+            InputLast = static_cast<int32_t>(count) - 1;
+            return;
+        }
+        // The end: a little look-ahead is served as zeros.
+        InputEnded = true;
+        std::memset(InputBuffer, 0, kInputEndSlack);
+        InputLast = kInputEndSlack - 1;
         return;
     }
-    Pump();
-    CheckAbort();
-    int64_t count = Archive.Read(InputBuffer, kInputBufferSize);
-    if (count <= 0) {
-        InputExhausted = true;
-        count = kInputBufferSize;
-    }
-    // Saturates instead of wrapping: a member without a size limit may run
-    // on to the end of an archive larger than int32 can count.
-    BytesConsumed = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{BytesConsumed} + count, std::numeric_limits<int32_t>::max()));
-    InputLast = static_cast<int32_t>(count) - 1;
-    InputPos = 0;
+    // Past the end and its slack: zeros, and the decoder is told.
+    InputExhausted = true;
+    std::memset(InputBuffer, 0, sizeof InputBuffer);
+    InputLast = kInputBufferSize - 1;
 }
 
-bool ExtractFrame::FlushWindow(size_t n) {
-    const bool written = n == 0 || Output.Write(Window.get(), n);
-    CrcUpdate(Window.get(), n);
+bool ExtractFrame::WriteOutput(const uint8_t* data, size_t n) {
+    if (n > OutputLimit - BytesWritten) {
+        OutputOverrun = true;
+        return false;
+    }
+    const bool written = n == 0 || Output.Write(data, n);
+    CrcUpdate(data, n);
+    BytesWritten += n;
     return written;
 }
 

@@ -24,18 +24,25 @@
 //     BitBuffer and InputBuffer, so after a decoder returns, the caller can
 //     go on reading from exactly where the decoder stopped (the data
 //     descriptor after a deflated member, for instance).
-// End of input: once more than CompressedSize + 2 bytes were consumed, or a
-// read fails or finds the end of the archive, InputExhausted is set and the
-// buffer keeps delivering its stale bytes. Decoders test InputExhausted at
-// their own checkpoints (before each symbol) and return ZipReadError; what
-// they decode from the stale bytes in between is discarded with the output.
+// End of input: the input ends where the member's data end (after
+// CompressedSize bytes; with SizeUnknown, at the end of the archive) or where
+// a read fails. Nothing past that end is read, and no byte is ever delivered
+// twice. A decoder that looks ahead past the end (a Huffman lookup wider
+// than the codes left) first gets kInputEndSlack zero bytes; asking for more
+// sets InputExhausted, and from then on it gets zeros. Decoders test
+// InputExhausted at their own checkpoints (before each symbol) and return
+// ZipReadError; what they decode from the zeros in between is discarded
+// with the output.
 //
 // The window
 // ----------
 // Decoders write output into Window[WindowPos++] and call FlushWindow when
 // it is full (32768 bytes) and once at the end. FlushWindow writes the bytes
 // to the output and feeds them to the CRC-32, whether the write succeeded or
-// not; it never moves WindowPos.
+// not; it never moves WindowPos. Every write of decoded bytes goes through
+// WriteOutput, which counts them and refuses (OutputOverrun, nothing
+// written) a write that would take the member past OutputLimit: its
+// declared size, or what the reader's output cap leaves.
 //
 // Hooks
 // -----
@@ -125,6 +132,9 @@ struct DecoderCache {
 
 struct ExtractFrame {
     static constexpr int32_t kInputBufferSize = 4096;
+    // Zero bytes a decoder may look ahead past the end of its input before
+    // the input counts as exhausted: two, the most a 16-bit NeedBits loads.
+    static constexpr int32_t kInputEndSlack = 2;
     static constexpr uint32_t kWindowSize = 32768;
 
     ExtractFrame(ByteSource& archive, ByteSink& output);
@@ -137,7 +147,8 @@ struct ExtractFrame {
     int32_t CompressedSize = 0;    // or SizeUnknown
     int32_t UncompressedSize = 0;  // or SizeUnknown
     uint16_t GeneralFlags = 0;
-    bool InputExhausted = false;
+    bool InputEnded = false;      // the input's end was reached; slack zeros were served
+    bool InputExhausted = false;  // a decoder asked for more than the input and its slack
     bool AbortRequested = false;
 
     // Bit reader.
@@ -149,6 +160,9 @@ struct ExtractFrame {
     uint32_t WindowPos = 0;  // 0..32767 between symbols; 32768 means "flush now"
 
     uint32_t CrcRegister = CrcPreset;
+    uint64_t BytesWritten = 0;          // decoded bytes written to the output so far
+    uint64_t OutputLimit = UINT64_MAX;  // WriteOutput never passes it
+    bool OutputOverrun = false;         // a write was refused for passing OutputLimit
     int32_t LastPercent = 0;
 
     ByteSource& Archive;
@@ -161,7 +175,8 @@ struct ExtractFrame {
         if (Hooks != nullptr && Hooks->Pump) Hooks->Pump();
     }
 
-    // Loads the next block of the archive into InputBuffer.
+    // Loads the next block of the member's data into InputBuffer (at most
+    // what is left of CompressedSize); past the end, zeros (see above).
     void RefillInput();
 
     uint8_t ReadByte() {
@@ -183,7 +198,12 @@ struct ExtractFrame {
 
     // Writes Window[0, n) to the output and feeds it to the CRC-32; true when
     // every byte was written.
-    bool FlushWindow(size_t n);
+    bool FlushWindow(size_t n) { return WriteOutput(Window.get(), n); }
+
+    // Writes n decoded bytes to the output and feeds them to the CRC-32 (even
+    // when the write fails). False when a byte was not written; a write that
+    // would pass OutputLimit writes nothing and sets OutputOverrun.
+    bool WriteOutput(const uint8_t* data, size_t n);
 
     void CrcUpdate(const uint8_t* data, size_t len) {
         CrcRegister = zip::CrcUpdate(CrcRegister, data, len);

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,8 +87,9 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
     // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError before any
-    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy or
-    // ZipOpenError from a member (the members written before it stay).
+    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy,
+    // ZipOpenError or ZipOutputLimit from a member (the members written
+    // before it stay).
     ZipStatus Status = ZipOk;
     int32_t Extracted = 0;          // members written
     int32_t Failed = 0;             // members that failed alone, the run going on
@@ -136,9 +138,12 @@ struct DirCursor {
 // Opens the archive, reads its central directory and the first entry.
 // Returns ZipOk; ZipFileError when the file cannot be opened or read, is
 // empty or has no end record; ZipDirectoryError when the end record leaves no
-// room for an entry or the directory offset lies after the end record;
-// ZipNoMoreEntries when there is no readable first entry. On failure the
-// cursor is closed.
+// room for an entry, the directory offset lies after the end record, the
+// recorded directory size runs past the end of the file, or the image cannot
+// be allocated; ZipNoMoreEntries when there is no readable first
+// entry. The image is never larger than the file, and nothing is allocated
+// for it before its first bytes were seen to be an entry (or the end record).
+// On failure the cursor is closed.
 //
 // Archives with a lead-in (leadIn > 0, from IsZipArchive) come in two
 // layouts: offsets counted from the start of the file, or from the first
@@ -164,6 +169,7 @@ using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_
 struct EndRecord {
     int64_t Position = 0;          // of the record in the file
     uint32_t DirectoryOffset = 0;  // as recorded: where the first directory entry starts
+    uint32_t DirectorySize = 0;    // as recorded: the directory's size in bytes
 };
 // The end of central directory record of a file of fileSize bytes, sought
 // backwards in 4096-byte blocks that overlap by 22 bytes (one read when the
@@ -187,6 +193,20 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // --- The reader -------------------------------------------------------------
 
+// The folder members are written into: made (following symlinks, as the
+// caller chose it) and opened when the first member needs it.
+struct DestinationFolder {
+    std::string Path;  // reader path
+    UniqueFd Fd;
+    ZipStatus Open();
+};
+
+// A member's sizes as its central directory entry records them.
+struct DirectorySizes {
+    uint32_t Compressed = 0;
+    uint32_t Uncompressed = 0;
+};
+
 // Extracts members. Owns what extractions keep between calls (hooks, busy
 // flag, caches); see "State" above. Not copyable.
 class Reader {
@@ -208,8 +228,20 @@ class Reader {
     // a way that spares the archive (ZipDataError), or whose destination
     // path would exceed 259 characters only fails itself; see ExtractResult
     // for what stops the run.
+    //
+    // Each byte of the archive is decoded at most once: a member whose local
+    // header and data overlap those of a member met before it in the run
+    // fails with ZipOverlapError (so that no archive multiplies its data by
+    // pointing many entries at one member).
+    //
+    // maxOutputBytes limits the bytes the run writes, counted over every
+    // member (failed ones too). A member that would pass it fails with
+    // ZipOutputLimit, before anything is written when its declared size
+    // already tells, else at the write that would pass it; the run stops
+    // there.
     ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                                  std::string_view mask);
+                                  std::string_view mask,
+                                  std::optional<uint64_t> maxOutputBytes = std::nullopt);
 
     // Writes the member whose local header stands at headerOffset in the
     // archive to destPath. A destPath ending in '\' or '/' names a directory
@@ -217,29 +249,48 @@ class Reader {
     // or the failure; on any failure the output file is deleted. A destPath
     // longer than 259 characters is refused with ZipWriteError before
     // anything is created; ZipBusy while this reader runs another one.
+    //
+    // Declared sizes rule: the output never passes the uncompressed size in
+    // use (decoding stops at the first write that would pass it, nothing of
+    // that write reaching the file), and data that give more or fewer bytes
+    // fail with ZipSizeError. Compressed data said to run past the end of
+    // the archive are ZipReadError before anything is created; decoders see
+    // the end of the member's compressed data as the end of their input.
     ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
                             int64_t headerOffset);
-    // The same on an archive that is already open for reading. directorySize
-    // is the member's compressed size as the central directory records it: a
-    // stored member whose local header leaves its sizes to a data descriptor
-    // is copied by it. Without it (SizeUnknown) such a member has no usable
-    // size: the copy runs to the end of the archive and fails with
-    // ZipReadError.
+    // The same on an archive that is already open for reading, with the
+    // member's sizes from its central directory entry when they are at hand
+    // (ExtractMatching always has them). Then they rule: a member whose local
+    // header declares other sizes fails with ZipSizeError before decoding,
+    // unless the sizes follow its data in a descriptor, where the
+    // directory's are used. Without them, a stored member whose sizes follow
+    // its data has no usable size: the copy runs to the end of the archive
+    // and fails with ZipReadError.
     ZipStatus ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                            uint32_t directorySize = SizeUnknown);
+                            std::optional<DirectorySizes> directory = std::nullopt);
 
   private:
-    ZipStatus ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                                uint32_t directorySize);
+    ZipStatus ExtractToPath(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                            const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractInto(int archiveFd, DestinationFolder& dest, std::string_view relativePath,
+                          int64_t headerOffset, const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractOpenMember(int archiveFd, DestinationFolder& dest,
+                                std::string_view relativePath, int64_t headerOffset,
+                                const std::optional<DirectorySizes>& directory);
 
     ReaderHooks hooks_;
     bool busy_ = false;
+    std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
+    // During an ExtractMatching: the archive ranges [first, second) of the
+    // members met so far (local header to the end of the data), disjoint.
+    std::map<int64_t, int64_t>* claimed_ = nullptr;
     DecoderCache cache_;
 };
 
 // Shorthands that run one call on a reader of their own, without hooks.
 ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                              std::string_view mask);
+                              std::string_view mask,
+                              std::optional<uint64_t> maxOutputBytes = std::nullopt);
 ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
                         int64_t headerOffset);
 

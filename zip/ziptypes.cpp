@@ -36,6 +36,12 @@ const char* StatusName(ZipStatus status) {
             return "ZipDataError";
         case ZipUnsafePath:
             return "ZipUnsafePath";
+        case ZipSizeError:
+            return "ZipSizeError";
+        case ZipOutputLimit:
+            return "ZipOutputLimit";
+        case ZipOverlapError:
+            return "ZipOverlapError";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }

@@ -29,6 +29,10 @@ enum ZipStatus : int32_t {
     ZipOpenError = -14,        // archive cannot be opened for extraction
     ZipDataError = -15,        // compressed data invalid in a way that fails only this member
     ZipUnsafePath = -16,       // the member's path would lead out of the destination folder
+    ZipOutputLimit = -18,      // the extraction would write more than its limit allows
+    ZipOverlapError = -19,     // the member's data overlap an earlier member's (or its header)
+    ZipSizeError = -17,        // the data give more or fewer bytes than declared, or the
+                               // local header's sizes disagree with the directory's
     ZipMissingArgument = -500  // a required argument is empty or missing
 };
 

@@ -153,16 +153,20 @@ TEST_F(ExtractMemberTest, KnownMethodWithoutDecoderIsRefusedBeforeCreatingTheFil
     }
 }
 
-TEST_F(ExtractMemberTest, CrcMismatchDeletesTheOutput) {
+TEST_F(ExtractMemberTest, CrcMismatchLeavesNoOutputAndTheOlderFileAsItWas) {
     std::vector<Entry> entries = {Entry::Stored("a.txt", "original bytes")};
     Bytes bytes = BuildArchive(entries);
     const size_t data = LocalHeaderOffset(bytes, 0) + 30 + 5;
     bytes[data + 3] ^= 0x20;  // same length, one byte altered
     archive = bytes;
     Save(bytes);
+    EXPECT_EQ(Extract("a.txt"), ZipCrcError);
+    EXPECT_EQ(TreeOf(root), std::vector<std::string>{"test.zip"});
+    // A file is replaced only by a complete, checked one.
     WriteFile(root / "a.txt", ToBytes("an older file of that name"));
     EXPECT_EQ(Extract("a.txt"), ZipCrcError);
-    EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
+    EXPECT_EQ(ReadFile(root / "a.txt"), ToBytes("an older file of that name"));
+    EXPECT_EQ(TreeOf(root), (std::vector<std::string>{"a.txt", "test.zip"}));
 }
 
 TEST_F(ExtractMemberTest, StoredDataRunningPastTheArchiveIsAReadError) {
@@ -182,18 +186,16 @@ TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorTakesItsSizeFromTheDirec
         SaveEntries({e, Entry::Stored("next", "more archive")});
         const UniqueFd fd = OpenForReading(root / "test.zip");
         const int64_t offset = static_cast<int64_t>(LocalHeaderOffset(archive, 0));
-        EXPECT_EQ(reader.ExtractMember(fd.Get(), (root / "a").string(), offset,
-                                       static_cast<uint32_t>(text.size())),
-                  ZipOk);
+        const DirectorySizes sizes{static_cast<uint32_t>(text.size()),
+                                   static_cast<uint32_t>(text.size())};
+        EXPECT_EQ(reader.ExtractMember(fd.Get(), (root / "a").string(), offset, sizes), ZipOk);
         EXPECT_EQ(ReadFile(root / "a"), ToBytes(text));
         // The descriptor's CRC is checked.
         Entry bad = e;
         bad.crc ^= 0x100;
         SaveEntries({bad});
         const UniqueFd badFd = OpenForReading(root / "test.zip");
-        EXPECT_EQ(reader.ExtractMember(badFd.Get(), (root / "b").string(), 0,
-                                       static_cast<uint32_t>(text.size())),
-                  ZipCrcError);
+        EXPECT_EQ(reader.ExtractMember(badFd.Get(), (root / "b").string(), 0, sizes), ZipCrcError);
         EXPECT_FALSE(std::filesystem::exists(root / "b"));
         // Without the directory's size the copy runs off the end of the archive.
         EXPECT_EQ(Extract("c"), ZipReadError);

@@ -111,33 +111,49 @@ TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
     EXPECT_EQ(frame->BitBuffer, 0xFFu >> 1);
 }
 
-TEST_F(FrameFixture, ShortMemberStillReadsAWholeBlockThenRunsDry) {
-    // A 100-byte member inside 5000 bytes of archive: the first refill reads a
-    // full 4096-byte block, past the member's end.
+TEST_F(FrameFixture, InputEndsWithTheMembersDataThenTwoZerosThenIsExhausted) {
+    // A 100-byte member inside 5000 bytes of archive, and a member without a
+    // size in 3 bytes of archive: nothing past the member (or the archive)
+    // is read, a look-ahead of two bytes gets zeros, and whatever is asked
+    // for after that is zeros too, with InputExhausted set.
     std::vector<uint8_t> bytes(5000);
-    std::iota(bytes.begin(), bytes.end(), 0);
-    Open(bytes, 100);
-    EXPECT_EQ(frame->ReadByte(), 0);
-    EXPECT_EQ(frame->BytesConsumed, 4096);
-    EXPECT_EQ(frame->InputLast, 4095);
-    EXPECT_FALSE(frame->InputExhausted);
-    // More than CompressedSize + 2 consumed: the next refill reads nothing,
-    // marks the input exhausted and serves the stale block again.
-    frame->InputPos = frame->InputLast + 1;
-    EXPECT_EQ(frame->ReadByte(), 0);
-    EXPECT_TRUE(frame->InputExhausted);
-    EXPECT_EQ(frame->BytesConsumed, 4096);
-    EXPECT_EQ(frame->InputLast, 4095);
+    std::iota(bytes.begin(), bytes.end(), 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> archive;
+        int32_t compressedSize;
+        int32_t dataBytes;
+    };
+    const Case cases[] = {{"member's end", bytes, 100, 100},
+                          {"archive's end", {1, 2, 3}, SizeUnknown, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.archive, c.compressedSize);
+        for (int32_t i = 0; i < c.dataBytes; ++i)
+            ASSERT_EQ(frame->ReadByte(), c.archive[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(frame->BytesConsumed, c.dataBytes);
+        EXPECT_FALSE(frame->InputExhausted);
+        for (int32_t i = 0; i < ExtractFrame::kInputEndSlack; ++i)
+            EXPECT_EQ(frame->ReadByte(), 0);
+        EXPECT_FALSE(frame->InputExhausted);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(frame->ReadByte(), 0) << i;
+        EXPECT_TRUE(frame->InputExhausted);
+        EXPECT_EQ(frame->BytesConsumed, c.dataBytes);
+    }
 }
 
-TEST_F(FrameFixture, EndOfArchiveMarksInputExhausted) {
-    Open({1, 2, 3}, SizeUnknown);
-    EXPECT_EQ(frame->ReadByte(), 1);
-    EXPECT_EQ(frame->InputLast, 2);
-    frame->InputPos = 3;
-    frame->ReadByte();  // read returns 0 bytes
-    EXPECT_TRUE(frame->InputExhausted);
-    EXPECT_EQ(frame->InputLast, ExtractFrame::kInputBufferSize - 1);
+TEST_F(FrameFixture, WritesStopShortOfTheOutputLimit) {
+    Open({}, 0);
+    frame->OutputLimit = 10;
+    std::memcpy(frame->Window.get(), "0123456789ABC", 13);
+    EXPECT_TRUE(frame->FlushWindow(6));
+    EXPECT_FALSE(frame->FlushWindow(5));  // 11 bytes: refused whole
+    EXPECT_TRUE(frame->OutputOverrun);
+    EXPECT_EQ(sink.bytes, Bytes("012345"));
+    EXPECT_TRUE(frame->FlushWindow(4));  // exactly up to the limit
+    EXPECT_EQ(frame->BytesWritten, 10u);
+    EXPECT_EQ(~frame->CrcRegister, Crc32(sink.bytes.data(), sink.bytes.size()));
 }
 
 TEST_F(FrameFixture, FlushWritesAndChecksumsEvenWhenTheWriteFails) {

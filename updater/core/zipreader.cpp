@@ -1,53 +1,50 @@
 #include "updater/core/zipreader.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
 namespace updater {
 namespace {
 
-int64_t FileSize(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+// The bytes of the regular files in a folder: what an extraction into an
+// empty folder has written so far, whatever names its files have meanwhile.
+int64_t BytesIn(const std::filesystem::path& folder) {
+    int64_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored)) bytes += static_cast<int64_t>(entry.file_size(ignored));
+    }
+    return bytes;
 }
 
 // The reader's pump and abort hooks for one extraction: the caller's pump,
-// progress and stop, and the extraction cap (the member's file is measured
-// whenever the reader pumps). The reader runs without hooks afterwards.
+// stop and progress (the bytes in the destination folder against the sizes
+// of the matching members). The reader runs without hooks afterwards.
 class ExtractionHooks {
   public:
-    ExtractionHooks(zip::Reader& reader, const ExtractCallbacks& callbacks)
-        : reader_(reader), callbacks_(callbacks) {
-        reader_.SetHooks({[this] { Pump(); }, [this] { return stopped_ || overCap_; }});
+    ExtractionHooks(zip::Reader& reader, const ExtractCallbacks& callbacks,
+                    std::filesystem::path folder, int64_t total)
+        : reader_(reader), callbacks_(callbacks), folder_(std::move(folder)), total_(total) {
+        reader_.SetHooks({[this] { Pump(); }, [this] { return stopped_; }});
     }
     ~ExtractionHooks() { reader_.SetHooks({}); }
     ExtractionHooks(const ExtractionHooks&) = delete;
     ExtractionHooks& operator=(const ExtractionHooks&) = delete;
 
-    void StartMember(std::string path, int64_t size) {
-        path_ = std::move(path);
-        size_ = size;
-        overCap_ = false;
-    }
     bool Stopped() const { return stopped_; }
-    bool OverCap() const { return overCap_; }
 
   private:
     void Pump() {
         if (callbacks_.pump) callbacks_.pump();
         if (callbacks_.stop && callbacks_.stop()) stopped_ = true;
-        const int64_t written = FileSize(path_);
-        if (written > callbacks_.maxBytes) overCap_ = true;
-        if (callbacks_.progress) callbacks_.progress(written, size_);
+        if (callbacks_.progress) callbacks_.progress(BytesIn(folder_), total_);
     }
 
     zip::Reader& reader_;
     const ExtractCallbacks& callbacks_;
-    std::string path_;
-    int64_t size_ = 0;
+    std::filesystem::path folder_;
+    int64_t total_;
     bool stopped_ = false;
-    bool overCap_ = false;
 };
 
 }  // namespace
@@ -68,6 +65,8 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
             return ReaderStatus::Encrypted;
         case zip::ZipNotArchive:
             return ReaderStatus::NotArchive;
+        case zip::ZipOutputLimit:
+            return ReaderStatus::TooLarge;
         case zip::ZipUnsafePath:
             return ReaderStatus::NotFound;  // never written: it would leave the folder
         default:                            // read, format, data, directory and file errors
@@ -91,30 +90,28 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
                                                const std::filesystem::path& folder,
                                                const std::string& mask, const std::string& chosen,
                                                const ExtractCallbacks& callbacks) {
-    int32_t leadIn = -1;
-    if (!zip::IsZipArchive(archive.string(), leadIn)) return ReaderStatus::NotArchive;
-    zip::DirCursor cursor;
-    if (zip::DirFindFirst(archive.string(), cursor, leadIn) != zip::ZipOk)
-        return ReaderStatus::Damaged;
-    ExtractionHooks hooks(reader_, callbacks);
-    ReaderStatus result = ReaderStatus::NotFound;
-    do {
-        if (!zip::MatchMask(mask, cursor.Name) || zip::IsUnsafeMemberName(cursor.Name)) continue;
-        const std::string target = (folder / cursor.Name).string();
-        hooks.StartMember(target, cursor.UncompressedSize);
-        const zip::ZipStatus status = reader_.ExtractMember(
-            cursor.Archive.Get(), target, zip::LocalHeaderPosition(cursor), cursor.CompressedSize);
-        ReaderStatus member = ReaderStatusOf(status);
-        if (hooks.OverCap()) member = ReaderStatus::TooLarge;
-        if (hooks.Stopped()) return ReaderStatus::Stopped;
-        if (cursor.Name == chosen) result = member;
-        if (member == ReaderStatus::TooLarge || member == ReaderStatus::Damaged) {
-            // The archive itself is at fault: nothing after this member is
-            // worth reading.
-            return cursor.Name == chosen || result == ReaderStatus::NotFound ? member : result;
-        }
-    } while (zip::DirFindNext(cursor) == zip::ZipOk);
-    return result;
+    int64_t total = 0;
+    zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
+        if (record.Status != zip::ReportFinished) total += record.Size;
+    });
+    zip::ExtractResult result;
+    bool stopped = false;
+    {
+        ExtractionHooks hooks(reader_, callbacks, folder, total);
+        result = reader_.ExtractMatching(archive.string(), folder.string(), mask,
+                                         static_cast<uint64_t>(callbacks.maxBytes));
+        stopped = hooks.Stopped();
+    }
+    if (stopped || result.Status == zip::ZipUserAbort) return ReaderStatus::Stopped;
+    // The member is there, whole, or it failed: by what stopped the run, or
+    // as the last member that failed alone (the result member is the last
+    // one the run chooses).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / chosen, ec)))
+        return ReaderStatus::Ok;
+    if (result.Status != zip::ZipOk) return ReaderStatusOf(result.Status);
+    if (result.Failed > 0) return ReaderStatusOf(result.LastFailure);
+    return ReaderStatus::NotFound;
 }
 
 bool ZipArchiveReader::MatchMask(const std::string& mask, const std::string& name) {
