@@ -1,8 +1,8 @@
 // Unshrink on arbitrary bytes (fuzz_member.h: four set-up bytes, then data).
 //   byte 0     bit 0: CompressedSize is SizeUnknown
-//   bytes 1-3  CompressedSize, taken modulo twice the data's length + 64 (the
-//              decoder reads until that budget is spent, stale bytes
-//              included, so an unbounded size would only make runs long)
+//   bytes 1-3  CompressedSize, 0..16 MB, mostly far more than the data: the
+//              decoder must stop soon after the data end, not when the
+//              budget is spent
 // Must never crash, hang or leak; any status is fine.
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     zip::fuzz::FuzzMember member(data, size);
     member.frame.CompressedSize =
-        member.setup & 1 ? zip::SizeUnknown : static_cast<int32_t>(member.value % (2 * size + 64));
+        member.setup & 1 ? zip::SizeUnknown : static_cast<int32_t>(member.value);
     zip::Unshrink(member.frame);
     return 0;
 }

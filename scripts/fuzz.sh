@@ -4,11 +4,14 @@
 #
 #   scripts/fuzz.sh TARGET [SECONDS]   fuzzes TARGET for SECONDS (default 60);
 #                                      new inputs go to build-fuzz/corpus/TARGET
-#   scripts/fuzz.sh --replay           runs every target once over its seeds in
-#                                      fuzz/corpus/TARGET and stops (CI does this)
+#   scripts/fuzz.sh --replay [FLAGS]   runs every target once over its seeds in
+#                                      fuzz/corpus/TARGET and stops, passing
+#                                      FLAGS on (CI: -timeout=5, so a slow
+#                                      input fails)
 #   scripts/fuzz.sh --list             names the targets
 #
-# Targets are the folders of fuzz/corpus/.
+# Targets are the folders of fuzz/corpus/. Fuzzing runs with a 5-second
+# timeout per input and the dictionary of ZIP signatures fuzz/zip.dict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --fuzz
@@ -27,10 +30,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 if [ "${1:-}" = "--replay" ]; then
+  shift
   cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
   for target in "${targets[@]}"; do
     echo "fuzz.sh: replaying the seeds of $target"
-    "build-fuzz/fuzz/$target" -runs=0 "fuzz/corpus/$target"
+    "build-fuzz/fuzz/$target" -runs=0 "$@" "fuzz/corpus/$target"
   done
   exit 0
 fi
@@ -39,5 +43,5 @@ target=${1:?"usage: scripts/fuzz.sh TARGET [SECONDS] | --replay | --list"}
 seconds=${2:-60}
 cmake --build build-fuzz -j "$(nproc)" --target "$target"
 mkdir -p "build-fuzz/corpus/$target"
-exec "build-fuzz/fuzz/$target" -max_total_time="$seconds" \
+exec "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=5 -dict=fuzz/zip.dict \
   "build-fuzz/corpus/$target" "fuzz/corpus/$target"

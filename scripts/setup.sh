@@ -17,6 +17,8 @@ packages=(
   libboost-math-dev
   xvfb xauth ca-certificates
   python3
+  # the TLS redirect test makes its certificate with openssl
+  openssl
   # the installed programs: icons rendered at build time; the install test
   # validates the menu entries, the AppStream file and the man pages, and
   # clicks through the updater's window

@@ -21,7 +21,8 @@ constexpr CrcTables MakeTables() {
     // Table 0: the register change caused by one byte, bit by bit.
     for (uint32_t b = 0; b < 256; ++b) {
         uint32_t r = b;
-        for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? kPolynomial : 0u);
+        for (int i = 0; i < 8; ++i)
+            r = (r >> 1) ^ ((r & 1u) ? kPolynomial : 0u);
         t[0][b] = r;
     }
     // Table k: the same byte followed by k zero bytes.
@@ -58,7 +59,8 @@ uint32_t CrcUpdateTables(uint32_t reg, const uint8_t* data, size_t len) {
         data += 8;
         len -= 8;
     }
-    while (len--) reg = t[0][(reg ^ *data++) & 0xFF] ^ (reg >> 8);
+    while (len--)
+        reg = t[0][(reg ^ *data++) & 0xFF] ^ (reg >> 8);
     return reg;
 }
 

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "explode.h"
@@ -29,40 +31,19 @@ constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
 // The first read of a member: its local header and whatever follows, up to
 // this many bytes.
 constexpr size_t kHeadReadSize = 4096;
-// A Busy flag whose extraction has not pumped messages for this long is
-// taken as left over and cleared.
-constexpr int64_t kStaleBusyMs = 30000;
 
-// Set while a member is being extracted.
-bool g_busy = false;
-
-bool BusyHeld() {
-    if (!g_busy) return false;
-    const uint32_t last = LastPumpTick();
-    if (last == 0) return true;
-    const auto sinceLastPump = static_cast<int32_t>(TickCount() - last);
-    return std::abs(int64_t{sinceLastPump}) <= kStaleBusyMs;
-}
-
-// Holds Busy for one extraction and clears it on every way out, an
-// exception included.
+// Holds a reader's busy flag for one extraction and clears it on every way
+// out.
 class BusyGuard {
   public:
-    BusyGuard() { g_busy = true; }
-    ~BusyGuard() { g_busy = false; }
+    explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyGuard() { busy_ = false; }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
-};
 
-// Runs body as the one extraction in progress, after the checks that come
-// before anything is opened.
-template <typename Body>
-int32_t RunExclusive(std::string_view destPath, Body body) {
-    if (destPath.size() > kMaxPathLength) return ZipWriteError;
-    if (BusyHeld()) return ZipBusy;
-    BusyGuard busy;
-    return body();
-}
+  private:
+    bool& busy_;
+};
 
 // --- Decoders ----------------------------------------------------------------
 
@@ -89,83 +70,116 @@ Decoder DecoderFor(uint16_t method) {
 }
 
 // --- The output file ---------------------------------------------------------
+//
+// Everything below the destination folder is reached from a descriptor of
+// that folder, one name at a time, and no symlink is followed on the way:
+// folders are made with mkdirat and opened with O_NOFOLLOW, and a member
+// whose path crosses a symlink (or ends at one) fails with ZipUnsafePath. A
+// file is written under a temporary name in its folder and renamed over the
+// old name only when it is complete: an existing file is replaced, never
+// truncated or written through, so a hard link to it elsewhere keeps its
+// contents, and a failed member leaves the old file as it was.
 
-// Makes an existing file writable, so that it can be replaced ("clears its
-// attributes").
-void MakeWritable(const std::filesystem::path& path) {
+// Whether the entry name in folder is a symlink.
+bool IsSymlinkAt(int folder, const std::string& name) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-        ::chmod(path.c_str(), (st.st_mode | S_IWUSR) & 07777);
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens (making it when missing) the folder `name` inside `parent`, without
+// following a symlink. ZipUnsafePath for a symlink, ZipWriteError for
+// anything else that fails.
+ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd& folder) {
+    if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) return ZipWriteError;
+    folder = UniqueFd(
+        ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.IsOpen()) return ZipOk;
+    return IsSymlinkAt(parent.Get(), name) ? ZipUnsafePath : ZipWriteError;
+}
+
+// Walks the folders of a relative member path ('\' or '/' between names)
+// from base, making the missing ones. On ZipOk, folder is the last folder and
+// leaf the name after it ("" for a path that ends in a separator).
+ZipStatus WalkFolders(int base, std::string_view relative, UniqueFd& folder, std::string& leaf) {
+    folder = UniqueFd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    if (!folder.IsOpen()) return ZipWriteError;
+    for (;;) {
+        const size_t stop = relative.find_first_of("\\/");
+        if (stop == std::string_view::npos) {
+            leaf.assign(relative);
+            return ZipOk;
+        }
+        const std::string name(relative.substr(0, stop));
+        relative.remove_prefix(stop + 1);
+        if (name.empty() || name == ".") continue;
+        UniqueFd next;
+        if (const ZipStatus status = EnterFolder(folder, name, next); status != ZipOk)
+            return status;
+        folder = std::move(next);
     }
 }
 
-// Creates path for writing, replacing a file of that name (a read-only one
-// too). A new file is tried first, so the common case costs one call.
-UniqueFd OpenOutput(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        MakeWritable(path);
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    return UniqueFd(fd);
-}
-
-// The file a member is written to. Deleted again unless Keep() was called,
-// whichever way the extraction ends.
+// The file a member is written to: a temporary file in its folder, renamed
+// to its name by Commit. Deleted unless committed, whichever way the
+// extraction ends.
 class OutputFile {
   public:
-    explicit OutputFile(std::filesystem::path path) : path_(std::move(path)) {}
+    OutputFile(UniqueFd folder, std::string name)
+        : folder_(std::move(folder)), name_(std::move(name)) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() {
-        if (created_ && !keep_) {
+        if (created_ && !committed_) {
             file_.Reset();
-            ::unlink(path_.c_str());
+            ::unlinkat(folder_.Get(), temp_.c_str(), 0);
         }
     }
 
-    // Creates the file; when its folder is missing, creates the folders and
-    // tries once more.
+    // Creates the temporary file.
     bool Create() {
-        file_ = OpenOutput(path_);
-        if (!file_.IsOpen() && errno == ENOENT && path_.has_parent_path() &&
-            MakeDirectories(path_.parent_path().native()) == 0) {
-            file_ = OpenOutput(path_);
+        static std::atomic<uint32_t> counter{0};
+        for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
+            temp_ =
+                ".zipx-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+            file_ = UniqueFd(::openat(folder_.Get(), temp_.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!file_.IsOpen() && errno != EEXIST) break;
         }
         created_ = file_.IsOpen();
         return created_;
     }
 
     int Fd() const { return file_.Get(); }
-    void Keep() { keep_ = true; }
 
-    // Sets the last-write time and closes the file. Failures here are not
-    // statuses: they are raised as std::system_error.
-    void SetTimeAndClose(std::time_t lastWrite) {
+    // Sets the last-write time, closes the file and puts it in place of its
+    // name. ZipUnsafePath when the name is a symlink (left as it is),
+    // ZipWriteError when stamping, closing or renaming fails.
+    ZipStatus Commit(std::time_t lastWrite) {
         const timespec times[2] = {{0, UTIME_OMIT}, {lastWrite, 0}};
-        if (::futimens(file_.Get(), times) != 0) Raise("cannot set the time of");
-        if (!file_.Reset()) Raise("cannot close");
+        const bool stamped = ::futimens(file_.Get(), times) == 0;
+        const bool closed = file_.Reset();
+        if (!stamped || !closed) return ZipWriteError;
+        if (IsSymlinkAt(folder_.Get(), name_)) return ZipUnsafePath;
+        if (::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), name_.c_str()) != 0)
+            return ZipWriteError;  // a folder of that name, for one
+        committed_ = true;
+        return ZipOk;
     }
 
   private:
-    [[noreturn]] void Raise(const char* what) const {
-        throw std::system_error(errno, std::generic_category(),
-                                std::string(what) + " " + path_.string());
-    }
-
-    std::filesystem::path path_;
+    UniqueFd folder_;
+    std::string name_;
+    std::string temp_;
     UniqueFd file_;
     bool created_ = false;
-    bool keep_ = false;
+    bool committed_ = false;
 };
 
-// A DOS date/time (date in the high 16 bits) read as local time. mktime
-// consults the time zone file on every call, and the members of an archive
-// mostly share a few stamps: the last conversion is kept.
-std::time_t DosTimeToUnix(uint32_t dos) {
-    static uint32_t lastDos = 0;
-    static std::time_t lastTime = -1;
-    if (dos == lastDos && lastTime != -1) return lastTime;
+// A DOS date/time (date in the high 16 bits) read as local time. The last
+// conversion is kept in the reader's cache.
+std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
+    if (dos == cache.LastDosTime && cache.LastUnixTime != -1)
+        return static_cast<std::time_t>(cache.LastUnixTime);
     std::tm tm{};
     tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;  // years since 1980
     tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
@@ -174,14 +188,42 @@ std::time_t DosTimeToUnix(uint32_t dos) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
     tm.tm_isdst = -1;                              // whatever daylight saving held then
-    lastDos = dos;
-    lastTime = std::mktime(&tm);
-    return lastTime;
+    const std::time_t time = std::mktime(&tm);
+    cache.LastDosTime = dos;
+    cache.LastUnixTime = time;
+    return time;
 }
 
-// The member at headerOffset, once Busy is held.
-int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                          uint32_t directorySize) {
+// Adds [begin, end) to the disjoint ranges claimed; false (nothing added)
+// when it overlaps one of them.
+bool Claim(std::map<int64_t, int64_t>& claimed, int64_t begin, int64_t end) {
+    auto next = claimed.lower_bound(begin);
+    if (next != claimed.end() && next->first < end) return false;
+    if (next != claimed.begin() && std::prev(next)->second > begin) return false;
+    claimed.emplace_hint(next, begin, end);
+    return true;
+}
+
+// The CRC-32 of the data descriptor at position: the first four bytes, or
+// the next four when the first are the descriptor's signature and not the
+// CRC of the data (computedCrc). Nothing when the archive ends first.
+std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t computedCrc) {
+    uint8_t bytes[8];
+    const int64_t got = ReadAt(fd, position, bytes, sizeof bytes);
+    if (got < 4) return std::nullopt;
+    const uint32_t first = fmt::Load32(bytes);
+    if (first != fmt::kDataDescriptorSignature || first == computedCrc) return first;
+    if (got < 8) return std::nullopt;
+    return fmt::Load32(bytes + 4);
+}
+
+}  // namespace
+
+// The member at headerOffset, once Busy is held, written to relativePath
+// below the destination folder.
+ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
+                                    std::string_view relativePath, int64_t headerOffset,
+                                    const std::optional<DirectorySizes>& directory) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     // One read brings the local header and, for a small member, its data.
     uint8_t head[kHeadReadSize];
@@ -197,10 +239,10 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
     const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
                                fmt::Load16(header + fmt::kLocalNameLength) +
                                fmt::Load16(header + fmt::kLocalExtraLength);
-    // With a data descriptor the CRC and sizes follow the data, and the
-    // local header's fields do not count. A compressed member finds its own
-    // end; a stored one can only be copied when the central directory's size
-    // is at hand.
+    // The sizes in use. Without a data descriptor, the local header's, which
+    // must be the directory's. With one, the local header's fields do not
+    // count: the directory's sizes are used when at hand; otherwise a
+    // compressed member finds its own end and a stored one cannot be copied.
     const bool hasDescriptor = (flags & fmt::kFlagDataDescriptor) != 0;
     uint32_t expectedCrc = 0;
     uint32_t compressedSize = SizeUnknown;
@@ -210,8 +252,9 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
         expectedCrc = fmt::Load32(header + fmt::kLocalCrc);
         compressedSize = fmt::Load32(header + fmt::kLocalCompressedSize);
         uncompressedSize = fmt::Load32(header + fmt::kLocalUncompressedSize);
-    } else if (method == fmt::kMethodStored && directorySize != uint32_t{SizeUnknown}) {
-        compressedSize = uncompressedSize = directorySize;
+    } else if (directory) {
+        compressedSize = directory->Compressed;
+        uncompressedSize = directory->Uncompressed;
     } else {
         sizesKnown = false;
     }
@@ -224,16 +267,36 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
         (compressedSize >= uint32_t{SizeUnknown} || uncompressedSize >= uint32_t{SizeUnknown})) {
         return ZipNotSupported;
     }
-
-    std::string dest(destPath);
-    SlashesToBackslashes(dest);
-    if (dest.ends_with('\\')) {  // a directory member: folders only
-        return MakeDirectories(dest) == 0 ? ZipOk : ZipWriteError;
+    if (sizesKnown) {
+        struct stat st {};
+        if (::fstat(archiveFd, &st) != 0 || dataOffset + int64_t{compressedSize} > st.st_size)
+            return ZipReadError;  // the data would run past the end of the archive
+        if (!hasDescriptor && directory &&
+            (directory->Compressed != compressedSize ||
+             directory->Uncompressed != uncompressedSize)) {
+            return ZipSizeError;  // what the listing shows is not what the header says
+        }
+        if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
+        if (outputLeft_ && uncompressedSize > *outputLeft_) return ZipOutputLimit;
+        if (claimed_ != nullptr && !Claim(*claimed_, headerOffset, dataOffset + compressedSize))
+            return ZipOverlapError;
     }
-    const Decoder decoder = DecoderFor(method);
-    if (decoder == nullptr) return ZipNotSupported;
 
-    OutputFile output(NativePath(dest));
+    const Decoder decoder = DecoderFor(method);
+    const bool folderOnly =
+        relativePath.empty() || relativePath.ends_with('\\') || relativePath.ends_with('/');
+    if (!folderOnly && decoder == nullptr) return ZipNotSupported;
+
+    if (const ZipStatus status = dest.Open(); status != ZipOk) return status;
+    UniqueFd folder;
+    std::string leaf;
+    if (const ZipStatus status = WalkFolders(dest.Fd.Get(), relativePath, folder, leaf);
+        status != ZipOk) {
+        return status;
+    }
+    if (folderOnly) return ZipOk;  // a directory member: folders only
+    if (leaf == "." || leaf == "..") return ZipWriteError;
+    OutputFile output(std::move(folder), leaf);
     if (!output.Create()) return ZipWriteError;
     const auto dataInHead = static_cast<size_t>(
         std::clamp<int64_t>(headBytes - (dataOffset - headerOffset), 0, headBytes));
@@ -241,46 +304,98 @@ int32_t ExtractOpenMember(int archiveFd, std::string_view destPath, int64_t head
                       std::span<const uint8_t>(head + headBytes - dataInHead, dataInHead));
     FileSink sink(output.Fd());
     ExtractFrame frame(source, sink);
+    frame.Hooks = &hooks_;
+    frame.Cache = &cache_;
     frame.CompressedSize = static_cast<int32_t>(compressedSize);
     frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
     frame.GeneralFlags = flags;
-    frame.BytesConsumed = 0;
-    frame.AbortRequested = false;
-    frame.InputExhausted = false;
-    PumpMessages();
+    if (sizesKnown) frame.OutputLimit = uncompressedSize;
+    if (outputLeft_) frame.OutputLimit = std::min(frame.OutputLimit, *outputLeft_);
+    frame.Pump();
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
-    const int32_t result = decoder(frame);
+    const ZipStatus result = StatusFromDecoder(decoder(frame));
     const uint32_t crc = ~frame.CrcRegister;
+    if (outputLeft_) *outputLeft_ -= frame.BytesWritten;  // kept or not, it was written
+    // Past the limit (a member without declared sizes), or past the declared
+    // size: the decoder stopped at the refused write.
+    if (frame.OutputOverrun) return sizesKnown ? ZipSizeError : ZipOutputLimit;
+    // The member's own data (within the archive, as checked above) ended
+    // before the decoder was done: they do not give the declared size.
+    if (result == ZipReadError && sizesKnown && frame.InputExhausted) return ZipSizeError;
     if (result != ZipOk) return result;  // the output goes with OutputFile
-    if (hasDescriptor) expectedCrc = ReadDescriptorCrc(frame, crc);
+    if (sizesKnown && frame.BytesWritten != uncompressedSize) return ZipSizeError;
+    if (hasDescriptor) {
+        if (sizesKnown) {
+            const auto descriptorCrc =
+                ReadDescriptorCrcAt(archiveFd, dataOffset + int64_t{compressedSize}, crc);
+            if (!descriptorCrc) return ZipReadError;
+            expectedCrc = *descriptorCrc;
+        } else {
+            expectedCrc = ReadDescriptorCrc(frame, crc);
+        }
+    }
     if (crc != expectedCrc) return ZipCrcError;
-    output.Keep();
-    output.SetTimeAndClose(DosTimeToUnix(dosTime));
-    return ZipOk;
+    return output.Commit(DosTimeToUnix(dosTime, cache_));
 }
-
-}  // namespace
 
 bool HasDecoder(uint16_t method) {
     return DecoderFor(method) != nullptr;
 }
 
-int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
-                      int64_t headerOffset) {
-    return RunExclusive(destPath, [&]() -> int32_t {
-        const UniqueFd archive = OpenForReading(NativePath(archivePath));
-        if (!archive.IsOpen()) return ZipOpenError;
-        return ExtractOpenMember(archive.Get(), destPath, headerOffset, SizeUnknown);
-    });
+ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view destPath,
+                                int64_t headerOffset) {
+    if (destPath.size() > kMaxPathLength) return ZipWriteError;
+    if (busy_) return ZipBusy;
+    const BusyGuard busy(busy_);
+    const UniqueFd archive = OpenForReading(NativePath(archivePath));
+    if (!archive.IsOpen()) return ZipOpenError;
+    return ExtractToPath(archive.Get(), destPath, headerOffset, std::nullopt);
 }
 
-int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                      uint32_t directorySize) {
-    return RunExclusive(destPath, [&]() -> int32_t {
-        return ExtractOpenMember(archiveFd, destPath, headerOffset, directorySize);
-    });
+ZipStatus Reader::ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                                std::optional<DirectorySizes> directory) {
+    if (destPath.size() > kMaxPathLength) return ZipWriteError;
+    if (busy_) return ZipBusy;
+    const BusyGuard busy(busy_);
+    return ExtractToPath(archiveFd, destPath, headerOffset, directory);
+}
+
+ZipStatus Reader::ExtractInto(int archiveFd, DestinationFolder& dest, std::string_view relativePath,
+                              int64_t headerOffset,
+                              const std::optional<DirectorySizes>& directory) {
+    if (busy_) return ZipBusy;
+    const BusyGuard busy(busy_);
+    return ExtractOpenMember(archiveFd, dest, relativePath, headerOffset, directory);
+}
+
+// A destination path as the caller gave it: its last name is the member's,
+// the folders before it are the caller's choice.
+ZipStatus Reader::ExtractToPath(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                                const std::optional<DirectorySizes>& directory) {
+    std::string dest(destPath);
+    SlashesToBackslashes(dest);
+    // The last name; a trailing separator (a directory member) stays with it.
+    const size_t cut =
+        dest.size() > 1 ? dest.find_last_of('\\', dest.size() - 2) : std::string::npos;
+    DestinationFolder base{cut == std::string::npos ? std::string(".") : dest.substr(0, cut + 1),
+                           {}};
+    const std::string relative = cut == std::string::npos ? dest : dest.substr(cut + 1);
+    return ExtractOpenMember(archiveFd, base, relative, headerOffset, directory);
+}
+
+ZipStatus DestinationFolder::Open() {
+    if (Fd.IsOpen()) return ZipOk;
+    if (MakeDirectories(Path) != 0) return ZipWriteError;
+    Fd = UniqueFd(::open(NativePath(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Fd.IsOpen() ? ZipOk : ZipWriteError;
+}
+
+ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
+                        int64_t headerOffset) {
+    Reader reader;
+    return reader.ExtractMember(archivePath, destPath, headerOffset);
 }
 
 int32_t MakeDirectories(std::string_view path) {
@@ -302,7 +417,7 @@ int32_t CopyStored(ExtractFrame& frame) {
         if (frame.Archive.Read(window, static_cast<size_t>(n)) != n) return ZipReadError;
         if (!frame.FlushWindow(static_cast<size_t>(n))) return ZipWriteError;
         frame.BytesConsumed += n;
-        PumpMessages();
+        frame.Pump();
         frame.CheckAbort();
     }
     return frame.AbortRequested ? ZipUserAbort : ZipOk;

@@ -7,9 +7,9 @@
 //                                                                   v
 //   output file <--FlushWindow (+ CRC-32)-- Window <----------------+
 //
-// Only one extraction runs at a time in the process (ExtractMember's Busy
-// flag); the frame is created by ExtractMember for each member and handed to
-// the decoder it dispatches to.
+// A frame belongs to one member's extraction: the Reader (unzip.h) creates it
+// for each member and hands it to the decoder it dispatches to. Nothing in it
+// is shared between frames, so readers on different threads never meet.
 //
 // The bit reader
 // --------------
@@ -24,24 +24,32 @@
 //     BitBuffer and InputBuffer, so after a decoder returns, the caller can
 //     go on reading from exactly where the decoder stopped (the data
 //     descriptor after a deflated member, for instance).
-// End of input: once more than CompressedSize + 2 bytes were consumed, or a
-// read fails or finds the end of the archive, InputExhausted is set and the
-// buffer keeps delivering its stale bytes. Decoders test InputExhausted at
-// their own checkpoints (before each symbol) and return ZipReadError; what
-// they decode from the stale bytes in between is discarded with the output.
+// End of input: the input ends where the member's data end (after
+// CompressedSize bytes; with SizeUnknown, at the end of the archive) or where
+// a read fails. Nothing past that end is read, and no byte is ever delivered
+// twice. A decoder that looks ahead past the end (a Huffman lookup wider
+// than the codes left) first gets kInputEndSlack zero bytes; asking for more
+// sets InputExhausted, and from then on it gets zeros. Decoders test
+// InputExhausted at their own checkpoints (before each symbol) and return
+// ZipReadError; what they decode from the zeros in between is discarded
+// with the output.
 //
 // The window
 // ----------
 // Decoders write output into Window[WindowPos++] and call FlushWindow when
 // it is full (32768 bytes) and once at the end. FlushWindow writes the bytes
 // to the output and feeds them to the CRC-32, whether the write succeeded or
-// not; it never moves WindowPos.
+// not; it never moves WindowPos. Every write of decoded bytes goes through
+// WriteOutput, which counts them and refuses (OutputOverrun, nothing
+// written) a write that would take the member past OutputLimit: its
+// declared size, or what the reader's output cap leaves.
 //
 // Hooks
 // -----
-// The host program installs a message pump (keeps its window responsive
-// during long extractions) and an abort-key query (is Escape held down right
-// now?). Both default to doing nothing.
+// The frame points at the hooks of the reader that runs it: a message pump
+// (keeps the host's window responsive during long extractions) and an
+// abort-key query (is Escape held down right now?). Without hooks, or with
+// empty ones, nothing is pumped and the key is never down.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +66,7 @@ namespace zip {
 // Where a member's raw bytes come from (the archive file, or memory in tests
 // and benchmarks).
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Reads up to count bytes; returns the number read, 0 at the end, -1 on
     // an error.
@@ -67,25 +75,25 @@ public:
 
 // Where decoded bytes go (the output file, or memory).
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     // Writes all count bytes; false on any error.
     virtual bool Write(const uint8_t* data, size_t count) = 0;
 };
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     int64_t Read(uint8_t* buffer, size_t count) override;
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
 };
 
 class VectorSink final : public ByteSink {
-public:
+  public:
     bool Write(const uint8_t* data, size_t count) override {
         bytes.insert(bytes.end(), data, data + count);
         return true;
@@ -93,28 +101,40 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// --- Hooks and the pump clock ---------------------------------------------
+// --- Hooks and the per-reader cache -----------------------------------------
 
-using PumpHook = std::function<void()>;
-using AbortKeyHook = std::function<bool()>;
+// What the host program runs during an extraction. Either may be empty.
+struct ReaderHooks {
+    std::function<void()> Pump;      // dispatches the host's pending messages
+    std::function<bool()> AbortKey;  // whether the abort key (Escape) is down now
+};
 
-// Installs the message pump; an empty function restores the no-op.
-void SetPumpHook(PumpHook hook);
-// Installs the query "is the abort key (Escape) held down now?"; an empty
-// function restores the default, which answers no.
-void SetAbortKeyHook(AbortKeyHook hook);
+// The packed tables of inflate's dynamic blocks (inflate.cpp).
+struct InflateTables;
+struct InflateTablesDeleter {
+    void operator()(InflateTables* tables) const noexcept;
+};
 
-// Milliseconds of a monotonic clock, wrapping at 2^32 like a tick count.
-uint32_t TickCount();
-// The tick of the last PumpMessages; 0 until the first one.
-uint32_t LastPumpTick();
-// Runs the pump hook and notes the tick.
-void PumpMessages();
+// What a reader keeps from one member to the next, to save work; owned by
+// the reader, used by one extraction at a time.
+struct DecoderCache {
+    // One set of inflate's tables, handed to each deflated member and given
+    // back afterwards (allocating them per member costs more than small
+    // members take to decode).
+    std::unique_ptr<InflateTables, InflateTablesDeleter> SpareInflateTables;
+    // The last DOS date/time turned into a time stamp: mktime reads the time
+    // zone file on every call, and the members of an archive share a few.
+    uint32_t LastDosTime = 0;
+    int64_t LastUnixTime = -1;
+};
 
 // --- The frame -------------------------------------------------------------
 
 struct ExtractFrame {
     static constexpr int32_t kInputBufferSize = 4096;
+    // Zero bytes a decoder may look ahead past the end of its input before
+    // the input counts as exhausted: two, the most a 16-bit NeedBits loads.
+    static constexpr int32_t kInputEndSlack = 2;
     static constexpr uint32_t kWindowSize = 32768;
 
     ExtractFrame(ByteSource& archive, ByteSink& output);
@@ -127,7 +147,8 @@ struct ExtractFrame {
     int32_t CompressedSize = 0;    // or SizeUnknown
     int32_t UncompressedSize = 0;  // or SizeUnknown
     uint16_t GeneralFlags = 0;
-    bool InputExhausted = false;
+    bool InputEnded = false;      // the input's end was reached; slack zeros were served
+    bool InputExhausted = false;  // a decoder asked for more than the input and its slack
     bool AbortRequested = false;
 
     // Bit reader.
@@ -139,12 +160,23 @@ struct ExtractFrame {
     uint32_t WindowPos = 0;  // 0..32767 between symbols; 32768 means "flush now"
 
     uint32_t CrcRegister = CrcPreset;
+    uint64_t BytesWritten = 0;          // decoded bytes written to the output so far
+    uint64_t OutputLimit = UINT64_MAX;  // WriteOutput never passes it
+    bool OutputOverrun = false;         // a write was refused for passing OutputLimit
     int32_t LastPercent = 0;
 
     ByteSource& Archive;
     ByteSink& Output;
+    const ReaderHooks* Hooks = nullptr;  // the reader's; none: no pump, no abort key
+    DecoderCache* Cache = nullptr;       // the reader's; none: nothing is kept
 
-    // Loads the next block of the archive into InputBuffer.
+    // Runs the host's message pump, if any.
+    void Pump() const {
+        if (Hooks != nullptr && Hooks->Pump) Hooks->Pump();
+    }
+
+    // Loads the next block of the member's data into InputBuffer (at most
+    // what is left of CompressedSize); past the end, zeros (see above).
     void RefillInput();
 
     uint8_t ReadByte() {
@@ -166,7 +198,12 @@ struct ExtractFrame {
 
     // Writes Window[0, n) to the output and feeds it to the CRC-32; true when
     // every byte was written.
-    bool FlushWindow(size_t n);
+    bool FlushWindow(size_t n) { return WriteOutput(Window.get(), n); }
+
+    // Writes n decoded bytes to the output and feeds them to the CRC-32 (even
+    // when the write fails). False when a byte was not written; a write that
+    // would pass OutputLimit writes nothing and sets OutputOverrun.
+    bool WriteOutput(const uint8_t* data, size_t n);
 
     void CrcUpdate(const uint8_t* data, size_t len) {
         CrcRegister = zip::CrcUpdate(CrcRegister, data, len);

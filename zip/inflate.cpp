@@ -261,10 +261,21 @@ constexpr uint32_t kDistanceRootBits = 10;
 constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
 constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
-struct FastCodes {
+}  // namespace
+
+// Also the set a reader's cache keeps between members (frame.h).
+struct InflateTables {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceTableSize> distance;
 };
+
+void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
+    delete tables;
+}
+
+namespace {
+
+using FastCodes = InflateTables;
 
 uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
     return base << 16 | kLengthOrDistance | codeLength << 8 | (codeLength + extraBits);
@@ -596,20 +607,23 @@ void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
 
 // --- Blocks ---------------------------------------------------------------------
 
-// The packed tables of dynamic blocks: one set kept between members (one
-// extraction runs at a time), handed out and given back.
-std::unique_ptr<FastCodes>& SpareFastCodes() {
-    thread_local std::unique_ptr<FastCodes> spare;
-    return spare;
-}
-
-std::unique_ptr<FastCodes> TakeFastCodes() {
-    if (auto& spare = SpareFastCodes()) return std::move(spare);
+// The packed tables of dynamic blocks: the set the reader's cache holds, or
+// a new one; given back to the cache after the member.
+std::unique_ptr<FastCodes> TakeFastCodes(ExtractFrame& f) {
+    if (f.Cache != nullptr && f.Cache->SpareInflateTables)
+        return std::unique_ptr<FastCodes>(f.Cache->SpareInflateTables.release());
     return std::unique_ptr<FastCodes>(new (std::nothrow) FastCodes);
 }
 
 struct FastCodesReturn {
-    void operator()(FastCodes* codes) const { SpareFastCodes().reset(codes); }
+    DecoderCache* cache = nullptr;
+    void operator()(FastCodes* codes) const {
+        if (cache != nullptr) {
+            cache->SpareInflateTables.reset(codes);
+        } else {
+            delete codes;
+        }
+    }
 };
 
 struct Inflater {
@@ -858,7 +872,10 @@ int32_t InflateBlock(Inflater& z, bool& lastBlock) {
 
 int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
     Inflater z{frame, nullptr, {}};
-    if (fastLoop) z.dynamicFast.reset(TakeFastCodes().release());
+    if (fastLoop) {
+        z.dynamicFast = std::unique_ptr<FastCodes, FastCodesReturn>(TakeFastCodes(frame).release(),
+                                                                    FastCodesReturn{frame.Cache});
+    }
     frame.InputPos = 0;
     frame.InputLast = -1;
     frame.WindowPos = 0;

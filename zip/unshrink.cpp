@@ -20,7 +20,8 @@ constexpr int32_t kFirstStringCode = 257;
 constexpr int32_t kLastStringCode = 8191;
 constexpr int32_t kStringCodes = kLastStringCode - kFirstStringCode + 1;
 constexpr uint32_t kStackSize = 8193;
-constexpr uint32_t kOutputSize = 767;
+// Decoded bytes are written in blocks of this size.
+constexpr uint32_t kOutputSize = 32768;
 
 // Bits of a parent entry during a partial clear: bit 15 marks a candidate for
 // freeing; a free code's entry (a negated code number) has bits 14 and 15 set.
@@ -47,9 +48,7 @@ struct UnshrinkWorkArea {
 // Writes the waiting bytes to the output and feeds them to the CRC-32 (even
 // when the write fails, as FlushWindow does). True when all were written.
 bool UnshrinkFlush(ExtractFrame& frame, UnshrinkWorkArea& area) {
-    const bool written = area.outputCount == 0 || frame.Output.Write(area.output, area.outputCount);
-    frame.CrcUpdate(area.output, area.outputCount);
-    return written;
+    return frame.WriteOutput(area.output, area.outputCount);
 }
 
 // False only when the flush of a full output buffer failed.
@@ -138,7 +137,7 @@ int32_t Unshrink(ExtractFrame& frame) {
     // 64 bits: CompressedSize * 8 passes int32 from 256 MB on.
     int64_t bitsLeft = int64_t{frame.CompressedSize} * 8 - kFirstCodeSize;
 
-    while (!frame.AbortRequested && bitsLeft >= codeSize) {
+    while (!frame.AbortRequested && !frame.InputExhausted && bitsLeft >= codeSize) {
         const int32_t code = readCode();
         bitsLeft -= codeSize;
 
@@ -191,6 +190,8 @@ int32_t Unshrink(ExtractFrame& frame) {
     }
 
     if (frame.AbortRequested) return ZipUserAbort;
+    // The data ended before their compressed size was spent.
+    if (frame.InputExhausted) return ZipReadError;
     return UnshrinkFlush(frame, *area) ? ZipOk : ZipWriteError;
 }
 

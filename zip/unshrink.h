@@ -21,7 +21,8 @@ namespace zip {
 
 // Decodes the member the frame is positioned at to the output, through an
 // output buffer of its own (the window is not used). Returns ZipOk,
-// ZipWriteError, ZipFormatError, ZipUserAbort or ZipNotSupported.
+// ZipWriteError, ZipFormatError, ZipReadError (the data end before their
+// compressed size), ZipUserAbort or ZipNotSupported.
 int32_t Unshrink(ExtractFrame& frame);
 
 }  // namespace zip

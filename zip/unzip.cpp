@@ -4,12 +4,14 @@
 // extract.cpp.
 #include "unzip.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "zipformat.h"
 
@@ -20,6 +22,7 @@ namespace fmt = format;
 
 constexpr size_t kEndSearchBlock = 4096;  // the end record is sought back in blocks of this size
 constexpr size_t kMaxNameLength = 259;    // longer entry names are cut
+constexpr size_t kMaxPathLength = 259;    // longer destination paths are refused
 constexpr size_t kMaxMaskLength = 255;    // masks and names are matched on this many characters
 // FindFirstLocalHeader looks at three quarters of this many first bytes.
 constexpr int64_t kLeadInSearchSpan = 262143;
@@ -76,13 +79,14 @@ int32_t Ratio(int64_t compressed, int64_t uncompressed) {
 
 // Member failures that end the whole run: the archive itself cannot be read
 // on, the user asked to stop, or another extraction holds the reader.
-bool StopsTheRun(int32_t status) {
+bool StopsTheRun(ZipStatus status) {
     switch (status) {
         case ZipReadError:
         case ZipFormatError:
         case ZipUserAbort:
         case ZipBusy:
         case ZipOpenError:
+        case ZipOutputLimit:
             return true;
         default:
             return false;
@@ -99,10 +103,12 @@ void ApplyAttributes(const std::string& target, uint8_t attributes) {
     const bool isFolder = target.ends_with('\\');
     if (!isFolder && (attributes & fmt::kDosReadOnly) == 0) return;
     const auto path = NativePath(target);
+    // What was just written: a symlink there now was not made by us.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
     const mode_t mode = isFolder ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t{0222});
-    if ((mode & 07777) != (st.st_mode & 07777)) ::chmod(path.c_str(), mode & 07777);
+    if ((mode & 07777) != (st.st_mode & 07777))
+        ::fchmodat(AT_FDCWD, path.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW);
 }
 
 // Copies at most kMaxMaskLength characters of text into buffer, upper-casing
@@ -158,7 +164,8 @@ std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& r
         for (int64_t i = block - static_cast<int64_t>(fmt::kEndRecordSize); i >= 0; --i) {
             const uint8_t* record = buffer.data() + i;
             if (fmt::HasSignature(record, fmt::kEndRecordSignature)) {
-                return EndRecord{start + i, fmt::Load32(record + fmt::kEndDirectoryOffset)};
+                return EndRecord{start + i, fmt::Load32(record + fmt::kEndDirectoryOffset),
+                                 fmt::Load32(record + fmt::kEndDirectorySize)};
             }
         }
         if (start == 0) return std::nullopt;
@@ -168,7 +175,7 @@ std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& r
     }
 }
 
-int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
+ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
     DirClose(cursor);
     cursor.Archive = OpenForReading(NativePath(path));
     if (!cursor.IsOpen()) return ZipFileError;
@@ -199,22 +206,38 @@ int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn) {
         DirClose(cursor);
         return ZipDirectoryError;
     }
+    // Nothing is allocated for a directory that does not start like one.
+    if (!DirectoryStartsAt(fd, offset)) {
+        DirClose(cursor);
+        return ZipNoMoreEntries;
+    }
+    // A directory said to be larger than the file is damaged too. (One that
+    // starts at the end record is empty, whatever its size says.)
+    if (offset < end->Position && offset + int64_t{end->DirectorySize} > size) {
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
     // The image ends with the end record's signature, which marks the end of
     // the entries.
     const auto imageSize = static_cast<size_t>(end->Position - offset + 4);
-    cursor.Image.resize(imageSize);
+    try {
+        cursor.Image.resize(imageSize);
+    } catch (const std::bad_alloc&) {
+        DirClose(cursor);
+        return ZipDirectoryError;
+    }
     if (ReadAt(fd, offset, cursor.Image.data(), imageSize) != static_cast<int64_t>(imageSize)) {
         DirClose(cursor);
         return ZipFileError;
     }
     cursor.LeadIn = std::max(leadIn, 0);
     cursor.Position = 0;
-    const int32_t status = ReadDirEntry(cursor);
+    const ZipStatus status = ReadDirEntry(cursor);
     if (status != ZipOk) DirClose(cursor);
     return status;
 }
 
-int32_t ReadDirEntry(DirCursor& cursor) {
+ZipStatus ReadDirEntry(DirCursor& cursor) {
     const size_t remaining = cursor.Image.size() - std::min(cursor.Position, cursor.Image.size());
     const uint8_t* const entry = cursor.Image.data() + (cursor.Image.size() - remaining);
     if (remaining >= 4 && fmt::HasSignature(entry, fmt::kEndRecordSignature))
@@ -243,9 +266,9 @@ int32_t ReadDirEntry(DirCursor& cursor) {
     return ZipOk;
 }
 
-int32_t DirFindNext(DirCursor& cursor) {
+ZipStatus DirFindNext(DirCursor& cursor) {
     if (!cursor.IsOpen()) return ZipNoMoreEntries;
-    const int32_t status = ReadDirEntry(cursor);
+    const ZipStatus status = ReadDirEntry(cursor);
     if (status != ZipOk) DirClose(cursor);
     return status;
 }
@@ -325,14 +348,14 @@ bool IsUnsafeMemberName(std::string_view name) {
 
 // --- Entry points ------------------------------------------------------------
 
-int32_t ListArchive(std::string_view archivePath, std::string_view mask,
-                    const ListCallback& callback) {
-    if (archivePath.empty() || !callback) return ZipMissingArgument;
+ListResult ListArchive(std::string_view archivePath, std::string_view mask,
+                       const ListCallback& callback) {
+    if (archivePath.empty() || !callback) return {ZipMissingArgument, 0};
     int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    if (!IsZipArchive(archivePath, leadIn)) return {ZipNotArchive, 0};
     ReportRecord record;
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return {ZipDirectoryError, 0};
     int32_t count = 0;
     int64_t totalSize = 0;
     int64_t totalCompressed = 0;
@@ -362,36 +385,78 @@ int32_t ListArchive(std::string_view archivePath, std::string_view mask,
     record.Ratio = Ratio(totalCompressed, totalSize);
     record.Status = ReportFinished;
     callback(count, record);
-    return count;
+    return {ZipOk, count};
 }
 
-int32_t ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                        std::string_view mask) {
-    if (archivePath.empty() || destFolder.empty()) return ZipMissingArgument;
+ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                                      std::string_view mask,
+                                      std::optional<uint64_t> maxOutputBytes) {
+    if (busy_) return {ZipBusy, 0, 0, ZipOk};
+    // The limit holds for this run only, whichever way it ends.
+    // The limit and the claimed ranges hold for this run only, whichever way
+    // it ends.
+    std::map<int64_t, int64_t> claimed;
+    struct RunScope {
+        Reader& reader;
+        ~RunScope() {
+            reader.outputLeft_.reset();
+            reader.claimed_ = nullptr;
+        }
+    } runScope{*this};
+    outputLeft_ = maxOutputBytes;
+    claimed_ = &claimed;
+    ExtractResult result;
+    if (archivePath.empty() || destFolder.empty()) {
+        result.Status = ZipMissingArgument;
+        return result;
+    }
     std::string folder(destFolder);
     SlashesToBackslashes(folder);
     if (!folder.ends_with('\\')) folder += '\\';
     int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) return ZipNotArchive;
+    if (!IsZipArchive(archivePath, leadIn)) {
+        result.Status = ZipNotArchive;
+        return result;
+    }
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return ZipDirectoryError;
-    int32_t count = 0;
+    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) {
+        result.Status = ZipDirectoryError;
+        return result;
+    }
+    DestinationFolder dest{folder, {}};
     std::string target;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
         // A name that leads out of the folder fails before any file system call.
-        if (IsUnsafeMemberName(cursor.Name)) continue;
+        if (IsUnsafeMemberName(cursor.Name)) {
+            ++result.Failed;
+            result.LastFailure = ZipUnsafePath;
+            continue;
+        }
         target.assign(folder).append(cursor.Name);
-        const int32_t status = ExtractMember(cursor.Archive.Get(), target,
-                                             LocalHeaderPosition(cursor), cursor.CompressedSize);
+        const ZipStatus status =
+            target.size() > kMaxPathLength
+                ? ZipWriteError
+                : ExtractInto(cursor.Archive.Get(), dest, cursor.Name, LocalHeaderPosition(cursor),
+                              DirectorySizes{cursor.CompressedSize, cursor.UncompressedSize});
         if (status == ZipOk) {
             ApplyAttributes(target, cursor.Attributes);
-            ++count;
+            ++result.Extracted;
         } else if (StopsTheRun(status)) {
-            return status;  // the cursor closes as it goes out of scope
+            result.Status = status;
+            return result;  // the cursor closes as it goes out of scope
+        } else {
+            ++result.Failed;
+            result.LastFailure = status;
         }
     } while (DirFindNext(cursor) == ZipOk);
-    return count;
+    return result;
+}
+
+ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                              std::string_view mask, std::optional<uint64_t> maxOutputBytes) {
+    Reader reader;
+    return reader.ExtractMatching(archivePath, destFolder, mask, maxOutputBytes);
 }
 
 }  // namespace zip

@@ -1,16 +1,24 @@
 // The ZIP reader: lists and extracts the members of an archive through its
 // central directory.
 //
-//     int32_t n = zip::ListArchive("temp.zip", "*.*", [](int32_t, const zip::ReportRecord& r) {
-//         if (r.Status == zip::ReportListed) std::puts(r.Name.c_str());
+//     zip::Reader reader({.Pump = [] { /* dispatch window messages */ }});
+//     const zip::ExtractResult r =
+//         reader.ExtractMatching("temp.zip", "/home/me/draws", "loto*.txt");
+//     if (r.Status != zip::ZipOk) std::puts(zip::StatusName(r.Status));
+//     zip::ListArchive("temp.zip", "*.*", [](int32_t, const zip::ReportRecord& record) {
+//         if (record.Status == zip::ReportListed) std::puts(record.Name.c_str());
 //     });
-//     int32_t extracted = zip::ExtractMatching("temp.zip", "/home/me/draws", "loto*.txt");
 //
-// Every operation answers with a count (>= 0) or one of the status codes of
-// ziptypes.h; nothing is shown or logged, and no archive, however damaged,
-// makes an operation throw. The one exception raised is std::system_error,
-// when the file system refuses to set the time of a finished file or to
-// close it.
+// Results. Every operation answers with a ZipStatus (ziptypes.h) or a small
+// result struct that keeps counts apart from the status; nothing is shown or
+// logged, and no archive and no file system failure makes an operation
+// throw (a file that cannot be stamped or closed is ZipWriteError).
+//
+// State. Everything an extraction keeps beyond one call lives in a Reader:
+// its hooks (message pump, abort key), its busy flag and its caches. Readers
+// share nothing, so two of them may run on two threads at once. One reader
+// runs one extraction at a time: a second one started on it meanwhile (for
+// instance from a message its pump dispatches) is refused with ZipBusy.
 //
 // Names. Member names keep '\' between folders inside the reader ('/' in an
 // archive becomes '\'); paths given to the reader may use either. They turn
@@ -20,17 +28,15 @@
 // ("C:x") or has a ".." component never reaches the file system: the member
 // is skipped as failed and the run goes on. Nothing here changes the
 // process's current directory.
-//
-// One extraction at a time. ExtractMember refuses to start (ZipBusy) while
-// another one runs, for instance when the host's message pump (frame.h)
-// starts a second extraction in the middle of the first.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fileio.h"
@@ -63,25 +69,32 @@ struct ReportRecord {
 // the number of members listed and the closing record.
 using ListCallback = std::function<void(int32_t count, const ReportRecord& record)>;
 
-// Reports every member whose name matches mask, in directory order. Returns
-// the number reported, or ZipMissingArgument (no path or no callback),
-// ZipNotArchive, ZipDirectoryError.
-int32_t ListArchive(std::string_view archivePath, std::string_view mask,
-                    const ListCallback& callback);
+// What a listing did: ZipOk, or ZipMissingArgument (no path or no
+// callback), ZipNotArchive, ZipDirectoryError; and the members reported.
+struct ListResult {
+    ZipStatus Status = ZipOk;
+    int32_t Listed = 0;
+};
+
+// Reports every member whose name matches mask, in directory order. Keeps
+// no state: any thread may list at any time.
+ListResult ListArchive(std::string_view archivePath, std::string_view mask,
+                       const ListCallback& callback);
 
 // --- Extraction by mask ------------------------------------------------------
 
-// Writes every member whose name matches mask (an empty mask matches all)
-// into destFolder, creating folders as needed and replacing existing files.
-// Returns the number of members extracted, or ZipMissingArgument,
-// ZipNotArchive, ZipDirectoryError, or the status that stopped the run
-// (ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy, ZipOpenError); the
-// members written before a stop stay. A member that fails its CRC check,
-// cannot be written, uses an unknown method, is encrypted, has an unsafe
-// name, or whose destination path would exceed 259 characters only fails
-// itself.
-int32_t ExtractMatching(std::string_view archivePath, std::string_view destFolder,
-                        std::string_view mask);
+// What an extraction by mask did.
+struct ExtractResult {
+    // ZipOk when every matching entry was tried. Otherwise what ended the run
+    // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError before any
+    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy,
+    // ZipOpenError or ZipOutputLimit from a member (the members written
+    // before it stay).
+    ZipStatus Status = ZipOk;
+    int32_t Extracted = 0;          // members written
+    int32_t Failed = 0;             // members that failed alone, the run going on
+    ZipStatus LastFailure = ZipOk;  // the status of the last of those
+};
 
 // True when the name would take a member outside the destination folder:
 // absolute ('\' or '/' first), a drive ("X:"), or a ".." component.
@@ -125,25 +138,28 @@ struct DirCursor {
 // Opens the archive, reads its central directory and the first entry.
 // Returns ZipOk; ZipFileError when the file cannot be opened or read, is
 // empty or has no end record; ZipDirectoryError when the end record leaves no
-// room for an entry or the directory offset lies after the end record;
-// ZipNoMoreEntries when there is no readable first entry. On failure the
-// cursor is closed.
+// room for an entry, the directory offset lies after the end record, the
+// recorded directory size runs past the end of the file, or the image cannot
+// be allocated; ZipNoMoreEntries when there is no readable first
+// entry. The image is never larger than the file, and nothing is allocated
+// for it before its first bytes were seen to be an entry (or the end record).
+// On failure the cursor is closed.
 //
 // Archives with a lead-in (leadIn > 0, from IsZipArchive) come in two
 // layouts: offsets counted from the start of the file, or from the first
 // local header. The directory is read at the recorded offset when an entry
 // (or the end record) stands there, else at that offset plus leadIn; local
 // header offsets are resolved the same way (LocalHeaderPosition).
-int32_t DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn = 0);
+ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn = 0);
 // Moves to the next entry; ZipNoMoreEntries at the end (the cursor is then
 // closed) or on a closed cursor.
-int32_t DirFindNext(DirCursor& cursor);
+ZipStatus DirFindNext(DirCursor& cursor);
 // Closes the archive and frees the image; nothing on a closed cursor.
 void DirClose(DirCursor& cursor);
 // Decodes the entry at cursor.Position (used by DirFindFirst and
 // DirFindNext): ZipOk, or ZipNoMoreEntries at the end of the directory or
 // when the entry does not fit in the image or lacks its signature.
-int32_t ReadDirEntry(DirCursor& cursor);
+ZipStatus ReadDirEntry(DirCursor& cursor);
 // Where the current entry's local header stands in the archive file.
 int64_t LocalHeaderPosition(const DirCursor& cursor);
 
@@ -153,6 +169,7 @@ using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_
 struct EndRecord {
     int64_t Position = 0;          // of the record in the file
     uint32_t DirectoryOffset = 0;  // as recorded: where the first directory entry starts
+    uint32_t DirectorySize = 0;    // as recorded: the directory's size in bytes
 };
 // The end of central directory record of a file of fileSize bytes, sought
 // backwards in 4096-byte blocks that overlap by 22 bytes (one read when the
@@ -174,23 +191,110 @@ bool MatchMask(std::string_view mask, std::string_view name);
 // name length x pattern length, whatever the pattern.
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
-// --- One member --------------------------------------------------------------
+// --- The reader -------------------------------------------------------------
 
-// Writes the member whose local header stands at headerOffset in the archive
-// to destPath. A destPath ending in '\' or '/' names a directory member:
-// its folders are created and no file is written. Returns ZipOk, a negative
-// status, or a positive value passed through from a decoder; on any failure
-// the output file is deleted. A destPath longer than 259 characters is
-// refused with ZipWriteError before anything is created.
-int32_t ExtractMember(std::string_view archivePath, std::string_view destPath,
-                      int64_t headerOffset);
-// The same on an archive that is already open for reading. directorySize is
-// the member's compressed size as the central directory records it: a
-// stored member whose local header leaves its sizes to a data descriptor is
-// copied by it. Without it (SizeUnknown) such a member has no usable size:
-// the copy runs to the end of the archive and fails with ZipReadError.
-int32_t ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
-                      uint32_t directorySize = SizeUnknown);
+// The folder members are written into: made (following symlinks, as the
+// caller chose it) and opened when the first member needs it.
+struct DestinationFolder {
+    std::string Path;  // reader path
+    UniqueFd Fd;
+    ZipStatus Open();
+};
+
+// A member's sizes as its central directory entry records them.
+struct DirectorySizes {
+    uint32_t Compressed = 0;
+    uint32_t Uncompressed = 0;
+};
+
+// Extracts members. Owns what extractions keep between calls (hooks, busy
+// flag, caches); see "State" above. Not copyable.
+class Reader {
+  public:
+    Reader() = default;
+    explicit Reader(ReaderHooks hooks) : hooks_(std::move(hooks)) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Replaces the hooks (not while an extraction runs on this reader).
+    void SetHooks(ReaderHooks hooks) { hooks_ = std::move(hooks); }
+    // Whether an extraction is running on this reader.
+    bool Busy() const { return busy_; }
+
+    // Writes every member whose name matches mask (an empty mask matches all)
+    // into destFolder, creating folders as needed and replacing existing
+    // files. A member that fails its CRC check, cannot be written, uses an
+    // unknown method, is encrypted, has an unsafe name, has invalid data in
+    // a way that spares the archive (ZipDataError), or whose destination
+    // path would exceed 259 characters only fails itself; see ExtractResult
+    // for what stops the run.
+    //
+    // Each byte of the archive is decoded at most once: a member whose local
+    // header and data overlap those of a member met before it in the run
+    // fails with ZipOverlapError (so that no archive multiplies its data by
+    // pointing many entries at one member).
+    //
+    // maxOutputBytes limits the bytes the run writes, counted over every
+    // member (failed ones too). A member that would pass it fails with
+    // ZipOutputLimit, before anything is written when its declared size
+    // already tells, else at the write that would pass it; the run stops
+    // there.
+    ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                                  std::string_view mask,
+                                  std::optional<uint64_t> maxOutputBytes = std::nullopt);
+
+    // Writes the member whose local header stands at headerOffset in the
+    // archive to destPath. A destPath ending in '\' or '/' names a directory
+    // member: its folders are created and no file is written. Returns ZipOk
+    // or the failure; on any failure the output file is deleted. A destPath
+    // longer than 259 characters is refused with ZipWriteError before
+    // anything is created; ZipBusy while this reader runs another one.
+    //
+    // Declared sizes rule: the output never passes the uncompressed size in
+    // use (decoding stops at the first write that would pass it, nothing of
+    // that write reaching the file), and data that give more or fewer bytes
+    // fail with ZipSizeError. Compressed data said to run past the end of
+    // the archive are ZipReadError before anything is created; decoders see
+    // the end of the member's compressed data as the end of their input.
+    ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
+                            int64_t headerOffset);
+    // The same on an archive that is already open for reading, with the
+    // member's sizes from its central directory entry when they are at hand
+    // (ExtractMatching always has them). Then they rule: a member whose local
+    // header declares other sizes fails with ZipSizeError before decoding,
+    // unless the sizes follow its data in a descriptor, where the
+    // directory's are used. Without them, a stored member whose sizes follow
+    // its data has no usable size: the copy runs to the end of the archive
+    // and fails with ZipReadError.
+    ZipStatus ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                            std::optional<DirectorySizes> directory = std::nullopt);
+
+  private:
+    ZipStatus ExtractToPath(int archiveFd, std::string_view destPath, int64_t headerOffset,
+                            const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractInto(int archiveFd, DestinationFolder& dest, std::string_view relativePath,
+                          int64_t headerOffset, const std::optional<DirectorySizes>& directory);
+    ZipStatus ExtractOpenMember(int archiveFd, DestinationFolder& dest,
+                                std::string_view relativePath, int64_t headerOffset,
+                                const std::optional<DirectorySizes>& directory);
+
+    ReaderHooks hooks_;
+    bool busy_ = false;
+    std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
+    // During an ExtractMatching: the archive ranges [first, second) of the
+    // members met so far (local header to the end of the data), disjoint.
+    std::map<int64_t, int64_t>* claimed_ = nullptr;
+    DecoderCache cache_;
+};
+
+// Shorthands that run one call on a reader of their own, without hooks.
+ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
+                              std::string_view mask,
+                              std::optional<uint64_t> maxOutputBytes = std::nullopt);
+ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
+                        int64_t headerOffset);
+
+// --- Pieces of the extraction --------------------------------------------------
 
 // Whether this build decodes the given method (stored always; shrunk,
 // imploded and deflated once their decoders are linked in).

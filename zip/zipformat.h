@@ -78,6 +78,7 @@ constexpr uint8_t kDosReadOnly = 0x01;
 
 constexpr uint32_t kEndRecordSignature = Signature(5, 6);  // "PK\5\6"
 constexpr size_t kEndRecordSize = 22;
+constexpr size_t kEndDirectorySize = 12;    // the directory's size in bytes, 4 bytes
 constexpr size_t kEndDirectoryOffset = 16;  // offset of the directory's first entry, 4 bytes
 static_assert(kEndDirectoryOffset + 4 + 2 == kEndRecordSize);  // then the comment length
 

@@ -2,25 +2,62 @@
 
 namespace zip {
 
-const char* StatusName(int32_t status) {
+const char* StatusName(ZipStatus status) {
     switch (status) {
-        case ZipOk: return "ZipOk";
-        case ZipCrcError: return "ZipCrcError";
-        case ZipWriteError: return "ZipWriteError";
-        case ZipReadError: return "ZipReadError";
-        case ZipFormatError: return "ZipFormatError";
-        case ZipUserAbort: return "ZipUserAbort";
-        case ZipNotSupported: return "ZipNotSupported";
-        case ZipEncrypted: return "ZipEncrypted";
-        case ZipBusy: return "ZipBusy";
-        case ZipDirectoryError: return "ZipDirectoryError";
-        case ZipNoMoreEntries: return "ZipNoMoreEntries";
-        case ZipFileError: return "ZipFileError";
-        case ZipNotArchive: return "ZipNotArchive";
-        case ZipOpenError: return "ZipOpenError";
-        case ZipMissingArgument: return "ZipMissingArgument";
-        default: return "";
+        case ZipOk:
+            return "ZipOk";
+        case ZipCrcError:
+            return "ZipCrcError";
+        case ZipWriteError:
+            return "ZipWriteError";
+        case ZipReadError:
+            return "ZipReadError";
+        case ZipFormatError:
+            return "ZipFormatError";
+        case ZipUserAbort:
+            return "ZipUserAbort";
+        case ZipNotSupported:
+            return "ZipNotSupported";
+        case ZipEncrypted:
+            return "ZipEncrypted";
+        case ZipBusy:
+            return "ZipBusy";
+        case ZipDirectoryError:
+            return "ZipDirectoryError";
+        case ZipNoMoreEntries:
+            return "ZipNoMoreEntries";
+        case ZipFileError:
+            return "ZipFileError";
+        case ZipNotArchive:
+            return "ZipNotArchive";
+        case ZipOpenError:
+            return "ZipOpenError";
+        case ZipDataError:
+            return "ZipDataError";
+        case ZipUnsafePath:
+            return "ZipUnsafePath";
+        case ZipSizeError:
+            return "ZipSizeError";
+        case ZipOutputLimit:
+            return "ZipOutputLimit";
+        case ZipOverlapError:
+            return "ZipOverlapError";
+        case ZipMissingArgument:
+            return "ZipMissingArgument";
     }
+    return "";
+}
+
+ZipStatus StatusFromDecoder(int32_t code) {
+    if (code > 0) {
+        // Inflate's 1 (a repeat code runs past the lengths a block declares)
+        // and 3 (its fixed tables could not be built): the member fails, the
+        // archive can be read on.
+        return ZipDataError;
+    }
+    const auto status = static_cast<ZipStatus>(code);
+    // Anything else no decoder returns is taken as invalid data.
+    return StatusName(status)[0] != '\0' ? status : ZipFormatError;
 }
 
 void SlashesToBackslashes(std::string& path) {

@@ -8,30 +8,42 @@
 
 namespace zip {
 
-// Every operation of the reader returns one of these, or a count >= 0.
-// (The inflate decoder may also return small positive values; they are
-// passed through unchanged.)
-enum : int32_t {
+// The outcome of a reader operation. A distinct type: counts travel apart
+// from it (unzip.h's result structs), and no number turns into a status
+// unnoticed. The values are the ones scripts have always seen (zipx prints
+// them); -13 is not used.
+enum ZipStatus : int32_t {
     ZipOk = 0,
-    ZipCrcError = -1,         // extracted data fails the CRC-32 check
-    ZipWriteError = -2,       // output file cannot be created or written
-    ZipReadError = -3,        // archive cannot be positioned, read, or ends early
-    ZipFormatError = -4,      // bad local header, or invalid compressed data
-    ZipUserAbort = -5,        // the abort key was held down
-    ZipNotSupported = -6,     // compression method not supported
-    ZipEncrypted = -7,        // member is encrypted
-    ZipBusy = -8,             // another extraction is in progress
-    ZipDirectoryError = -9,   // central directory cannot be read
-    ZipNoMoreEntries = -10,   // end of the central directory (or a bad entry)
-    ZipFileError = -11,       // archive cannot be opened/read, no end record
-    ZipNotArchive = -12,      // not a ZIP archive
-    // -13 is not used.
-    ZipOpenError = -14,       // archive cannot be opened for extraction
-    ZipMissingArgument = -500 // a required argument is empty or missing
+    ZipCrcError = -1,          // extracted data fails the CRC-32 check
+    ZipWriteError = -2,        // output file cannot be created, written, stamped or closed
+    ZipReadError = -3,         // archive cannot be positioned, read, or ends early
+    ZipFormatError = -4,       // bad local header, or invalid compressed data
+    ZipUserAbort = -5,         // the abort key was held down
+    ZipNotSupported = -6,      // compression method not supported
+    ZipEncrypted = -7,         // member is encrypted
+    ZipBusy = -8,              // another extraction is in progress on this reader
+    ZipDirectoryError = -9,    // central directory cannot be read
+    ZipNoMoreEntries = -10,    // end of the central directory (or a bad entry)
+    ZipFileError = -11,        // archive cannot be opened/read, no end record
+    ZipNotArchive = -12,       // not a ZIP archive
+    ZipOpenError = -14,        // archive cannot be opened for extraction
+    ZipDataError = -15,        // compressed data invalid in a way that fails only this member
+    ZipUnsafePath = -16,       // the member's path would lead out of the destination folder
+    ZipOutputLimit = -18,      // the extraction would write more than its limit allows
+    ZipOverlapError = -19,     // the member's data overlap an earlier member's (or its header)
+    ZipSizeError = -17,        // the data give more or fewer bytes than declared, or the
+                               // local header's sizes disagree with the directory's
+    ZipMissingArgument = -500  // a required argument is empty or missing
 };
 
-// The name of a status code ("ZipCrcError"), or "" for a value that is none.
-const char* StatusName(int32_t status);
+// The name of a status ("ZipCrcError"), or "" for a value that is none.
+const char* StatusName(ZipStatus status);
+
+// Decoders (CopyStored, Inflate, Explode, Unshrink) answer with an int32
+// decoder code: ZipOk, a negative status, or one of inflate's own positive
+// codes (inflate.h). This is the one place where such a code becomes a
+// status.
+ZipStatus StatusFromDecoder(int32_t code);
 
 // CompressedSize / UncompressedSize hold this when the local header has no
 // sizes (general purpose flag bit 3: they follow the data in a descriptor).

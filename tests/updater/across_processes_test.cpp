@@ -12,13 +12,13 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Unit_updater_main.h"
 #include "http_test_server.h"
 #include "modal_boxes.h"
 #include "operator_site.h"
-#include "radiogroup.h"
-#include "run_test_support.h"
-#include "zipreader.h"
+#include "updater/core/zipreader.h"
+#include "updater/gui/radiogroup.h"
+#include "updater/gui/updaterwindow.h"
+#include "window_test_support.h"
 
 namespace updater {
 namespace {
@@ -61,7 +61,7 @@ struct AcrossProcessesTest : ::testing::Test {
     ProgramFolder folder;
     HttpTestServer server;
     ZipArchiveReader reader;
-    std::unique_ptr<TForm_updater> form;
+    std::unique_ptr<UpdaterWindow> form;
     std::vector<std::unique_ptr<QProcess>> analyzers;
 
     void SetUp() override {
@@ -69,9 +69,10 @@ struct AcrossProcessesTest : ::testing::Test {
         folder.Write("head_1.txt", "0 01.01.1999 7 8 9 10 11 12\r\n");
         const samples::SampleArchive sample = samples::OperatorArchive(1);
         server.Serve("/main/" + sample.archiveName, {200, sample.bytes});
-        form =
-            std::make_unique<TForm_updater>(UpdaterSettings{folder.path, server.BaseUrl()}, reader);
-        QTest::mouseClick(form->RadioGroup1->findChildren<QRadioButton*>().at(1), Qt::LeftButton);
+        form = std::make_unique<UpdaterWindow>(SetupFor(folder, server.BaseUrl()), reader);
+        QTest::mouseClick(
+            Control<RadioGroup>(*form, "RadioGroup1")->findChildren<QRadioButton*>().at(1),
+            Qt::LeftButton);
     }
     void TearDown() override {
         for (auto& p : analyzers) {
@@ -99,7 +100,7 @@ struct AcrossProcessesTest : ::testing::Test {
     }
     void Update() {
         ModalBoxes boxes;
-        QTest::mouseClick(form->xpButton_Update, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
         EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
     }
@@ -132,6 +133,18 @@ TEST_F(AcrossProcessesTest, DravixThatIsGoneDoesNotHoldTheRunUp) {
     EXPECT_EQ(form->LastNotifyOutcome()->unanswered, 0);
     EXPECT_EQ(form->LastNotifyOutcome()->staleRemoved, 1);
     EXPECT_FALSE(QFile::exists(socket));
+}
+
+TEST_F(AcrossProcessesTest, UnattendedRunReloadsARunningDravix) {
+    InstallUpdaterIn(folder);
+    StartDravix();
+    FolderEvents events(folder.path);
+    const ProcessResult result = RunUpdaterIn(
+        folder, {"--run", "6x52", "--base-url", QString::fromStdString(server.BaseUrl())});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    // dravix read the new draw file before the run told its last line.
+    EXPECT_TRUE(events.OpenedAfterLastRenameOnto("6x52.txt"));
+    EXPECT_NE(result.errors.find("updater: Telling running analyzers\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The draw file conversion: FilterLine per game and "Format 2", the order of
-// the lines, the head file, the line ends at the end, and ConvertDrawFile on
-// real files.
+// the lines, the head file, the line ends at the end, the conversion of
+// whole texts in bounded memory, what cannot be a draw file, and
+// ConvertDrawFile on real files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
+#include <random>
 
-#include "conversion.h"
-#include "textfile.h"
+#include "common/textfile.h"
+#include "updater/core/conversion.h"
 
 namespace updater {
 namespace {
@@ -94,6 +100,103 @@ TEST(ConvertDrawTextTest, NewestFirstThenTheHeadLinesAsTheyStand) {
               "3 03.01.2001 13 14 15\r\n2 02.01.2001 7 8 9\r\n1 01.01.2001 1 2 3");
 }
 
+// A random text of the characters that matter to line splitting.
+std::string RandomText(std::mt19937& random) {
+    static const char kAlphabet[] = "\r\n\r\n 1.2a\0";
+    std::string text(random() % 24, ' ');
+    for (char& c : text)
+        c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return text;
+}
+
+TEST(ForEachLineReversedTest, TheLinesOfSplitLinesFromTheLast) {
+    std::mt19937 random(13);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = RandomText(random);
+        std::vector<std::string> expected = common::SplitLines(text);
+        std::reverse(expected.begin(), expected.end());
+        std::vector<std::string> seen;
+        ForEachLineReversed(text, [&](std::string_view line) { seen.emplace_back(line); });
+        ASSERT_EQ(seen, expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(ConvertTextTest, SameAsTheConversionOfTheLines) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string source = RandomText(random);
+        const std::string head = RandomText(random);
+        const int game = static_cast<int>(random() % 4);
+        const bool format2 = random() % 2 == 0;
+        ASSERT_EQ(
+            ConvertText(source, game, format2, head),
+            ConvertDrawText(common::SplitLines(source), game, format2, common::SplitLines(head)))
+            << testing::PrintToString(source) << " " << testing::PrintToString(head);
+    }
+}
+
+TEST(ConvertTextTest, SummaryCountsTheDrawLinesAndNamesTheNewest) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string head;
+        bool format2;
+        int64_t sourceDraws, draws;
+        std::string newestNumber, newestDate;
+    };
+    const Case cases[] = {
+        {"two draws and a head line",
+         "1 01.01.2001 a b 1 2 3 4 5 6\r\n2 02.01.2001 a b 7 8 9 10 11 12\r\n\r\n",
+         "0 31.12.2000 1 2 3 4 5 6\r\n\r\n", true, 2, 3, "2", "02.01.2001"},
+        {"without Format 2 the numbers come first", "7 07.07.2007 a b 1 2 3 4 5 6", "", false, 1, 1,
+         "7", "07.07.2007"},
+        {"empty lines only", std::string(1000, '\n'), "0 31.12.2000 1 2 3 4 5 6", true, 0, 1, "",
+         ""},
+        {"a web page", "<html>\r\n<body>Moved</body>\r\n</html>\r\n", "", true, 0, 0, "", ""},
+        {"nothing", "", "", true, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertSummary summary;
+        ConvertText(c.source, 1, c.format2, c.head, &summary);
+        EXPECT_EQ(summary.sourceDraws, c.sourceDraws);
+        EXPECT_EQ(summary.draws, c.draws);
+        EXPECT_EQ(summary.newestNumber, c.newestNumber);
+        EXPECT_EQ(summary.newestDate, c.newestDate);
+    }
+}
+
+// The largest result member the updater converts by default, all empty
+// lines: converted in a child process whose address space may grow by no
+// more than five times the member's size. A heap object per line would
+// need thirty times that.
+TEST(ConvertTextTest, SixtyFourMebibytesOfEmptyLinesInBoundedMemory) {
+    constexpr size_t kSize = 64u << 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string source(kSize, '\n');
+        std::ifstream status("/proc/self/status");
+        size_t usedKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) usedKb = std::stoul(line.substr(7));
+        const rlim_t limit = usedKb * 1024 + 5 * kSize;
+        const rlimit as{limit, limit};
+        setrlimit(RLIMIT_AS, &as);
+        ConvertSummary summary;
+        try {
+            ConvertText(source, 1, true, "", &summary);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(summary.sourceDraws == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: out of memory";
+}
+
 // A window stand-in that records what the conversion shows and sends.
 struct RecordingHost : ConvertHost {
     std::vector<std::string> messages;
@@ -155,6 +258,20 @@ TEST_F(ConvertDrawFileTest, OtherGamesNeverReadAHeadFile) {
         EXPECT_EQ(Read("x.txt").find("HEAD"), std::string::npos);
     }
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ConvertDrawFileTest, SourceWithoutADrawIsRefusedAndNothingIsSent) {
+    for (const std::string source :
+         {"\r\n\r\n\r\n", "<html><body>Not here</body></html>\r\n", ""}) {
+        SCOPED_TRACE(source);
+        Write("6x52.txt", source);
+        EXPECT_FALSE(ConvertDrawFile(Target(1, "6x52.txt"), true, host));
+        EXPECT_EQ(Read("6x52.txt"), source);
+        EXPECT_EQ(host.messages.back(), "Error - file " + (folder / "6x52.txt").string() +
+                                            " holds no draws: it cannot be a draw file. The draw "
+                                            "file was not changed.");
+        EXPECT_EQ(host.notified, 0);
+    }
 }
 
 TEST_F(ConvertDrawFileTest, MissingSourceIsReportedAndNothingIsSent) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "conversion.h"
+#include "updater/core/conversion.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "decisions.h"
-#include "games.h"
+#include "updater/core/decisions.h"
+#include "updater/core/games.h"
 
 namespace updater {
 namespace {
@@ -162,6 +162,26 @@ TEST(GameTableTest, TheFourGames) {
     EXPECT_EQ(kGames[3].drawFileName, "20x80.txt");
     for (size_t i = 0; i < kGames.size(); ++i)
         EXPECT_EQ(kGames[i].hasFormat2, i == kDravixGame) << i;
+}
+
+TEST(GameFromTextTest, IndexOrDrawFileStem) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"0", 0},
+        {"1", 1},
+        {"2", 2},
+        {"3", 3},
+        {"5x42", 0},
+        {"6x52", 1},
+        {"3x10", 2},
+        {"20x80", 3},
+        {"4", std::nullopt},
+        {"-1", std::nullopt},
+        {"6x52.txt", std::nullopt},
+        {"", std::nullopt},
+        {"01", std::nullopt},
+    };
+    for (const auto& [text, game] : cases)
+        EXPECT_EQ(GameFromText(text), game) << text;
 }
 
 }  // namespace

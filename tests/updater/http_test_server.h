@@ -1,35 +1,61 @@
 // A small HTTP server on 127.0.0.1 for the updater's tests: an ephemeral
 // port, GET only, one request per connection. Each path answers with a
-// status and a body; every request is recorded with its Referer, and a hook
-// runs when a request arrives (while the client waits for it).
+// status and a body (a redirect with its Location; a body that trickles one
+// byte per interval, or whose length is not announced); every request is
+// recorded with its Referer, and a hook runs when a request arrives (while
+// the client waits for it). Over TLS when given a certificate and key.
 #pragma once
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class HttpTestServer {
   public:
     struct Answer {
-        int status = 200;
+        Answer(int status_ = 200, std::string body_ = {}, std::string location_ = {},
+               int trickleMs_ = 0, bool announceLength_ = true, size_t trickleBytes_ = 1)
+            : status(status_),
+              body(std::move(body_)),
+              location(std::move(location_)),
+              trickleMs(trickleMs_),
+              announceLength(announceLength_),
+              trickleBytes(trickleBytes_) {}
+        int status;
         std::string body;
+        std::string location;  // sent as "Location:" when not empty
+        int trickleMs;         // > 0: one byte of the body per interval
+        bool announceLength;   // send "Content-Length:"
+        size_t trickleBytes;   // bytes sent per interval
     };
     struct Request {
         std::string path;
         std::string referer;
     };
 
-    HttpTestServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
+    HttpTestServer() : server_(std::make_unique<QTcpServer>()) { Start(); }
+    // Over TLS with the given configuration (certificate and key).
+    explicit HttpTestServer(const QSslConfiguration& tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(tls);
+        server_ = std::move(server);
+        tls_ = true;
+        Start();
     }
 
-    bool IsListening() const { return server_.isListening(); }
-    int Port() const { return server_.serverPort(); }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()) + "/main/"; }
+    bool IsListening() const { return server_->isListening(); }
+    int Port() const { return server_->serverPort(); }
+    std::string Origin() const {
+        return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(Port());
+    }
+    std::string BaseUrl() const { return Origin() + "/main/"; }
 
     // What path answers; every other path answers 404.
     void Serve(const std::string& path, Answer answer) { answers_[path] = std::move(answer); }
@@ -38,8 +64,13 @@ class HttpTestServer {
     std::function<void(const Request&)> onRequest;
 
   private:
+    void Start() {
+        server_->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable,
+                         [this] { Accept(); });
+    }
     void Accept() {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 buffers_[socket] += socket->readAll().toStdString();
@@ -51,31 +82,52 @@ class HttpTestServer {
         }
     }
 
-    void Respond(QTcpSocket* socket, const std::string& head) {
+    void Respond(QTcpSocket* socket, const std::string& requestHead) {
         Request request;
-        const size_t pathStart = head.find(' ') + 1;
-        request.path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
+        const size_t pathStart = requestHead.find(' ') + 1;
+        request.path = requestHead.substr(pathStart, requestHead.find(' ', pathStart) - pathStart);
         const std::string key = "\r\nReferer: ";
-        if (const size_t at = head.find(key); at != std::string::npos) {
+        if (const size_t at = requestHead.find(key); at != std::string::npos) {
             const size_t start = at + key.size();
-            request.referer = head.substr(start, head.find("\r\n", start) - start);
+            request.referer = requestHead.substr(start, requestHead.find("\r\n", start) - start);
         }
         requests.push_back(request);
         if (onRequest) onRequest(request);
 
         const auto found = answers_.find(request.path);
         const Answer answer = found != answers_.end() ? found->second : Answer{404, "Not Found"};
-        const std::string reply = "HTTP/1.1 " + std::to_string(answer.status) +
-                                  (answer.status < 400 ? " OK" : " Failed") +
-                                  "\r\nContent-Type: application/octet-stream"
-                                  "\r\nContent-Length: " +
-                                  std::to_string(answer.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + answer.body;
-        socket->write(reply.data(), static_cast<qint64>(reply.size()));
-        socket->disconnectFromHost();
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
+                           (answer.status < 400 ? " OK" : " Failed") +
+                           "\r\nContent-Type: application/octet-stream";
+        if (answer.announceLength)
+            head += "\r\nContent-Length: " + std::to_string(answer.body.size());
+        if (!answer.location.empty()) head += "\r\nLocation: " + answer.location;
+        head += "\r\nConnection: close\r\n\r\n";
+        if (answer.trickleMs <= 0) {
+            const std::string reply = head + answer.body;
+            socket->write(reply.data(), static_cast<qint64>(reply.size()));
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head.data(), static_cast<qint64>(head.size()));
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<size_t>(0);
+        QObject::connect(timer, &QTimer::timeout, socket,
+                         [socket, timer, sent, body = answer.body, n = answer.trickleBytes] {
+                             if (*sent >= body.size()) {
+                                 timer->stop();
+                                 socket->disconnectFromHost();
+                                 return;
+                             }
+                             const size_t count = std::min(n, body.size() - *sent);
+                             socket->write(body.data() + *sent, static_cast<qint64>(count));
+                             *sent += count;
+                         });
+        timer->start(answer.trickleMs);
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
     std::map<std::string, Answer> answers_;
     std::map<QTcpSocket*, std::string> buffers_;
 };

@@ -1,22 +1,24 @@
 // Faults injected into whole update runs (the run itself, with the real
 // HTTP client, server and ZIP reader): renames that fail, a draw file that
-// cannot be written, and a conversion killed half-way. Whatever happens, the
-// working draw file is the old one, intact, or the complete new one.
+// cannot be written, a full disk, a stop at every stage, and a conversion
+// killed half-way. Whatever happens, the working draw file is the old one,
+// intact, or the complete new one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QProcess>
 
-#include "conversion.h"
 #include "http_test_server.h"
-#include "httpclient.h"
 #include "operator_site.h"
 #include "run_test_support.h"
-#include "updaterun.h"
-#include "zipreader.h"
+#include "updater/core/conversion.h"
+#include "updater/core/updaterun.h"
+#include "updater/core/zipreader.h"
+#include "updater/gui/httpclient.h"
 
 namespace updater {
 namespace {
@@ -39,6 +41,15 @@ struct RecordingHost : RunHost {
     std::string UrlText() override { return url; }
     std::string MaskText() override { return mask; }
     bool Format2Checked() override { return true; }
+    // The user stops the run once it has reached this stage.
+    std::optional<RunStage> stopAt;
+    bool stopping = false;
+    std::vector<RunStage> stages;
+    void Progress(RunStage stage, int64_t, int64_t) override {
+        if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+        if (stopAt && stage == *stopAt) stopping = true;
+    }
+    bool StopRequested() override { return stopping; }
 };
 
 struct RunFaultTest : ::testing::Test {
@@ -57,7 +68,7 @@ struct RunFaultTest : ::testing::Test {
     }
     RunOutcome Run(RenameFunction rename = RenameFile) {
         RunServices services{http, reader, host, std::move(rename)};
-        return RunUpdate({folder.path, "6x52.txt", 1}, services);
+        return RunUpdate({folder.path, "6x52.txt", 1}, services).outcome;
     }
     std::string NewDrawFile() const {
         return ConvertDrawText(samples::OperatorResults(1), 1, true, {});
@@ -86,14 +97,122 @@ TEST_F(RunFaultTest, FailedBackupRenameStopsTheRun) {
     EXPECT_EQ(host.notified, 0);
 }
 
-TEST_F(RunFaultTest, FailedRenameOfTheResultMovesTheBackupBack) {
-    EXPECT_EQ(Run(FailingFor("loto9.txt")), RunOutcome::ResultRenameFailed);
+TEST_F(RunFaultTest, FailedRenameOfTheNewDrawFileMovesTheBackupBack) {
+    const auto before = folder.Contents();
+    // Renames out of the staging folder fail.
+    const fs::path programFolder = folder.path;
+    const RenameFunction failing = [programFolder](const fs::path& from, const fs::path& to,
+                                                   std::error_code& ec) {
+        if (from.parent_path() != programFolder) {
+            ec = std::make_error_code(std::errc::io_error);
+            return;
+        }
+        RenameFile(from, to, ec);
+    };
+    EXPECT_EQ(Run(failing), RunOutcome::ResultRenameFailed);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
-    EXPECT_FALSE(folder.Has("6x52.txt.bak"));
-    EXPECT_EQ(folder.Read("loto9.txt"), samples::OperatorArchive(1).results);
-    EXPECT_FALSE(folder.Has("temp.zip"));
+    EXPECT_TRUE(host.messages[0].ends_with(" cannot be renamed to " +
+                                           (folder.path / "6x52.txt").string() + "!"))
+        << host.messages[0];
+    EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(host.notified, 0);
+}
+
+TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) {
+    struct ThrowingHost : RecordingHost {
+        void AddMemberName(const std::string&) override { throw std::runtime_error("no memory"); }
+    };
+    ThrowingHost throwing;
+    throwing.url = host.url;
+    const auto before = folder.Contents();
+    RunServices services{http, reader, throwing};
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Unexpected);
+    EXPECT_EQ(throwing.messages, std::vector<std::string>{"Error - the update stopped: no memory"});
+    EXPECT_EQ(folder.Contents(), before);
+}
+
+// Every stage a user can stop the run at: it stops there, says nothing
+// (the user knows), and the folder is byte-identical.
+TEST_F(RunFaultTest, StopAtAnyStageChangesNothing) {
+    const auto before = folder.Contents();
+    for (const RunStage stage :
+         {RunStage::Downloading, RunStage::Extracting, RunStage::Converting}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        host = RecordingHost{};
+        host.url = server.BaseUrl() + "loto_txt.zip";
+        host.stopAt = stage;
+        EXPECT_EQ(Run(), RunOutcome::Stopped);
+        EXPECT_EQ(host.stages.back(), stage);
+        EXPECT_EQ(host.messages, std::vector<std::string>{});
+        EXPECT_EQ(folder.Contents(), before);
+        EXPECT_EQ(host.notified, 0);
+    }
+    // From the replacement on, the run finishes: the user's files are
+    // consistent either way, and a half-done replacement would not be.
+    host = RecordingHost{};
+    host.url = server.BaseUrl() + "loto_txt.zip";
+    host.stopAt = RunStage::Replacing;
+    EXPECT_EQ(Run(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("6x52.txt"), NewDrawFile());
+    EXPECT_EQ(host.notified, 1);
+}
+
+// A small file system of its own (root only: CI and the developers' machines
+// run the tests as root).
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& where, const std::string& size) : where_(where) {
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST_F(RunFaultTest, FullDiskIsNamedAndChangesNothing) {
+    // The archive fits on the disk, the member extracted from it does not;
+    // then a member that fits but leaves no room for the new draw file.
+    std::string results;
+    const auto lines = samples::OperatorResults(1);
+    for (size_t i = 0; results.size() < 400'000; ++i)
+        results += lines[i % lines.size()] + "\r\n";
+    const size_t member = results.size();
+    const size_t drawFile = ConvertText(results, 1, true, "").size();
+    struct Case {
+        const char* name;
+        size_t diskBytes;
+        RunOutcome outcome;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"member", member + member / 2, RunOutcome::ExtractFailed, "loto9.txt"},
+        {"draw file", 2 * member + drawFile / 2, RunOutcome::ConvertFailed, "6x52.txt"},
+    };
+    server.Serve("/main/loto_txt.zip", {200, samples::StoredZipArchive({{"loto9.txt", results}})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder disk;
+        const SmallDisk small(disk.path, std::to_string(c.diskBytes / 1024) + "k");
+        if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        disk.Write("6x52.txt", kOldDrawFile);
+        disk.Write("head_1.txt", "");
+        const auto before = disk.Contents();
+        host = RecordingHost{};
+        host.url = server.BaseUrl() + "loto_txt.zip";
+        RunServices services{http, reader, host};
+        EXPECT_EQ(RunUpdate({disk.path, "6x52.txt", 1}, services).outcome, c.outcome);
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Error - file " + (disk.path / c.file).string() +
+                                           " cannot be written: the disk is full.\nFree some "
+                                           "space and try again."});
+        EXPECT_TRUE(disk.Contents() == before) << "the folder changed";
+        EXPECT_EQ(host.notified, 0);
+    }
 }
 
 // Files may grow to this size; writing further fails (for root too).
@@ -130,9 +249,8 @@ TEST_F(RunFaultTest, DrawFileThatCannotBeWrittenLeavesTheOldOne) {
                                        " cannot be written!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("6x52.txt.bak"));
-    EXPECT_EQ(folder.Read("loto9.txt"), samples::OperatorArchive(1).results);
     EXPECT_FALSE(folder.Has("temp.zip"));
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"6x52.txt", "head_1.txt", "loto9.txt"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"6x52.txt", "head_1.txt"}));
     EXPECT_EQ(host.notified, 0);
 }
 

@@ -1,30 +1,38 @@
 // What the updater's run tests share: a program folder in a temporary
 // directory, a private runtime folder (so no analyzer of the machine hears
-// the tests' notifications), and the sample archives.
+// the tests' notifications), a private configuration folder (so the user's
+// settings file is never read or written), and the sample archives.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "textfile.h"
+#include "common/textfile.h"
 
 struct ProgramFolder {
     QTemporaryDir dir;
     QTemporaryDir runtime;
+    QTemporaryDir config;
     std::filesystem::path path;
 
     ProgramFolder() {
         EXPECT_TRUE(dir.isValid());
         EXPECT_TRUE(runtime.isValid());
+        EXPECT_TRUE(config.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         path = dir.path().toStdString();
     }
+    // The settings file of the tests.
+    QString SettingsPath() const { return config.path() + "/dravix/updater.conf"; }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(path / name, std::ios::binary) << text;
     }
@@ -35,6 +43,15 @@ struct ProgramFolder {
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::symlink_status(path / name, ec));
     }
+    // The names in the folder with their bytes, sorted: two listings are
+    // equal when the folder is byte-identical.
+    std::vector<std::pair<std::string, std::string>> Contents() const {
+        std::vector<std::pair<std::string, std::string>> contents;
+        for (const std::string& name : Names())
+            contents.emplace_back(
+                name, std::filesystem::is_directory(path / name) ? "<folder>" : Read(name));
+        return contents;
+    }
     // The names in the folder, sorted.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -44,3 +61,39 @@ struct ProgramFolder {
         return names;
     }
 };
+
+// What an updater process did.
+struct ProcessResult {
+    int exitCode = -1;
+    std::string errors;  // its standard error
+};
+
+// Runs the updater program from the folder (a copy of the built one, so
+// that the folder is its program folder) with the arguments, and without a
+// display; the test's event loop keeps running meanwhile (the test's HTTP
+// server answers).
+inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder) {
+    const std::filesystem::path program = folder.path / "updater";
+    if (!std::filesystem::exists(program))
+        std::filesystem::copy_file(DRAVIX_BIN_DIR "/updater", program);
+    return program;
+}
+
+inline ProcessResult RunUpdaterIn(const ProgramFolder& folder, const QStringList& arguments) {
+    const std::filesystem::path program = InstallUpdaterIn(folder);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_RUNTIME_DIR", folder.runtime.path());
+    env.insert("XDG_CONFIG_HOME", folder.config.path());
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program.string()), arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    ProcessResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = process.readAllStandardError().toStdString();
+    return result;
+}

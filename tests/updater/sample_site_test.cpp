@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "games.h"
+#include "common/textfile.h"
 #include "operator_site.h"
-#include "textfile.h"
+#include "updater/core/games.h"
 
 namespace {
 

@@ -9,21 +9,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 
-#include "Unit_updater_main.h"
-#include "conversion.h"
-#include "games.h"
 #include "http_test_server.h"
 #include "modal_boxes.h"
 #include "operator_site.h"
-#include "radiogroup.h"
-#include "run_test_support.h"
-#include "skin.h"
-#include "zipreader.h"
+#include "updater/core/conversion.h"
+#include "updater/core/games.h"
+#include "updater/core/messages.h"
+#include "updater/core/zipreader.h"
+#include "updater/gui/radiogroup.h"
+#include "updater/gui/settingsfile.h"
+#include "updater/gui/skin.h"
+#include "updater/gui/updaterwindow.h"
+#include "window_test_support.h"
 
 namespace updater {
 namespace {
@@ -36,18 +42,18 @@ struct WindowTest : ::testing::Test {
     ProgramFolder folder;
     HttpTestServer server;
     ZipArchiveReader reader;
-    std::unique_ptr<TForm_updater> form;
+    std::unique_ptr<UpdaterWindow> form;
 
     void SetUp() override {
         ASSERT_TRUE(server.IsListening());
-        form =
-            std::make_unique<TForm_updater>(UpdaterSettings{folder.path, server.BaseUrl()}, reader);
+        form = std::make_unique<UpdaterWindow>(SetupFor(folder, server.BaseUrl()), reader);
         form->show();
     }
     void SelectGame(int game) {
-        const auto buttons = form->RadioGroup1->findChildren<QRadioButton*>();
+        const auto buttons =
+            Control<RadioGroup>(*form, "RadioGroup1")->findChildren<QRadioButton*>();
         QTest::mouseClick(buttons.at(game), Qt::LeftButton);
-        ASSERT_EQ(form->RadioGroup1->ItemIndex(), game);
+        ASSERT_EQ(Control<RadioGroup>(*form, "RadioGroup1")->ItemIndex(), game);
     }
     void ServeArchive(const std::string& archiveName, const std::string& bytes) {
         server.Serve("/main/" + archiveName, {200, bytes});
@@ -55,7 +61,7 @@ struct WindowTest : ::testing::Test {
     // Presses "Update" and answers every message box; the boxes' texts.
     std::vector<std::string> Update() {
         ModalBoxes boxes;
-        QTest::mouseClick(form->xpButton_Update, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
         EXPECT_FALSE(boxes.timedOut);
         std::vector<std::string> texts;
         for (const QString& t : boxes.texts)
@@ -64,8 +70,8 @@ struct WindowTest : ::testing::Test {
     }
     QStringList Listed() const {
         QStringList names;
-        for (int i = 0; i < form->ListBox1->count(); ++i)
-            names << form->ListBox1->item(i)->text();
+        for (int i = 0; i < Control<QListWidget>(*form, "ListBox1")->count(); ++i)
+            names << Control<QListWidget>(*form, "ListBox1")->item(i)->text();
         return names;
     }
     std::string DrawFilePath(const std::string& name) const {
@@ -79,34 +85,79 @@ TEST_F(WindowTest, ControlsAtTheirPlacesAndGameZeroAtStart) {
         QRect designed;
     };
     const Place places[] = {
-        {form->ListBox1, {8, 32, 121, 161}},         {form->Edit1_url, {184, 8, 297, 21}},
-        {form->Edit2_mask, {240, 48, 241, 21}},      {form->RadioGroup1, {144, 88, 337, 73}},
-        {form->xpButton_Update, {152, 168, 75, 25}}, {form->xpCheckBox_dravix, {288, 174, 73, 17}},
-        {form->xpButton_Close, {400, 167, 75, 25}},
+        {Control<QListWidget>(*form, "ListBox1"), {8, 32, 121, 161}},
+        {Control<QLineEdit>(*form, "Edit1_url"), {184, 8, 297, 21}},
+        {Control<QLineEdit>(*form, "Edit2_mask"), {240, 48, 241, 21}},
+        {Control<RadioGroup>(*form, "RadioGroup1"), {144, 88, 337, 73}},
+        {Control<QPushButton>(*form, "xpButton_Update"), {152, 168, 75, 25}},
+        {Control<QCheckBox>(*form, "xpCheckBox_dravix"), {288, 174, 73, 17}},
+        {Control<QPushButton>(*form, "xpButton_Close"), {400, 167, 75, 25}},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.control->metaObject()->className());
         EXPECT_EQ(p.control->geometry(), p.designed);
     }
-    EXPECT_EQ(form->Label1->pos(), QPoint(16, 8));
-    EXPECT_EQ(form->Label2->pos(), QPoint(144, 12));
-    EXPECT_EQ(form->Label3->pos(), QPoint(144, 52));
-    EXPECT_EQ(form->Label1->text(), "Archive:");
-    EXPECT_EQ(form->Label3->text(), "File in Archive:");
-    EXPECT_EQ(form->RadioGroup1->title(), "Lotto");
-    EXPECT_EQ(form->xpButton_Update->text(), "Update");
-    EXPECT_EQ(form->xpButton_Close->text(), "Close");
+    EXPECT_EQ(Control<QLabel>(*form, "Label1")->pos(), QPoint(16, 8));
+    EXPECT_EQ(Control<QLabel>(*form, "Label2")->pos(), QPoint(144, 12));
+    EXPECT_EQ(Control<QLabel>(*form, "Label3")->pos(), QPoint(144, 52));
+    EXPECT_EQ(Control<QLabel>(*form, "Label1")->text(), "Archive:");
+    EXPECT_EQ(Control<QLabel>(*form, "Label3")->text(), "File in Archive:");
+    EXPECT_EQ(Control<RadioGroup>(*form, "RadioGroup1")->title(), "Lotto");
+    EXPECT_EQ(Control<QPushButton>(*form, "xpButton_Update")->text(), "Update");
+    EXPECT_EQ(Control<QPushButton>(*form, "xpButton_Close")->text(), "Close");
     EXPECT_EQ(form->windowTitle(), "Updater");
-    EXPECT_EQ(form->size(), QSize(490, kCaptionHeight + 200));
+    // The status line below the designed controls: one line more.
+    EXPECT_EQ(form->size(), QSize(490, kCaptionHeight + 200 + 20));
+    EXPECT_EQ(Control<QLabel>(*form, "Label_status")->geometry(), QRect(8, 200, 474, 14));
+    EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text(), "Last update of 5x42: never");
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar_run")->isVisible());
+    EXPECT_EQ(form->objectName(), "TForm_updater");
 
-    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
-    EXPECT_EQ(form->ArchiveName, "orvia_txt.zip");
-    EXPECT_EQ(form->DrawFileName, "5x42.txt");
-    EXPECT_EQ(form->Edit1_url->text().toStdString(), server.BaseUrl() + "orvia_txt.zip");
-    EXPECT_EQ(form->Edit2_mask->text(), "loto*.txt");
-    EXPECT_FALSE(form->xpCheckBox_dravix->isVisible());
-    EXPECT_TRUE(form->xpCheckBox_dravix->isChecked());
-    EXPECT_EQ(form->xpCheckBox_dravix->layoutDirection(), Qt::RightToLeft);  // box on the right
+    EXPECT_EQ(Control<RadioGroup>(*form, "RadioGroup1")->ItemIndex(), 0);
+    EXPECT_EQ(form->ArchiveName(), "orvia_txt.zip");
+    EXPECT_EQ(form->DrawFileName(), "5x42.txt");
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit1_url")->text().toStdString(),
+              server.BaseUrl() + "orvia_txt.zip");
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit2_mask")->text(), "loto*.txt");
+    EXPECT_FALSE(Control<QCheckBox>(*form, "xpCheckBox_dravix")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(*form, "xpCheckBox_dravix")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>(*form, "xpCheckBox_dravix")->layoutDirection(),
+              Qt::RightToLeft);  // box on the right
+}
+
+TEST_F(WindowTest, SettingsGiveUrlMaskAndFormat2AndRememberTheChoiceAndTheLastUpdate) {
+    UpdaterSetup setup = SetupFor(folder, server.BaseUrl());
+    setup.settings.games[1] = {server.BaseUrl() + "elsewhere/loto.zip", "loto*.txt"};
+    setup.settings.format2 = false;
+    setup.settings.lastUpdates[2] = LastUpdate{"2026-01-02 03:04", 12, "77", "01.01.2026"};
+    form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
+    form->show();
+    SelectGame(1);
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit1_url")->text().toStdString(),
+              server.BaseUrl() + "elsewhere/loto.zip");
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit2_mask")->text(), "loto*.txt");
+    EXPECT_FALSE(Control<QCheckBox>(*form, "xpCheckBox_dravix")->isChecked());
+    SelectGame(2);
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit1_url")->text().toStdString(),
+              server.BaseUrl() + "loto3_txt.zip");
+    EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text(),
+              "Last update of 3x10: 2026-01-02 03:04, 12 draws, newest 77 of 01.01.2026");
+
+    // The choice of "Format 2" and a successful run are remembered.
+    SelectGame(1);
+    Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(true);
+    server.Serve("/main/elsewhere/loto.zip", {200, samples::OperatorArchive(1).bytes});
+    folder.Write("head_1.txt", "0 01.01.1999 1 2 3 4 5 6");
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    const Settings saved = LoadSettings(folder.SettingsPath());
+    EXPECT_TRUE(saved.format2);
+    ASSERT_TRUE(saved.lastUpdates[1].has_value());
+    const std::vector<std::string> results = samples::OperatorResults(1);
+    EXPECT_EQ(saved.lastUpdates[1]->draws, static_cast<int64_t>(results.size()) + 1);
+    EXPECT_EQ(saved.lastUpdates[1]->newestNumber,
+              results.back().substr(0, results.back().find(' ')));
+    EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text().toStdString(),
+              LastUpdateLine(1, saved.lastUpdates[1]));
 }
 
 TEST_F(WindowTest, SelectingAGameAppliesTheGameTable) {
@@ -125,16 +176,17 @@ TEST_F(WindowTest, SelectingAGameAppliesTheGameTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
-        form->Edit1_url->setText("typed by the user");
-        form->Edit2_mask->setText("typed.txt");
+        Control<QLineEdit>(*form, "Edit1_url")->setText("typed by the user");
+        Control<QLineEdit>(*form, "Edit2_mask")->setText("typed.txt");
         SelectGame(c.game);
-        EXPECT_EQ(form->ArchiveName, c.archive);
-        EXPECT_EQ(form->DrawFileName, c.drawFile);
-        EXPECT_EQ(form->Edit2_mask->text(), c.mask);
-        EXPECT_EQ(form->Edit1_url->text().toStdString(), server.BaseUrl() + c.archive);
-        EXPECT_EQ(form->xpCheckBox_dravix->isVisible(), c.format2Shown);
+        EXPECT_EQ(form->ArchiveName(), c.archive);
+        EXPECT_EQ(form->DrawFileName(), c.drawFile);
+        EXPECT_EQ(Control<QLineEdit>(*form, "Edit2_mask")->text(), c.mask);
+        EXPECT_EQ(Control<QLineEdit>(*form, "Edit1_url")->text().toStdString(),
+                  server.BaseUrl() + c.archive);
+        EXPECT_EQ(Control<QCheckBox>(*form, "xpCheckBox_dravix")->isVisible(), c.format2Shown);
     }
-    const auto buttons = form->RadioGroup1->findChildren<QRadioButton*>();
+    const auto buttons = Control<RadioGroup>(*form, "RadioGroup1")->findChildren<QRadioButton*>();
     EXPECT_EQ(buttons.at(3)->text(), QString::fromUtf8("Кено 20x80"));
 }
 
@@ -199,7 +251,7 @@ TEST_F(WindowTest, MissingHeadFileIsReportedAndTheRunFinishes) {
     const samples::SampleArchive sample = samples::OperatorArchive(1);
     ServeArchive(sample.archiveName, sample.bytes);
     SelectGame(1);
-    form->xpCheckBox_dravix->setChecked(false);
+    Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(false);
     EXPECT_EQ(Update(), std::vector<std::string>{"Error - file " + folder.path.string() +
                                                  "/head*.txt Not Found!"});
     EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
@@ -207,45 +259,127 @@ TEST_F(WindowTest, MissingHeadFileIsReportedAndTheRunFinishes) {
     EXPECT_TRUE(form->LastNotifyOutcome().has_value());
 }
 
-// Runs that must stop before anything of the user's is touched: the draw
-// file stays as it was, no backup is made, no temp.zip is left.
-struct StoppedRun {
+// Runs that fail, each with its own message, before anything of the
+// user's is touched: the folder is byte-identical afterwards (no draw file
+// changed, no backup, no member, no temp.zip, no staging folder).
+struct FailedRun {
     const char* name;
     std::function<void(WindowTest&)> arrange;
-    std::string message;  // "<folder>" stands for the program folder
+    std::string message;  // "<folder>" stands for the program folder, "<url>" for the URL
     RunOutcome outcome;
 };
 
-TEST_F(WindowTest, StoppedRunsLeaveTheDrawFileAlone) {
+std::string DamagedCrcArchive() {
+    std::string bytes = samples::StoredZipArchive({{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}});
+    bytes[30 + 9] = '7';  // the first data byte, after header and name
+    return bytes;
+}
+
+TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
     const std::string loto = samples::OperatorArchive(1).results;
     const auto serve = [](std::vector<samples::ZipMember> members) {
         return [members](WindowTest& t) {
             t.ServeArchive("loto_txt.zip", samples::StoredZipArchive(members));
         };
     };
-    const StoppedRun cases[] = {
-        {"404", [](WindowTest&) {}, "Error", RunOutcome::DownloadFailed},
+    const std::string sample = samples::OperatorArchive(1).bytes;
+    const FailedRun cases[] = {
+        {"404", [](WindowTest&) {},
+         "Error\nThe server answered 404 Failed: <url>\nThe operator may have moved the archive; "
+         "check the URL.",
+         RunOutcome::DownloadFailed},
         {"500",
          [](WindowTest& t) {
              t.server.Serve("/main/loto_txt.zip", {500, "busy"});
          },
-         "Error", RunOutcome::DownloadFailed},
+         "Error\nThe server answered 500 Failed: <url>\nThe server has a problem; try again later.",
+         RunOutcome::DownloadFailed},
         {"connection refused",
          [](WindowTest& t) {
              QTcpServer closed;
              closed.listen(QHostAddress::LocalHost, 0);
              const int port = closed.serverPort();
              closed.close();
-             t.form->Edit1_url->setText(QString("http://127.0.0.1:%1/main/loto_txt.zip").arg(port));
+             Control<QLineEdit>(*t.form, "Edit1_url")
+                 ->setText(QString("http://127.0.0.1:%1/main/loto_txt.zip").arg(port));
          },
-         "Error", RunOutcome::DownloadFailed},
-        {"not a URL to fetch",
-         [](WindowTest& t) { t.form->Edit1_url->setText("file:///etc/hostname"); }, "Error",
+         "Error\nThe connection to 127.0.0.1 was refused: <url>\nCheck the URL, or try again "
+         "later.",
          RunOutcome::DownloadFailed},
+        {"host not found",
+         [](WindowTest& t) {
+             Control<QLineEdit>(*t.form, "Edit1_url")
+                 ->setText("http://no-such-host.invalid/main/x.zip");
+         },
+         "Error\nThe host no-such-host.invalid was not found: <url>\nCheck the URL and the network "
+         "connection.",
+         RunOutcome::DownloadFailed},
+        {"not a URL to fetch",
+         [](WindowTest& t) {
+             Control<QLineEdit>(*t.form, "Edit1_url")->setText("file:///etc/hostname");
+         },
+         "Error\n<url> is not an http or https URL. Check the URL.", RunOutcome::DownloadFailed},
+        {"a reply over the cap",
+         [](WindowTest& t) { t.ServeArchive("loto_txt.zip", std::string(2 * kMiB + 1, 'x')); },
+         "Error\nThe reply is larger than 2 MiB and was refused: <url>\nCheck the URL, or allow "
+         "larger downloads in the settings.",
+         RunOutcome::DownloadFailed},
+        {"a reply over the cap that does not announce its length",
+         [](WindowTest& t) {
+             t.server.Serve("/main/loto_txt.zip",
+                            {200, std::string(2 * kMiB + 1, 'x'), "", 0, false});
+         },
+         "Error\nThe reply is larger than 2 MiB and was refused: <url>\nCheck the URL, or allow "
+         "larger downloads in the settings.",
+         RunOutcome::DownloadFailed},
+        {"an HTML page",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip",
+                            "<!DOCTYPE html>\n<html><body>The page has moved</body></html>");
+         },
+         "Error - the reply from <url> is a web page, not a ZIP archive.\nThe operator may have "
+         "moved the archive; check the URL.",
+         RunOutcome::NotAnArchive},
+        {"neither a page nor an archive",
+         [](WindowTest& t) { t.ServeArchive("loto_txt.zip", "12345"); },
+         "Error - the reply from <url> is not a ZIP archive (5 bytes).\nCheck the URL.",
+         RunOutcome::NotAnArchive},
+        {"a truncated archive",
+         [sample](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", sample.substr(0, sample.size() / 2));
+         },
+         "Error - the archive from <url> is damaged or incomplete.\nThe download was damaged: try "
+         "again.",
+         RunOutcome::ArchiveDamaged},
+        {"a member failing its CRC, an older copy in the folder",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", DamagedCrcArchive());
+             t.folder.Write("loto9.txt", "an older copy");
+         },
+         "Error - file loto9.txt in the archive is damaged (its CRC check failed).\nThe download "
+         "was damaged: try again.",
+         RunOutcome::ExtractFailed},
+        {"a result member over the draw file cap",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", samples::StoredZipArchive(
+                                                {{"loto9.txt", std::string(kMiB + 1, '\n')}}));
+         },
+         "Error - file loto9.txt is 1.0 MiB, larger than the 1 MiB a draw file may have; it was "
+         "not converted.\nCheck the URL and the mask, or allow larger draw files in the settings.",
+         RunOutcome::MemberTooLarge},
+        {"a member over the extraction cap",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", samples::StoredZipArchive(
+                                                {{"loto9.txt", std::string(kMiB * 8 / 5, '1')}}));
+         },
+         "Error - file loto9.txt in the archive is larger than 1.5 MiB once extracted and was "
+         "refused.\nCheck the URL, or allow larger members in the settings.",
+         RunOutcome::ExtractFailed},
+        {"a result member without a draw", serve({{"loto9.txt", "\r\n\r\n<p>none</p>\r\n"}}),
+         "Error - file loto9.txt holds no draws: it cannot be a draw file. The draw file was not "
+         "changed.",
+         RunOutcome::NoDraws},
         {"no member with loto or keno", serve({{"readme.txt", "x"}}),
-         "Error - file  not found in archive!", RunOutcome::MemberNotFound},
-        {"not an archive",
-         [](WindowTest& t) { t.ServeArchive("loto_txt.zip", "<html>moved</html>"); },
          "Error - file  not found in archive!", RunOutcome::MemberNotFound},
         {"chosen member outside the mask", serve({{"loto9.txt", loto}, {"keno.txt", "k"}}),
          "Error - file keno.txt not found in archive!", RunOutcome::MemberNotFound},
@@ -253,70 +387,183 @@ TEST_F(WindowTest, StoppedRunsLeaveTheDrawFileAlone) {
          "Error - file sub\\loto9.txt not found in archive!", RunOutcome::MemberNotFound},
         {"member climbing out", serve({{"../loto9.txt", loto}}),
          "Error - file ..\\loto9.txt not found in archive!", RunOutcome::MemberNotFound},
-        {"member failing its CRC, an older copy in the folder",
-         [](WindowTest& t) {
-             std::string bytes =
-                 samples::StoredZipArchive({{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}});
-             bytes[30 + 9] = '7';  // the first data byte, after header and name
-             t.ServeArchive("loto_txt.zip", bytes);
-             t.folder.Write("loto9.txt", "an older copy");
-         },
-         "Error - file loto9.txt not found in archive!", RunOutcome::MemberNotFound},
         {"a folder standing where temp.zip goes",
-         [](WindowTest& t) {
+         [sample](WindowTest& t) {
              fs::create_directory(t.folder.path / "temp.zip");
              t.folder.Write("temp.zip/keep", "");
-             t.ServeArchive("loto_txt.zip", samples::OperatorArchive(1).bytes);
+             t.ServeArchive("loto_txt.zip", sample);
          },
          "Error - file <folder>/temp.zip cannot be written!", RunOutcome::ArchiveNotSaved},
         {"every backup name taken",
-         [](WindowTest& t) {
-             t.ServeArchive("loto_txt.zip", samples::OperatorArchive(1).bytes);
+         [sample](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", sample);
              t.folder.Write("6x52.txt.bak", "");
              for (int n = 1; n <= 9999; ++n)
                  t.folder.Write("6x52.txt.bak[" + std::to_string(n) + "]", "");
          },
          "Error - no free backup name for <folder>/6x52.txt!", RunOutcome::NoBackupName},
     };
-    for (const StoppedRun& c : cases) {
+    for (const FailedRun& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramFolder fresh;
         folder.path = fresh.path;
-        form =
-            std::make_unique<TForm_updater>(UpdaterSettings{folder.path, server.BaseUrl()}, reader);
+        UpdaterSetup setup = SetupFor(fresh, server.BaseUrl());
+        setup.settings.limits.maxDownloadBytes = 2 * kMiB;
+        setup.settings.limits.maxResultBytes = kMiB;
+        setup.settings.limits.maxExtractBytes = kMiB * 3 / 2;
+        form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
+        form->show();
         server.Serve("/main/loto_txt.zip", {404, ""});
         SelectGame(1);
         folder.Write("6x52.txt", kOldDrawFile);
+        folder.Write("head_1.txt", "0 01.01.1999 1 2 3 4 5 6");
         c.arrange(*this);
-        const bool blockedTemp = folder.Has("temp.zip");
-        const auto before = folder.Names();
+        const auto before = folder.Contents();
 
         std::string message = c.message;
-        if (const size_t at = message.find("<folder>"); at != std::string::npos)
-            message.replace(at, 8, folder.path.string());
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"<folder>", folder.path.string()},
+              {"<url>", Control<QLineEdit>(*form, "Edit1_url")->text().toStdString()}}) {
+            if (const size_t at = message.find(key); at != std::string::npos)
+                message.replace(at, key.size(), value);
+        }
         EXPECT_EQ(Update(), std::vector<std::string>{message});
         EXPECT_EQ(form->LastRunOutcome(), c.outcome);
-        EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
-        EXPECT_FALSE(folder.Has("6x52.txt.bak") && c.outcome != RunOutcome::NoBackupName);
-        EXPECT_EQ(folder.Has("temp.zip"), blockedTemp);
+        EXPECT_EQ(folder.Contents(), before);
         EXPECT_FALSE(form->LastNotifyOutcome().has_value());
-        for (const std::string& name : before)
-            EXPECT_TRUE(folder.Has(name) || name == "loto9.txt") << name;
+        EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text(),
+                  "The update failed; the draw file was not changed.");
         form.reset();
     }
 }
 
-TEST_F(WindowTest, ControlsAreDisabledDuringARunAndEnabledAfterItHoweverItEnds) {
+// Presses "Update", and "Cancel" as soon as the run has made progress in the
+// stage whose status line starts with stageText; the message boxes' texts.
+std::vector<std::string> CancelAt(WindowTest& t, const QString& stageText) {
+    auto* status = Control<QLabel>(*t.form, "Label_status");
+    auto* button = Control<QPushButton>(*t.form, "xpButton_Update");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Once the stage has begun and made some progress.
+        const QString text = status->text();
+        if (text.startsWith(stageText) && !text.startsWith(stageText + "0 ") &&
+            button->text() == "Cancel") {
+            watch.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    watch.start(1);
+    return t.Update();
+}
+
+TEST_F(WindowTest, CancelStopsATricklingDownloadAndChangesNothing) {
+    folder.Write("6x52.txt", kOldDrawFile);
+    folder.Write("head_1.txt", "");
+    SelectGame(1);
+    // One byte every 50 ms: well under the transfer timeout, for ever.
+    server.Serve("/main/loto_txt.zip", {200, samples::OperatorArchive(1).bytes, "", 50});
+    const auto before = folder.Contents();
+    EXPECT_EQ(CancelAt(*this, "Downloading: "), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Stopped);
+    EXPECT_EQ(folder.Contents(), before);
+    EXPECT_EQ(Control<QLabel>(*form, "Label_status")->text(),
+              "Stopped by the user: nothing was changed.");
+    EXPECT_EQ(Control<QPushButton>(*form, "xpButton_Update")->text(), "Update");
+    EXPECT_FALSE(Control<QProgressBar>(*form, "ProgressBar_run")->isVisible());
+}
+
+TEST_F(WindowTest, DownloadShowsItsProgressInTheStatusLine) {
+    folder.Write("head_1.txt", "");
+    SelectGame(1);
+    const std::string archive = samples::OperatorArchive(1).bytes;
+    server.Serve("/main/loto_txt.zip", {200, archive, "", 20, true, 512});
+    QStringList seen;
+    auto* status = Control<QLabel>(*form, "Label_status");
+    auto* bar = Control<QProgressBar>(*form, "ProgressBar_run");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (bar->isVisible() && (seen.isEmpty() || seen.back() != status->text()))
+            seen << status->text();
+    });
+    watch.start(1);
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    watch.stop();
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
+    const QString total = QString::fromStdString(SizeText(static_cast<int64_t>(archive.size())));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const QString& text) {
+        return text.startsWith("Downloading: ") && text.endsWith(" of " + total) &&
+               text != "Downloading: " + total + " of " + total;
+    })) << seen.join("|").toStdString();
+    EXPECT_TRUE(status->text().startsWith("Last update of 6x52: ")) << status->text().toStdString();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WindowTest, EscapeStopsALongExtractionAndChangesNothing) {
+    // Eight megabytes stored: the extraction pumps events many times.
+    std::string results = samples::OperatorArchive(1).results;
+    while (results.size() < 8'000'000)
+        results += results;
+    ServeArchive("loto_txt.zip", samples::StoredZipArchive({{"loto9.txt", results}}));
+    folder.Write("6x52.txt", kOldDrawFile);
+    folder.Write("head_1.txt", "");
+    SelectGame(1);
+    const auto before = folder.Contents();
+
+    auto* status = Control<QLabel>(*form, "Label_status");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (status->text().startsWith("Extracting: ") &&
+            !status->text().startsWith("Extracting: 0 ")) {
+            watch.stop();
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        }
+    });
+    watch.start(1);
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Stopped);
+    EXPECT_EQ(folder.Contents(), before);
+
+    // The next run is not stopped by the last one's Escape.
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("6x52.txt.bak"), kOldDrawFile);
+}
+
+TEST_F(WindowTest, EscapeThatClosesAMessageBoxOfTheRunDoesNotStopIt) {
+    ServeArchive("loto_txt.zip", samples::OperatorArchive(1).bytes);
+    SelectGame(1);
+    Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(false);  // head.txt is missing
+    QString closed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !closed.isEmpty()) return;
+        closed = box->text();
+        QPointer<QMessageBox> target(box);
+        QTimer::singleShot(0, [target] {
+            if (target) QTest::keyClick(target.data(), Qt::Key_Escape);
+        });
+    });
+    poll.start(5);
+    QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
+    EXPECT_TRUE(closed.endsWith("head*.txt Not Found!")) << closed.toStdString();
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
+}
+
+TEST_F(WindowTest, ControlsDuringARunAndAfterItHoweverItEnds) {
     struct Seen {
-        bool update, close, games, captionClose, url, mask, visibleAfterClose;
+        QString updateText;
+        bool update, close, games, url, mask, progressShown;
     };
     std::vector<Seen> seen;
     server.onRequest = [&](const HttpTestServer::Request&) {
-        form->close();  // refused while the run works
-        seen.push_back({form->xpButton_Update->isEnabled(), form->xpButton_Close->isEnabled(),
-                        form->RadioGroup1->isEnabled(), form->xpWindow1->CloseButton()->isEnabled(),
-                        form->Edit1_url->isEnabled(), form->Edit2_mask->isEnabled(),
-                        form->isVisible()});
+        seen.push_back({Control<QPushButton>(*form, "xpButton_Update")->text(),
+                        Control<QPushButton>(*form, "xpButton_Update")->isEnabled(),
+                        Control<QPushButton>(*form, "xpButton_Close")->isEnabled(),
+                        Control<RadioGroup>(*form, "RadioGroup1")->isEnabled(),
+                        Control<QLineEdit>(*form, "Edit1_url")->isEnabled(),
+                        Control<QLineEdit>(*form, "Edit2_mask")->isEnabled(),
+                        Control<QProgressBar>(*form, "ProgressBar_run")->isVisible()});
     };
     folder.Write("head_1.txt", "");
     SelectGame(1);
@@ -330,54 +577,90 @@ TEST_F(WindowTest, ControlsAreDisabledDuringARunAndEnabledAfterItHoweverItEnds) 
     for (const auto& arrange : endings) {
         arrange();
         Update();
-        EXPECT_TRUE(form->xpButton_Update->isEnabled());
-        EXPECT_TRUE(form->xpButton_Close->isEnabled());
-        EXPECT_TRUE(form->RadioGroup1->isEnabled());
-        EXPECT_TRUE(form->xpWindow1->CloseButton()->isEnabled());
+        EXPECT_EQ(Control<QPushButton>(*form, "xpButton_Update")->text(), "Update");
+        EXPECT_TRUE(Control<QPushButton>(*form, "xpButton_Update")->isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(*form, "xpButton_Close")->isEnabled());
+        EXPECT_TRUE(Control<RadioGroup>(*form, "RadioGroup1")->isEnabled());
         EXPECT_FALSE(form->IsRunning());
     }
     ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) {
-        EXPECT_FALSE(s.update);
+        EXPECT_EQ(s.updateText, "Cancel");
+        EXPECT_TRUE(s.update);  // as "Cancel"
         EXPECT_FALSE(s.close);
         EXPECT_FALSE(s.games);
-        EXPECT_FALSE(s.captionClose);
         EXPECT_TRUE(s.url);
         EXPECT_TRUE(s.mask);
-        EXPECT_TRUE(s.visibleAfterClose);
+        EXPECT_TRUE(s.progressShown);
     }
     form->close();
-    EXPECT_FALSE(form->isVisible());  // closes once no run works
+    EXPECT_FALSE(form->isVisible());  // closes at once when no run works
+}
+
+// Answers the question box with the given button; the question's text.
+QString AnswerQuestion(QMessageBox::StandardButton answer, QRect* boxPlace = nullptr) {
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !text.isEmpty()) return;
+        text = box->text();
+        if (boxPlace) *boxPlace = box->frameGeometry();
+        QPointer<QMessageBox> target(box);
+        QTimer::singleShot(0, [target, answer] {
+            if (target) target->button(answer)->click();
+        });
+    });
+    poll.start(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 5000));
+    QTest::qWait(20);
+    return text;
+}
+
+TEST_F(WindowTest, ClosingDuringARunAsksAndStopsTheRun) {
+    folder.Write("6x52.txt", kOldDrawFile);
+    folder.Write("head_1.txt", "");
+    SelectGame(1);
+    server.Serve("/main/loto_txt.zip", {200, samples::OperatorArchive(1).bytes, "", 50});
+    const auto before = folder.Contents();
+    QString firstAnswer, secondAnswer;
+    server.onRequest = [&](const HttpTestServer::Request&) {
+        QTimer::singleShot(100, [&] {
+            // "No": the run goes on.
+            QTimer::singleShot(0, [&] { form->close(); });
+            firstAnswer = AnswerQuestion(QMessageBox::No);
+            EXPECT_TRUE(form->IsRunning());
+            EXPECT_TRUE(form->isVisible());
+            // "Yes": the run stops, and the window closes.
+            QTimer::singleShot(0, [&] { form->close(); });
+            secondAnswer = AnswerQuestion(QMessageBox::Yes);
+        });
+    };
+    QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(firstAnswer, "Stop the update and close?");
+    EXPECT_EQ(secondAnswer, "Stop the update and close?");
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Stopped);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(folder.Contents(), before);
+}
+
+TEST_F(WindowTest, MessageBoxesAreCentredOnTheWindow) {
+    form->move(40, 60);
+    QTest::qWait(20);
+    server.Serve("/main/orvia_txt.zip", {404, ""});
+    QRect place;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(Control<QPushButton>(*form, "xpButton_Update"), Qt::LeftButton);
+    });
+    AnswerQuestion(QMessageBox::Ok, &place);
+    ASSERT_TRUE(place.isValid());
+    EXPECT_LE((place.center() - form->frameGeometry().center()).manhattanLength(), 4)
+        << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
 }
 
 TEST(HttpsTest, TlsIsAvailableForHttpsUrls) {
     EXPECT_TRUE(QSslSocket::supportsSsl()) << "TLS backend missing: https URLs would fail";
-}
-
-TEST_F(WindowTest, EscapeHeldDownStopsALongExtraction) {
-    // Eight megabytes stored: the extraction polls the key many times.
-    std::string results = samples::OperatorArchive(1).results;
-    while (results.size() < 8'000'000)
-        results += results;
-    ServeArchive("loto_txt.zip", samples::StoredZipArchive({{"loto9.txt", results}}));
-    folder.Write("6x52.txt", kOldDrawFile);
-    folder.Write("head_1.txt", "");
-    SelectGame(1);
-
-    server.onRequest = [&](const HttpTestServer::Request&) {
-        QTest::keyPress(form.get(), Qt::Key_Escape);  // held down from now on
-    };
-    EXPECT_EQ(Update(), std::vector<std::string>{"Error - file loto9.txt not found in archive!"});
-    EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
-    EXPECT_FALSE(folder.Has("loto9.txt"));
-    EXPECT_FALSE(folder.Has("temp.zip"));
-
-    server.onRequest = [&](const HttpTestServer::Request&) {
-        QTest::keyRelease(form.get(), Qt::Key_Escape);
-    };
-    EXPECT_EQ(Update(), std::vector<std::string>{});
-    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
-    EXPECT_EQ(folder.Read("6x52.txt.bak"), kOldDrawFile);
 }
 
 }  // namespace

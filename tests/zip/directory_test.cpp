@@ -246,8 +246,9 @@ TEST_F(DirectoryTest, DirectoryOffsetAfterTheEndRecordIsRefusedUnread) {
         DirCursor cursor;
         EXPECT_EQ(DirFindFirst(path, cursor), ZipDirectoryError);
         EXPECT_TRUE(cursor.Image.empty());
-        EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}), ZipDirectoryError);
-        EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), ZipDirectoryError);
+        EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}).Status,
+                  ZipDirectoryError);
+        EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Status, ZipDirectoryError);
         EXPECT_FALSE(std::filesystem::exists(root / "out"));
     }
     // At the end record itself: an empty directory, which has no first entry.
@@ -296,9 +297,9 @@ TEST_F(DirectoryTest, IsZipArchive) {
         EXPECT_EQ(IsZipArchive(c.path, leadInFound), c.result);
         EXPECT_EQ(leadInFound, c.leadIn);
         if (!c.result) {
-            EXPECT_EQ(ListArchive(c.path, "*.*", [](int32_t, const ReportRecord&) {}),
+            EXPECT_EQ(ListArchive(c.path, "*.*", [](int32_t, const ReportRecord&) {}).Status,
                       ZipNotArchive);
-            EXPECT_EQ(ExtractMatching(c.path, (root / "out").string(), ""), ZipNotArchive);
+            EXPECT_EQ(ExtractMatching(c.path, (root / "out").string(), "").Status, ZipNotArchive);
         }
     }
     EXPECT_EQ(FindFirstLocalHeader((root / "sfx.bin").string()), 1000);
@@ -310,7 +311,7 @@ TEST_F(DirectoryTest, EmptyArchiveIsNotTakenForAnArchive) {
     // 22 bytes of end record: no local header anywhere, so the archive test
     // answers no before the directory is looked at.
     const std::string path = Save(BuildArchive({}));
-    EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}), ZipNotArchive);
+    EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}).Status, ZipNotArchive);
     DirCursor cursor;
     EXPECT_EQ(DirFindFirst(path, cursor), ZipDirectoryError);
 }
@@ -328,11 +329,12 @@ TEST_F(DirectoryTest, BothLeadInLayoutsAreRead) {
                               Layout::WithLeadIn(stub, fromFileStart)));
         std::vector<std::string> names;
         EXPECT_EQ(
-            ListArchive(path, "", [&](int32_t, const ReportRecord& r) { names.push_back(r.Name); }),
+            ListArchive(path, "", [&](int32_t, const ReportRecord& r) { names.push_back(r.Name); })
+                .Listed,
             2);
         EXPECT_EQ(names, (std::vector<std::string>{"one.txt", "two.txt", path}));
         const auto out = root / (fromFileStart ? "a" : "b");
-        EXPECT_EQ(ExtractMatching(path, out.string(), ""), 2);
+        EXPECT_EQ(ExtractMatching(path, out.string(), "").Extracted, 2);
         EXPECT_EQ(ReadFile(out / "one.txt"), ToBytes(first));
         EXPECT_EQ(ReadFile(out / "two.txt"), ToBytes("second"));
     }

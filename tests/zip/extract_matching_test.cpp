@@ -22,7 +22,7 @@ struct Call {
 };
 
 // Lists the archive, noting every callback.
-int32_t ListInto(const std::string& path, std::string_view mask, std::vector<Call>& calls) {
+ListResult ListInto(const std::string& path, std::string_view mask, std::vector<Call>& calls) {
     return ListArchive(path, mask, [&](int32_t n, const ReportRecord& r) {
         calls.push_back({n, r});
     });
@@ -38,7 +38,7 @@ TEST_F(EntryPointTest, ListingCallsBackPerMemberThenWithTheTotals) {
     c.externalAttributes = 0x81A40001;
     const std::string path = Save(BuildArchive({a, b, c}));
     std::vector<Call> calls;
-    EXPECT_EQ(ListInto(path, "*.*", calls), 3);
+    EXPECT_EQ(ListInto(path, "*.*", calls).Listed, 3);
     ASSERT_EQ(calls.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(calls[i].count, 0);
@@ -80,7 +80,7 @@ TEST_F(EntryPointTest, ListingCountsAndTotalsOnlyMatchingMembers) {
         Save(BuildArchive({Entry::Stored("loto9.txt", "12345"), Entry::Stored("keno.txt", "1"),
                            Entry::Stored("LOTO1.TXT", "123")}));
     std::vector<Call> calls;
-    EXPECT_EQ(ListInto(path, "loto*.txt", calls), 2);
+    EXPECT_EQ(ListInto(path, "loto*.txt", calls).Listed, 2);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].record.Name, "loto9.txt");
     EXPECT_EQ(calls[1].record.Name, "LOTO1.TXT");
@@ -90,18 +90,19 @@ TEST_F(EntryPointTest, ListingCountsAndTotalsOnlyMatchingMembers) {
 
 TEST_F(EntryPointTest, MissingArguments) {
     const std::string path = Save(BuildArchive({Entry::Stored("a", "1")}));
-    EXPECT_EQ(ListArchive("", "*.*", [](int32_t, const ReportRecord&) {}), ZipMissingArgument);
-    EXPECT_EQ(ListArchive(path, "*.*", nullptr), ZipMissingArgument);
-    EXPECT_EQ(ExtractMatching("", root.string(), "*.*"), ZipMissingArgument);
-    EXPECT_EQ(ExtractMatching(path, "", "*.*"), ZipMissingArgument);
+    EXPECT_EQ(ListArchive("", "*.*", [](int32_t, const ReportRecord&) {}).Status,
+              ZipMissingArgument);
+    EXPECT_EQ(ListArchive(path, "*.*", nullptr).Status, ZipMissingArgument);
+    EXPECT_EQ(ExtractMatching("", root.string(), "*.*").Status, ZipMissingArgument);
+    EXPECT_EQ(ExtractMatching(path, "", "*.*").Status, ZipMissingArgument);
 }
 
 TEST_F(EntryPointTest, ArchiveWithoutEndRecordIsADirectoryError) {
     Bytes bytes = BuildArchive({Entry::Stored("a", "1")});
     bytes.resize(bytes.size() - 22);
     const std::string path = Save(bytes);
-    EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}), ZipDirectoryError);
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), ZipDirectoryError);
+    EXPECT_EQ(ListArchive(path, "", [](int32_t, const ReportRecord&) {}).Status, ZipDirectoryError);
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Status, ZipDirectoryError);
 }
 
 // --- ExtractMatching -----------------------------------------------------------------
@@ -110,11 +111,11 @@ TEST_F(EntryPointTest, ExtractsOnlyMatchingMembers) {
     const std::string path = Save(BuildArchive({Entry::Stored("loto9.txt", "six of fifty-two"),
                                                 Entry::Stored("keno.txt", "keno"),
                                                 Entry::Stored("dir/loto.txt", "in a folder")}));
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "loto*.txt"), 1);
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "loto*.txt").Extracted, 1);
     EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{"loto9.txt"});
     EXPECT_EQ(ReadFile(root / "out/loto9.txt"), ToBytes("six of fifty-two"));
     // No mask: every member. Files already there are replaced.
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), 3);
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Extracted, 3);
     EXPECT_EQ(TreeOf(root / "out"),
               (std::vector<std::string>{"dir/", "dir/loto.txt", "keno.txt", "loto9.txt"}));
 }
@@ -125,10 +126,11 @@ TEST_F(EntryPointTest, RelativeDestinationAndTheCurrentDirectoryStaysPut) {
     fs::create_directory(root / "work");
     const auto before = fs::current_path();
     fs::current_path(root / "work");
-    const int32_t result = ExtractMatching(path, "out", "");
+    const ExtractResult result = ExtractMatching(path, "out", "");
     const auto after = fs::current_path();
     fs::current_path(before);
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(result.Status, ZipOk);
+    EXPECT_EQ(result.Extracted, 2);
     EXPECT_EQ(after, root / "work");
     EXPECT_EQ(TreeOf(root / "work/out"),
               (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "d/"}));
@@ -141,13 +143,13 @@ TEST_F(EntryPointTest, LongPathsAreUsedWholeNeverCut) {
     const std::string archive = (deep / (std::string(60, 'b') + ".zip")).string();
     ASSERT_GT(archive.size(), 255u);
     WriteFile(archive, BuildArchive({Entry::Stored("x", "1")}));
-    EXPECT_EQ(ListArchive(archive, "", [](int32_t, const ReportRecord&) {}), 1);
+    EXPECT_EQ(ListArchive(archive, "", [](int32_t, const ReportRecord&) {}).Listed, 1);
     // A destination folder of 258 characters: cut to 255 it would name
     // another folder; whole, every target is longer than 259 characters and
     // fails without creating anything.
     const std::string folder = root.string() + "/" + std::string(257 - root.string().size(), 'd');
     ASSERT_EQ(folder.size(), 258u);
-    EXPECT_EQ(ExtractMatching(archive, folder, ""), 0);
+    EXPECT_EQ(ExtractMatching(archive, folder, "").Extracted, 0);
     EXPECT_EQ(TreeOf(root), (std::vector<std::string>{deep.filename().string() + "/",
                                                       deep.filename().string() + "/" +
                                                           fs::path(archive).filename().string()}));
@@ -171,7 +173,7 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
         Entry::Stored(std::string(250, 'n'), "x"),  // destination over 259 characters
         Entry::Stored("last.txt", "2"),
     }));
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), 3);
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Extracted, 3);
     EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"f", "first.txt", "last.txt"}));
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }
@@ -199,9 +201,11 @@ TEST_F(EntryPointTest, ArchiveFailuresStopTheRunAndKeepWhatWasWritten) {
         const std::string path = Save(BuildArchive({first, c.stopper, after}));
         int polls = 0;
         // The abort key is seen down at the second poll: the large member's first block.
-        SetAbortKeyHook([&] { return c.status == ZipUserAbort && ++polls == 2; });
+        Reader reader({{}, [&] { return c.status == ZipUserAbort && ++polls == 2; }});
         const fs::path out = root / c.what;
-        EXPECT_EQ(ExtractMatching(path, out.string(), ""), c.status);
+        const ExtractResult result = reader.ExtractMatching(path, out.string(), "");
+        EXPECT_EQ(result.Status, c.status);
+        EXPECT_EQ(result.Extracted, 1);
         EXPECT_EQ(TreeOf(out), std::vector<std::string>{"first.txt"});
     }
 }
@@ -217,7 +221,7 @@ TEST_F(EntryPointTest, StoredMembersWithDataDescriptors) {
     empty.descriptor = Descriptor::Signed;
     const std::string path =
         Save(BuildArchive({plain, signed_, empty, Entry::Stored("last.txt", "z")}));
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), ""), 4);
+    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Extracted, 4);
     EXPECT_EQ(ReadFile(root / "out/plain.txt"), ToBytes("no signature"));
     EXPECT_EQ(ReadFile(root / "out/signed.txt"), ToBytes("with signature"));
     EXPECT_EQ(ReadFile(root / "out/empty.txt"), Bytes{});
@@ -228,12 +232,18 @@ TEST_F(EntryPointTest, ExtractionFromThePumpStopsAtOnceAsBusy) {
     const std::string outer = Save(BuildArchive({Entry::Stored("outer.txt", "o")}), "outer.zip");
     const std::string inner = Save(
         BuildArchive({Entry::Stored("i1.txt", "1"), Entry::Stored("i2.txt", "2")}), "inner.zip");
-    std::optional<int32_t> innerResult;
-    SetPumpHook([&] {
-        if (!innerResult) innerResult = ExtractMatching(inner, (root / "in").string(), "");
-    });
-    EXPECT_EQ(ExtractMatching(outer, (root / "out").string(), ""), 1);
-    EXPECT_EQ(innerResult, ZipBusy);
+    std::optional<ExtractResult> innerResult;
+    Reader reader;
+    reader.SetHooks({[&] {
+                         if (!innerResult)
+                             innerResult =
+                                 reader.ExtractMatching(inner, (root / "in").string(), "");
+                     },
+                     {}});
+    EXPECT_EQ(reader.ExtractMatching(outer, (root / "out").string(), "").Extracted, 1);
+    ASSERT_TRUE(innerResult.has_value());
+    EXPECT_EQ(innerResult->Status, ZipBusy);
+    EXPECT_EQ(innerResult->Extracted, 0);
     EXPECT_FALSE(fs::exists(root / "in"));
 }
 
@@ -270,8 +280,11 @@ TEST_F(EntryPointTest, UnsafeNamesNeverReachTheFileSystem) {
     for (const std::string mask : {"", "*", "*x"}) {
         SCOPED_TRACE(mask);
         fs::remove_all(root / "dest");
-        const int32_t result = ExtractMatching(path, dest.string(), mask);
-        EXPECT_EQ(result, mask == "*x" ? 0 : 1);
+        const ExtractResult result = ExtractMatching(path, dest.string(), mask);
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Extracted, mask == "*x" ? 0 : 1);
+        EXPECT_EQ(result.Failed, mask == "*x" ? 4 : 7);  // unsafe names fail, the run goes on
+        EXPECT_EQ(result.LastFailure, ZipUnsafePath);
         const std::vector<std::string> expected =
             mask == "*x" ? std::vector<std::string>{"test.zip"}
                          : std::vector<std::string>{"dest/", "dest/inner/", "dest/inner/safe.txt",
@@ -303,7 +316,7 @@ TEST_F(EntryPointTest, AttributesAfterExtraction) {
     fs::create_directory(out);
     WriteFile(out / "rw.txt", ToBytes("older"));
     fs::permissions(out / "rw.txt", fs::perms::owner_read);
-    EXPECT_EQ(ExtractMatching(path, out.string(), ""), 6);
+    EXPECT_EQ(ExtractMatching(path, out.string(), "").Extracted, 6);
     EXPECT_TRUE(fs::is_directory(out / "dir"));
     EXPECT_FALSE(IsWritable(out / "dir/ro.txt"));
     EXPECT_EQ(ReadFile(out / "dir/ro.txt"), ToBytes("read-only"));
@@ -313,7 +326,7 @@ TEST_F(EntryPointTest, AttributesAfterExtraction) {
     EXPECT_TRUE(IsWritable(out / "rodir"));
     EXPECT_EQ(ReadFile(out / "rodir/f.txt"), ToBytes("inside"));
     // Extracting again replaces the read-only file as well.
-    EXPECT_EQ(ExtractMatching(path, out.string(), "dir*"), 2);
+    EXPECT_EQ(ExtractMatching(path, out.string(), "dir*").Extracted, 2);
     EXPECT_FALSE(IsWritable(out / "dir/ro.txt"));
 }
 

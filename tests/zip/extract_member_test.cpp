@@ -19,13 +19,15 @@ class ExtractMemberTest : public TempDirTest {
         archive = BuildArchive(entries);
         return Save(archive);
     }
-    // Extracts the n-th member of the last saved archive to root/relative.
-    int32_t Extract(const std::string& relative, size_t n = 0) {
-        return ExtractMember((root / "test.zip").string(), (root / relative).string(),
-                             static_cast<int64_t>(LocalHeaderOffset(archive, n)));
+    // Extracts the n-th member of the last saved archive to root/relative,
+    // on the fixture's reader.
+    ZipStatus Extract(const std::string& relative, size_t n = 0) {
+        return reader.ExtractMember((root / "test.zip").string(), (root / relative).string(),
+                                    static_cast<int64_t>(LocalHeaderOffset(archive, n)));
     }
 
     Bytes archive;
+    Reader reader;
 };
 
 TEST_F(ExtractMemberTest, StoredMemberIsWrittenWithItsTime) {
@@ -41,7 +43,7 @@ TEST_F(ExtractMemberTest, LargeStoredMemberCrossesManyWindows) {
         content[i] = static_cast<char>(i * 7 + i / 251);
     SaveEntries({Entry::Stored("big.bin", content)});
     int pumps = 0;
-    SetPumpHook([&] { ++pumps; });
+    reader.SetHooks({[&] { ++pumps; }, {}});
     ASSERT_EQ(Extract("big.bin"), ZipOk);
     EXPECT_EQ(ReadFile(root / "big.bin"), ToBytes(content));
     EXPECT_EQ(pumps, 1 + 7);  // once before the copy, once per 32768-byte block
@@ -104,7 +106,7 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
         const char* what;
         Entry entry;
         int64_t offsetShift;  // added to the member's local header offset
-        int32_t status;
+        ZipStatus status;
     };
     const Entry plain = Entry::Stored("m", "member data");
     Entry method9 = plain;
@@ -151,16 +153,20 @@ TEST_F(ExtractMemberTest, KnownMethodWithoutDecoderIsRefusedBeforeCreatingTheFil
     }
 }
 
-TEST_F(ExtractMemberTest, CrcMismatchDeletesTheOutput) {
+TEST_F(ExtractMemberTest, CrcMismatchLeavesNoOutputAndTheOlderFileAsItWas) {
     std::vector<Entry> entries = {Entry::Stored("a.txt", "original bytes")};
     Bytes bytes = BuildArchive(entries);
     const size_t data = LocalHeaderOffset(bytes, 0) + 30 + 5;
     bytes[data + 3] ^= 0x20;  // same length, one byte altered
     archive = bytes;
     Save(bytes);
+    EXPECT_EQ(Extract("a.txt"), ZipCrcError);
+    EXPECT_EQ(TreeOf(root), std::vector<std::string>{"test.zip"});
+    // A file is replaced only by a complete, checked one.
     WriteFile(root / "a.txt", ToBytes("an older file of that name"));
     EXPECT_EQ(Extract("a.txt"), ZipCrcError);
-    EXPECT_FALSE(std::filesystem::exists(root / "a.txt"));
+    EXPECT_EQ(ReadFile(root / "a.txt"), ToBytes("an older file of that name"));
+    EXPECT_EQ(TreeOf(root), (std::vector<std::string>{"a.txt", "test.zip"}));
 }
 
 TEST_F(ExtractMemberTest, StoredDataRunningPastTheArchiveIsAReadError) {
@@ -180,18 +186,16 @@ TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorTakesItsSizeFromTheDirec
         SaveEntries({e, Entry::Stored("next", "more archive")});
         const UniqueFd fd = OpenForReading(root / "test.zip");
         const int64_t offset = static_cast<int64_t>(LocalHeaderOffset(archive, 0));
-        EXPECT_EQ(ExtractMember(fd.Get(), (root / "a").string(), offset,
-                                static_cast<uint32_t>(text.size())),
-                  ZipOk);
+        const DirectorySizes sizes{static_cast<uint32_t>(text.size()),
+                                   static_cast<uint32_t>(text.size())};
+        EXPECT_EQ(reader.ExtractMember(fd.Get(), (root / "a").string(), offset, sizes), ZipOk);
         EXPECT_EQ(ReadFile(root / "a"), ToBytes(text));
         // The descriptor's CRC is checked.
         Entry bad = e;
         bad.crc ^= 0x100;
         SaveEntries({bad});
         const UniqueFd badFd = OpenForReading(root / "test.zip");
-        EXPECT_EQ(ExtractMember(badFd.Get(), (root / "b").string(), 0,
-                                static_cast<uint32_t>(text.size())),
-                  ZipCrcError);
+        EXPECT_EQ(reader.ExtractMember(badFd.Get(), (root / "b").string(), 0, sizes), ZipCrcError);
         EXPECT_FALSE(std::filesystem::exists(root / "b"));
         // Without the directory's size the copy runs off the end of the archive.
         EXPECT_EQ(Extract("c"), ZipReadError);
@@ -230,12 +234,12 @@ TEST_F(ExtractMemberTest, TwoCallsInARowBothSucceed) {
 
 TEST_F(ExtractMemberTest, ExtractionStartedFromThePumpIsBusy) {
     SaveEntries({Entry::Stored("a", "outer")});
-    std::vector<int32_t> inner;
-    SetPumpHook([&] { inner.push_back(Extract("inner")); });
+    std::vector<ZipStatus> inner;
+    reader.SetHooks({[&] { inner.push_back(Extract("inner")); }, {}});
     EXPECT_EQ(Extract("a"), ZipOk);
-    SetPumpHook({});
+    reader.SetHooks({});
     ASSERT_FALSE(inner.empty());
-    for (const int32_t status : inner)
+    for (const ZipStatus status : inner)
         EXPECT_EQ(status, ZipBusy);
     EXPECT_FALSE(std::filesystem::exists(root / "inner"));
     EXPECT_EQ(Extract("after"), ZipOk);  // the outer call let go of Busy
@@ -243,9 +247,9 @@ TEST_F(ExtractMemberTest, ExtractionStartedFromThePumpIsBusy) {
 
 TEST_F(ExtractMemberTest, ExceptionLeavesTheReaderFreeAndNoPartialFile) {
     SaveEntries({Entry::Stored("a", "data")});
-    SetPumpHook([] { throw std::runtime_error("pump failed"); });
+    reader.SetHooks({[] { throw std::runtime_error("pump failed"); }, {}});
     EXPECT_THROW(Extract("a"), std::runtime_error);
-    SetPumpHook({});
+    reader.SetHooks({});
     EXPECT_FALSE(std::filesystem::exists(root / "a"));
     EXPECT_EQ(Extract("a"), ZipOk);
     EXPECT_EQ(ReadFile(root / "a"), ToBytes("data"));
@@ -256,16 +260,16 @@ TEST_F(ExtractMemberTest, ExceptionLeavesTheReaderFreeAndNoPartialFile) {
 TEST_F(ExtractMemberTest, AbortKeyHeldAtAPollStopsTheMember) {
     SaveEntries({Entry::Stored("big", std::string(400000, 'z'))});
     int polls = 0;
-    SetAbortKeyHook([&] { return ++polls == 3; });  // held down at the third poll only
+    reader.SetHooks({{}, [&] { return ++polls == 3; }});  // held down at the third poll only
     EXPECT_EQ(Extract("big"), ZipUserAbort);
     EXPECT_EQ(polls, 3);
     EXPECT_FALSE(std::filesystem::exists(root / "big"));
 
     polls = 0;
-    SetAbortKeyHook([&] {
-        ++polls;
-        return false;  // pressed and released between polls: never seen
-    });
+    reader.SetHooks({{}, [&] {
+                         ++polls;
+                         return false;  // pressed and released between polls: never seen
+                     }});
     EXPECT_EQ(Extract("big"), ZipOk);
     EXPECT_EQ(polls, 13);  // once per whole-percent change: 13 blocks of 32768 bytes
 }

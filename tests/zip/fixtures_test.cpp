@@ -135,13 +135,14 @@ TEST_P(FixtureTest, ListAndExtract) {
     const std::string archive = std::string(DRAVIX_FIXTURES_DIR) + "/zip/" + fixture.file;
 
     std::vector<std::string> listed;
-    const int32_t count = ListArchive(archive, "*.*", [&](int32_t, const ReportRecord& r) {
+    const ListResult listing = ListArchive(archive, "*.*", [&](int32_t, const ReportRecord& r) {
         if (r.Status == ReportListed) listed.push_back(r.Name);
     });
     std::vector<std::string> names;
     for (const Member& m : fixture.members)
         names.push_back(m.name);
-    EXPECT_EQ(count, static_cast<int32_t>(names.size()));
+    EXPECT_EQ(listing.Status, ZipOk);
+    EXPECT_EQ(listing.Listed, static_cast<int32_t>(names.size()));
     EXPECT_EQ(listed, names);
 
     // Every member on its own, through the directory cursor.
@@ -149,14 +150,15 @@ TEST_P(FixtureTest, ListAndExtract) {
     ASSERT_TRUE(IsZipArchive(archive, leadIn));
     DirCursor cursor;
     ASSERT_EQ(DirFindFirst(archive, cursor, leadIn), ZipOk);
-    std::vector<int32_t> statuses;
+    std::vector<ZipStatus> statuses;
     const fs::path each = root / "each";
+    Reader reader;
     size_t i = 0;
     do {
         ASSERT_LT(i, fixture.members.size());
         const Member& m = fixture.members[i++];
         SCOPED_TRACE(m.name);
-        const int32_t status = ExtractMember(
+        const ZipStatus status = reader.ExtractMember(
             cursor.Archive.Get(), each.string() + "\\" + cursor.Name, LocalHeaderPosition(cursor));
         if (m.status == kAnyFailure) {
             EXPECT_NE(status, ZipOk);
@@ -169,17 +171,19 @@ TEST_P(FixtureTest, ListAndExtract) {
     EXPECT_EQ(i, fixture.members.size());
 
     // All at once: the same outcomes, up to the first member that stops the run.
-    int32_t expected = 0;
+    ExtractResult expected;
     size_t reached = 0;
     for (; reached < statuses.size(); ++reached) {
         if (StopsTheRun(statuses[reached])) {
-            expected = statuses[reached];
+            expected.Status = statuses[reached];
             break;
         }
-        if (statuses[reached] == ZipOk) ++expected;
+        if (statuses[reached] == ZipOk) ++expected.Extracted;
     }
     const fs::path all = root / "all";
-    EXPECT_EQ(ExtractMatching(archive, all.string(), ""), expected);
+    const ExtractResult result = ExtractMatching(archive, all.string(), "");
+    EXPECT_EQ(result.Status, expected.Status);
+    EXPECT_EQ(result.Extracted, expected.Extracted);
     for (size_t k = 0; k < fixture.members.size(); ++k) {
         const Member& m = fixture.members[k];
         if (k < reached && statuses[k] == ZipOk) {

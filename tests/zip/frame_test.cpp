@@ -13,14 +13,17 @@
 namespace zip {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Byte-at-a-time CRC straight from the definition, as the reference.
 uint32_t BitwiseCrc32(const std::vector<uint8_t>& data) {
     uint32_t r = 0xFFFFFFFFu;
     for (uint8_t b : data) {
         r ^= b;
-        for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+        for (int i = 0; i < 8; ++i)
+            r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
     }
     return ~r;
 }
@@ -36,7 +39,8 @@ TEST(Crc32, KnownValues) {
 TEST(Crc32, InPiecesEqualsWholeForEverySplit) {
     std::vector<uint8_t> data(1000);
     uint32_t x = 12345;
-    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : data)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     const uint32_t whole = BitwiseCrc32(data);
     EXPECT_EQ(Crc32(data.data(), data.size()), whole);
     // Every split point and every misalignment of the 8-byte steps.
@@ -53,16 +57,19 @@ TEST(Crc32, EveryMethodGivesTheSameRegister) {
     // processor can) equals the tables and the bitwise definition.
     std::vector<uint8_t> data(4200);
     uint32_t x = 777;
-    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : data)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     const auto bitwise = [](uint32_t r, const uint8_t* p, size_t n) {
         while (n--) {
             r ^= *p++;
-            for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
+            for (int i = 0; i < 8; ++i)
+                r = (r >> 1) ^ ((r & 1u) ? 0xEDB88320u : 0u);
         }
         return r;
     };
     std::vector<size_t> lengths = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 4096};
-    for (size_t n = 130; n < 600; n += 7) lengths.push_back(n);
+    for (size_t n = 130; n < 600; n += 7)
+        lengths.push_back(n);
     for (const size_t len : lengths) {
         for (size_t offset = 0; offset < 16; ++offset) {
             const uint32_t reg = 0x9E3779B9u * static_cast<uint32_t>(len + offset);
@@ -85,11 +92,9 @@ struct FrameFixture : ::testing::Test {
         source = std::make_unique<MemorySource>(archive.data(), archive.size());
         frame = std::make_unique<ExtractFrame>(*source, sink);
         frame->CompressedSize = compressedSize;
+        frame->Hooks = &hooks;
     }
-    void TearDown() override {
-        SetAbortKeyHook({});
-        SetPumpHook({});
-    }
+    ReaderHooks hooks;
 };
 
 TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
@@ -97,8 +102,8 @@ TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
     frame->NeedBits(3);
     EXPECT_EQ(frame->BitCount, 8);
     EXPECT_EQ(frame->BitBuffer & 7u, 0x5u);  // low three bits of 0xA5
-    frame->DropBits(1);                       // 7 bits held
-    frame->NeedBits(16);                      // loads two more bytes
+    frame->DropBits(1);                      // 7 bits held
+    frame->NeedBits(16);                     // loads two more bytes
     EXPECT_EQ(frame->BitCount, 23);
     EXPECT_EQ(frame->BitBuffer, (0xA5u >> 1) | (0x3Cu << 7) | (0xFFu << 15));
     frame->DropBits(16);
@@ -106,33 +111,49 @@ TEST_F(FrameFixture, BitsComeLeastSignificantFirstInWholeBytes) {
     EXPECT_EQ(frame->BitBuffer, 0xFFu >> 1);
 }
 
-TEST_F(FrameFixture, ShortMemberStillReadsAWholeBlockThenRunsDry) {
-    // A 100-byte member inside 5000 bytes of archive: the first refill reads a
-    // full 4096-byte block, past the member's end.
+TEST_F(FrameFixture, InputEndsWithTheMembersDataThenTwoZerosThenIsExhausted) {
+    // A 100-byte member inside 5000 bytes of archive, and a member without a
+    // size in 3 bytes of archive: nothing past the member (or the archive)
+    // is read, a look-ahead of two bytes gets zeros, and whatever is asked
+    // for after that is zeros too, with InputExhausted set.
     std::vector<uint8_t> bytes(5000);
-    std::iota(bytes.begin(), bytes.end(), 0);
-    Open(bytes, 100);
-    EXPECT_EQ(frame->ReadByte(), 0);
-    EXPECT_EQ(frame->BytesConsumed, 4096);
-    EXPECT_EQ(frame->InputLast, 4095);
-    EXPECT_FALSE(frame->InputExhausted);
-    // More than CompressedSize + 2 consumed: the next refill reads nothing,
-    // marks the input exhausted and serves the stale block again.
-    frame->InputPos = frame->InputLast + 1;
-    EXPECT_EQ(frame->ReadByte(), 0);
-    EXPECT_TRUE(frame->InputExhausted);
-    EXPECT_EQ(frame->BytesConsumed, 4096);
-    EXPECT_EQ(frame->InputLast, 4095);
+    std::iota(bytes.begin(), bytes.end(), 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> archive;
+        int32_t compressedSize;
+        int32_t dataBytes;
+    };
+    const Case cases[] = {{"member's end", bytes, 100, 100},
+                          {"archive's end", {1, 2, 3}, SizeUnknown, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.archive, c.compressedSize);
+        for (int32_t i = 0; i < c.dataBytes; ++i)
+            ASSERT_EQ(frame->ReadByte(), c.archive[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(frame->BytesConsumed, c.dataBytes);
+        EXPECT_FALSE(frame->InputExhausted);
+        for (int32_t i = 0; i < ExtractFrame::kInputEndSlack; ++i)
+            EXPECT_EQ(frame->ReadByte(), 0);
+        EXPECT_FALSE(frame->InputExhausted);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(frame->ReadByte(), 0) << i;
+        EXPECT_TRUE(frame->InputExhausted);
+        EXPECT_EQ(frame->BytesConsumed, c.dataBytes);
+    }
 }
 
-TEST_F(FrameFixture, EndOfArchiveMarksInputExhausted) {
-    Open({1, 2, 3}, SizeUnknown);
-    EXPECT_EQ(frame->ReadByte(), 1);
-    EXPECT_EQ(frame->InputLast, 2);
-    frame->InputPos = 3;
-    frame->ReadByte();  // read returns 0 bytes
-    EXPECT_TRUE(frame->InputExhausted);
-    EXPECT_EQ(frame->InputLast, ExtractFrame::kInputBufferSize - 1);
+TEST_F(FrameFixture, WritesStopShortOfTheOutputLimit) {
+    Open({}, 0);
+    frame->OutputLimit = 10;
+    std::memcpy(frame->Window.get(), "0123456789ABC", 13);
+    EXPECT_TRUE(frame->FlushWindow(6));
+    EXPECT_FALSE(frame->FlushWindow(5));  // 11 bytes: refused whole
+    EXPECT_TRUE(frame->OutputOverrun);
+    EXPECT_EQ(sink.bytes, Bytes("012345"));
+    EXPECT_TRUE(frame->FlushWindow(4));  // exactly up to the limit
+    EXPECT_EQ(frame->BytesWritten, 10u);
+    EXPECT_EQ(~frame->CrcRegister, Crc32(sink.bytes.data(), sink.bytes.size()));
 }
 
 TEST_F(FrameFixture, FlushWritesAndChecksumsEvenWhenTheWriteFails) {
@@ -153,16 +174,17 @@ TEST_F(FrameFixture, FlushWritesAndChecksumsEvenWhenTheWriteFails) {
 
 TEST_F(FrameFixture, WindowStartsZeroFilled) {
     Open({}, 0);
-    for (uint32_t i = 0; i < ExtractFrame::kWindowSize; ++i) ASSERT_EQ(frame->Window[i], 0) << i;
+    for (uint32_t i = 0; i < ExtractFrame::kWindowSize; ++i)
+        ASSERT_EQ(frame->Window[i], 0) << i;
 }
 
 TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     int polls = 0;
     bool held = true;
-    SetAbortKeyHook([&] {
+    hooks.AbortKey = [&] {
         ++polls;
         return held;
-    });
+    };
     Open({}, 1000);
     frame->BytesConsumed = 0;
     frame->CheckAbort();  // 0 % == LastPercent: no poll
@@ -172,7 +194,7 @@ TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     frame->CheckAbort();
     EXPECT_EQ(polls, 1);
     EXPECT_TRUE(frame->AbortRequested);
-    held = false;  // released: the next poll replaces the flag
+    held = false;                 // released: the next poll replaces the flag
     frame->BytesConsumed = 5000;  // capped at 100 %
     frame->CheckAbort();
     EXPECT_EQ(frame->LastPercent, 100);
@@ -186,13 +208,16 @@ TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     EXPECT_EQ(polls, 2);
 }
 
-TEST_F(FrameFixture, RefillPumpsMessagesAndNotesTheTick) {
+TEST_F(FrameFixture, RefillPumpsMessages) {
     int pumps = 0;
-    SetPumpHook([&] { ++pumps; });
+    hooks.Pump = [&] { ++pumps; };
     Open({9, 9}, 2);
     frame->ReadByte();
     EXPECT_EQ(pumps, 1);
-    EXPECT_NE(LastPumpTick(), 0u);
+    frame->Hooks = nullptr;  // a frame without hooks pumps nothing
+    frame->InputPos = frame->InputLast + 1;
+    frame->ReadByte();
+    EXPECT_EQ(pumps, 1);
 }
 
 }  // namespace

@@ -294,10 +294,10 @@ inline Outcome DecodeStream(Decoder decoder, const Bytes& stream, const RunOptio
     sink.failAfter = options.failAfter;
     ExtractFrame frame(source, sink);
     frame.CompressedSize = options.compressedSize;
-    SetAbortKeyHook(options.abortKey);
+    const ReaderHooks hooks{{}, options.abortKey};
+    frame.Hooks = &hooks;
     Outcome o;
     o.status = decoder(frame);
-    SetAbortKeyHook({});
     o.bytes = sink.bytes;
     o.writes = sink.writes;
     o.crc = ~frame.CrcRegister;

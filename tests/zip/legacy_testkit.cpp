@@ -384,11 +384,11 @@ DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSi
     frame.CompressedSize = sizes.compressedSize;
     frame.UncompressedSize = sizes.uncompressedSize;
     frame.CrcRegister = CrcPreset;
-    if (abortKeyHeld) SetAbortKeyHook([] { return true; });
+    const ReaderHooks hooks{{}, [abortKeyHeld] { return abortKeyHeld; }};
+    frame.Hooks = &hooks;
     DecodeResult result;
     result.status = decoder(frame);
     result.crc = ~frame.CrcRegister;
-    SetAbortKeyHook({});
     return result;
 }
 

@@ -179,7 +179,9 @@ TEST(Unshrink, BitBudgetEndsTheData) {
         {"control sequence costs two codes", 4, "a"},
         // 16 bits: 7 left after the first code.
         {"room for the first code only", 2, "a"},
-        {"empty: the first code is still read", 0, "a"},
+        // Nothing of the member is read: the first code comes from the zeros
+        // past its end.
+        {"empty: the first code is still read", 0, std::string(1, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,25 +193,23 @@ TEST(Unshrink, BitBudgetEndsTheData) {
 
 TEST(Unshrink, BudgetBeyondInt32Bits) {
     // 2^28 + 2 bytes are 2^31 + 16 bits: less the first code's 9 still beyond
-    // what int32 holds (a wrapped budget would end after the first code). After the codes
-    // 'a' 'b' 257 come whatever codes the stale input gives (the archive has
-    // ended); the sink takes one piece of 767 bytes and fails the next, which
-    // ends the endless member.
+    // what int32 holds. A wrapped budget would end after the first code, with
+    // ZipOk; the whole budget runs on after 'a' 'b' 257 into the end of the
+    // data, and the decoder stops there.
     const Bytes data = Codes().Chars("ab").Code(257).Data();
-    testkit::RecordingSink sink(767);
+    testkit::RecordingSink sink(SIZE_MAX);
     const auto result = testkit::DecodeWith(Unshrink, data, {0, (1 << 28) + 2, 0}, sink);
-    EXPECT_EQ(result.status, ZipWriteError);
-    ASSERT_EQ(sink.bytes.size(), 767u);
-    EXPECT_EQ(Bytes(sink.bytes.begin(), sink.bytes.begin() + 4), Text("abab"));
+    EXPECT_EQ(result.status, ZipReadError);
+    EXPECT_TRUE(sink.bytes.empty());  // nothing written of a failed member
 }
 
-TEST(Unshrink, OutputGoesOutIn767BytePieces) {
-    const Bytes input = testkit::SampleText(2000, 3);
+TEST(Unshrink, OutputGoesOutIn32KPieces) {
+    const Bytes input = testkit::SampleText(70000, 3);
     const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
     const Outcome out = RunUnshrink(shrunk.data, static_cast<int32_t>(shrunk.data.size()));
     EXPECT_EQ(out.status, ZipOk);
     EXPECT_EQ(out.bytes, input);
-    EXPECT_EQ(out.writes, (std::vector<size_t>{767, 767, 466}));
+    EXPECT_EQ(out.writes, (std::vector<size_t>{32768, 32768, 70000 - 2 * 32768}));
 }
 
 // --- Whole members from the test encoder ----------------------------------------

@@ -85,6 +85,9 @@ struct Entry {
     std::optional<uint32_t> recordedOffset;       // replaces the directory's local header offset
     uint32_t localSignature = 0x04034B50;         // "PK\3\4"
     std::optional<uint32_t> localCompressedSize;  // replaces the local header's
+    std::optional<uint32_t> localSize;            // replaces the local header's uncompressed size
+    std::optional<uint32_t> directoryCompressedSize;  // replace the directory entry's sizes
+    std::optional<uint32_t> directorySize;
 
     static Entry Stored(std::string name, std::string_view content) {
         Entry e;
@@ -158,7 +161,7 @@ inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layou
         w.Put32(e.dosTime);
         w.Put32(dd ? 0 : e.crc);
         w.Put32(e.localCompressedSize.value_or(dd ? 0 : static_cast<uint32_t>(e.payload.size())));
-        w.Put32(dd ? 0 : e.size);
+        w.Put32(e.localSize.value_or(dd ? 0 : e.size));
         w.Put16(static_cast<uint32_t>(e.name.size()));
         w.Put16(0);
         w.Put(e.name);
@@ -181,8 +184,8 @@ inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layou
         w.Put16(e.method);
         w.Put32(e.dosTime);
         w.Put32(e.crc);
-        w.Put32(static_cast<uint32_t>(e.payload.size()));
-        w.Put32(e.size);
+        w.Put32(e.directoryCompressedSize.value_or(static_cast<uint32_t>(e.payload.size())));
+        w.Put32(e.directorySize.value_or(e.size));
         w.Put16(static_cast<uint32_t>(e.name.size()));
         w.Put16(0);  // extra field
         w.Put16(0);  // comment
@@ -252,8 +255,7 @@ inline std::vector<std::string> TreeOf(const fs::path& root) {
     return paths;
 }
 
-// A fresh folder, removed with everything in it at the end of the test; the
-// hooks are reset too, so no test leaks a pump or an abort key into the next.
+// A fresh folder, removed with everything in it at the end of the test.
 class TempDirTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -262,8 +264,6 @@ class TempDirTest : public ::testing::Test {
         root = pattern;
     }
     void TearDown() override {
-        SetPumpHook({});
-        SetAbortKeyHook({});
         std::error_code ignored;
         fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(root, ignored);

@@ -92,12 +92,29 @@ TEST_F(ZipxTest, ExtractPrintsTheCountOrTheStatus) {
     EXPECT_EQ(bad.out, "-12 ZipNotArchive\n");
 }
 
+TEST_F(ZipxTest, ExtractStopsAtTheMaximumSize) {
+    const std::string archive = Save(BuildArchive(
+        {Entry::Stored("a.txt", std::string(100, 'a')), Entry::Stored("b.txt", "bb")}));
+    const std::string dest = (root / "out").string();
+    Outcome over = Run({"extract", "--max-size", "101", archive, dest});
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_EQ(over.out, "-18 ZipOutputLimit\n");
+    EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{"a.txt"});
+    Outcome fits = Run({"extract", "--max-size", "102", archive, dest, "*"});
+    EXPECT_EQ(fits.exitCode, 0);
+    EXPECT_EQ(fits.out, "2\n");
+}
+
 TEST_F(ZipxTest, WrongCommandLinesShowTheUsage) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {"list"},
-                                                                  {"extract", "a.zip"},
-                                                                  {"unpack", "a.zip", "d"},
-                                                                  {"list", "a", "b", "c"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"list"},
+                                               {"extract", "a.zip"},
+                                               {"unpack", "a.zip", "d"},
+                                               {"list", "a", "b", "c"},
+                                               {"extract", "--max-size", "a.zip", "d"},
+                                               {"extract", "--max-size", "-1", "a.zip", "d"},
+                                               {"extract", "--max-size", "1k", "a.zip", "d"}}) {
         Outcome o = Run(args);
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_NE(o.err.find("usage: zipx list ARCHIVE [MASK]"), std::string::npos);

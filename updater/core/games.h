@@ -8,9 +8,9 @@
 
 namespace updater {
 
-// The operator's web site. Its host is set here and nowhere else; the first
-// command-line argument of the program replaces the whole base URL (a mirror
-// or a local test site).
+// The operator's web site: the default of the base URL setting, which the
+// settings file and the command line replace (a mirror or a local test
+// site).
 inline constexpr std::string_view kOperatorHost = "www.lottery-operator.example";
 inline constexpr std::string_view kBaseUrlPath = "/main/";
 
@@ -30,5 +30,12 @@ inline constexpr std::array<Game, 4> kGames{{
 }};
 
 inline constexpr int kDravixGame = 1;  // the 6-of-52 game, the one with head files
+inline constexpr int kGameCount = static_cast<int>(kGames.size());
+
+// The draw file's name without ".txt" ("6x52"): how the settings file and
+// the command line name a game.
+constexpr std::string_view GameStem(const Game& game) {
+    return game.drawFileName.substr(0, game.drawFileName.size() - 4);
+}
 
 }  // namespace updater

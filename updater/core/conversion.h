@@ -8,7 +8,9 @@
 // the draw's numbers from token 5 on.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,29 @@ std::string JoinDrawLines(const std::vector<std::string>& lines);
 std::string ConvertDrawText(const std::vector<std::string>& sourceLines, int gameIndex,
                             bool format2, const std::vector<std::string>& headLines);
 
+// The lines of a text from the last to the first, as views into it (the
+// lines of common::SplitLines, in reverse order): no line is copied, so
+// memory stays that of the text whatever the number of lines.
+void ForEachLineReversed(std::string_view text, const std::function<void(std::string_view)>& f);
+
+// What a conversion wrote.
+struct ConvertSummary {
+    int64_t draws = 0;         // draw lines of the source (see ConvertText) + non-empty head lines
+    int64_t sourceDraws = 0;   // draw lines of the source alone
+    std::string newestNumber;  // tokens 1 and 2 of the newest source line
+    std::string newestDate;    // that gave a draw line
+};
+
+// ConvertDrawText on whole texts (the source file's and the head file's
+// bytes), in memory proportional to their sizes. A draw line is a
+// converted line whose first token is all digits: a source without one
+// cannot be a draw file.
+std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2,
+                        std::string_view headText, ConvertSummary* summary = nullptr);
+
+// The message of a source that gives no draw line.
+std::string NoDrawsMessage(const std::string& fileName);
+
 // The folder as a text with its trailing separator.
 std::string FolderText(const std::filesystem::path& folder);
 
@@ -64,8 +89,16 @@ struct DrawFileTarget {
     int gameIndex = 0;
 };
 
+// The head file's bytes (for game 1; nothing for the other games), or the
+// message "Error - file <folder>head*.txt Not Found!" through host and an
+// empty text when it cannot be read.
+std::string ReadHeadText(const std::filesystem::path& folder, int gameIndex, bool format2,
+                         ConvertHost& host);
+
 // Rewrites folder/drawFileName as a draw file and then notifies the
-// analyzers. For game 1 the head file is appended; a missing one is reported
+// analyzers. A source without a draw line is refused (NoDrawsMessage): the
+// file stays, no notification is sent (false). For game 1 the head file is appended; a missing one
+// is reported
 // ("Error - file <folder>head*.txt Not Found!") and the conversion goes on
 // without it. The file is replaced atomically: it is at every moment either
 // the source whole or the draw file whole. A missing source, or a draw file

@@ -1,9 +1,9 @@
-#include "decisions.h"
+#include "updater/core/decisions.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "games.h"
+#include "updater/core/games.h"
 
 namespace updater {
 
@@ -54,6 +54,14 @@ std::optional<std::string> BackupName(std::string_view drawFileName,
     for (int n = 1; n <= kMaxBackupNumber; ++n) {
         std::string name = base + "[" + std::to_string(n) + "]";
         if (!exists(name)) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> GameFromText(std::string_view text) {
+    for (int game = 0; game < kGameCount; ++game) {
+        if (text == std::to_string(game) || text == GameStem(kGames[static_cast<size_t>(game)]))
+            return game;
     }
     return std::nullopt;
 }

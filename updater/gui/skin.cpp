@@ -1,4 +1,4 @@
-#include "skin.h"
+#include "updater/gui/skin.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

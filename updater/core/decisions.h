@@ -41,6 +41,10 @@ inline constexpr int kMaxBackupNumber = 9999;
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists);
 
+// The game named on the command line: its index "0" to "3", or its draw
+// file's stem ("5x42", "6x52", "3x10", "20x80"). Nothing for any other text.
+std::optional<int> GameFromText(std::string_view text);
+
 // A moment at the two-second resolution of a DOS date and time (seconds
 // rounded down to even).
 std::chrono::system_clock::time_point AtDosResolution(std::chrono::system_clock::time_point t);

@@ -1,4 +1,4 @@
-#include "radiogroup.h"
+#include "updater/gui/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,0 +1,159 @@
+// The unattended run, as cron or a systemd timer starts it: the real
+// program without a display, against the test's HTTP server. Every game by
+// index and by name, the exit statuses, the texts on standard error, the
+// last update kept in the settings, and wrong command lines.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "http_test_server.h"
+#include "operator_site.h"
+#include "run_test_support.h"
+#include "updater/core/conversion.h"
+#include "updater/core/games.h"
+#include "updater/gui/runmode.h"
+#include "updater/gui/settingsfile.h"
+
+namespace updater {
+namespace {
+
+const char kOldDrawFile[] = "1 01.01.2000 1 2 3 4 5 6";
+
+struct RunModeTest : ::testing::Test {
+    ProgramFolder folder;
+    HttpTestServer server;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.IsListening());
+        for (int game = 0; game < kGameCount; ++game) {
+            const samples::SampleArchive sample = samples::OperatorArchive(game);
+            server.Serve("/main/" + sample.archiveName, {200, sample.bytes});
+        }
+        folder.Write("head_1.txt", "0 01.01.1999 7 8 9 10 11 12");
+        folder.Write("head.txt", "7 8 9 10 11 12");
+        InstallUpdaterIn(folder);
+    }
+    ProcessResult Run(QStringList arguments) {
+        return RunUpdaterIn(folder, QStringList{"--run"} + arguments);
+    }
+};
+
+TEST_F(RunModeTest, EveryGameByIndexOrNameIsUpdated) {
+    struct Case {
+        QString game;
+        int index;
+        QStringList options;
+        bool format2;
+    };
+    const Case cases[] = {
+        {"0", 0, {}, true},    {"6x52", 1, {}, true},  {"1", 1, {"--format2", "off"}, false},
+        {"3x10", 2, {}, true}, {"20x80", 3, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game.toStdString());
+        const std::string drawFile(kGames[static_cast<size_t>(c.index)].drawFileName);
+        folder.Write(drawFile, kOldDrawFile);
+        const ProcessResult result =
+            Run(QStringList{c.game, "--base-url", QString::fromStdString(server.BaseUrl())} +
+                c.options);
+        EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
+        const std::vector<std::string> head =
+            c.index != 1 ? std::vector<std::string>{}
+            : c.format2  ? std::vector<std::string>{"0 01.01.1999 7 8 9 10 11 12"}
+                         : std::vector<std::string>{"7 8 9 10 11 12"};
+        EXPECT_EQ(folder.Read(drawFile),
+                  ConvertDrawText(samples::OperatorResults(c.index), c.index, c.format2, head));
+        EXPECT_EQ(folder.Read(drawFile + ".bak"), kOldDrawFile);
+        const std::string archive(kGames[static_cast<size_t>(c.index)].archiveName);
+        EXPECT_NE(result.errors.find("updater: Downloading " + server.BaseUrl() + archive + "\n"),
+                  std::string::npos)
+            << result.errors;
+        // The last line: the last update, as the settings now keep it.
+        const Settings settings = LoadSettings(folder.SettingsPath());
+        const auto& last = settings.lastUpdates[static_cast<size_t>(c.index)];
+        ASSERT_TRUE(last.has_value());
+        EXPECT_TRUE(result.errors.ends_with("updater: " + LastUpdateLine(c.index, last) + "\n"))
+            << result.errors;
+        const std::string newest = samples::OperatorResults(c.index).back();
+        EXPECT_EQ(last->newestNumber, newest.substr(0, newest.find(' ')));
+    }
+    // --format2 applies to its run only; the base URL given is never kept.
+    const Settings settings = LoadSettings(folder.SettingsPath());
+    EXPECT_TRUE(settings.format2);
+    EXPECT_EQ(settings.baseUrl, Settings{}.baseUrl);
+    EXPECT_FALSE(folder.Has("temp.zip"));
+}
+
+TEST_F(RunModeTest, AFailedRunSaysWhyExitsWithOneAndChangesNothing) {
+    folder.Write("6x52.txt", kOldDrawFile);
+    const auto before = folder.Contents();
+    const ProcessResult result =
+        Run({"6x52", "--base-url", QString::fromStdString(server.BaseUrl() + "moved/")});
+    EXPECT_EQ(result.exitCode, kRunFailed);
+    const std::string url = server.BaseUrl() + "moved/loto_txt.zip";
+    EXPECT_NE(result.errors.find("updater: Error\nThe server answered 404 Failed: " + url +
+                                 "\nThe operator may have moved the archive; check the URL.\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_TRUE(result.errors.ends_with("updater: Last update of 6x52: never\n")) << result.errors;
+    EXPECT_TRUE(folder.Contents() == before) << "the folder changed";
+}
+
+TEST_F(RunModeTest, QuietPrintsOnlyWhatWentWrong) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    const ProcessResult updated = Run({"5x42", "--base-url", base, "--quiet"});
+    EXPECT_EQ(updated.exitCode, kRunUpdated);
+    EXPECT_EQ(updated.errors, "");
+    server.Serve("/main/orvia_txt.zip", {200, "<html><body>Maintenance</body></html>"});
+    const ProcessResult failed = Run({"5x42", "--base-url", base, "--quiet"});
+    EXPECT_EQ(failed.exitCode, kRunFailed);
+    EXPECT_EQ(failed.errors, "updater: Error - the reply from " + server.BaseUrl() +
+                                 "orvia_txt.zip is a web page, not a ZIP archive.\nThe operator "
+                                 "may have moved the archive; check the URL.\n");
+}
+
+TEST_F(RunModeTest, TheSettingsFileGivesTheSite) {
+    Settings settings;
+    settings.baseUrl = server.BaseUrl();
+    ASSERT_TRUE(SaveSettings(settings, folder.SettingsPath()));
+    EXPECT_EQ(Run({"3x10"}).exitCode, kRunUpdated);
+    EXPECT_TRUE(folder.Has("3x10.txt"));
+}
+
+TEST_F(RunModeTest, WrongCommandLinesExitWithTwo) {
+    const QStringList wrong[] = {
+        {},
+        {"7"},
+        {"6x53"},
+        {"6x52", "--format2", "maybe"},
+        {"6x52", "--base-url"},
+        {"6x52", "--bogus"},
+    };
+    for (const QStringList& arguments : wrong) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, kRunBadCommand);
+        EXPECT_NE(result.errors.find("usage: updater --run GAME"), std::string::npos)
+            << result.errors;
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"head.txt", "head_1.txt", "updater"}));
+}
+
+TEST(RuntimeFolderForRunTest, TheSessionsOwnFolderWhenCronGivesNone) {
+    QTemporaryDir dir;
+    const QString privateFolder = dir.filePath("private");
+    const QString openFolder = dir.filePath("open");
+    QDir().mkpath(privateFolder);
+    QDir().mkpath(openFolder);
+    QFile::setPermissions(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(openFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(RuntimeFolderForRun("/set/by/session", privateFolder), "/set/by/session");
+    EXPECT_EQ(RuntimeFolderForRun("", privateFolder), privateFolder);
+    EXPECT_EQ(RuntimeFolderForRun("", openFolder), "");
+    EXPECT_EQ(RuntimeFolderForRun("", dir.filePath("missing")), "");
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,149 @@
+// The reader as an object: statuses apart from counts, decoder codes mapped
+// in one place, file system failures as statuses, and readers that share
+// nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "unzip.h"
+#include "zip_test_support.h"
+
+// The test program's own futimens and close: they fail on request, to show
+// what the reader does when a finished file cannot be stamped or closed.
+namespace {
+std::atomic<bool> g_failStamp{false};
+std::atomic<bool> g_failClose{false};
+}  // namespace
+
+extern "C" int futimens(int fd, const struct timespec times[2]) noexcept {
+    if (g_failStamp) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_utimensat, fd, nullptr, times, 0));
+}
+
+extern "C" int close(int fd) {
+    const auto result = static_cast<int>(::syscall(SYS_close, fd));
+    if (g_failClose && result == 0) {
+        errno = EIO;  // closed, but a delayed write failed: as NFS reports it
+        return -1;
+    }
+    return result;
+}
+
+namespace zip {
+namespace {
+
+using namespace zip::testing;
+
+class ReaderTest : public TempDirTest {};
+
+TEST(StatusFromDecoder, EveryDecoderCodeBecomesAStatus) {
+    struct Case {
+        int32_t code;
+        ZipStatus status;
+    };
+    const Case cases[] = {
+        {0, ZipOk},
+        {-1, ZipCrcError},
+        {-2, ZipWriteError},
+        {-3, ZipReadError},
+        {-4, ZipFormatError},
+        {-5, ZipUserAbort},
+        {-6, ZipNotSupported},
+        {1, ZipDataError},  // inflate: a repeat code past the declared lengths
+        {3, ZipDataError},  // inflate: no memory for the fixed tables
+        {-13, ZipFormatError},
+        {12345, ZipDataError},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusFromDecoder(c.code), c.status) << c.code;
+}
+
+TEST_F(ReaderTest, AFileThatCannotBeStampedOrClosedIsAWriteError) {
+    const std::string path = Save(BuildArchive(
+        {Entry::Deflated("a.txt", std::string(5000, 'a')), Entry::Stored("b.txt", "bee")}));
+    for (std::atomic<bool>* failure : {&g_failStamp, &g_failClose}) {
+        SCOPED_TRACE(failure == &g_failStamp ? "stamp" : "close");
+        const fs::path out = root / "out";
+        fs::remove_all(out);
+        Reader reader;
+        *failure = true;
+        const ExtractResult result = reader.ExtractMatching(path, out.string(), "");
+        *failure = false;
+        // Each member fails alone; nothing is left of either.
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Extracted, 0);
+        EXPECT_EQ(result.Failed, 2);
+        EXPECT_EQ(result.LastFailure, ZipWriteError);
+        EXPECT_EQ(TreeOf(out), std::vector<std::string>{});
+        // The reader is free again.
+        EXPECT_FALSE(reader.Busy());
+        EXPECT_EQ(reader.ExtractMatching(path, out.string(), "").Extracted, 2);
+    }
+}
+
+TEST_F(ReaderTest, TwoReadersOnTwoThreadsNeverMeet) {
+    // Each extraction waits in its first pump until the other one is running
+    // too: both are in progress at once, each with its own hooks and busy
+    // flag.
+    const std::string content(300000, 'x');
+    const std::string archives[2] = {
+        Save(BuildArchive({Entry::Deflated("one.txt", content), Entry::Stored("s1", "1")}),
+             "one.zip"),
+        Save(BuildArchive({Entry::Deflated("two.txt", content), Entry::Stored("s2", "2")}),
+             "two.zip")};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    ExtractResult results[2];
+    std::thread::id pumpedOn[2][2];  // the first and the last thread each pump ran on
+    const auto run = [&](int k) {
+        bool first = true;
+        Reader reader({[&] {
+                           const auto self = std::this_thread::get_id();
+                           if (first) {
+                               pumpedOn[k][0] = self;
+                               first = false;
+                               std::unique_lock lock(mutex);
+                               ++started;
+                               changed.notify_all();
+                               // Bounded: a reader that never starts fails the
+                               // test below instead of hanging it.
+                               changed.wait_for(lock, std::chrono::seconds(20),
+                                                [&] { return started == 2; });
+                           }
+                           pumpedOn[k][1] = self;
+                       },
+                       {}});
+        results[k] =
+            reader.ExtractMatching(archives[k], (root / ("out" + std::to_string(k))).string(), "");
+    };
+    std::thread a(run, 0);
+    std::thread b(run, 1);
+    const std::thread::id ids[2] = {a.get_id(), b.get_id()};
+    a.join();
+    b.join();
+    EXPECT_EQ(started, 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(results[k].Status, ZipOk);
+        EXPECT_EQ(results[k].Extracted, 2);
+        EXPECT_EQ(pumpedOn[k][0], ids[k]);
+        EXPECT_EQ(pumpedOn[k][1], ids[k]);
+    }
+    EXPECT_EQ(ReadFile(root / "out0/one.txt"), ToBytes(content));
+    EXPECT_EQ(ReadFile(root / "out1/two.txt"), ToBytes(content));
+}
+
+}  // namespace
+}  // namespace zip

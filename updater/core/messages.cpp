@@ -1,0 +1,175 @@
+#include "updater/core/messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace updater {
+namespace {
+
+std::string HostOf(const std::string& url) {
+    const size_t start = url.find("://");
+    if (start == std::string::npos) return url;
+    const size_t hostStart = start + 3;
+    const size_t end = url.find_first_of("/:?#", hostStart);
+    return url.substr(hostStart, end == std::string::npos ? std::string::npos : end - hostStart);
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    return out;
+}
+
+}  // namespace
+
+std::string SizeText(int64_t bytes) {
+    if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMiB);
+    return text;
+}
+
+std::string DurationText(int64_t ms) {
+    if (ms >= 60'000 && ms % 60'000 == 0) {
+        const int64_t minutes = ms / 60'000;
+        return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+    }
+    const int64_t seconds = std::max<int64_t>(1, ms / 1000);
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string DownloadMessage(const HttpReply& reply, const std::string& url, const Limits& limits) {
+    std::string text = "Error\n";
+    switch (reply.error) {
+        case DownloadError::None:
+            return {};
+        case DownloadError::BadUrl:
+            return text + url + " is not an http or https URL. Check the URL.";
+        case DownloadError::ConnectionRefused:
+            return text + "The connection to " + HostOf(url) + " was refused: " + url +
+                   "\nCheck the URL, or try again later.";
+        case DownloadError::HostNotFound:
+            return text + "The host " + HostOf(url) + " was not found: " + url +
+                   "\nCheck the URL and the network connection.";
+        case DownloadError::Timeout:
+            return text + "The server stopped sending: " + url + "\nTry again later.";
+        case DownloadError::Deadline:
+            return text + "The download took longer than " +
+                   DurationText(limits.downloadDeadlineMs) + " and was stopped: " + url +
+                   "\nTry again later, or allow more time in the settings.";
+        case DownloadError::HttpStatus: {
+            text += "The server answered " + std::to_string(reply.status);
+            if (!reply.reason.empty()) text += " " + reply.reason;
+            text += ": " + url + "\n";
+            if (reply.status == 404)
+                return text + "The operator may have moved the archive; check the URL.";
+            if (reply.status >= 500) return text + "The server has a problem; try again later.";
+            return text + "Check the URL.";
+        }
+        case DownloadError::TooLarge:
+            return text + "The reply is larger than " + SizeText(limits.maxDownloadBytes) +
+                   " and was refused: " + url +
+                   "\nCheck the URL, or allow larger downloads in the settings.";
+        case DownloadError::InsecureRedirect:
+            return text + "The server redirected " + url +
+                   " to a less safe address (https to http, or not a web address); the updater "
+                   "does not follow it.\nCheck the URL.";
+        case DownloadError::Stopped:
+            return kStoppedMessage;
+        case DownloadError::Network:
+            break;
+    }
+    return text + "The download failed (" + reply.detail + "): " + url + "\nTry again later.";
+}
+
+bool LooksLikeHtml(std::string_view body) {
+    const std::string head = Lower(body.substr(0, 1024));
+    return head.find("<!doctype html") != std::string::npos ||
+           head.find("<html") != std::string::npos || head.find("<head") != std::string::npos ||
+           head.find("<body") != std::string::npos;
+}
+
+std::string NotAnArchiveMessage(std::string_view body, const std::string& url) {
+    if (LooksLikeHtml(body))
+        return "Error - the reply from " + url +
+               " is a web page, not a ZIP archive.\nThe operator may have moved the archive; "
+               "check the URL.";
+    return "Error - the reply from " + url + " is not a ZIP archive (" +
+           SizeText(static_cast<int64_t>(body.size())) + ").\nCheck the URL.";
+}
+
+std::string ArchiveDamagedMessage(const std::string& url) {
+    return "Error - the archive from " + url +
+           " is damaged or incomplete.\nThe download was damaged: try again.";
+}
+
+std::string WriteMessage(const std::string& path, bool diskFull) {
+    if (diskFull)
+        return "Error - file " + path +
+               " cannot be written: the disk is full.\nFree some space and try again.";
+    return "Error - file " + path + " cannot be written!";
+}
+
+std::string ExtractMessage(ReaderStatus status, const std::string& member, const std::string& path,
+                           bool diskFull, const Limits& limits) {
+    const std::string file = "Error - file " + member;
+    switch (status) {
+        case ReaderStatus::CrcError:
+            return file +
+                   " in the archive is damaged (its CRC check failed).\n"
+                   "The download was damaged: try again.";
+        case ReaderStatus::WriteError:
+            return WriteMessage(path, diskFull);
+        case ReaderStatus::Stopped:
+            return kStoppedMessage;
+        case ReaderStatus::TooLarge:
+            return file + " in the archive is larger than " + SizeText(limits.maxExtractBytes) +
+                   " once extracted and was refused.\nCheck the URL, or allow larger members in "
+                   "the settings.";
+        case ReaderStatus::NotSupported:
+            return file + " in the archive uses a compression method the updater cannot read.";
+        case ReaderStatus::Encrypted:
+            return file + " in the archive is encrypted and cannot be read.";
+        case ReaderStatus::Damaged:
+        case ReaderStatus::NotArchive:
+            return file + " in the archive is damaged.\nThe download was damaged: try again.";
+        case ReaderStatus::Ok:
+        case ReaderStatus::NotFound:
+            break;
+    }
+    return file + " not found in archive!";
+}
+
+std::string MemberTooLargeMessage(const std::string& member, int64_t size, const Limits& limits) {
+    return "Error - file " + member + " is " + SizeText(size) + ", larger than the " +
+           SizeText(limits.maxResultBytes) +
+           " a draw file may have; it was not converted.\nCheck the URL and the mask, or allow "
+           "larger draw files in the settings.";
+}
+
+std::string ProgressText(RunStage stage, int64_t done, int64_t total) {
+    const auto amount = [&](const char* what) {
+        std::string text = std::string(what) + ": " + SizeText(done);
+        if (total >= 0) text += " of " + SizeText(total);
+        return text;
+    };
+    switch (stage) {
+        case RunStage::Downloading:
+            return amount("Downloading");
+        case RunStage::Extracting:
+            return amount("Extracting");
+        case RunStage::Converting:
+            return "Converting";
+        case RunStage::Replacing:
+            return "Writing the draw file";
+        case RunStage::Notifying:
+            break;
+    }
+    return "Telling running analyzers";
+}
+
+}  // namespace updater

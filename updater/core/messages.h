@@ -1,0 +1,51 @@
+// The run's messages: one text per way a run can fail, naming the URL or
+// the file and what the user can do. A failed download keeps "Error" as its
+// first line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "updater/core/updaterun.h"
+
+namespace updater {
+
+// A size as a person reads it: "64 MiB", "1.5 MiB", "900 bytes".
+std::string SizeText(int64_t bytes);
+
+// A duration in whole minutes or seconds: "10 minutes", "1 minute", "45 seconds".
+std::string DurationText(int64_t ms);
+
+// Why the GET of url failed.
+std::string DownloadMessage(const HttpReply& reply, const std::string& url, const Limits& limits);
+
+// Whether a reply looks like a web page (the operator's "not found" page,
+// a portal's login page) rather than an archive.
+bool LooksLikeHtml(std::string_view body);
+
+// A reply that is no ZIP archive: a web page is named as such.
+std::string NotAnArchiveMessage(std::string_view body, const std::string& url);
+
+// An archive whose directory cannot be read (truncated, damaged).
+std::string ArchiveDamagedMessage(const std::string& url);
+
+// Why the result member was not extracted. path is where it was to be
+// written; diskFull tells a write error on a full disk from the others.
+std::string ExtractMessage(ReaderStatus status, const std::string& member, const std::string& path,
+                           bool diskFull, const Limits& limits);
+
+// A file of the run that cannot be written.
+std::string WriteMessage(const std::string& path, bool diskFull);
+
+// A result member larger than the conversion accepts.
+std::string MemberTooLargeMessage(const std::string& member, int64_t size, const Limits& limits);
+
+// The status line during a run: "Downloading: 1.5 MiB of 3 MiB",
+// "Extracting: 900 bytes of 2 MiB", "Converting", ...
+std::string ProgressText(RunStage stage, int64_t done, int64_t total);
+
+// The status text of a stopped run.
+inline constexpr char kStoppedMessage[] = "Stopped by the user: nothing was changed.";
+
+}  // namespace updater

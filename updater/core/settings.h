@@ -1,0 +1,65 @@
+// The updater's settings as plain data: where the archives are, the limits
+// of a run, the "Format 2" choice and the last successful update of each
+// game. The Qt side keeps them in an INI file (updater/gui/settingsfile.h);
+// every value read there that is missing or out of range is the default
+// below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "updater/core/decisions.h"
+#include "updater/core/games.h"
+
+namespace updater {
+
+inline constexpr int64_t kMiB = 1024 * 1024;
+
+// A game's own archive URL and member mask; empty means the default (the
+// base URL + the game's archive name, the game table's mask).
+struct GameSource {
+    std::string archiveUrl;
+    std::string memberMask;
+};
+
+// The last successful update of a game.
+struct LastUpdate {
+    std::string when;          // local date and time, "yyyy-MM-dd hh:mm"
+    int64_t draws = 0;         // lines of the draw file written
+    std::string newestNumber;  // the newest draw's number and date, as the
+    std::string newestDate;    // operator's result file gives them
+};
+
+struct Limits {
+    int64_t maxDownloadBytes = 64 * kMiB;  // a longer reply is refused while it downloads
+    int64_t maxExtractBytes = 256 * kMiB;  // the reader stops a member that grows beyond it
+    int64_t maxResultBytes = 64 * kMiB;    // a larger result member is not converted
+    int64_t downloadDeadlineMs = 600'000;  // a download still running then is stopped
+};
+
+struct Settings {
+    std::string baseUrl = DefaultBaseUrl();
+    std::array<GameSource, kGames.size()> games{};
+    Limits limits;
+    bool format2 = true;
+    std::array<std::optional<LastUpdate>, kGames.size()> lastUpdates{};
+};
+
+// The base URL with a trailing "/" (the archive's name follows it).
+std::string WithTrailingSlash(std::string url);
+
+// The URL of the game's archive: its own when set, else the base URL + the
+// archive's name.
+std::string ArchiveUrl(const Settings& settings, int game);
+
+// The game's member mask: its own when set, else the game table's.
+std::string MemberMask(const Settings& settings, int game);
+
+// The status line of a game's last update:
+//   "Last update of 6x52: 2026-12-16 10:30, 1234 draws, newest 1234 of 12.03.2026"
+//   "Last update of 6x52: never"
+std::string LastUpdateLine(int game, const std::optional<LastUpdate>& last);
+
+}  // namespace updater

@@ -1,0 +1,182 @@
+#include "updater/gui/runmode.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "common/notification.h"
+#include "updater/core/messages.h"
+#include "updater/core/zipreader.h"
+#include "updater/gui/httpclient.h"
+#include "updater/gui/settingsfile.h"
+
+namespace updater {
+namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+// SIGINT and SIGTERM ask the run to stop while it lives.
+class StopSignals {
+  public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+void PrintLine(const std::string& text) {
+    std::fprintf(stderr, "updater: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+const char kUsage[] =
+    "usage: updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
+    "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80";
+
+class ConsoleHost : public RunHost {
+  public:
+    ConsoleHost(const RunCommand& command, const Settings& settings)
+        : command_(command), settings_(settings) {}
+
+    void ShowMessage(const std::string& text) override { PrintLine(text); }
+    void NotifyAnalyzers() override { common::SendUpdateNotification(command_.game); }
+    void ClearMemberNames() override {}
+    void AddMemberName(const std::string& name) override {
+        if (!command_.quiet) PrintLine("member " + name);
+    }
+    std::string UrlText() override { return ArchiveUrl(settings_, command_.game); }
+    std::string MaskText() override { return MemberMask(settings_, command_.game); }
+    bool Format2Checked() override { return command_.format2.value_or(settings_.format2); }
+    void Progress(RunStage stage, int64_t done, int64_t total) override {
+        if (command_.quiet) return;
+        // A line when a stage starts, and one per quarter of a known length.
+        const int quarter =
+            total > 0 ? static_cast<int>(std::min<int64_t>(done, total) * 4 / total) : 0;
+        if (stage == stage_ && quarter == quarter_) return;
+        stage_ = stage;
+        quarter_ = quarter;
+        if (stage == RunStage::Downloading && done == 0) {
+            PrintLine("Downloading " + UrlText());
+            return;
+        }
+        PrintLine(ProgressText(stage, done, total));
+    }
+    bool StopRequested() override { return g_stopSignal != 0; }
+    void KeepResponsive() override { QCoreApplication::processEvents(); }
+
+  private:
+    const RunCommand& command_;
+    const Settings& settings_;
+    std::optional<RunStage> stage_;
+    int quarter_ = -1;
+};
+
+}  // namespace
+
+QString RuntimeFolderForRun(const QString& current, const QString& userFolder) {
+    if (!current.isEmpty()) return current;
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(userFolder);
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) == 0)
+        return userFolder;
+    return {};
+}
+
+bool IsRunCommand(const QStringList& arguments) {
+    return !arguments.isEmpty() && arguments.first() == QLatin1String("--run");
+}
+
+std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::string* error) {
+    const auto wrong = [&](const std::string& why) -> std::optional<RunCommand> {
+        if (error) *error = why + "\n" + kUsage;
+        return std::nullopt;
+    };
+    if (!IsRunCommand(arguments)) return wrong("the first argument must be --run");
+    if (arguments.size() < 2) return wrong("no game given");
+    RunCommand command;
+    const auto game = GameFromText(arguments[1].toStdString());
+    if (!game) return wrong("unknown game \"" + arguments[1].toStdString() + "\"");
+    command.game = *game;
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (option == QLatin1String("--quiet")) {
+            command.quiet = true;
+        } else if (option == QLatin1String("--base-url") && hasValue) {
+            command.baseUrl = arguments[++i].toStdString();
+        } else if (option == QLatin1String("--format2") && hasValue) {
+            const QString value = arguments[++i];
+            if (value != QLatin1String("on") && value != QLatin1String("off"))
+                return wrong("--format2 takes on or off");
+            command.format2 = value == QLatin1String("on");
+        } else {
+            return wrong("unknown or incomplete option \"" + option.toStdString() + "\"");
+        }
+    }
+    return command;
+}
+
+int RunUnattended(const QStringList& arguments, const std::filesystem::path& programFolder,
+                  const QString& settingsPath) {
+    std::string error;
+    const auto command = ParseRunCommand(arguments, &error);
+    if (!command) {
+        std::fprintf(stderr, "updater: %s\n", error.c_str());
+        return kRunBadCommand;
+    }
+    // Where running analyzers listen, also when cron gives no runtime folder.
+    const QString runtime = RuntimeFolderForRun(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                                "/run/user/" + QString::number(::getuid()));
+    if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    Settings settings = LoadSettings(settingsPath);
+    if (command->baseUrl) {
+        settings.baseUrl = *command->baseUrl;
+        settings.games[static_cast<size_t>(command->game)].archiveUrl.clear();
+    }
+
+    const StopSignals stopSignals;
+    ConsoleHost host(*command, settings);
+    QtHttpClient http;
+    ZipArchiveReader reader;
+    RunServices services{http, reader, host};
+    services.limits = settings.limits;
+    const Game& game = kGames[static_cast<size_t>(command->game)];
+    const DrawFileTarget target{programFolder, std::string(game.drawFileName), command->game};
+    const RunReport report = RunUpdate(target, services);
+
+    auto& last = settings.lastUpdates[static_cast<size_t>(command->game)];
+    if (report.outcome == RunOutcome::Converted) {
+        last = LastUpdateNow(report.summary);
+        RememberLastUpdate(command->game, *last, settingsPath);
+    } else if (report.outcome == RunOutcome::Stopped) {
+        PrintLine(kStoppedMessage);
+    }
+    if (!command->quiet) PrintLine(LastUpdateLine(command->game, last));
+    return report.outcome == RunOutcome::Converted ? kRunUpdated : kRunFailed;
+}
+
+}  // namespace updater

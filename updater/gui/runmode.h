@@ -1,0 +1,50 @@
+// The unattended run, for cron jobs and systemd timers: no window, no
+// display; progress and messages go to standard error.
+//
+//     updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]
+//
+// GAME is the game index 0 to 3 or the draw file's stem (5x42, 6x52, 3x10,
+// 20x80). --base-url and --format2 apply to this run only; --quiet prints
+// only what went wrong. SIGINT and SIGTERM stop the run as "Cancel" does.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace updater {
+
+// Exit statuses of an unattended run.
+inline constexpr int kRunUpdated = 0;     // the draw file was updated
+inline constexpr int kRunFailed = 1;      // the run failed or was stopped; nothing changed
+inline constexpr int kRunBadCommand = 2;  // the command line is wrong
+
+struct RunCommand {
+    int game = 0;
+    std::optional<std::string> baseUrl;
+    std::optional<bool> format2;
+    bool quiet = false;
+};
+
+// Whether the arguments (without the program's name) ask for an unattended
+// run: the first one is --run.
+bool IsRunCommand(const QStringList& arguments);
+
+// The run's options, or nothing (with *error set) for a wrong command line.
+std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::string* error);
+
+// The runtime folder the unattended run tells running analyzers through:
+// current (XDG_RUNTIME_DIR) when set; else, as under cron, which sets none,
+// the user's own runtime folder of the login session (userFolder,
+// /run/user/UID) when it is a directory of this user that nobody else may
+// enter; else empty (Qt's fallback).
+QString RuntimeFolderForRun(const QString& current, const QString& userFolder);
+
+// Performs the run in the program folder with the settings file at
+// settingsPath; needs a QCoreApplication. Returns the exit status.
+int RunUnattended(const QStringList& arguments, const std::filesystem::path& programFolder,
+                  const QString& settingsPath);
+
+}  // namespace updater
