@@ -1,7 +1,7 @@
 // Where the programs keep their files: the command-line option, the
 // installed layout, the per-user folder, seeds, and folders that cannot be
 // used.
-#include "datadir.h"
+#include "common/datadir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "common/notification.h"
+#include "common/notify/notification.h"
 #include "updater/core/messages.h"
 #include "updater/core/zipreader.h"
 #include "updater/gui/httpclient.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "common/notification.h"
+#include "common/notify/notification.h"
 #include "updater/core/settings.h"
 #include "updater/core/updaterun.h"
 #include "updater/gui/httpclient.h"
