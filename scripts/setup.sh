@@ -6,6 +6,7 @@
 #   scripts/setup.sh            build + tests + running the programs
 #   scripts/setup.sh --bench    also the peers the benchmarks compare with
 #   scripts/setup.sh --fuzz     also clang and its fuzzing/sanitizer runtime
+#   scripts/setup.sh --format   also clang-format, for scripts/check-format.sh
 #   scripts/setup.sh --package  also what building and checking the .deb needs
 set -euo pipefail
 
@@ -28,6 +29,7 @@ for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libbenchmark-dev libarchive-tools 7zip) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --format) packages+=(clang-format) ;;
     --package) packages+=(dpkg-dev lintian) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
