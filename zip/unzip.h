@@ -26,8 +26,11 @@
 //
 // Safety. A member name that is absolute ("\x", "/x"), carries a drive
 // ("C:x") or has a ".." component never reaches the file system: the member
-// is skipped as failed and the run goes on. Nothing here changes the
-// process's current directory.
+// fails (ZipUnsafePath) and the run goes on. Below the destination folder no
+// symlink is followed and no existing file is written through (extract.cpp).
+// What a member writes is bounded by its declared size, and a run's output
+// by an optional cap; no byte of the archive is decoded twice in a run.
+// Nothing here changes the process's current directory.
 #pragma once
 
 #include <cstdint>
