@@ -21,6 +21,7 @@ namespace analyzer {
 
 namespace {
 constexpr int kRowHeight = 20;
+constexpr int kEmptyColWidth = 64;
 constexpr QSize kClientSize{640, 560};
 
 std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
@@ -53,8 +54,10 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path set
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
     recentEdit_->setFixedWidth(80);
     label->setBuddy(recentEdit_);
-    numbersGrid_ = new StringGrid(Shared(BuildNumbersGrid(history_.Document(), recentCount_)),
-                                  kRowHeight, numbersPage);
+    // Empty until the first show builds the grids: the program's start
+    // pays nothing for a window not opened.
+    numbersGrid_ = new StringGrid(Shared(TextGrid(kNumbersColumns, 1, kEmptyColWidth)), kRowHeight,
+                                  numbersPage);
     numbersGrid_->setObjectName(QStringLiteral("StringGrid_numbers"));
     numbersGrid_->EnableSorting();
     auto* edits = new QHBoxLayout;
@@ -66,7 +69,8 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path set
     numbersLayout->addWidget(numbersGrid_);
     tabs_->addTab(numbersPage, QStringLiteral("Numbers"));
 
-    pairsGrid_ = new StringGrid(Shared(BuildPairsGrid(history_.Document())), kRowHeight, tabs_);
+    pairsGrid_ =
+        new StringGrid(Shared(TextGrid(kPairsColumns, 1, kEmptyColWidth)), kRowHeight, tabs_);
     pairsGrid_->setObjectName(QStringLiteral("StringGrid_pairs"));
     pairsGrid_->EnableSorting();
     tabs_->addTab(pairsGrid_, QStringLiteral("Pairs"));
@@ -92,10 +96,15 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path set
 
 void NumbersWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) CentreOn(this, nullptr);
+    if (event->spontaneous()) return;
+    CentreOn(this, nullptr);
+    if (stale_) Rebuild();
 }
 
 void NumbersWindow::Rebuild() {
+    // A hidden window waits for its next show: a reload costs it nothing.
+    stale_ = !isVisible();
+    if (stale_) return;
     RebuildNumbers();
     pairsGrid_->SetGrid(Shared(BuildPairsGrid(history_.Document())));
 }

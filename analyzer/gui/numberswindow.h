@@ -43,6 +43,9 @@ class NumbersWindow : public QDialog {
     std::filesystem::path settingsFile_;
     int recentCount_;
     bool saveFailureShown_ = false;
+    // The grids wait for the next show (none yet, or a reload came while
+    // the window was hidden).
+    bool stale_ = true;
     QTabWidget* tabs_;
     QLineEdit* recentEdit_;
     StringGrid* numbersGrid_;

@@ -184,7 +184,7 @@ TEST_F(NumbersWindowTest, NIsKeptInItsOwnSettingsFile) {
 
     EXPECT_EQ(ReadRecentCount(folder / "numbers_dravix.ini"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "state_dravix.txt"));
-    Start();
+    Start().show();
     EXPECT_EQ(EditN()->text(), "1");
     EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 1");
 }
@@ -207,6 +207,15 @@ TEST_F(NumbersWindowTest, FollowsAReloadThatShrinksTheHistory) {
     EXPECT_EQ(ShownNumbers(grid), Join({Range(40, 45), Range(1, 39), Range(46, 52)}));
     EXPECT_EQ(Pairs()->Grid().RowCount(), 1 + 15);
     EXPECT_EQ(Pairs()->Grid().Cell(0, 1), "40");
+
+    // Hidden, the window catches up at its next show.
+    w.hide();
+    Write("6x52.txt", kThreeDraws);
+    windows->mainWindow.WndProc(1);
+    w.show();
+    EXPECT_EQ(grid->Grid().Cell(1, 1), "2");
+    EXPECT_EQ(grid->Grid().Cell(1, 40), "0");
+    EXPECT_EQ(Pairs()->Grid().RowCount(), 1 + 45);
 }
 
 }  // namespace
