@@ -22,7 +22,7 @@ namespace analyzer {
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kEmptyColWidth = 64;
-constexpr QSize kClientSize{640, 560};
+constexpr QSize kClientSize{760, 640};
 
 std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
     return std::make_shared<const TextGrid>(std::move(grid));

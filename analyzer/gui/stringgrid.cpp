@@ -104,12 +104,11 @@ void StringGrid::EnableSorting() {
     proxy_->setSourceModel(model_);
     proxy_->setDynamicSortFilter(true);
     setModel(proxy_);
-    QHeaderView* header = horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, proxy_,
-            [this](int col, Qt::SortOrder order) { proxy_->sort(col, order); });
+    // No sort column yet: the grid's order. The view's own sorting keeps a
+    // header click from selecting the column.
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     ApplyColumnWidths();
 }
 
