@@ -189,6 +189,16 @@ TEST_F(NumbersWindowTest, NIsKeptInItsOwnSettingsFile) {
     EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 1");
 }
 
+TEST_F(NumbersWindowTest, EscSwitchesBetweenMaximisedAndNormal) {
+    Write("6x52.txt", kThreeDraws);
+    NumbersWindow& w = Start();
+    w.show();
+    QTest::keyClick(Numbers(), Qt::Key_Escape);
+    EXPECT_TRUE(w.isMaximized());
+    QTest::keyClick(EditN(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isMaximized());
+}
+
 TEST_F(NumbersWindowTest, FollowsAReloadThatShrinksTheHistory) {
     Write("6x52.txt", kThreeDraws);
     NumbersWindow& w = Start();
