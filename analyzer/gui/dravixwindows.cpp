@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "analyzer/core/numbersgrid.h"
+
 namespace analyzer {
 
 DravixWindows::DravixWindows(MainWindowSettings settings)
@@ -11,9 +13,11 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
       tableWindow(history, &mainWindow),
       stateWindow(history, settings.programFolder, &tableWindow),
       table2Window(history, &mainWindow),
-      state2Window(history, &table2Window) {
+      state2Window(history, &table2Window),
+      numbersWindow(notifier, settings.programFolder / kNumbersSettingsFileName, &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
     tableWindow.SetStatWindow([this] { stateWindow.exec(); });
+    mainWindow.SetNumbersWindow([this] { numbersWindow.exec(); });
     table2Window.SetStatWindow([this] { state2Window.exec(); });
 }
 

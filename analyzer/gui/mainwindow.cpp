@@ -28,6 +28,7 @@ constexpr QRect kGrid{0, 0, kClientWidth, 465};
 constexpr QRect kSorted{8, 496, 57, 17};
 constexpr QRect kTable{128, 480, 75, 25};
 constexpr QRect kTable2{224, 480, 75, 25};
+constexpr QRect kNumbers{320, 480, 75, 25};
 }  // namespace design
 
 }  // namespace
@@ -51,6 +52,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     table2Button_ = new QPushButton(QStringLiteral("Table 2"), this);
     table2Button_->setObjectName(QStringLiteral("Button_Table_2"));
     table2Button_->setGeometry(design::kTable2);
+    numbersButton_ = new QPushButton(QStringLiteral("Numbers"), this);
+    numbersButton_->setObjectName(QStringLiteral("Button_numbers"));
+    numbersButton_->setGeometry(design::kNumbers);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -58,6 +62,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(grid_, sortedCheck_);
     setTabOrder(sortedCheck_, tableButton_);
     setTabOrder(tableButton_, table2Button_);
+    setTabOrder(table2Button_, numbersButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
@@ -67,6 +72,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     });
     connect(table2Button_, &QPushButton::clicked, this, [this] {
         if (showTable2_) showTable2_();
+    });
+    connect(numbersButton_, &QPushButton::clicked, this, [this] {
+        if (showNumbers_) showNumbers_();
     });
     connect(&history_, &HistoryNotifier::reloaded, this, &MainWindow::ShowGrid);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -181,6 +189,7 @@ void MainWindow::FormResize() {
     const int buttonTop = h - static_cast<int>(std::nearbyint(2.5 * tableButton_->height()));
     tableButton_->move(tableButton_->x(), buttonTop);
     table2Button_->move(table2Button_->x(), buttonTop);
+    numbersButton_->move(numbersButton_->x(), buttonTop);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -52,6 +52,10 @@ class MainWindow : public QWidget {
 
     // What the statistics buttons show (set once those windows exist).
     void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
+    // What the "Numbers" button shows.
+    void SetNumbersWindow(std::function<void()> showNumbers) {
+        showNumbers_ = std::move(showNumbers);
+    }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +79,7 @@ class MainWindow : public QWidget {
     QCheckBox* sortedCheck_;
     QPushButton* tableButton_;
     QPushButton* table2Button_;
+    QPushButton* numbersButton_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     common::UpdateListener* listener_ = nullptr;
@@ -83,6 +88,7 @@ class MainWindow : public QWidget {
     QSize placedFrame_;
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
+    std::function<void()> showNumbers_;
 };
 
 }  // namespace analyzer

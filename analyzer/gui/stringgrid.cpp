@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "analyzer/core/numbersgrid.h"
+
 namespace analyzer {
 namespace {
 
@@ -11,6 +13,20 @@ QString CellText(const TextGrid& grid, int col, int row) {
     const std::string_view text = grid.Cell(col, row);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Sorts the rows of a TextGridModel with CellLess. Qt's proxy sorts stably,
+// so rows that tie keep the grid's order, in either direction.
+class CellOrderProxy : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const TextGrid& grid = static_cast<const TextGridModel*>(sourceModel())->Grid();
+        return CellLess(grid.Cell(left.column(), left.row() + 1),
+                        grid.Cell(right.column(), right.row() + 1));
+    }
+};
 
 }  // namespace
 
@@ -80,6 +96,35 @@ void StringGrid::ApplyColumnWidths() {
     QHeaderView* header = horizontalHeader();
     for (int c = 0; c < grid.ColCount(); ++c)
         header->resizeSection(c, std::max(grid.ColWidth(c), header->sectionSizeHint(c)));
+}
+
+void StringGrid::EnableSorting() {
+    if (proxy_) return;
+    proxy_ = new CellOrderProxy(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setDynamicSortFilter(true);
+    setModel(proxy_);
+    // No sort column yet: the grid's order. The view's own sorting keeps a
+    // header click from selecting the column.
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    ApplyColumnWidths();
+}
+
+TextGrid StringGrid::ShownGrid() const {
+    const TextGrid& grid = model_->Grid();
+    TextGrid shown(grid.ColCount(), grid.RowCount(), grid.DefaultColWidth());
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        shown.SetColWidth(c, grid.ColWidth(c));
+        shown.SetCell(c, 0, grid.Cell(c, 0));
+    }
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const int source = proxy_ ? proxy_->mapToSource(proxy_->index(row - 1, 0)).row() + 1 : row;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            shown.SetCell(c, row, grid.Cell(c, source));
+    }
+    return shown;
 }
 
 int StringGrid::SelectionLeft() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <memory>
 
@@ -44,6 +45,14 @@ class StringGrid : public QTableView {
     // The left column of the current selection (the cell just clicked).
     int SelectionLeft() const;
 
+    // A click on a column's header sorts the rows by that column (CellLess:
+    // values by value; ties keep the grid's order); a second click reverses
+    // the order. The grid itself never changes; until the first click the
+    // rows stand in the grid's order.
+    void EnableSorting();
+    // The grid as shown: the header row, then the rows in the order on screen.
+    TextGrid ShownGrid() const;
+
   protected:
     void changeEvent(QEvent* event) override;
 
@@ -51,6 +60,7 @@ class StringGrid : public QTableView {
     void ApplyColumnWidths();
 
     TextGridModel* model_;
+    QSortFilterProxyModel* proxy_ = nullptr;
 };
 
 }  // namespace analyzer

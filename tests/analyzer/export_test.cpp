@@ -87,6 +87,30 @@ TEST_F(ExportTest, StatisticsTablesAsTheirFirstShowBuildsThem) {
               "7 \t0 \t1 \t0 \t0 \t1\r\n6 \t1 \t0 \t0 \t0 \t0\r\n");
 }
 
+TEST_F(ExportTest, NumbersGridWithTheWindowsLastNDraws) {
+    Write(folder / "6x52.txt", "7 07.07.2007 5 12 19 36 37 52\n6 06.06.2006 40 3 22 17 8 5\n");
+    const std::string header =
+        "Number \tHits \tExpected \tLast 20 \tSkip \tAverage skip \tLongest skip \tLast draw "
+        "\tDate\r\n";
+    EXPECT_EQ(Run({"numbers"}, ","), 0);
+    EXPECT_EQ(Lines(), 53);
+    EXPECT_TRUE(out.str().starts_with(header + "1 \t0 \t0,23 \t0 \tnever \t \t2 \t \t\r\n"))
+        << out.str();
+    EXPECT_NE(out.str().find("\r\n5 \t2 \t0,23 \t2 \t0 \t0,00 \t0 \t7 \t07.07.2007\r\n"),
+              std::string::npos)
+        << out.str();
+
+    // The N the window keeps in its settings file beside the program.
+    Write(folder / "numbers_dravix.ini", "[Numbers]\nLastDraws=1\n");
+    out.str("");
+    EXPECT_EQ(Run({"numbers"}), 0);
+    EXPECT_NE(out.str().find("\tLast 1 \t"), std::string::npos);
+    EXPECT_NE(out.str().find("\r\n5 \t2 \t0.23 \t1 \t0 \t0.00 \t0 \t7 \t07.07.2007\r\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(ExportTest, TheProgramUsesTheUsersDecimalSeparator) {
     Write(folder / "6x52.txt", "1 1.1 1 2 3 4 5 6\n");
     const std::string command = "LC_ALL=de_DE.UTF-8 '" DRAVIX_BIN_DIR "/dravix' --export main '" +

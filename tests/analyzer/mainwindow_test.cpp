@@ -238,14 +238,15 @@ TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
         EXPECT_EQ(Grid()->geometry(), QRect(0, 0, form->width(), h - 78));
         EXPECT_EQ(Button("Button_Table")->geometry(), QRect(128, h - 62, 75, 25));
         EXPECT_EQ(Button("Button_Table_2")->geometry(), QRect(224, h - 62, 75, 25));
+        EXPECT_EQ(Button("Button_numbers")->geometry(), QRect(320, h - 62, 75, 25));
     }
 }
 
 TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
     Write("6x52.txt", kThreeDraws);
     Open(Settings());
-    ExpectTabOrder(form.get(),
-                   {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2")});
+    ExpectTabOrder(form.get(), {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
+                                Button("Button_numbers")});
 }
 
 TEST_F(MainWindowTest, HeadersFitTheirColumns) {

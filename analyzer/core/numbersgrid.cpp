@@ -1,0 +1,159 @@
+#include "analyzer/core/numbersgrid.h"
+
+#include <cstdio>
+
+#include "common/textfile.h"
+
+namespace analyzer {
+namespace {
+
+constexpr int kNumbersColWidth = 64;
+constexpr int kNumbersColWidths[kNumbersColumns] = {48, 48, 64, 56, 48, 80, 80, 64, 72};
+constexpr int kPairsColWidth = 64;
+
+// Two decimals with the document's separator.
+std::string TwoDecimals(double value, const std::string& separator) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::string text = buffer;
+    if (const size_t dot = text.find('.'); dot != std::string::npos)
+        text.replace(dot, 1, separator);
+    return text;
+}
+
+// Digits only, at most 9 of them (always an int).
+std::optional<long long> ReadDigits(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A cell as a value: a decimal number or a date d.m.y (as yyyymmdd).
+std::optional<double> CellValue(std::string_view text) {
+    text = TrimCell(text);
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '.' || text[i] == ',') {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    std::optional<long long> p[3];
+    for (size_t i = 0; i < parts.size() && i < 3; ++i)
+        p[i] = ReadDigits(parts[i]);
+    if (parts.size() == 1 && p[0]) return static_cast<double>(*p[0]);
+    if (parts.size() == 2 && p[0] && p[1]) {
+        double fraction = static_cast<double>(*p[1]);
+        for (size_t i = 0; i < parts[1].size(); ++i)
+            fraction /= 10;
+        return static_cast<double>(*p[0]) + fraction;
+    }
+    if (parts.size() == 3 && p[0] && p[1] && p[2] && text.find(',') == std::string_view::npos)
+        return static_cast<double>(*p[2]) * 10000.0 + static_cast<double>(*p[1]) * 100.0 +
+               static_cast<double>(*p[0]);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<stats::DrawRecord> DrawRecords(const History& history) {
+    const std::span<const Draw> draws = history.DrawView();
+    std::vector<stats::DrawRecord> records(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        records[i].numbers = draws[i];
+        records[i].drawNumber = history.DrawNumber(static_cast<int>(i));
+        records[i].date = history.Date(static_cast<int>(i));
+    }
+    return records;
+}
+
+TextGrid BuildNumbersGrid(const History& history, int recentCount) {
+    const std::vector<stats::DrawRecord> records = DrawRecords(history);
+    const stats::NumberStatistics s = stats::ComputeNumberStatistics(records, recentCount);
+    const std::string& separator = history.DecimalSeparator();
+
+    TextGrid grid(kNumbersColumns, stats::kHighestNumber + 1, kNumbersColWidth);
+    const std::string headers[kNumbersColumns] = {
+        "Number", "Hits",         "Expected",     "Last " + std::to_string(recentCount),
+        "Skip",   "Average skip", "Longest skip", "Last draw",
+        "Date"};
+    for (int c = 0; c < kNumbersColumns; ++c) {
+        grid.SetCell(c, 0, headers[c]);
+        grid.SetColWidth(c, kNumbersColWidths[c]);
+    }
+    for (int row = 1; row <= stats::kHighestNumber; ++row) {
+        const stats::NumberRow& n = s.rows[static_cast<size_t>(row - 1)];
+        grid.SetCell(0, row, std::to_string(n.number));
+        grid.SetCell(1, row, std::to_string(n.hits));
+        grid.SetCell(2, row, TwoDecimals(n.expectedHits, separator));
+        grid.SetCell(3, row, std::to_string(n.recentHits));
+        grid.SetCell(4, row, n.currentSkip ? std::to_string(*n.currentSkip) : kNeverDrawn);
+        grid.SetCell(5, row, n.averageSkip ? TwoDecimals(*n.averageSkip, separator) : "");
+        grid.SetCell(6, row, std::to_string(n.longestSkip));
+        grid.SetCell(7, row, n.lastDrawNumber);
+        grid.SetCell(8, row, n.lastDate);
+    }
+    return grid;
+}
+
+TextGrid BuildPairsGrid(const History& history) {
+    const std::vector<stats::DrawRecord> records = DrawRecords(history);
+    const std::vector<stats::PairRow> pairs = stats::TopPairs(records, kPairsShown);
+    TextGrid grid(kPairsColumns, static_cast<int>(pairs.size()) + 1, kPairsColWidth);
+    const char* const headers[kPairsColumns] = {"First", "Second", "Count", "Expected"};
+    for (int c = 0; c < kPairsColumns; ++c)
+        grid.SetCell(c, 0, headers[c]);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, std::to_string(pairs[i].first));
+        grid.SetCell(1, row, std::to_string(pairs[i].second));
+        grid.SetCell(2, row, std::to_string(pairs[i].count));
+        grid.SetCell(3, row, TwoDecimals(pairs[i].expected, history.DecimalSeparator()));
+    }
+    return grid;
+}
+
+bool CellLess(std::string_view a, std::string_view b) {
+    const std::optional<double> x = CellValue(a);
+    const std::optional<double> y = CellValue(b);
+    if (x && y) return *x < *y;
+    return x.has_value() && !y.has_value();
+}
+
+std::optional<int> ParseRecentCount(std::string_view text) {
+    const std::optional<long long> n = ReadDigits(common::TrimControlAndSpace(text));
+    if (!n || *n < 1) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+namespace {
+constexpr std::string_view kSection = "[Numbers]";
+constexpr std::string_view kKey = "LastDraws=";
+}  // namespace
+
+int ReadRecentCount(const std::filesystem::path& path) {
+    const auto lines = common::ReadTextLines(path, 64);
+    if (!lines) return stats::kDefaultRecentCount;
+    bool inSection = false;
+    for (const std::string& raw : *lines) {
+        const std::string_view line = common::TrimControlAndSpace(raw);
+        if (line.starts_with('[')) inSection = line == kSection;
+        if (inSection && line.starts_with(kKey)) {
+            if (const auto n = ParseRecentCount(line.substr(kKey.size()))) return *n;
+        }
+    }
+    return stats::kDefaultRecentCount;
+}
+
+bool SaveRecentCount(const std::filesystem::path& path, int recentCount, std::string* error) {
+    const std::string text =
+        std::string(kSection) + "\n" + std::string(kKey) + std::to_string(recentCount) + "\n";
+    return common::SaveFileAtomically(path, text, error);
+}
+
+}  // namespace analyzer

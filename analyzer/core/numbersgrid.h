@@ -1,0 +1,75 @@
+// The "Numbers" window as data: the grid of per-number figures (one row per
+// number 1..52), the grid of its "Pairs" tab, the order a header click gives
+// their columns, and the window's settings file, which keeps the "last N
+// draws" of the window apart from the state file.
+//
+//     const TextGrid numbers = BuildNumbersGrid(history, ReadRecentCount(folder /
+//     kNumbersSettingsFileName)); const TextGrid pairs = BuildPairsGrid(history);
+//
+// Both grids are built from the document as it is now; a reload needs a new
+// build. Expected counts and average skips are written with two decimals and
+// the document's decimal separator.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyzer/core/history.h"
+#include "analyzer/core/textgrid.h"
+#include "analyzer/stats/numberstats.h"
+
+namespace analyzer {
+
+// --- "Numbers": one row per number -------------------------------------------------
+
+// Columns: "Number", "Hits", "Expected", "Last N" (N as asked), "Skip" (draws
+// since the number last came, or "never"), "Average skip", "Longest skip",
+// "Last draw" and "Date" (the number and date of the newest draw holding it;
+// empty when never drawn).
+constexpr int kNumbersColumns = 9;
+constexpr int kNumbersSkipColumn = 4;
+inline constexpr char kNeverDrawn[] = "never";
+
+TextGrid BuildNumbersGrid(const History& history, int recentCount);
+
+// --- "Pairs": the most frequent pairs ----------------------------------------------
+
+// Columns: "First", "Second", "Count", "Expected"; at most 100 rows, most
+// frequent first (see stats::TopPairs).
+constexpr int kPairsColumns = 4;
+constexpr int kPairsShown = 100;
+
+TextGrid BuildPairsGrid(const History& history);
+
+// The document's draws as the statistics read them, newest first. The
+// records' texts are views into the document: valid until its next load.
+std::vector<stats::DrawRecord> DrawRecords(const History& history);
+
+// --- Sorting ------------------------------------------------------------------------
+
+// The order of a header click: cells that read as a value come first, by
+// value: a decimal number ("12", "7.67" or "7,67") or a date "d.m.y" (by
+// year, month, day). Other cells ("never", empty) come after them and are
+// equal to each other. Equal cells are a tie: the caller keeps their order.
+bool CellLess(std::string_view a, std::string_view b);
+
+// --- The settings file -------------------------------------------------------------
+
+inline constexpr char kNumbersSettingsFileName[] = "numbers_dravix.ini";
+
+// The "last N draws" as an edit box holds it: 1 to 999,999,999 in digits,
+// surrounding spaces allowed. Nothing for any other text.
+std::optional<int> ParseRecentCount(std::string_view text);
+
+// The N kept in the settings file at path; stats::kDefaultRecentCount when
+// there is no file or it holds no valid N.
+int ReadRecentCount(const std::filesystem::path& path);
+// Writes N into the settings file at path (replaced whole, atomically).
+// False, with *error saying why, when it cannot be written.
+bool SaveRecentCount(const std::filesystem::path& path, int recentCount,
+                     std::string* error = nullptr);
+
+}  // namespace analyzer

@@ -1,0 +1,152 @@
+#include "analyzer/gui/numberswindow.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "analyzer/core/numbersgrid.h"
+#include "analyzer/core/tables.h"
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/stringgrid.h"
+
+namespace analyzer {
+
+namespace {
+constexpr int kRowHeight = 20;
+constexpr int kEmptyColWidth = 64;
+constexpr QSize kClientSize{760, 640};
+
+std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
+    return std::make_shared<const TextGrid>(std::move(grid));
+}
+}  // namespace
+
+NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path settingsFile,
+                             QWidget* parent)
+    : QDialog(parent),
+      history_(history),
+      settingsFile_(std::move(settingsFile)),
+      recentCount_(ReadRecentCount(settingsFile_)) {
+    setObjectName(QStringLiteral("TForm_Numbers"));
+    setWindowTitle(QStringLiteral("Numbers"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    SetDesignFont(this);
+    resize(kClientSize);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+
+    auto* numbersPage = new QWidget(tabs_);
+    numbersPage->setObjectName(QStringLiteral("TabSheet_numbers"));
+    auto* label = new QLabel(QStringLiteral("Last N draws:"), numbersPage);
+    recentEdit_ = new QLineEdit(QString::number(recentCount_), numbersPage);
+    recentEdit_->setObjectName(QStringLiteral("Edit_N"));
+    recentEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
+    recentEdit_->setFixedWidth(80);
+    label->setBuddy(recentEdit_);
+    // Empty until the first show builds the grids: the program's start
+    // pays nothing for a window not opened.
+    numbersGrid_ = new StringGrid(Shared(TextGrid(kNumbersColumns, 1, kEmptyColWidth)), kRowHeight,
+                                  numbersPage);
+    numbersGrid_->setObjectName(QStringLiteral("StringGrid_numbers"));
+    numbersGrid_->EnableSorting();
+    auto* edits = new QHBoxLayout;
+    edits->addWidget(label);
+    edits->addWidget(recentEdit_);
+    edits->addStretch();
+    auto* numbersLayout = new QVBoxLayout(numbersPage);
+    numbersLayout->addLayout(edits);
+    numbersLayout->addWidget(numbersGrid_);
+    tabs_->addTab(numbersPage, QStringLiteral("Numbers"));
+
+    pairsGrid_ =
+        new StringGrid(Shared(TextGrid(kPairsColumns, 1, kEmptyColWidth)), kRowHeight, tabs_);
+    pairsGrid_->setObjectName(QStringLiteral("StringGrid_pairs"));
+    pairsGrid_->EnableSorting();
+    tabs_->addTab(pairsGrid_, QStringLiteral("Pairs"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs_);
+
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
+    copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
+
+    connect(recentEdit_, &QLineEdit::textEdited, this, &NumbersWindow::RecentCountEdited);
+    connect(numbersGrid_, &QAbstractItemView::doubleClicked, this,
+            [this] { GridDblClick(numbersGrid_); });
+    connect(pairsGrid_, &QAbstractItemView::doubleClicked, this,
+            [this] { GridDblClick(pairsGrid_); });
+    connect(copyAllAction_, &QAction::triggered, this, &NumbersWindow::CopyAll1Click);
+    connect(&history_, &HistoryNotifier::reloaded, this, &NumbersWindow::Rebuild);
+    InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
+}
+
+void NumbersWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    CentreOn(this, nullptr);
+    if (stale_) Rebuild();
+}
+
+void NumbersWindow::Rebuild() {
+    // A hidden window waits for its next show: a reload costs it nothing.
+    stale_ = !isVisible();
+    if (stale_) return;
+    RebuildNumbers();
+    pairsGrid_->SetGrid(Shared(BuildPairsGrid(history_.Document())));
+}
+
+void NumbersWindow::RebuildNumbers() {
+    numbersGrid_->SetGrid(Shared(BuildNumbersGrid(history_.Document(), recentCount_)));
+}
+
+void NumbersWindow::RecentCountEdited(const QString& text) {
+    // An empty box or 0 is a number being typed: the grid waits for a valid N.
+    const std::optional<int> n = ParseRecentCount(text.toStdString());
+    if (!n || *n == recentCount_) return;
+    recentCount_ = *n;
+    RebuildNumbers();
+    if (SaveRecentCount(settingsFile_, recentCount_)) {
+        saveFailureShown_ = false;
+    } else if (!saveFailureShown_) {
+        // Once until a save works again: the box must stay usable while typing.
+        saveFailureShown_ = true;
+        ShowMessage(this,
+                    QString::fromStdString(StateFileNotWrittenMessage(settingsFile_.string())));
+    }
+}
+
+StringGrid* NumbersWindow::ShownGrid() const {
+    return tabs_->currentIndex() == 0 ? numbersGrid_ : pairsGrid_;
+}
+
+void NumbersWindow::GridDblClick(StringGrid* grid) {
+    const int c = grid->SelectionLeft();
+    const TextGrid shown = grid->ShownGrid();
+    setWindowTitle(QString::fromStdString(std::string(shown.Cell(c, 0))));
+    SetClipboardText(CopyColumnText(shown, c, shown.RowCount() - 1));
+}
+
+void NumbersWindow::CopyAll1Click() {
+    const TextGrid shown = ShownGrid()->ShownGrid();
+    SetClipboardText(CopyAllText(shown, shown.RowCount() - 1));
+}
+
+void NumbersWindow::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
+}
+
+}  // namespace analyzer

@@ -1,0 +1,57 @@
+// The "Numbers" window: per-number figures of the document in one tab (one
+// row per number 1..52, with the hits in the last N draws for the N of its
+// edit box) and the most frequent pairs in the "Pairs" tab. It follows every
+// reload. A header click sorts a grid; a double-click copies a column and
+// the popup menu's "Copy All" the grid of the tab shown, both in the order
+// shown. N is kept in a settings file of its own.
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+
+namespace analyzer {
+
+class HistoryNotifier;
+class StringGrid;
+
+class NumbersWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // settingsFile: where N is read from and kept.
+    NumbersWindow(HistoryNotifier& history, std::filesystem::path settingsFile, QWidget* parent);
+
+    int RecentCount() const { return recentCount_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void Rebuild();
+    void RebuildNumbers();
+    void RecentCountEdited(const QString& text);
+    void GridDblClick(StringGrid* grid);
+    void CopyAll1Click();
+    StringGrid* ShownGrid() const;
+
+    HistoryNotifier& history_;
+    std::filesystem::path settingsFile_;
+    int recentCount_;
+    bool saveFailureShown_ = false;
+    // The grids wait for the next show (none yet, or a reload came while
+    // the window was hidden).
+    bool stale_ = true;
+    QTabWidget* tabs_;
+    QLineEdit* recentEdit_;
+    StringGrid* numbersGrid_;
+    StringGrid* pairsGrid_;
+    QMenu* popupMenu_;
+    QAction* copyAllAction_;
+};
+
+}  // namespace analyzer
