@@ -1,12 +1,13 @@
 // Batch export: the text a window's "Copy All" would put on the clipboard,
 // for scripts and for checking the grids without a display.
 //
-//     dravix --export main|table|table2 [DRAWFILE]
+//     dravix --export main|table|table2|runs [DRAWFILE]
 //
 // loads DRAWFILE (default: the draw file beside the program) as the main
 // window does at start-up with "Sorted" checked, writes the "Copy All" text
 // of the main window, the "Table" or the "Table 2" window (as shown right
-// after that start) to out, and the messages the window would show to err,
+// after that start) or the run board (with the thresholds of the state file
+// in programFolder) to out, and the messages the window would show to err,
 // one per line.
 #pragma once
 
