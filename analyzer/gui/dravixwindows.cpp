@@ -11,10 +11,24 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
       tableWindow(history, &mainWindow),
       stateWindow(history, settings.programFolder, &tableWindow),
       table2Window(history, &mainWindow),
-      state2Window(history, &table2Window) {
+      state2Window(history, &table2Window),
+      runBoardWindow(
+          notifier,
+          [this] {
+              return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
+          },
+          &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
-    tableWindow.SetStatWindow([this] { stateWindow.exec(); });
+    tableWindow.SetStatWindow([this] {
+        stateWindow.exec();
+        runBoardWindow.Refresh();
+    });
     table2Window.SetStatWindow([this] { state2Window.exec(); });
+    mainWindow.SetRunsWindow([this] {
+        runBoardWindow.show();
+        runBoardWindow.raise();
+        runBoardWindow.activateWindow();
+    });
 }
 
 }  // namespace analyzer

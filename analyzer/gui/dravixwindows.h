@@ -1,12 +1,15 @@
-// The analyzer's document and its five windows, created in their order: the
+// The analyzer's document and its windows, created in their order: the
 // main window (whose start-up step loads the draw file), "Table", "State",
 // "Table 2" and "State 2", wired so that each button shows the next window
-// modally. The windows share the document and nothing else.
+// modally, and the "Run board", shown beside the main window, built again
+// when "State" closes (it has just saved its thresholds). The windows share
+// the document and nothing else.
 #pragma once
 
 #include "analyzer/core/history.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/mainwindow.h"
+#include "analyzer/gui/runboardwindow.h"
 #include "analyzer/gui/state2window.h"
 #include "analyzer/gui/statewindow.h"
 #include "analyzer/gui/table2window.h"
@@ -24,6 +27,7 @@ struct DravixWindows {
     StateWindow stateWindow;
     Table2Window table2Window;
     State2Window state2Window;
+    RunBoardWindow runBoardWindow;
 };
 
 }  // namespace analyzer

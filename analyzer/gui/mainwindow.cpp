@@ -28,6 +28,8 @@ constexpr QRect kGrid{0, 0, kClientWidth, 465};
 constexpr QRect kSorted{8, 496, 57, 17};
 constexpr QRect kTable{128, 480, 75, 25};
 constexpr QRect kTable2{224, 480, 75, 25};
+// Two slots after "Table 2" are kept for "Numbers" and "Charts".
+constexpr QRect kRuns{kTable2.x() + 3 * (kTable2.x() - kTable.x()), 480, 75, 25};
 }  // namespace design
 
 }  // namespace
@@ -51,6 +53,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     table2Button_ = new QPushButton(QStringLiteral("Table 2"), this);
     table2Button_->setObjectName(QStringLiteral("Button_Table_2"));
     table2Button_->setGeometry(design::kTable2);
+    runsButton_ = new QPushButton(QStringLiteral("Runs"), this);
+    runsButton_->setObjectName(QStringLiteral("Button_runs"));
+    runsButton_->setGeometry(design::kRuns);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -58,6 +63,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(grid_, sortedCheck_);
     setTabOrder(sortedCheck_, tableButton_);
     setTabOrder(tableButton_, table2Button_);
+    setTabOrder(table2Button_, runsButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
@@ -67,6 +73,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     });
     connect(table2Button_, &QPushButton::clicked, this, [this] {
         if (showTable2_) showTable2_();
+    });
+    connect(runsButton_, &QPushButton::clicked, this, [this] {
+        if (showRuns_) showRuns_();
     });
     connect(&history_, &HistoryNotifier::reloaded, this, &MainWindow::ShowGrid);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -80,6 +89,10 @@ void MainWindow::SetTableWindows(std::function<void()> showTable,
                                  std::function<void()> showTable2) {
     showTable_ = std::move(showTable);
     showTable2_ = std::move(showTable2);
+}
+
+void MainWindow::SetRunsWindow(std::function<void()> showRuns) {
+    showRuns_ = std::move(showRuns);
 }
 
 void MainWindow::PlaceWindow() {
@@ -181,6 +194,7 @@ void MainWindow::FormResize() {
     const int buttonTop = h - static_cast<int>(std::nearbyint(2.5 * tableButton_->height()));
     tableButton_->move(tableButton_->x(), buttonTop);
     table2Button_->move(table2Button_->x(), buttonTop);
+    runsButton_->move(runsButton_->x(), buttonTop);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -52,6 +52,7 @@ class MainWindow : public QWidget {
 
     // What the statistics buttons show (set once those windows exist).
     void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
+    void SetRunsWindow(std::function<void()> showRuns);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +76,7 @@ class MainWindow : public QWidget {
     QCheckBox* sortedCheck_;
     QPushButton* tableButton_;
     QPushButton* table2Button_;
+    QPushButton* runsButton_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     common::UpdateListener* listener_ = nullptr;
@@ -83,6 +85,7 @@ class MainWindow : public QWidget {
     QSize placedFrame_;
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
+    std::function<void()> showRuns_;
 };
 
 }  // namespace analyzer

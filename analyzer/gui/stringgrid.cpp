@@ -3,9 +3,37 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
+#include <optional>
+
+#include "analyzer/stats/runstats.h"
 
 namespace analyzer {
 namespace {
+
+// A cell read as a number for sorting: a decimal number with a point or a
+// comma, and an optional percent sign after it.
+std::optional<double> SortNumber(const QString& text) {
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%'))) number.chop(1);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    return stats::ReadThreshold(number.toStdString());
+}
+
+class NumericSortProxy : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+  protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const QString a = left.data().toString();
+        const QString b = right.data().toString();
+        const std::optional<double> x = SortNumber(a);
+        const std::optional<double> y = SortNumber(b);
+        if (x && y) return *x < *y;
+        if (x || y) return !x;  // texts first
+        return a < b;
+    }
+};
 
 QString CellText(const TextGrid& grid, int col, int row) {
     const std::string_view text = grid.Cell(col, row);
@@ -80,6 +108,33 @@ void StringGrid::ApplyColumnWidths() {
     QHeaderView* header = horizontalHeader();
     for (int c = 0; c < grid.ColCount(); ++c)
         header->resizeSection(c, std::max(grid.ColWidth(c), header->sectionSizeHint(c)));
+}
+
+void StringGrid::EnableSorting() {
+    if (proxy_) return;
+    proxy_ = new NumericSortProxy(this);
+    proxy_->setSourceModel(model_);
+    setModel(proxy_);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    ApplyColumnWidths();
+}
+
+TextGrid StringGrid::ShownGrid() const {
+    const TextGrid& grid = model_->Grid();
+    TextGrid shown(grid.ColCount(), grid.RowCount(), grid.DefaultColWidth());
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        shown.SetColWidth(c, grid.ColWidth(c));
+        shown.SetCell(c, 0, grid.Cell(c, 0));
+    }
+    const QAbstractItemModel* view = model();
+    for (int r = 0; r < view->rowCount(); ++r) {
+        const int source = proxy_ ? proxy_->mapToSource(proxy_->index(r, 0)).row() : r;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            shown.SetCell(c, r + 1, grid.Cell(c, source + 1));
+    }
+    return shown;
 }
 
 int StringGrid::SelectionLeft() const {

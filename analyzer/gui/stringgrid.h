@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <memory>
 
@@ -44,6 +45,14 @@ class StringGrid : public QTableView {
     // The left column of the current selection (the cell just clicked).
     int SelectionLeft() const;
 
+    // A click on a column's header sorts the rows by that column, ascending
+    // then descending; texts that both read as numbers ("12", "-3", "1,50",
+    // "62.50%") compare as numbers, any other text comes before every number.
+    // The rows start in the grid's own order.
+    void EnableSorting();
+    // The grid as shown: the header row, then the rows in the view's order.
+    TextGrid ShownGrid() const;
+
   protected:
     void changeEvent(QEvent* event) override;
 
@@ -51,6 +60,7 @@ class StringGrid : public QTableView {
     void ApplyColumnWidths();
 
     TextGridModel* model_;
+    QSortFilterProxyModel* proxy_ = nullptr;  // when sorting is enabled
 };
 
 }  // namespace analyzer
