@@ -100,7 +100,7 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
     auto board = std::make_shared<TextGrid>(kRunBoardColumns, kRunBoardRows + 1, 60);
     SetHeader(*board);
     RunBoard result;
-    std::vector<std::string_view> cells;
+    std::vector<long long> values;
     for (int row = 1; row <= kRunBoardRows; ++row) {
         const Measure measure = MeasureOfRow(row);
         const std::shared_ptr<const TextGrid> grid = history.Grid(measure.grid);
@@ -112,22 +112,30 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
         board->SetCell(kBoardMeasure, row, grid->Cell(measure.col, 0));
         board->SetCell(kBoardThreshold, row, threshold);
 
-        // The cells "State" reads: rows 1 to the grid's last.
-        cells.clear();
-        for (int r = 1; r < grid->RowCount(); ++r)
-            cells.push_back(grid->Cell(measure.col, r));
-        const stats::RunReport report = stats::ComputeRunReport(cells, threshold);
-        if (report.status != stats::RunReport::Status::Ok) {
+        // The cells "State" reads, rows 1 to the grid's last, read as it
+        // reads them; the first that holds no integer stops the row.
+        const std::optional<double> t = stats::ReadThreshold(threshold);
+        std::optional<std::string_view> notInteger;
+        values.clear();
+        for (int r = 1; t && r < grid->RowCount() && !notInteger; ++r) {
+            const std::string_view cell = grid->Cell(measure.col, r);
+            if (const std::optional<long long> v = stats::ReadCellInteger(cell)) {
+                values.push_back(*v);
+            } else {
+                notInteger = cell;
+            }
+        }
+        if (!t || notInteger) {
             FillFigures(*board, row, "N");
-            if (report.status == stats::RunReport::Status::NotInteger &&
-                std::find(result.messages.begin(), result.messages.end(), report.message) ==
-                    result.messages.end()) {
-                result.messages.push_back(report.message);
+            const std::string message = notInteger ? NotIntegerMessage(*notInteger) : "";
+            if (notInteger && std::find(result.messages.begin(), result.messages.end(), message) ==
+                                  result.messages.end()) {
+                result.messages.push_back(message);
             }
             continue;
         }
-        SetRow(*board, row, report.statistics,
-               history.CountRunAbove(measure.grid, threshold, measure.col),
+        const stats::RunStatistics figures = stats::ComputeRunStatistics(values, *t);
+        SetRow(*board, row, figures, history.CountRunAbove(measure.grid, threshold, measure.col),
                history.CountRunBelow(measure.grid, threshold, measure.col),
                history.DecimalSeparator());
     }
