@@ -7,7 +7,7 @@
 //     runboard_bench [DRAWS]     default 100000
 //
 // Each round reloads the file with the board hidden, then shows the board;
-// the best of five rounds of each is printed, and their ratio.
+// the best of nine rounds of each is printed, and their ratio.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     double load = 1e9;
     double board = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         windows.runBoardWindow.hide();
         load = std::min(load, Seconds([&] { windows.mainWindow.FormCreate(); }));
         board = std::min(board, Seconds([&] {

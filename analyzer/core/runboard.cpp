@@ -45,6 +45,20 @@ Measure MeasureOfRow(int row) {
     return {StatisticsGrid::Table2, kFirstFlagColumn + row - 1 - kStatColumns};
 }
 
+// The header row of a statistics grid, built as the grid builds it.
+TextGrid HeaderRow(StatisticsGrid which) {
+    const DrawTable none;
+    const TextGrid mainHeader(kTableColumns, 1, kTableDefaultColWidth);
+    TextGrid grid(which == StatisticsGrid::Table ? kTableColumns : kTable2Columns, 1,
+                  kTableDefaultColWidth);
+    if (which == StatisticsGrid::Table) {
+        BuildNumberTable(none, mainHeader, grid);
+    } else {
+        BuildEvenTable(none, mainHeader, grid);
+    }
+    return grid;
+}
+
 void SetHeader(TextGrid& board) {
     const char* headers[kRunBoardColumns] = {
         "Measure",       "Threshold",     "Above",   "Below",   "Longest above", "Longest below",
@@ -100,44 +114,56 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
     auto board = std::make_shared<TextGrid>(kRunBoardColumns, kRunBoardRows + 1, 60);
     SetHeader(*board);
     RunBoard result;
-    std::vector<long long> values;
+
+    // Every measure of every draw in one pass, by row of the board, as the
+    // statistics grids write them (the grids themselves are not built).
+    const int draws = history.DrawCount();
+    std::vector<int> measures(static_cast<size_t>(kRunBoardRows) * static_cast<size_t>(draws));
+    auto measure = [&](int row, int slot) -> int& {
+        return measures[static_cast<size_t>(row - 1) * static_cast<size_t>(draws) +
+                        static_cast<size_t>(slot)];
+    };
+    for (int slot = 0; slot < draws; ++slot) {
+        int values[kStatColumns];
+        NumberTableValues(history.Draws()[slot].data(), values);
+        for (int k = 0; k < kStatColumns; ++k)
+            measure(1 + k, slot) = values[k];
+        EvenTableValues(history.Draws()[slot].data(), values);
+        for (int k = 0; k < kFlagColumns; ++k)
+            measure(1 + kStatColumns + k, slot) = values[k];
+    }
+    // The grids' rows past the last draw (a document without draws) are
+    // empty: the "State" windows' message.
+    const bool emptyRows = history.MainRowCount() - 1 > draws;
+
+    const TextGrid names[] = {HeaderRow(StatisticsGrid::Table), HeaderRow(StatisticsGrid::Table2)};
+    std::vector<long long> values(static_cast<size_t>(draws));
     for (int row = 1; row <= kRunBoardRows; ++row) {
-        const Measure measure = MeasureOfRow(row);
-        const std::shared_ptr<const TextGrid> grid = history.Grid(measure.grid);
+        const Measure m = MeasureOfRow(row);
         const size_t index = static_cast<size_t>(row - 1);
         const std::string threshold =
-            measure.grid == StatisticsGrid::Table
+            m.grid == StatisticsGrid::Table
                 ? (index < tableThresholds.size() ? tableThresholds[index] : "1")
                 : kEvenFlagThreshold;
-        board->SetCell(kBoardMeasure, row, grid->Cell(measure.col, 0));
+        board->SetCell(kBoardMeasure, row,
+                       names[m.grid == StatisticsGrid::Table ? 0 : 1].Cell(m.col, 0));
         board->SetCell(kBoardThreshold, row, threshold);
 
-        // The cells "State" reads, rows 1 to the grid's last, read as it
-        // reads them; the first that holds no integer stops the row.
         const std::optional<double> t = stats::ReadThreshold(threshold);
-        std::optional<std::string_view> notInteger;
-        values.clear();
-        for (int r = 1; t && r < grid->RowCount() && !notInteger; ++r) {
-            const std::string_view cell = grid->Cell(measure.col, r);
-            if (const std::optional<long long> v = stats::ReadCellInteger(cell)) {
-                values.push_back(*v);
-            } else {
-                notInteger = cell;
-            }
-        }
-        if (!t || notInteger) {
+        if (!t || emptyRows) {
             FillFigures(*board, row, "N");
-            const std::string message = notInteger ? NotIntegerMessage(*notInteger) : "";
-            if (notInteger && std::find(result.messages.begin(), result.messages.end(), message) ==
-                                  result.messages.end()) {
+            const std::string message = NotIntegerMessage("");
+            if (t && std::find(result.messages.begin(), result.messages.end(), message) ==
+                         result.messages.end()) {
                 result.messages.push_back(message);
             }
             continue;
         }
-        const stats::RunStatistics figures = stats::ComputeRunStatistics(values, *t);
-        SetRow(*board, row, figures, history.CountRunAbove(measure.grid, threshold, measure.col),
-               history.CountRunBelow(measure.grid, threshold, measure.col),
-               history.DecimalSeparator());
+        for (int slot = 0; slot < draws; ++slot)
+            values[static_cast<size_t>(slot)] = measure(row, slot);
+        SetRow(*board, row, stats::ComputeRunStatistics(values, *t),
+               history.CountRunAbove(m.grid, threshold, m.col),
+               history.CountRunBelow(m.grid, threshold, m.col), history.DecimalSeparator());
     }
     result.grid = std::move(board);
     return result;
