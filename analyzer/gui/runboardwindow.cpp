@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
@@ -51,8 +52,16 @@ RunBoardWindow::RunBoardWindow(const HistoryNotifier& history,
 void RunBoardWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        CentreOn(this, nullptr);
         Build();
+        if (!fitted_) {
+            // At the first show, as large as the whole board in the font shown.
+            fitted_ = true;
+            const int frame = 2 * grid_->frameWidth();
+            resize(grid_->horizontalHeader()->length() + frame + 2,
+                   kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight +
+                       frame + 2);
+        }
+        CentreOn(this, nullptr);
     }
 }
 

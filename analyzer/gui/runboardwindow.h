@@ -49,6 +49,7 @@ class RunBoardWindow : public QDialog {
     QLabel* messageLabel_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
+    bool fitted_ = false;
 };
 
 }  // namespace analyzer
