@@ -1,7 +1,7 @@
 // dravix: the draw-history analyzer of the 6-of-52 game.
 //
-//     dravix [--data-dir DIR] [DRAWFILE]                                       the windows
-//     dravix [--data-dir DIR] --export main|table|table2|numbers [DRAWFILE]    batch export
+//     dravix [--data-dir DIR] [DRAWFILE]                                            the windows
+//     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //
 // Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>

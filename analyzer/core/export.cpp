@@ -3,15 +3,17 @@
 #include "analyzer/core/history.h"
 #include "analyzer/core/maingrid.h"
 #include "analyzer/core/numbersgrid.h"
+#include "analyzer/core/runboard.h"
 
 namespace analyzer {
 
 int RunExport(const std::vector<std::string>& args, const std::filesystem::path& programFolder,
               const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
-    const bool known = !args.empty() && (args[0] == "main" || args[0] == "table" ||
-                                         args[0] == "table2" || args[0] == "numbers");
+    const bool known =
+        !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2" ||
+                          args[0] == "numbers" || args[0] == "runs");
     if (!known || args.size() > 2) {
-        err << "usage: dravix --export main|table|table2|numbers [DRAWFILE]\n";
+        err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n";
         return 2;
     }
     const std::filesystem::path path =
@@ -29,6 +31,14 @@ int RunExport(const std::vector<std::string>& args, const std::filesystem::path&
         const TextGrid grid =
             BuildNumbersGrid(history, ReadRecentCount(programFolder / kNumbersSettingsFileName));
         out << CopyAllText(grid, grid.RowCount() - 1);
+    } else if (args[0] == "runs") {
+        // The thresholds of "State" from the state file in the program's
+        // folder, as the window reads them at its first show.
+        const RunBoard board =
+            BuildRunBoard(history, BoardThresholds(programFolder / kStateFileName));
+        for (const std::string& message : board.messages)
+            err << message << '\n';
+        out << CopyAllText(*board.grid, kRunBoardRows);
     } else {
         // The statistics window's grid as its first show builds it.
         const auto which = args[0] == "table" ? StatisticsGrid::Table : StatisticsGrid::Table2;

@@ -1,13 +1,15 @@
 // Batch export: the text a window's "Copy All" would put on the clipboard,
 // for scripts and for checking the grids without a display.
 //
-//     dravix --export main|table|table2|numbers [DRAWFILE]
+//     dravix --export main|table|table2|numbers|runs [DRAWFILE]
 //
 // loads DRAWFILE (default: the draw file beside the program) as the main
 // window does at start-up with "Sorted" checked, writes the "Copy All" text
 // of the main window, the "Table", the "Table 2" or the "Numbers" window (as
 // shown right after that start; "Numbers" with the "last N draws" of its
-// settings file beside the program) to out, and the messages the window would show to err,
+// settings file beside the program) or the run board (with the thresholds of
+// the state file in programFolder) to out, and the messages the window would
+// show to err,
 // one per line.
 #pragma once
 

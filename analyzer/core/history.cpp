@@ -116,12 +116,38 @@ std::shared_ptr<const TextGrid> History::Grid(StatisticsGrid which) const {
     return grid;
 }
 
+int History::MeasureValue(StatisticsGrid which, int col, int slot) const {
+    int values[kStatColumns];
+    if (which == StatisticsGrid::Table) {
+        NumberTableValues(draws_[slot].data(), values);
+        return values[col - kFirstStatColumn];
+    }
+    EvenTableValues(draws_[slot].data(), values);
+    return values[col - kFirstFlagColumn];
+}
+
+RunCount History::CountRun(StatisticsGrid which, std::string_view threshold, int col,
+                           bool above) const {
+    // The rows of the statistics grid as it would be built, without building
+    // it: row r holds the value of draw r - 1, and the rows past the last
+    // draw (a document that kept no draw) are empty, no integer.
+    const std::optional<double> t = stats::ReadThreshold(threshold);
+    if (!t) return {"N", std::nullopt};
+    int n = 0;
+    for (; n < DrawCount(); ++n) {
+        const double v = MeasureValue(which, col, n);
+        if (above ? !(v > *t) : !(v < *t)) return {std::to_string(n), std::nullopt};
+    }
+    if (MainRowCount() - 1 > DrawCount()) return {"", std::string()};
+    return {std::to_string(n), std::nullopt};
+}
+
 RunCount History::CountRunAbove(StatisticsGrid which, std::string_view threshold, int col) const {
-    return analyzer::CountRunAbove(threshold, *Grid(which), col);
+    return CountRun(which, threshold, col, true);
 }
 
 RunCount History::CountRunBelow(StatisticsGrid which, std::string_view threshold, int col) const {
-    return analyzer::CountRunBelow(threshold, *Grid(which), col);
+    return CountRun(which, threshold, col, false);
 }
 
 void History::WriteMainCopyAll(std::ostream& out) const {

@@ -69,9 +69,12 @@ class History {
     std::shared_ptr<const TextGrid> Grid(StatisticsGrid which) const;
 
     // The run counts of the State windows, on the statistics grid as built
-    // from the document now.
+    // from the document now (read from the draws, so that counting never
+    // needs the grid built).
     RunCount CountRunAbove(StatisticsGrid which, std::string_view threshold, int col) const;
     RunCount CountRunBelow(StatisticsGrid which, std::string_view threshold, int col) const;
+    // The value of a statistic column of the grid for the draw in slot.
+    int MeasureValue(StatisticsGrid which, int col, int slot) const;
 
     // The main grid's "Copy All" text, written row by row without building
     // the grid.
@@ -80,6 +83,8 @@ class History {
     const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
   private:
+    RunCount CountRun(StatisticsGrid which, std::string_view threshold, int col, bool above) const;
+
     std::string decimalSeparator_;
     DrawTable draws_;
     // Per draw its number and date, "1234 12.03.2005", at texts_[starts_[i],

@@ -33,8 +33,7 @@ std::optional<long long> ReadDigits(std::string_view text) {
 }
 
 // A cell as a value: a decimal number or a date d.m.y (as yyyymmdd).
-std::optional<double> CellValue(std::string_view text) {
-    text = TrimCell(text);
+std::optional<double> UnsignedCellValue(std::string_view text) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -57,6 +56,19 @@ std::optional<double> CellValue(std::string_view text) {
         return static_cast<double>(*p[2]) * 10000.0 + static_cast<double>(*p[1]) * 100.0 +
                static_cast<double>(*p[0]);
     return std::nullopt;
+}
+
+// A cell as a value: a decimal number, negative after a '-' and a share
+// after a '%' ("-3", "62,50%"), or a date d.m.y (as yyyymmdd).
+std::optional<double> CellValue(std::string_view text) {
+    text = TrimCell(text);
+    if (text.ends_with('%')) text.remove_suffix(1);
+    if (text.starts_with('-')) {
+        const std::optional<double> value = UnsignedCellValue(text.substr(1));
+        if (!value) return std::nullopt;
+        return -*value;
+    }
+    return UnsignedCellValue(text);
 }
 
 }  // namespace
@@ -122,7 +134,8 @@ bool CellLess(std::string_view a, std::string_view b) {
     const std::optional<double> x = CellValue(a);
     const std::optional<double> y = CellValue(b);
     if (x && y) return *x < *y;
-    return x.has_value() && !y.has_value();
+    if (x || y) return x.has_value();
+    return a < b;
 }
 
 std::optional<int> ParseRecentCount(std::string_view text) {

@@ -50,10 +50,11 @@ std::vector<stats::DrawRecord> DrawRecords(const History& history);
 
 // --- Sorting ------------------------------------------------------------------------
 
-// The order of a header click: cells that read as a value come first, by
-// value: a decimal number ("12", "7.67" or "7,67") or a date "d.m.y" (by
-// year, month, day). Other cells ("never", empty) come after them and are
-// equal to each other. Equal cells are a tie: the caller keeps their order.
+// The order of a header click, for every sortable grid: cells that read as a
+// value come first, by value: a decimal number ("12", "-3", "7.67" or "7,67",
+// also a share "62,50%") or a date "d.m.y" (by year, month, day). Other
+// cells ("never", "-", empty) come after them, in the order of their texts.
+// Equal cells are a tie: the caller keeps their order.
 bool CellLess(std::string_view a, std::string_view b);
 
 // --- The settings file -------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "analyzer/core/tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -68,30 +69,48 @@ void BuildNumberTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid
         if (r == 0) continue;
         uint8_t draw[kNumbersPerDraw];
         draws.GetDraw(draw, r - 1);
-        SetInt(table, 2, r, draw[0]);
-        SetInt(table, 3, r, draw[kNumbersPerDraw - 1]);
-        for (int b = 0; b < 3; ++b) {
-            int count = 0;
-            int sum = 0;
-            for (const uint8_t v : draw) {
-                if (v >= kBands[b].low && v <= kBands[b].high) {
-                    ++count;
-                    sum += v;
-                }
-            }
-            SetInt(table, 6 + b, r, count);
-            SetInt(table, 9 + b, r, sum);
-        }
-        const int even = CountEven(draw, kNumbersPerDraw);
-        const int odd = CountOdd(draw, kNumbersPerDraw);
-        SetInt(table, 12, r, even > odd ? 1 : 0);
-        SetInt(table, 13, r, even < odd ? 1 : 0);
-        SetInt(table, 14, r, even == odd ? 1 : 0);
-        SetInt(table, 15, r, CalcSum(draw, kNumbersPerDraw));
-        SortNumbers(draw, kNumbersPerDraw);
-        SetInt(table, 4, r, draw[0]);
-        SetInt(table, 5, r, draw[kNumbersPerDraw - 1]);
+        int values[kStatColumns];
+        NumberTableValues(draw, values);
+        for (int k = 0; k < kStatColumns; ++k)
+            SetInt(table, kFirstStatColumn + k, r, values[k]);
     }
+}
+
+void NumberTableValues(const uint8_t* draw, int* values) {
+    values[0] = draw[0];
+    values[1] = draw[kNumbersPerDraw - 1];
+    for (int b = 0; b < 3; ++b) {
+        int count = 0;
+        int sum = 0;
+        for (int i = 0; i < kNumbersPerDraw; ++i) {
+            const uint8_t v = draw[i];
+            if (v >= kBands[b].low && v <= kBands[b].high) {
+                ++count;
+                sum += v;
+            }
+        }
+        values[4 + b] = count;
+        values[7 + b] = sum;
+    }
+    const int even = CountEven(draw, kNumbersPerDraw);
+    const int odd = CountOdd(draw, kNumbersPerDraw);
+    values[10] = even > odd ? 1 : 0;
+    values[11] = even < odd ? 1 : 0;
+    values[12] = even == odd ? 1 : 0;
+    values[13] = CalcSum(draw, kNumbersPerDraw);
+    // The smallest and the largest number: the ends of the sorted draw.
+    const auto [low, high] = std::minmax_element(draw, draw + kNumbersPerDraw);
+    values[2] = *low;
+    values[3] = *high;
+}
+
+void EvenTableValues(const uint8_t* draw, int* values) {
+    values[0] = EvenFlag(draw[0]);
+    values[1] = EvenFlag(draw[kNumbersPerDraw - 1]);
+    values[2] = EvenFlag(CalcSum(draw, kNumbersPerDraw));
+    const auto [low, high] = std::minmax_element(draw, draw + kNumbersPerDraw);
+    values[3] = EvenFlag(*low);
+    values[4] = EvenFlag(*high);
 }
 
 void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& table) {
@@ -108,12 +127,10 @@ void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& 
         table.SetCell(0, r, mainGrid.Cell(0, r));
         uint8_t draw[kNumbersPerDraw];
         draws.GetDraw(draw, r - 1);
-        SetInt(table, 1, r, EvenFlag(draw[0]));
-        SetInt(table, 2, r, EvenFlag(draw[kNumbersPerDraw - 1]));
-        SetInt(table, 3, r, EvenFlag(CalcSum(draw, kNumbersPerDraw)));
-        SortNumbers(draw, kNumbersPerDraw);
-        SetInt(table, 4, r, EvenFlag(draw[0]));
-        SetInt(table, 5, r, EvenFlag(draw[kNumbersPerDraw - 1]));
+        int values[kFlagColumns];
+        EvenTableValues(draw, values);
+        for (int k = 0; k < kFlagColumns; ++k)
+            SetInt(table, kFirstFlagColumn + k, r, values[k]);
     }
 }
 

@@ -38,6 +38,13 @@ constexpr int kLastFlagColumn = 5;
 
 void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& table);
 
+// The values one draw (numbers in file order) gives the statistic columns,
+// the very numbers the grids write: "Table" columns 2 to 15 as values[0] to
+// values[13], "Table 2" columns 1 to 5 as values[0] to values[4].
+constexpr int kFlagColumns = kLastFlagColumn - kFirstFlagColumn + 1;
+void NumberTableValues(const uint8_t* draw, int* values);
+void EvenTableValues(const uint8_t* draw, int* values);
+
 // --- Run counts ------------------------------------------------------------------
 
 // The result of a run count: the text to show, or the text of the cell that

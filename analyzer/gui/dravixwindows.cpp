@@ -14,11 +14,25 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
       stateWindow(history, settings.programFolder, &tableWindow),
       table2Window(history, &mainWindow),
       state2Window(history, &table2Window),
-      numbersWindow(notifier, settings.programFolder / kNumbersSettingsFileName, &mainWindow) {
+      numbersWindow(notifier, settings.programFolder / kNumbersSettingsFileName, &mainWindow),
+      runBoardWindow(
+          notifier,
+          [this] {
+              return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
+          },
+          &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
-    tableWindow.SetStatWindow([this] { stateWindow.exec(); });
+    tableWindow.SetStatWindow([this] {
+        stateWindow.exec();
+        runBoardWindow.Refresh();
+    });
     mainWindow.SetNumbersWindow([this] { numbersWindow.exec(); });
     table2Window.SetStatWindow([this] { state2Window.exec(); });
+    mainWindow.SetRunsWindow([this] {
+        runBoardWindow.show();
+        runBoardWindow.raise();
+        runBoardWindow.activateWindow();
+    });
 }
 
 }  // namespace analyzer

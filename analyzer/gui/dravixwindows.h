@@ -1,13 +1,16 @@
 // The analyzer's document and its windows, created in their order: the
 // main window (whose start-up step loads the draw file), "Table", "State",
 // "Table 2", "State 2" and "Numbers", wired so that each button shows its
-// window modally. The windows share the document and nothing else.
+// window modally, and the "Run board", shown beside the main window, built
+// again when "State" closes (it has just saved its thresholds). The windows
+// share the document and nothing else.
 #pragma once
 
 #include "analyzer/core/history.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/mainwindow.h"
 #include "analyzer/gui/numberswindow.h"
+#include "analyzer/gui/runboardwindow.h"
 #include "analyzer/gui/state2window.h"
 #include "analyzer/gui/statewindow.h"
 #include "analyzer/gui/table2window.h"
@@ -26,6 +29,7 @@ struct DravixWindows {
     Table2Window table2Window;
     State2Window state2Window;
     NumbersWindow numbersWindow;
+    RunBoardWindow runBoardWindow;
 };
 
 }  // namespace analyzer

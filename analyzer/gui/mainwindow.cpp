@@ -29,6 +29,8 @@ constexpr QRect kSorted{8, 496, 57, 17};
 constexpr QRect kTable{128, 480, 75, 25};
 constexpr QRect kTable2{224, 480, 75, 25};
 constexpr QRect kNumbers{320, 480, 75, 25};
+// "Runs" beside "Numbers", a button slot further.
+constexpr QRect kRuns{kNumbers.x() + (kTable2.x() - kTable.x()), 480, 75, 25};
 }  // namespace design
 
 }  // namespace
@@ -55,6 +57,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     numbersButton_ = new QPushButton(QStringLiteral("Numbers"), this);
     numbersButton_->setObjectName(QStringLiteral("Button_numbers"));
     numbersButton_->setGeometry(design::kNumbers);
+    runsButton_ = new QPushButton(QStringLiteral("Runs"), this);
+    runsButton_->setObjectName(QStringLiteral("Button_runs"));
+    runsButton_->setGeometry(design::kRuns);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -63,6 +68,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(sortedCheck_, tableButton_);
     setTabOrder(tableButton_, table2Button_);
     setTabOrder(table2Button_, numbersButton_);
+    setTabOrder(numbersButton_, runsButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
@@ -76,6 +82,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(numbersButton_, &QPushButton::clicked, this, [this] {
         if (showNumbers_) showNumbers_();
     });
+    connect(runsButton_, &QPushButton::clicked, this, [this] {
+        if (showRuns_) showRuns_();
+    });
     connect(&history_, &HistoryNotifier::reloaded, this, &MainWindow::ShowGrid);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
@@ -88,6 +97,10 @@ void MainWindow::SetTableWindows(std::function<void()> showTable,
                                  std::function<void()> showTable2) {
     showTable_ = std::move(showTable);
     showTable2_ = std::move(showTable2);
+}
+
+void MainWindow::SetRunsWindow(std::function<void()> showRuns) {
+    showRuns_ = std::move(showRuns);
 }
 
 void MainWindow::PlaceWindow() {
@@ -190,6 +203,7 @@ void MainWindow::FormResize() {
     tableButton_->move(tableButton_->x(), buttonTop);
     table2Button_->move(table2Button_->x(), buttonTop);
     numbersButton_->move(numbersButton_->x(), buttonTop);
+    runsButton_->move(runsButton_->x(), buttonTop);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -56,6 +56,7 @@ class MainWindow : public QWidget {
     void SetNumbersWindow(std::function<void()> showNumbers) {
         showNumbers_ = std::move(showNumbers);
     }
+    void SetRunsWindow(std::function<void()> showRuns);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +81,7 @@ class MainWindow : public QWidget {
     QPushButton* tableButton_;
     QPushButton* table2Button_;
     QPushButton* numbersButton_;
+    QPushButton* runsButton_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     common::UpdateListener* listener_ = nullptr;
@@ -89,6 +91,7 @@ class MainWindow : public QWidget {
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
     std::function<void()> showNumbers_;
+    std::function<void()> showRuns_;
 };
 
 }  // namespace analyzer

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
+#include <optional>
 
 #include "analyzer/core/numbersgrid.h"
 

@@ -111,6 +111,37 @@ TEST_F(ExportTest, NumbersGridWithTheWindowsLastNDraws) {
     EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(ExportTest, RunBoardWithTheThresholdsOfTheStateFile) {
+    Write(folder / "6x52.txt", "7 07.07.2007 5 12 19 36 37 52\n6 06.06.2006 40 3 22 17 8 51\n");
+    // "First" against 4, "Sum" (line 14) against 150; the lines between read 1.
+    Write(folder / "state_dravix.txt",
+          "4\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n150\r\n");
+    EXPECT_EQ(Run({"runs"}, ","), 0);
+    EXPECT_EQ(err.str(), "");
+    const std::string text = out.str();
+    EXPECT_EQ(Lines(), 20);
+    EXPECT_EQ(text.rfind("Measure \tThreshold \tAbove \tBelow \tLongest above \tLongest below "
+                         "\tAverage above \tAverage below \tReached \tWent on \tIndependent\r\n"
+                         "First \t4 \t2 \t0 \t2 \t0 \t2,00 \t- \t0 \t- \t100,00%\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\r\nSum \t150 \t1 \t0 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"
+                        "First Even \t0.5 \t0 \t1 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(ExportTest, RunBoardOfNoDrawsReportsTheEmptyCell) {
+    Write(folder / "other.txt", "");
+    EXPECT_EQ(Run({"runs", (folder / "other.txt").string()}), 0);
+    EXPECT_EQ(err.str(), "'' is not a valid integer value\n");
+    EXPECT_EQ(Lines(), 20);
+    EXPECT_NE(out.str().find("\r\nSum \t1 \tN \tN \tN \tN \tN \tN \tN \tN \tN\r\n"),
+              std::string::npos)
+        << out.str();
+}
+
 TEST_F(ExportTest, TheProgramUsesTheUsersDecimalSeparator) {
     Write(folder / "6x52.txt", "1 1.1 1 2 3 4 5 6\n");
     const std::string command = "LC_ALL=de_DE.UTF-8 '" DRAVIX_BIN_DIR "/dravix' --export main '" +
@@ -129,7 +160,9 @@ TEST_F(ExportTest, WrongCommandLine) {
     EXPECT_EQ(Run({}), 2);
     EXPECT_EQ(Run({"mian"}), 2);
     EXPECT_EQ(Run({"main", "a", "b"}), 2);
-    EXPECT_NE(err.str().find("usage: dravix --export"), std::string::npos);
+    EXPECT_EQ(Run({"runs", "a", "b"}), 2);
+    EXPECT_NE(err.str().find("usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]"),
+              std::string::npos);
 }
 
 }  // namespace

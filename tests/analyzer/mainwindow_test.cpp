@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
     Write("6x52.txt", kThreeDraws);
     Open(Settings());
     ExpectTabOrder(form.get(), {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
-                                Button("Button_numbers")});
+                                Button("Button_numbers"), Button("Button_runs")});
 }
 
 TEST_F(MainWindowTest, HeadersFitTheirColumns) {

@@ -137,7 +137,11 @@ TEST(NumbersGridTest, CellOrder) {
         {"0.50", "never", true},
         {"never", "0", false},
         {"never", "", false},
-        {"", "never", false},
+        {"", "never", true},  // texts after the values, in the order of their texts
+        {"never", "never", false},
+        {"-", "-3", false},
+        {"-3", "2", true},
+        {"62,50%", "100,00%", true},
         {"", "3", false},
         {"31.12.2000", "01.01.2001", true},
         {"01.02.2001", "02.01.2001", false},

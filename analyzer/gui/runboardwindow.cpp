@@ -1,0 +1,98 @@
+#include "analyzer/gui/runboardwindow.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QShowEvent>
+
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/stringgrid.h"
+
+namespace analyzer {
+
+namespace {
+constexpr int kRowHeight = 20;
+constexpr int kGridTop = 38;
+constexpr QSize kClientSize{820, kGridTop + (kRunBoardRows + 1) * kRowHeight + 4};
+constexpr QRect kMessage{8, 12, 800, 17};
+}  // namespace
+
+RunBoardWindow::RunBoardWindow(const HistoryNotifier& history,
+                               std::function<std::vector<std::string>()> thresholds,
+                               QWidget* parent)
+    : QDialog(parent), history_(history), thresholds_(std::move(thresholds)) {
+    setObjectName(QStringLiteral("TForm_Runs"));
+    setWindowTitle(QStringLiteral("Run board"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    SetDesignFont(this);
+    resize(kClientSize);
+
+    grid_ =
+        new StringGrid(std::make_shared<const TextGrid>(kRunBoardColumns, 2, 60), kRowHeight, this);
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->EnableSorting();
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setObjectName(QStringLiteral("Label_message"));
+    messageLabel_->setGeometry(kMessage);
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
+    copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
+
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &RunBoardWindow::StringGrid1DblClick);
+    connect(copyAllAction_, &QAction::triggered, this, &RunBoardWindow::CopyAll1Click);
+    connect(&history_, &HistoryNotifier::reloaded, this, &RunBoardWindow::Refresh);
+    InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
+}
+
+void RunBoardWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        Build();
+        if (!fitted_) {
+            // At the first show, as large as the whole board in the font shown.
+            fitted_ = true;
+            const int frame = 2 * grid_->frameWidth();
+            resize(grid_->horizontalHeader()->length() + frame + 2,
+                   kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight +
+                       frame + 2);
+        }
+        CentreOn(this, nullptr);
+    }
+}
+
+void RunBoardWindow::Refresh() {
+    if (isVisible()) Build();
+}
+
+void RunBoardWindow::Build() {
+    const RunBoard board = BuildRunBoard(history_.Document(), thresholds_());
+    grid_->SetGrid(board.grid);
+    QStringList messages;
+    for (const std::string& message : board.messages)
+        messages << QString::fromStdString(message);
+    messageLabel_->setText(messages.join(QStringLiteral("; ")));
+}
+
+void RunBoardWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    grid_->setGeometry(0, kGridTop, width(), std::max(0, height() - kGridTop));
+}
+
+void RunBoardWindow::StringGrid1DblClick() {
+    SetClipboardText(CopyColumnText(grid_->ShownGrid(), grid_->SelectionLeft(), kRunBoardRows));
+}
+
+void RunBoardWindow::CopyAll1Click() {
+    SetClipboardText(CopyAllText(grid_->ShownGrid(), kRunBoardRows));
+}
+
+void RunBoardWindow::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
+}
+
+}  // namespace analyzer

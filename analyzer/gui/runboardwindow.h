@@ -1,0 +1,55 @@
+// The "Run board" window: the run board of the document (one row per
+// measure of "State" and "State 2") in a grid that sorts by any column, with
+// the column copy on double-click, "Copy All" and Esc as in the table
+// windows. It follows every reload of the document while it is shown, and
+// takes the thresholds afresh at each build, so a threshold saved in "State"
+// shows once the board is built again (Refresh).
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analyzer/core/runboard.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace analyzer {
+
+class HistoryNotifier;
+class StringGrid;
+
+class RunBoardWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // thresholds: the fourteen thresholds of the "Table" measures, asked for
+    // at every build.
+    RunBoardWindow(const HistoryNotifier& history,
+                   std::function<std::vector<std::string>()> thresholds, QWidget* parent = nullptr);
+
+    // Builds the board again when the window is shown.
+    void Refresh();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void Build();
+    void StringGrid1DblClick();
+    void CopyAll1Click();
+
+    const HistoryNotifier& history_;
+    std::function<std::vector<std::string>()> thresholds_;
+    StringGrid* grid_;
+    QLabel* messageLabel_;
+    QMenu* popupMenu_;
+    QAction* copyAllAction_;
+    bool fitted_ = false;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,159 @@
+// The run board as data: its figures on hand-made histories, its rows and
+// thresholds, and the messages of cells that hold no integer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "analyzer/core/runboard.h"
+#include "common/textfile.h"
+
+namespace analyzer {
+namespace {
+
+using Cells = std::vector<std::string>;
+constexpr int kSumRow = 14;  // "Sum", the last measure of "Table"
+
+// A draw whose "Sum" is sum (21 to 67): 1 2 3 4 5 and sum - 15.
+std::string DrawWithSum(int number, int sum) {
+    return std::to_string(number) + " 01.01.2001 1 2 3 4 5 " + std::to_string(sum - 15);
+}
+
+// The document of draws with these sums, newest first.
+History WithSums(const std::vector<int>& sums, const std::string& separator = ".") {
+    History history(separator);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < sums.size(); ++i)
+        lines.push_back(DrawWithSum(static_cast<int>(sums.size() - i), sums[i]));
+    history.LoadText(common::JoinLines(lines), true);
+    return history;
+}
+
+// A board row from "Above" to its last column.
+Cells Figures(const RunBoard& board, int row) {
+    Cells cells;
+    for (int c = kBoardAbove; c < kRunBoardColumns; ++c)
+        cells.emplace_back(board.grid->Cell(c, row));
+    return cells;
+}
+
+std::vector<std::string> SumThreshold(const std::string& threshold) {
+    std::vector<std::string> thresholds(kStatColumns, "1");
+    thresholds[kSumRow - 1] = threshold;
+    return thresholds;
+}
+
+struct SumCase {
+    const char* name;
+    std::vector<int> sums;  // newest first
+    // Above, Below, Longest above/below, Average above/below, Reached,
+    // Went on, Independent.
+    Cells figures;
+};
+
+TEST(RunBoard, FiguresOfTheSumAgainstThreshold50) {
+    const SumCase cases[] = {
+        {"all above", {60, 55, 52}, {"3", "0", "3", "0", "3.00", "-", "0", "-", "100.00%"}},
+        {"all below", {40, 30, 45}, {"0", "3", "0", "3", "-", "3.00", "0", "-", "100.00%"}},
+        {"alternating",
+         {60, 40, 60, 40},
+         {"1", "0", "1", "1", "1.00", "1.00", "1", "0.00%", "50.00%"}},
+        // A value equal to the threshold is on neither side, as "State" counts.
+        {"newest equal", {50, 60, 60, 40}, {"0", "0", "2", "1", "2.00", "1.00", "-", "-", "-"}},
+        {"equal splits a run",
+         {60, 50, 60},
+         {"1", "0", "1", "0", "1.00", "-", "1", "0.00%", "66.67%"}},
+        {"one draw", {60}, {"1", "0", "1", "0", "1.00", "-", "0", "-", "100.00%"}},
+        // Above runs 2, 3, 1 (current 2): one earlier run reached 2 and went on.
+        {"runs of several lengths",
+         {60, 60, 40, 60, 60, 60, 40, 60, 40},
+         {"2", "0", "3", "1", "2.00", "1.00", "1", "100.00%", "66.67%"}},
+        {"below, earlier runs broke",
+         {40, 40, 60, 40, 40, 60, 40, 60},
+         {"0", "2", "1", "2", "1.00", "1.67", "1", "0.00%", "62.50%"}},
+    };
+    for (const SumCase& c : cases) {
+        const History history = WithSums(c.sums);
+        const RunBoard board = BuildRunBoard(history, SumThreshold("50"));
+        EXPECT_EQ(board.messages, Cells{}) << c.name;
+        EXPECT_EQ(board.grid->Cell(kBoardThreshold, kSumRow), "50") << c.name;
+        EXPECT_EQ(Figures(board, kSumRow), c.figures) << c.name;
+    }
+}
+
+TEST(RunBoard, DecimalsWithTheDocumentsSeparator) {
+    const RunBoard board = BuildRunBoard(WithSums({60, 50, 60}, ","), SumThreshold("50.5"));
+    EXPECT_EQ(Figures(board, kSumRow),
+              (Cells{"1", "0", "1", "1", "1,00", "1,00", "1", "0,00%", "66,67%"}));
+}
+
+TEST(RunBoard, OneRowPerMeasureWithItsThreshold) {
+    const History history = WithSums({60, 40});
+    std::vector<std::string> thresholds = {"10", "20"};  // the rest read "1"
+    const RunBoard board = BuildRunBoard(history, thresholds);
+    ASSERT_EQ(board.grid->RowCount(), kRunBoardRows + 1);
+    ASSERT_EQ(board.grid->ColCount(), kRunBoardColumns);
+    EXPECT_EQ(board.grid->Cell(kBoardMeasure, 0), "Measure");
+    EXPECT_EQ(board.grid->Cell(kBoardIndependent, 0), "Independent");
+    const TextGrid& table = *history.Grid(StatisticsGrid::Table);
+    const TextGrid& table2 = *history.Grid(StatisticsGrid::Table2);
+    for (int row = 1; row <= kRunBoardRows; ++row) {
+        const bool flag = row > kStatColumns;
+        const std::string_view name =
+            flag ? table2.Cell(kFirstFlagColumn + row - 1 - kStatColumns, 0)
+                 : table.Cell(kFirstStatColumn + row - 1, 0);
+        EXPECT_EQ(board.grid->Cell(kBoardMeasure, row), name) << row;
+        const std::string threshold = flag ? "0.5" : row <= 2 ? thresholds[row - 1] : "1";
+        EXPECT_EQ(board.grid->Cell(kBoardThreshold, row), threshold) << row;
+    }
+    EXPECT_EQ(board.grid->Cell(kBoardMeasure, 1), "First");
+    EXPECT_EQ(board.grid->Cell(kBoardMeasure, kRunBoardRows), "Max Even");
+    // "First" is 1 in both draws: below 10 twice.
+    EXPECT_EQ(board.grid->Cell(kBoardBelow, 1), "2");
+    // "Max Even": 45 is odd, 25 odd: both flags 0, below 0.5.
+    EXPECT_EQ(board.grid->Cell(kBoardBelow, kRunBoardRows), "2");
+}
+
+TEST(RunBoard, ThresholdThatIsNoNumberReadsNInItsRowOnly) {
+    const RunBoard board = BuildRunBoard(WithSums({60, 40}), SumThreshold("1,5"));
+    EXPECT_EQ(board.grid->Cell(kBoardThreshold, kSumRow), "1,5");
+    EXPECT_EQ(Figures(board, kSumRow), Cells(kRunBoardColumns - kBoardAbove, "N"));
+    EXPECT_EQ(board.grid->Cell(kBoardAbove, 5), "2");  // "1..18": 5 in both draws
+    EXPECT_EQ(board.messages, Cells{});
+}
+
+TEST(RunBoard, CellsWithoutIntegersGiveTheStateWindowsMessage) {
+    // No draws: the grids' one data row is empty. Never loaded: five empty rows.
+    History empty;
+    empty.LoadText("", true);
+    const History neverLoaded;
+    for (const History* history : std::initializer_list<const History*>{&empty, &neverLoaded}) {
+        const RunCount state = history->CountRunAbove(StatisticsGrid::Table, "1", kFirstStatColumn);
+        ASSERT_TRUE(state.notInteger);
+        const RunBoard board = BuildRunBoard(*history, {});
+        EXPECT_EQ(board.messages, Cells{NotIntegerMessage(*state.notInteger)});
+        EXPECT_EQ(board.messages, Cells{"'' is not a valid integer value"});
+        for (int row = 1; row <= kRunBoardRows; ++row)
+            EXPECT_EQ(Figures(board, row), Cells(kRunBoardColumns - kBoardAbove, "N")) << row;
+    }
+}
+
+TEST(RunBoard, ThresholdsFromTheStateFileOverTheRememberedOnes) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("dravix-board-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove(file);
+    EXPECT_EQ(BoardThresholds(file), Cells(kStatColumns, "1"));
+    Cells remembered(kStatColumns, "7");
+    EXPECT_EQ(BoardThresholds(file, remembered), remembered);
+    std::ofstream(file, std::ios::binary) << "18.5\r\n\r\nx";
+    Cells expected = remembered;
+    expected[0] = "18.5";
+    expected[1] = "";
+    expected[2] = "x";
+    EXPECT_EQ(BoardThresholds(file, remembered), expected);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace analyzer
