@@ -25,28 +25,12 @@
 #include <vector>
 
 #include "crc32.h"
+#include "fuzz_scratch.h"
 #include "unzip.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "stored-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root = pattern;
-        archive = (root / "input.zip").string();
-        dest = (root / "out").string();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    fs::path root;
-    std::string archive;
-    std::string dest;
-};
 
 class Writer {
   public:
@@ -133,17 +117,14 @@ std::vector<uint8_t> Archive(const Member (&members)[2]) {
 }
 
 void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
-    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    ::close(fd);
+    fuzz::WriteWhole(path, bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 17) return 0;
-    static const Scratch scratch;
+    static const fuzz::Scratch scratch("stored-fuzz");
     static zip::Reader reader;
     const uint8_t setup = data[0];
     const uint8_t* payload = data + 17;
