@@ -39,15 +39,8 @@ check() { # check DESCRIPTION COMMAND...
   shift
   if "$@"; then pass; else fail "$what"; fi
 }
-# Waits until COMMAND succeeds, for at most SECONDS.
-wait_for() { # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=wait_for.sh
+. "$(dirname "$0")/wait_for.sh"
 # Every file and folder under a tree with its mode, and every file's hash.
 snapshot() {
   (cd "$1" && find . -printf '%p %M\n' | LC_ALL=C sort &&

@@ -28,14 +28,8 @@ fail() {
   echo "update_run: FAIL: $*" >&2
   status=1
 }
-wait_for() { # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=wait_for.sh
+. "$(dirname "$0")/wait_for.sh"
 window_of() { # the visible top-level window of a process
   timeout 30 xdotool search --sync --all --onlyvisible --pid "$1" --name '^Updater$' 2>/dev/null | head -1
 }
