@@ -2,6 +2,7 @@
 //
 //     dravix [--data-dir DIR] [DRAWFILE]                                            the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
+//            [--as-of N]                                                            as of draw N
 //
 // Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>

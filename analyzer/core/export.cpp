@@ -1,5 +1,6 @@
 #include "analyzer/core/export.h"
 
+#include "analyzer/core/asof.h"
 #include "analyzer/core/history.h"
 #include "analyzer/core/maingrid.h"
 #include "analyzer/core/numbersgrid.h"
@@ -7,22 +8,32 @@
 
 namespace analyzer {
 
-int RunExport(const std::vector<std::string>& args, const std::filesystem::path& programFolder,
+int RunExport(std::vector<std::string> args, const std::filesystem::path& programFolder,
               const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
+    const AsOfOption asOfOption = TakeAsOfOption(args);
     const bool known =
         !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2" ||
                           args[0] == "numbers" || args[0] == "runs");
-    if (!known || args.size() > 2) {
-        err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n";
+    if (!asOfOption.error.empty()) err << asOfOption.error << '\n';
+    if (!asOfOption.error.empty() || !known || args.size() > 2) {
+        err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n"
+               "       --as-of N anywhere after --export: as of the newest draw numbered N\n";
         return 2;
     }
     const std::filesystem::path path =
         args.size() == 2 ? std::filesystem::path(args[1]) : programFolder / DrawFileName();
-    History history(decimalSeparator);
-    const LoadReport report = history.Load(path, /*sorted=*/true);
+    History full(decimalSeparator);
+    const LoadReport report = full.Load(path, /*sorted=*/true);
     for (const std::string& message : report.messages)
         err << message << '\n';
     if (!report.read) return 1;
+    // As of a draw, everything below is the export of the file cut at it.
+    const AsOfDocument asOf = ApplyAsOf(full, asOfOption, path.string());
+    if (!asOf.error.empty()) {
+        err << asOf.error << '\n';
+        return 2;
+    }
+    const History& history = asOf.Analysed(full);
 
     if (args[0] == "main") {
         history.WriteMainCopyAll(out);
@@ -33,11 +44,15 @@ int RunExport(const std::vector<std::string>& args, const std::filesystem::path&
         out << CopyAllText(grid, grid.RowCount() - 1);
     } else if (args[0] == "runs") {
         // The thresholds of "State" from the state file in the program's
-        // folder, as the window reads them at its first show.
+        // folder, as the window reads them at its first show; as of a draw,
+        // with the "Next draw" column and its summary as the window shows them.
+        std::optional<BoardNextDraw> next;
+        if (asOf.slot) next = NextDrawAfter(full, *asOf.slot);
         const RunBoard board =
-            BuildRunBoard(history, BoardThresholds(programFolder / kStateFileName));
+            BuildRunBoard(history, BoardThresholds(programFolder / kStateFileName), next);
         for (const std::string& message : board.messages)
             err << message << '\n';
+        if (!board.summary.empty()) err << board.summary << '\n';
         out << CopyAllText(*board.grid, kRunBoardRows);
     } else {
         // The statistics window's grid as its first show builds it.

@@ -9,6 +9,23 @@ namespace analyzer {
 
 History::History(std::string decimalSeparator) : decimalSeparator_(std::move(decimalSeparator)) {}
 
+History History::AsOf(int slot) const {
+    const auto first = static_cast<size_t>(slot);
+    History cut(decimalSeparator_);
+    cut.draws_.Reserve(static_cast<size_t>(DrawCount() - slot));
+    for (int i = slot; i < DrawCount(); ++i)
+        cut.draws_.SetDraw(draws_[i].data(), i - slot);
+    const uint64_t base = starts_[first];
+    cut.texts_.assign(texts_, static_cast<size_t>(base));
+    cut.starts_.clear();
+    cut.starts_.reserve(starts_.size() - first);
+    for (size_t i = first; i < starts_.size(); ++i)
+        cut.starts_.push_back(starts_[i] - base);
+    cut.read_ = read_;
+    cut.sorted_ = sorted_;
+    return cut;
+}
+
 LoadReport History::Load(const std::filesystem::path& path, bool sorted) {
     const std::optional<std::string> bytes = common::ReadFileBytes(path);
     if (!bytes) return {{FileNotFoundMessage(path.string())}, false};

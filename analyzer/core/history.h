@@ -43,6 +43,13 @@ class History {
     // The main grid writes averages with this decimal separator.
     explicit History(std::string decimalSeparator = ".");
 
+    // The document as of the draw in slot (0 <= slot < DrawCount()): the one
+    // that loading the draw file cut at that draw (every line newer than it
+    // removed) would give. Its draws are slots slot..DrawCount() - 1 of this
+    // one with their texts, and it keeps the decimal separator and the sorted
+    // flag; its grids are built afresh when asked for.
+    History AsOf(int slot) const;
+
     // Reads and checks a draw file (a UTF-8 byte order mark at its start is
     // skipped) and takes its correct lines as the draws, newest first. sorted:
     // the main grid shows each draw's numbers ascending. A file that cannot

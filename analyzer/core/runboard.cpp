@@ -1,6 +1,7 @@
 #include "analyzer/core/runboard.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -60,11 +61,11 @@ TextGrid HeaderRow(StatisticsGrid which) {
 }
 
 void SetHeader(TextGrid& board) {
-    const char* headers[kRunBoardColumns] = {
+    const char* headers[kRunBoardColumns + 1] = {
         "Measure",       "Threshold",     "Above",   "Below",   "Longest above", "Longest below",
-        "Average above", "Average below", "Reached", "Went on", "Independent"};
-    const int widths[kRunBoardColumns] = {100, 60, 50, 50, 85, 85, 85, 85, 60, 65, 75};
-    for (int c = 0; c < kRunBoardColumns; ++c) {
+        "Average above", "Average below", "Reached", "Went on", "Independent",   "Next draw"};
+    const int widths[kRunBoardColumns + 1] = {100, 60, 50, 50, 85, 85, 85, 85, 60, 65, 75, 70};
+    for (int c = 0; c < board.ColCount(); ++c) {
         board.SetCell(c, 0, headers[c]);
         board.SetColWidth(c, widths[c]);
     }
@@ -72,8 +73,31 @@ void SetHeader(TextGrid& board) {
 
 // Every figure of a row but the measure and its threshold reads text.
 void FillFigures(TextGrid& board, int row, std::string_view text) {
-    for (int c = kBoardAbove; c < kRunBoardColumns; ++c)
+    for (int c = kBoardAbove; c < board.ColCount(); ++c)
         board.SetCell(c, row, text);
+}
+
+// Every measure of a draw, by row of the board (index row - 1).
+std::array<int, kRunBoardRows> MeasuresOf(const Draw& draw) {
+    std::array<int, kRunBoardRows> measures{};
+    int values[kStatColumns];
+    NumberTableValues(draw.data(), values);
+    for (int k = 0; k < kStatColumns; ++k)
+        measures[static_cast<size_t>(k)] = values[k];
+    EvenTableValues(draw.data(), values);
+    for (int k = 0; k < kFlagColumns; ++k)
+        measures[static_cast<size_t>(kStatColumns + k)] = values[k];
+    return measures;
+}
+
+std::string Summary(const History& history, const BoardNextDraw& next, int wentOn, int runs) {
+    const std::string asOf =
+        "As of draw " + std::string(history.DrawCount() > 0 ? history.DrawNumber(0) : "") + ": ";
+    if (!next.draw) return asOf + "no draw after it yet";
+    // Never fewer than five runs: each even flag is 0 or 1, always on a side
+    // of 0.5.
+    return asOf + std::to_string(wentOn) + " of " + std::to_string(runs) +
+           " runs went on in draw " + next.number;
 }
 
 void SetRow(TextGrid& board, int row, const stats::RunStatistics& figures, const RunCount& above,
@@ -110,8 +134,15 @@ std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
     return remembered;
 }
 
-RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds) {
-    auto board = std::make_shared<TextGrid>(kRunBoardColumns, kRunBoardRows + 1, 60);
+BoardNextDraw NextDrawAfter(const History& full, int slot) {
+    if (slot <= 0) return {};
+    return {full.Draws()[slot - 1], std::string(full.DrawNumber(slot - 1))};
+}
+
+RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds,
+                       const std::optional<BoardNextDraw>& next) {
+    auto board =
+        std::make_shared<TextGrid>(kRunBoardColumns + (next ? 1 : 0), kRunBoardRows + 1, 60);
     SetHeader(*board);
     RunBoard result;
 
@@ -124,14 +155,15 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
                         static_cast<size_t>(slot)];
     };
     for (int slot = 0; slot < draws; ++slot) {
-        int values[kStatColumns];
-        NumberTableValues(history.Draws()[slot].data(), values);
-        for (int k = 0; k < kStatColumns; ++k)
-            measure(1 + k, slot) = values[k];
-        EvenTableValues(history.Draws()[slot].data(), values);
-        for (int k = 0; k < kFlagColumns; ++k)
-            measure(1 + kStatColumns + k, slot) = values[k];
+        const std::array<int, kRunBoardRows> values = MeasuresOf(history.Draws()[slot]);
+        for (int row = 1; row <= kRunBoardRows; ++row)
+            measure(row, slot) = values[static_cast<size_t>(row - 1)];
     }
+    // The back-test: the next draw's measures, and how many runs went on.
+    const std::optional<std::array<int, kRunBoardRows>> nextMeasures =
+        next && next->draw ? std::optional(MeasuresOf(*next->draw)) : std::nullopt;
+    int runs = 0;
+    int wentOn = 0;
     // The grids' rows past the last draw (a document without draws) are
     // empty: the "State" windows' message.
     const bool emptyRows = history.MainRowCount() - 1 > draws;
@@ -164,7 +196,18 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
         SetRow(*board, row, stats::ComputeRunStatistics(values, *t),
                history.CountRunAbove(m.grid, threshold, m.col),
                history.CountRunBelow(m.grid, threshold, m.col), history.DecimalSeparator());
+        if (!next) continue;
+        const stats::NextDraw verdict =
+            nextMeasures ? stats::NextDrawVerdict(values, *t, (*nextMeasures)[index])
+                         : stats::NextDraw::NoRun;
+        board->SetCell(kBoardNextDraw, row,
+                       verdict == stats::NextDraw::Continued ? kNextDrawWentOn
+                       : verdict == stats::NextDraw::Broke   ? kNextDrawBroke
+                                                             : kNone);
+        runs += verdict != stats::NextDraw::NoRun ? 1 : 0;
+        wentOn += verdict == stats::NextDraw::Continued ? 1 : 0;
     }
+    if (next) result.summary = Summary(history, *next, wentOn, runs);
     result.grid = std::move(board);
     return result;
 }

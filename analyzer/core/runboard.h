@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,10 @@ enum RunBoardColumn {
     kBoardReached,
     kBoardWentOn,
     kBoardIndependent,
-    kRunBoardColumns
+    kRunBoardColumns,
+    // While the board is as of a draw, one more column: what the draw that
+    // really came next did to each current run.
+    kBoardNextDraw = kRunBoardColumns
 };
 
 // One row per measure: "Table" columns 2 to 15, then "Table 2" columns 1 to 5.
@@ -55,6 +59,20 @@ inline constexpr char kEvenFlagThreshold[] = "0.5";
 std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered = {});
 
+// The texts of the "Next draw" column: the next draw went on with the
+// current run, or broke it ("-" when there is no current run or no next draw).
+inline constexpr char kNextDrawWentOn[] = "went on";
+inline constexpr char kNextDrawBroke[] = "broke";
+
+// The back-test of a board built as of a draw: the draw that came after it.
+struct BoardNextDraw {
+    std::optional<Draw> draw;  // none when the as-of draw is the newest
+    std::string number;        // its draw number text
+};
+
+// The draw after the one in slot of the full document (slot - 1, newer).
+BoardNextDraw NextDrawAfter(const History& full, int slot);
+
 struct RunBoard {
     // Row 0 the header, rows 1 to kRunBoardRows the measures. A measure whose
     // threshold is no number reads "N" in every figure, as in "State"; so
@@ -63,10 +81,15 @@ struct RunBoard {
     // The "State" window's message for each distinct cell that holds no
     // integer, in row order.
     std::vector<std::string> messages;
+    // With a next draw: "As of draw A: K of M runs went on in draw B" (M the
+    // measures with a current run), or what stands in its place; else empty.
+    std::string summary;
 };
 
-// tableThresholds: one per "Table" measure (missing ones read "1"). Builds
-// the statistics grids of the document when they are not built yet.
-RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds);
+// tableThresholds: one per "Table" measure (missing ones read "1"). next:
+// for a board as of a draw (history is the cut document), the draw after it,
+// which adds the "Next draw" column and the summary.
+RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds,
+                       const std::optional<BoardNextDraw>& next = std::nullopt);
 
 }  // namespace analyzer

@@ -138,6 +138,69 @@ TEST(RunBoard, CellsWithoutIntegersGiveTheStateWindowsMessage) {
     }
 }
 
+TEST(RunBoard, NextDrawAsOfADrawAndTheSummary) {
+    // Every "Table" threshold but the Sum's is no number: those rows read
+    // "N" and count no run. Newest and next draw are 1 2 3 4 5 and sum - 15
+    // with sums of one parity, so the five even flags are equal in both and
+    // their five runs go on.
+    struct Case {
+        const char* name;
+        std::vector<int> sums;  // the full document's, newest first
+        int slot;               // the as-of draw
+        const char* nextDraw;   // the Sum row's verdict
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"above, broken", {40, 60, 55}, 1, "broke", "As of draw 2: 5 of 6 runs went on in draw 3"},
+        {"above, went on",
+         {60, 56, 52},
+         1,
+         "went on",
+         "As of draw 2: 6 of 6 runs went on in draw 3"},
+        {"below, went on",
+         {30, 46, 60},
+         1,
+         "went on",
+         "As of draw 2: 6 of 6 runs went on in draw 3"},
+        {"next equal to the threshold breaks",
+         {50, 40},
+         1,
+         "broke",
+         "As of draw 1: 5 of 6 runs went on in draw 2"},
+        {"newest equal: no current run",
+         {60, 50, 40},
+         1,
+         "-",
+         "As of draw 2: 5 of 5 runs went on in draw 3"},
+        {"as of the newest: no next draw", {60, 40}, 0, "-", "As of draw 2: no draw after it yet"},
+    };
+    std::vector<std::string> thresholds(kStatColumns, "x");
+    thresholds[kSumRow - 1] = "50";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const History full = WithSums(c.sums);
+        const RunBoard board =
+            BuildRunBoard(full.AsOf(c.slot), thresholds, NextDrawAfter(full, c.slot));
+        ASSERT_EQ(board.grid->ColCount(), kRunBoardColumns + 1);
+        EXPECT_EQ(board.grid->Cell(kBoardNextDraw, 0), "Next draw");
+        EXPECT_EQ(board.grid->Cell(kBoardNextDraw, kSumRow), c.nextDraw);
+        EXPECT_EQ(board.grid->Cell(kBoardNextDraw, 1), "N");
+        for (int row = kStatColumns + 1; row <= kRunBoardRows; ++row)
+            EXPECT_EQ(board.grid->Cell(kBoardNextDraw, row), c.slot > 0 ? "went on" : "-") << row;
+        EXPECT_EQ(board.summary, c.summary);
+        // The rest of the board is the cut document's own.
+        const RunBoard plain = BuildRunBoard(full.AsOf(c.slot), thresholds);
+        for (int row = 0; row <= kRunBoardRows; ++row) {
+            for (int col = 0; col < kRunBoardColumns; ++col)
+                EXPECT_EQ(board.grid->Cell(col, row), plain.grid->Cell(col, row));
+        }
+    }
+    // Without a next draw asked for: no column, no summary.
+    const RunBoard latest = BuildRunBoard(WithSums({60, 40}), thresholds);
+    EXPECT_EQ(latest.grid->ColCount(), kRunBoardColumns);
+    EXPECT_EQ(latest.summary, "");
+}
+
 TEST(RunBoard, ThresholdsFromTheStateFileOverTheRememberedOnes) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() /

@@ -1,0 +1,67 @@
+#include "analyzer/core/asof.h"
+
+#include <iterator>
+
+namespace analyzer {
+
+AsOfOption TakeAsOfOption(std::vector<std::string>& args) {
+    const std::string option = kAsOfOption;
+    const std::string needsNumber = "Error - " + option + " needs a draw number!";
+    AsOfOption result;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--") break;
+        std::optional<std::string> value;
+        auto last = it;
+        if (*it == option) {
+            if (std::next(it) == args.end() || std::next(it)->empty()) {
+                result.error = needsNumber;
+                return result;
+            }
+            last = std::next(it);
+            value = *last;
+        } else if (it->starts_with(option + "=")) {
+            value = it->substr(option.size() + 1);
+            if (value->empty()) {
+                result.error = needsNumber;
+                return result;
+            }
+        }
+        if (!value) {
+            ++it;
+            continue;
+        }
+        if (result.drawNumber) {
+            result.error = "Error - " + option + " is given twice!";
+            return result;
+        }
+        result.drawNumber = std::move(*value);
+        it = args.erase(it, std::next(last));
+    }
+    return result;
+}
+
+std::optional<int> FindDrawSlot(const History& history, std::string_view drawNumber) {
+    // Newest first: the first match is the newest draw carrying the number.
+    for (int slot = 0; slot < history.DrawCount(); ++slot) {
+        if (history.DrawNumber(slot) == drawNumber) return slot;
+    }
+    return std::nullopt;
+}
+
+std::string NoSuchDrawMessage(std::string_view drawNumber, const std::string& path) {
+    return "Error - no draw numbered " + std::string(drawNumber) + " in " + path + "!";
+}
+
+AsOfDocument ApplyAsOf(const History& full, const AsOfOption& option, const std::string& path) {
+    AsOfDocument result;
+    if (!option.drawNumber) return result;
+    result.slot = FindDrawSlot(full, *option.drawNumber);
+    if (!result.slot) {
+        result.error = NoSuchDrawMessage(*option.drawNumber, path);
+        return result;
+    }
+    result.cut = full.AsOf(*result.slot);
+    return result;
+}
+
+}  // namespace analyzer
