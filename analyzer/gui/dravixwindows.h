@@ -3,7 +3,8 @@
 // "Table 2", "State 2" and "Numbers", wired so that each button shows its
 // window modally, and the "Run board", shown beside the main window, built
 // again when "State" closes (it has just saved its thresholds). The windows
-// share the document and nothing else.
+// share the document and nothing else: the notifier hands every statistics
+// window the document analysed (as of the back-test's draw, or the latest).
 #pragma once
 
 #include "analyzer/core/history.h"

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +33,10 @@ constexpr QRect kTable2{224, 480, 75, 25};
 constexpr QRect kNumbers{320, 480, 75, 25};
 // "Runs" beside "Numbers", a button slot further.
 constexpr QRect kRuns{kNumbers.x() + (kTable2.x() - kTable.x()), 480, 75, 25};
+// The as-of status line, between the grid and the buttons while shown (the
+// grid gives up its height): the text, and "Latest" at the right edge.
+constexpr int kStatusHeight = 26;
+constexpr QSize kLatest{75, 22};
 }  // namespace design
 
 }  // namespace
@@ -64,11 +70,21 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
     copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
+    asOfAction_ = popupMenu_->addAction(QStringLiteral("Analyse as of this draw"));
+    asOfAction_->setObjectName(QStringLiteral("AnalyseAsOf1"));
+    asOfLabel_ = new QLabel(this);
+    asOfLabel_->setObjectName(QStringLiteral("Label_asOf"));
+    asOfLabel_->hide();
+    latestButton_ = new QPushButton(QStringLiteral("Latest"), this);
+    latestButton_->setObjectName(QStringLiteral("Button_latest"));
+    latestButton_->resize(design::kLatest);
+    latestButton_->hide();
     setTabOrder(grid_, sortedCheck_);
     setTabOrder(sortedCheck_, tableButton_);
     setTabOrder(tableButton_, table2Button_);
     setTabOrder(table2Button_, numbersButton_);
     setTabOrder(numbersButton_, runsButton_);
+    setTabOrder(runsButton_, latestButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
@@ -85,7 +101,12 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(runsButton_, &QPushButton::clicked, this, [this] {
         if (showRuns_) showRuns_();
     });
-    connect(&history_, &HistoryNotifier::reloaded, this, &MainWindow::ShowGrid);
+    connect(asOfAction_, &QAction::triggered, this, [this] {
+        if (menuSlot_) history_.SetAsOf(*menuSlot_);
+    });
+    connect(latestButton_, &QPushButton::clicked, &history_, &HistoryNotifier::ClearAsOf);
+    connect(&history_, &HistoryNotifier::loaded, this, &MainWindow::ShowGrid);
+    connect(&history_, &HistoryNotifier::asOfChanged, this, &MainWindow::ShowAsOf);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     FormCreate();
@@ -152,6 +173,24 @@ void MainWindow::FormCreate() {
 
 void MainWindow::ShowGrid() {
     grid_->SetGrid(history_.Document().MainGrid());
+    ShowAsOf();
+}
+
+void MainWindow::ShowAsOf() {
+    const std::optional<int> slot = history_.AsOfSlot();
+    grid_->SetGreyedRows(slot.value_or(0));
+    if (slot) {
+        const History& document = history_.Document();
+        asOfLabel_->setText(
+            QStringLiteral("As of draw %1 (%2)")
+                .arg(QString::fromStdString(std::string(document.DrawNumber(*slot))),
+                     QString::fromStdString(std::string(document.Date(*slot)))));
+    }
+    if (asOfLabel_->isHidden() == slot.has_value()) {
+        asOfLabel_->setVisible(slot.has_value());
+        latestButton_->setVisible(slot.has_value());
+        FormResize();
+    }
 }
 
 void MainWindow::WndProc(int gameIndex) {
@@ -197,7 +236,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::FormResize() {
     const int h = OuterHeight(this);
     sortedCheck_->move(sortedCheck_->x(), h - 3 * sortedCheck_->height());
-    grid_->setGeometry(0, 0, width(), h - 78);
+    const int status = asOfLabel_->isHidden() ? 0 : design::kStatusHeight;
+    grid_->setGeometry(0, 0, width(), h - 78 - status);
+    if (status > 0) {
+        const int top = grid_->geometry().bottom() + 1 + (status - design::kLatest.height()) / 2;
+        latestButton_->move(width() - design::kLatest.width() - 8, top);
+        asOfLabel_->setGeometry(8, top, latestButton_->x() - 16, design::kLatest.height());
+    }
     // 2.5 times the button's height, halves rounded to even (25 gives 62).
     const int buttonTop = h - static_cast<int>(std::nearbyint(2.5 * tableButton_->height()));
     tableButton_->move(tableButton_->x(), buttonTop);
@@ -206,7 +251,21 @@ void MainWindow::FormResize() {
     runsButton_->move(runsButton_->x(), buttonTop);
 }
 
+std::optional<int> MainWindow::DrawSlotAt(const QContextMenuEvent& event) const {
+    int row = -1;
+    if (event.reason() == QContextMenuEvent::Mouse) {
+        const QPoint at = grid_->viewport()->mapFromGlobal(event.globalPos());
+        if (grid_->viewport()->rect().contains(at)) row = grid_->rowAt(at.y());
+    } else if (grid_->currentIndex().isValid()) {
+        row = grid_->currentIndex().row();
+    }
+    if (row < 0 || row >= history_.Document().DrawCount()) return std::nullopt;
+    return row;
+}
+
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    menuSlot_ = DrawSlotAt(*event);
+    asOfAction_->setEnabled(menuSlot_.has_value());
     popupMenu_->exec(event->globalPos());
 }
 

@@ -1,7 +1,10 @@
 // The analyzer's main window ("TForm1" in the form design): every draw of
 // the document in a 15-column grid with its measures, the "Sorted" switch,
 // the copies to the clipboard, the buttons of the statistics windows, and
-// the reload on the update notification.
+// the reload on the update notification. Its popup menu sets the "as of"
+// draw of the back-test ("Analyse as of this draw"): the grid still shows
+// every draw, the newer ones greyed, and a status line above the buttons
+// says "As of draw N (date)" beside "Latest", which resets it.
 #pragma once
 
 #include <QWidget>
@@ -11,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -66,6 +70,11 @@ class MainWindow : public QWidget {
 
   private:
     void ShowGrid();
+    void ShowAsOf();
+    // The draw of the grid row under the popup menu's point (or the current
+    // row, for the keyboard's menu key); nothing on the header or past the
+    // last draw.
+    std::optional<int> DrawSlotAt(const QContextMenuEvent& event) const;
     void CheckBox_sortClick();
     void StringGrid1DblClick();
     void CopyAll1Click();
@@ -84,6 +93,12 @@ class MainWindow : public QWidget {
     QPushButton* runsButton_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
+    QAction* asOfAction_;
+    // The status line of the as-of draw, hidden while the latest counts.
+    QLabel* asOfLabel_;
+    QPushButton* latestButton_;
+    // The draw the popup menu was opened on.
+    std::optional<int> menuSlot_;
     common::UpdateListener* listener_ = nullptr;
     // The frame's size when the window was last placed: a window manager
     // tells it only after the window is first shown.

@@ -106,11 +106,11 @@ void NumbersWindow::Rebuild() {
     stale_ = !isVisible();
     if (stale_) return;
     RebuildNumbers();
-    pairsGrid_->SetGrid(Shared(BuildPairsGrid(history_.Document())));
+    pairsGrid_->SetGrid(Shared(BuildPairsGrid(history_.Analysed())));
 }
 
 void NumbersWindow::RebuildNumbers() {
-    numbersGrid_->SetGrid(Shared(BuildNumbersGrid(history_.Document(), recentCount_)));
+    numbersGrid_->SetGrid(Shared(BuildNumbersGrid(history_.Analysed(), recentCount_)));
 }
 
 void NumbersWindow::RecentCountEdited(const QString& text) {

@@ -17,6 +17,8 @@ namespace {
 constexpr int kRowHeight = 20;
 constexpr int kGridTop = 38;
 constexpr QSize kClientSize{820, kGridTop + (kRunBoardRows + 1) * kRowHeight + 4};
+// The summary of the back-test and the messages share the line above the
+// grid: a document as of a draw has draws, so no cell without an integer.
 constexpr QRect kMessage{8, 12, 800, 17};
 }  // namespace
 
@@ -38,6 +40,9 @@ RunBoardWindow::RunBoardWindow(const HistoryNotifier& history,
     messageLabel_ = new QLabel(this);
     messageLabel_->setObjectName(QStringLiteral("Label_message"));
     messageLabel_->setGeometry(kMessage);
+    summaryLabel_ = new QLabel(this);
+    summaryLabel_->setObjectName(QStringLiteral("Label_summary"));
+    summaryLabel_->setGeometry(kMessage);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -53,16 +58,18 @@ void RunBoardWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         Build();
-        if (!fitted_) {
-            // At the first show, as large as the whole board in the font shown.
-            fitted_ = true;
-            const int frame = 2 * grid_->frameWidth();
-            resize(grid_->horizontalHeader()->length() + frame + 2,
-                   kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight +
-                       frame + 2);
-        }
+        if (!fitted_) FitToBoard();
         CentreOn(this, nullptr);
     }
+}
+
+void RunBoardWindow::FitToBoard() {
+    // As large as the whole board in the font shown: at the first show, and
+    // when the "Next draw" column comes or goes.
+    fitted_ = true;
+    const int frame = 2 * grid_->frameWidth();
+    resize(grid_->horizontalHeader()->length() + frame + 2,
+           kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight + frame + 2);
 }
 
 void RunBoardWindow::Refresh() {
@@ -70,8 +77,14 @@ void RunBoardWindow::Refresh() {
 }
 
 void RunBoardWindow::Build() {
-    const RunBoard board = BuildRunBoard(history_.Document(), thresholds_());
+    std::optional<BoardNextDraw> next;
+    if (const std::optional<int> slot = history_.AsOfSlot())
+        next = NextDrawAfter(history_.Document(), *slot);
+    const RunBoard board = BuildRunBoard(history_.Analysed(), thresholds_(), next);
+    const bool fit = board.grid->ColCount() != grid_->Grid().ColCount();
     grid_->SetGrid(board.grid);
+    summaryLabel_->setText(QString::fromStdString(board.summary));
+    if (fit && fitted_) FitToBoard();
     QStringList messages;
     for (const std::string& message : board.messages)
         messages << QString::fromStdString(message);

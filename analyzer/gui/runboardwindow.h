@@ -3,7 +3,9 @@
 // the column copy on double-click, "Copy All" and Esc as in the table
 // windows. It follows every reload of the document while it is shown, and
 // takes the thresholds afresh at each build, so a threshold saved in "State"
-// shows once the board is built again (Refresh).
+// shows once the board is built again (Refresh). As of a draw (the
+// back-test), it is the board of the document as of that draw, with the
+// "Next draw" column and the summary line above the grid.
 #pragma once
 
 #include <QDialog>
@@ -40,6 +42,7 @@ class RunBoardWindow : public QDialog {
 
   private:
     void Build();
+    void FitToBoard();
     void StringGrid1DblClick();
     void CopyAll1Click();
 
@@ -47,6 +50,7 @@ class RunBoardWindow : public QDialog {
     std::function<std::vector<std::string>()> thresholds_;
     StringGrid* grid_;
     QLabel* messageLabel_;
+    QLabel* summaryLabel_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     bool fitted_ = false;

@@ -12,7 +12,7 @@ constexpr StateWindowDesign kDesign = {
     StatisticsGrid::Table2, kFirstFlagColumn, kLastFlagColumn, &Stat2ColumnPlace};
 }
 
-State2Window::State2Window(const History& history, QWidget* parent)
+State2Window::State2Window(const HistoryNotifier& history, QWidget* parent)
     : StateWindowBase(history, kDesign, parent) {}
 
 }  // namespace analyzer

@@ -13,7 +13,7 @@ ColumnPlace Stat2ColumnPlace(int col);
 class State2Window : public StateWindowBase {
     Q_OBJECT
   public:
-    explicit State2Window(const History& history, QWidget* parent = nullptr);
+    explicit State2Window(const HistoryNotifier& history, QWidget* parent = nullptr);
 
   protected:
     std::string StartThreshold(int) const override { return "0.5"; }

@@ -22,7 +22,7 @@ constexpr StateWindowDesign kDesign = {
     StatisticsGrid::Table, kFirstStatColumn, kLastStatColumn, &StatColumnPlace};
 }
 
-StateWindow::StateWindow(const History& history, const std::filesystem::path& programFolder,
+StateWindow::StateWindow(const HistoryNotifier& history, const std::filesystem::path& programFolder,
                          QWidget* parent)
     : StateWindowBase(history, kDesign, parent) {
     FormCreate(programFolder);

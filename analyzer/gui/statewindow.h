@@ -17,7 +17,7 @@ ColumnPlace StatColumnPlace(int col);
 class StateWindow : public StateWindowBase {
     Q_OBJECT
   public:
-    StateWindow(const History& history, const std::filesystem::path& programFolder,
+    StateWindow(const HistoryNotifier& history, const std::filesystem::path& programFolder,
                 QWidget* parent = nullptr);
 
     // Fills the edit boxes from the state file, when there is one; every

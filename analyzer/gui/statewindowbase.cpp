@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
 
 namespace analyzer {
 
@@ -28,7 +29,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
 }
 }  // namespace
 
-StateWindowBase::StateWindowBase(const History& history, const StateWindowDesign& design,
+StateWindowBase::StateWindowBase(const HistoryNotifier& history, const StateWindowDesign& design,
                                  QWidget* parent)
     : QDialog(parent), history_(history), design_(design) {
     setObjectName(QString::fromUtf8(design.objectName));
@@ -57,7 +58,7 @@ void StateWindowBase::hideEvent(QHideEvent* event) {
 }
 
 void StateWindowBase::FormShow() {
-    const std::shared_ptr<const TextGrid> grid = history_.Grid(design_.grid);
+    const std::shared_ptr<const TextGrid> grid = history_.Analysed().Grid(design_.grid);
     for (int c = design_.firstColumn; c <= design_.lastColumn; ++c) {
         const ColumnPlace place = design_.place(c);
         ColumnControls controls;
@@ -104,7 +105,7 @@ void StateWindowBase::Button_CalculateClick() {
         const std::string threshold = controls.ThresholdEdit->text().toStdString();
         for (auto [count, label] : {std::pair{&History::CountRunAbove, controls.AboveLabel},
                                     std::pair{&History::CountRunBelow, controls.BelowLabel}}) {
-            const RunCount run = (history_.*count)(design_.grid, threshold, c);
+            const RunCount run = (history_.Analysed().*count)(design_.grid, threshold, c);
             if (run.notInteger) {
                 ShowMessage(this, QString::fromStdString(NotIntegerMessage(*run.notInteger)));
                 return;

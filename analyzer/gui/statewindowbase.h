@@ -1,7 +1,8 @@
 // What the "State" and "State 2" windows share: under each statistic column
 // of their statistics grid a head label, the run above the threshold, the
 // threshold and the run below it; the controls exist only while the window
-// is shown, and "Calculate" fills in the runs, counted on the document.
+// is shown, and "Calculate" fills in the runs, counted on the document
+// analysed (the full one, or the one as of the back-test's draw).
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace analyzer {
+
+class HistoryNotifier;
 
 // Where one statistic column's controls stand: the head label at top + 10,
 // the run above at top + 30, the threshold at top + 50, the run below at
@@ -39,7 +42,8 @@ struct StateWindowDesign {
 class StateWindowBase : public QDialog {
     Q_OBJECT
   public:
-    StateWindowBase(const History& history, const StateWindowDesign& design, QWidget* parent);
+    StateWindowBase(const HistoryNotifier& history, const StateWindowDesign& design,
+                    QWidget* parent);
 
     void Button_CalculateClick();
 
@@ -71,7 +75,7 @@ class StateWindowBase : public QDialog {
     void FormShow();
     void FormHide();
 
-    const History& history_;
+    const HistoryNotifier& history_;
     const StateWindowDesign design_;
     QPushButton* calculateButton_;
     std::map<int, ColumnControls> columns_;

@@ -1,5 +1,6 @@
 #include "analyzer/gui/stringgrid.h"
 
+#include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
@@ -48,8 +49,19 @@ int TextGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : grid_->ColCount();
 }
 
+void TextGridModel::SetGreyedRows(int count) {
+    if (count == greyedRows_) return;
+    const int first = std::min(count, greyedRows_);
+    const int last = std::min(std::max(count, greyedRows_), rowCount()) - 1;
+    greyedRows_ = count;
+    if (first <= last && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 QVariant TextGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::ForegroundRole && index.row() < greyedRows_) return QBrush(Qt::gray);
+    if (role != Qt::DisplayRole) return {};
     return CellText(*grid_, index.column(), index.row() + 1);
 }
 

@@ -24,6 +24,10 @@ class TextGridModel : public QAbstractTableModel {
     const TextGrid& Grid() const { return *grid_; }
     // Shows another grid; the views follow.
     void SetGrid(std::shared_ptr<const TextGrid> grid);
+    // The first rows below the header (count of them) are written in grey,
+    // through the foreground role; 0 for none.
+    void SetGreyedRows(int count);
+    int GreyedRows() const { return greyedRows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,6 +36,7 @@ class TextGridModel : public QAbstractTableModel {
 
   private:
     std::shared_ptr<const TextGrid> grid_;
+    int greyedRows_ = 0;
 };
 
 class StringGrid : public QTableView {
@@ -44,6 +49,8 @@ class StringGrid : public QTableView {
     void SetGrid(std::shared_ptr<const TextGrid> grid);
     // The left column of the current selection (the cell just clicked).
     int SelectionLeft() const;
+    // TextGridModel::SetGreyedRows.
+    void SetGreyedRows(int count) { model_->SetGreyedRows(count); }
 
     // A click on a column's header sorts the rows by that column (CellLess:
     // values by value; ties keep the grid's order); a second click reverses

@@ -9,7 +9,7 @@ namespace analyzer {
 class Table2Window : public TableWindowBase {
     Q_OBJECT
   public:
-    explicit Table2Window(const History& history, QWidget* parent = nullptr);
+    explicit Table2Window(const HistoryNotifier& history, QWidget* parent = nullptr);
 };
 
 }  // namespace analyzer

@@ -9,7 +9,7 @@ namespace analyzer {
 class TableWindow : public TableWindowBase {
     Q_OBJECT
   public:
-    explicit TableWindow(const History& history, QWidget* parent = nullptr);
+    explicit TableWindow(const HistoryNotifier& history, QWidget* parent = nullptr);
 };
 
 }  // namespace analyzer

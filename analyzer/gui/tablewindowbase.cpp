@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/stringgrid.h"
 
 namespace analyzer {
@@ -15,7 +16,7 @@ constexpr int kRowHeight = 20;
 constexpr QRect kStatButton{8, 8, 75, 25};
 }  // namespace
 
-TableWindowBase::TableWindowBase(const History& history, const TableWindowDesign& design,
+TableWindowBase::TableWindowBase(const HistoryNotifier& history, const TableWindowDesign& design,
                                  QWidget* parent)
     : QDialog(parent), history_(history), which_(design.grid) {
     setObjectName(QString::fromUtf8(design.objectName));
@@ -57,7 +58,7 @@ void TableWindowBase::showEvent(QShowEvent* event) {
 }
 
 void TableWindowBase::FormShow() {
-    grid_->SetGrid(history_.Grid(which_));
+    grid_->SetGrid(history_.Analysed().Grid(which_));
 }
 
 void TableWindowBase::resizeEvent(QResizeEvent* event) {
@@ -78,11 +79,11 @@ bool TableWindowBase::FormKeyDown(QKeyEvent* event) {
 void TableWindowBase::StringGrid1DblClick() {
     const int c = grid_->SelectionLeft();
     setWindowTitle(QString::fromStdString(std::string(grid_->Grid().Cell(c, 0))));
-    SetClipboardText(CopyColumnText(grid_->Grid(), c, history_.DrawCount()));
+    SetClipboardText(CopyColumnText(grid_->Grid(), c, history_.Analysed().DrawCount()));
 }
 
 void TableWindowBase::CopyAll1Click() {
-    SetClipboardText(CopyAllText(grid_->Grid(), history_.DrawCount()));
+    SetClipboardText(CopyAllText(grid_->Grid(), history_.Analysed().DrawCount()));
 }
 
 void TableWindowBase::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,7 @@
 // What the "Table" and "Table 2" windows share: at every show the window
-// takes its statistics grid from the document and keeps it until the next
-// show, whatever reloads happen meanwhile; a "Stat" button opening its State
+// takes its statistics grid from the document analysed (the full one, or the
+// one as of the back-test's draw) and keeps it until the next show, whatever
+// reloads happen meanwhile; a "Stat" button opening its State
 // window, the column copy on double-click, "Copy All", Esc and the resize
 // rule.
 #pragma once
@@ -16,6 +17,7 @@ class QPushButton;
 
 namespace analyzer {
 
+class HistoryNotifier;
 class StringGrid;
 
 // One table window's form design, in pixels.
@@ -31,7 +33,8 @@ struct TableWindowDesign {
 class TableWindowBase : public QDialog {
     Q_OBJECT
   public:
-    TableWindowBase(const History& history, const TableWindowDesign& design, QWidget* parent);
+    TableWindowBase(const HistoryNotifier& history, const TableWindowDesign& design,
+                    QWidget* parent);
 
     // The State window the button shows.
     void SetStatWindow(std::function<void()> showStat) { showStat_ = std::move(showStat); }
@@ -48,7 +51,7 @@ class TableWindowBase : public QDialog {
     void StringGrid1DblClick();
     void CopyAll1Click();
 
-    const History& history_;
+    const HistoryNotifier& history_;
     const StatisticsGrid which_;
     StringGrid* grid_;
     QPushButton* statButton_;
