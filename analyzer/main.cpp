@@ -1,6 +1,6 @@
 // dravix: the draw-history analyzer of the 6-of-52 game.
 //
-//     dravix [--data-dir DIR] [DRAWFILE]                                            the windows
+//     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //            [--as-of N]                                                            as of draw N
 //
@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <algorithm>
 #include <iostream>
 
+#include "analyzer/core/asof.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
 #include "analyzer/gui/dravixwindows.h"
@@ -36,14 +38,21 @@ common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const common::DataDirOption dataDir = common::TakeDataDirOption(args);
-    if (!args.empty() && args[0] == "--export") {
+    // --as-of may stand before --export too; the export takes it itself.
+    std::vector<std::string> withoutAsOf = args;
+    const analyzer::AsOfOption asOfOption = analyzer::TakeAsOfOption(withoutAsOf);
+    if (!withoutAsOf.empty() && withoutAsOf[0] == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
         if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
-        args.erase(args.begin());
+        args.erase(std::find(args.begin(), args.end(), "--export"));
         return analyzer::RunExport(args, folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
+    }
+    if (!asOfOption.error.empty()) {  // before anything needs a display
+        std::cerr << asOfOption.error << '\n';
+        return 2;
     }
 
     QApplication app(argc, argv);
@@ -56,6 +65,11 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments().mid(1))
         args.push_back(arg.toStdString());
     const common::DataFolder folder = OpenDataFolder(common::TakeDataDirOption(args));
+    const analyzer::AsOfOption asOf = analyzer::TakeAsOfOption(args);
+    if (!asOf.error.empty()) {
+        std::cerr << asOf.error << '\n';
+        return 2;
+    }
     if (!folder.error.empty() || !folder.warning.empty()) {
         QMessageBox::warning(nullptr, QApplication::applicationName(),
                              QString::fromStdString(folder.error + folder.warning));
@@ -65,8 +79,21 @@ int main(int argc, char** argv) {
     analyzer::MainWindowSettings settings;
     settings.programFolder = folder.path;
     if (!args.empty()) settings.commandLineFile = args[0];
+    const std::string path =
+        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName()).string();
 
     analyzer::DravixWindows windows(std::move(settings));
+    if (asOf.drawNumber) {
+        // As "Analyse as of this draw" on its row; without it, the latest.
+        if (const std::optional<int> slot =
+                analyzer::FindDrawSlot(windows.history, *asOf.drawNumber)) {
+            windows.notifier.SetAsOf(*slot);
+        } else {
+            QMessageBox::warning(
+                nullptr, QApplication::applicationName(),
+                QString::fromStdString(analyzer::NoSuchDrawMessage(*asOf.drawNumber, path)));
+        }
+    }
     windows.mainWindow.show();
     return app.exec();
 }

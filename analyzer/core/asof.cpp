@@ -13,7 +13,9 @@ AsOfOption TakeAsOfOption(std::vector<std::string>& args) {
         std::optional<std::string> value;
         auto last = it;
         if (*it == option) {
-            if (std::next(it) == args.end() || std::next(it)->empty()) {
+            // An option in its place ("--as-of --export") is no draw number.
+            if (std::next(it) == args.end() || std::next(it)->empty() ||
+                std::next(it)->starts_with("--")) {
                 result.error = needsNumber;
                 return result;
             }

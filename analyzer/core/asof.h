@@ -31,7 +31,8 @@ struct AsOfOption {
     std::string error;                      // a wrong command line: N missing or empty, or twice
 };
 
-// Takes the option out of args, wherever it stands before a "--".
+// Takes the option out of args, wherever it stands before a "--". A next
+// argument that starts with "--" is another option, not N.
 AsOfOption TakeAsOfOption(std::vector<std::string>& args);
 
 // The slot of the draw numbered drawNumber (the text compared as it stands):

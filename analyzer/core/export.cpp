@@ -17,7 +17,7 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
     if (!asOfOption.error.empty()) err << asOfOption.error << '\n';
     if (!asOfOption.error.empty() || !known || args.size() > 2) {
         err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n"
-               "       --as-of N anywhere after --export: as of the newest draw numbered N\n";
+               "       --as-of N before or after --export: as of the newest draw numbered N\n";
         return 2;
     }
     const std::filesystem::path path =

@@ -40,6 +40,7 @@ TEST(AsOfOption, TakenFromAnywhereBeforeADoubleDash) {
          std::nullopt,
          ""},
         {"no number", {"main", "--as-of"}, {}, std::nullopt, needs},
+        {"an option in its place", {"--as-of", "--export", "main"}, {}, std::nullopt, needs},
         {"empty number", {"main", "--as-of", ""}, {}, std::nullopt, needs},
         {"empty joined", {"main", "--as-of="}, {}, std::nullopt, needs},
         {"twice", {"--as-of", "1", "--as-of=2"}, {}, "1", "Error - --as-of is given twice!"},

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "analyzer/core/export.h"
 
 namespace analyzer {
@@ -154,6 +156,37 @@ TEST_F(ExportTest, TheProgramUsesTheUsersDecimalSeparator) {
         text.append(buffer, n);
     EXPECT_EQ(::pclose(pipe), 0);
     EXPECT_NE(text.find(" \t3,50 \t"), std::string::npos) << text;
+}
+
+TEST_F(ExportTest, AsOfBeforeOrAfterExportThroughTheProgram) {
+    Write(folder / "6x52.txt", "3 3.1 1 2 3 4 5 6\n2 2.1 1 2 3 4 5 7\n1 1.1 1 2 3 4 5 8\n");
+    ASSERT_EQ(Run({"table", "--as-of", "2"}), 0);
+    const std::string file = "'" + (folder / "6x52.txt").string() + "'";
+    const std::string dravix = "'" DRAVIX_BIN_DIR "/dravix' ";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"--export table --as-of 2 " + file, 0, out.str()},
+        {"--as-of=2 --export table " + file, 0, out.str()},
+        {"--export table --as-of 4 " + file, 2, ""},
+        {"--as-of --export table " + file, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        FILE* pipe = ::popen((dravix + c.arguments + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        const int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(text, c.output);
+    }
 }
 
 TEST_F(ExportTest, WrongCommandLine) {
