@@ -2,6 +2,9 @@
 //
 //     dravix [--data-dir DIR] [DRAWFILE]                                            the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
+//     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME
+//            --out FILE.png|FILE.svg [DRAWFILE]                                     a chart, no
+//            display
 //
 // Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>
@@ -11,6 +14,7 @@
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/datadir.h"
 
@@ -43,6 +47,19 @@ int main(int argc, char** argv) {
         return analyzer::RunExport(args, folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
+    }
+
+    if (!args.empty() && args[0] == "--chart") {
+        // Drawn on Qt's offscreen platform, whatever display there is or is not.
+        std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
+                                  const_cast<char*>("offscreen")};
+        int qtArgc = static_cast<int>(qtArgs.size());
+        QApplication app(qtArgc, qtArgs.data());
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
+        args.erase(args.begin());
+        return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
+                                  std::cerr);
     }
 
     QApplication app(argc, argv);
