@@ -193,48 +193,121 @@ std::string ChartRequestError(std::string_view text) {
     return message;
 }
 
+namespace {
+
+int EvenFlag(int value) {
+    return value % 2 == 0 ? 1 : 0;
+}
+
+// values[draws - 1 - slot] = value(draw, slot) for every draw: the oldest
+// first. One loop per measure, with the measure's rule inlined into it.
+template <typename Value>
+std::vector<double> Collect(const DrawTable& table, Value value) {
+    const int draws = table.DrawCount();
+    std::vector<double> values(static_cast<size_t>(draws));
+    double* out = values.data() + draws;
+    for (int slot = 0; slot < draws; ++slot)
+        *--out = value(table[slot].data(), slot);
+    return values;
+}
+
+// The values of a measure column, oldest draw first: the numbers the grid
+// writes there (NumberTableValues and EvenTableValues for "Table" and
+// "Table 2", the main grid's measures for its own columns), one measure at
+// a time so that a chart of one measure reads only what it needs.
+std::vector<double> OldestFirst(const History& history, const MeasureColumn& m) {
+    const DrawTable& table = history.Draws();
+    using Draw6 = const uint8_t*;
+    const auto low = [](Draw6 d) { return *std::min_element(d, d + kNumbersPerDraw); };
+    const auto high = [](Draw6 d) { return *std::max_element(d, d + kNumbersPerDraw); };
+    const auto sum = [](Draw6 d) { return CalcSum(d, kNumbersPerDraw); };
+    const auto evenMinusOdd = [](Draw6 d) {
+        return CountEven(d, kNumbersPerDraw) - CountOdd(d, kNumbersPerDraw);
+    };
+    const auto band = [&table](int b, bool sums) {
+        const stats::Band range = stats::kBands[static_cast<size_t>(b)];
+        return Collect(table, [range, sums](Draw6 d, int) {
+            int value = 0;
+            for (int i = 0; i < kNumbersPerDraw; ++i) {
+                if (d[i] >= range.low && d[i] <= range.high) value += sums ? d[i] : 1;
+            }
+            return value;
+        });
+    };
+    switch (m.source) {
+        case Source::Main:
+            switch (m.col) {
+                case 8:
+                    return Collect(table, [](Draw6 d, int) { return CalcMaxMin(d); });
+                case kAverageColumn:
+                    return Collect(table,
+                                   [](Draw6 d, int) { return AverageHundredths(d) / 100.0; });
+                case 10:
+                    return Collect(table,
+                                   [](Draw6 d, int) { return CountOdd(d, kNumbersPerDraw); });
+                case 11:
+                    return Collect(table,
+                                   [](Draw6 d, int) { return CountEven(d, kNumbersPerDraw); });
+                case 12:
+                    return Collect(table, [&](Draw6 d, int) { return sum(d); });
+                default:
+                    return Collect(table, [&](Draw6, int slot) { return CalcPrev(table, slot); });
+            }
+        case Source::Table:
+            switch (m.col - kFirstStatColumn) {
+                case 0:
+                    return Collect(table, [](Draw6 d, int) { return d[0]; });
+                case 1:
+                    return Collect(table, [](Draw6 d, int) { return d[kNumbersPerDraw - 1]; });
+                case 2:
+                    return Collect(table, [&](Draw6 d, int) { return low(d); });
+                case 3:
+                    return Collect(table, [&](Draw6 d, int) { return high(d); });
+                case 4:
+                case 5:
+                case 6:
+                    return band(m.col - kFirstStatColumn - 4, false);
+                case 7:
+                case 8:
+                case 9:
+                    return band(m.col - kFirstStatColumn - 7, true);
+                case 10:
+                    return Collect(table,
+                                   [&](Draw6 d, int) { return evenMinusOdd(d) > 0 ? 1 : 0; });
+                case 11:
+                    return Collect(table,
+                                   [&](Draw6 d, int) { return evenMinusOdd(d) < 0 ? 1 : 0; });
+                case 12:
+                    return Collect(table,
+                                   [&](Draw6 d, int) { return evenMinusOdd(d) == 0 ? 1 : 0; });
+                default:
+                    return Collect(table, [&](Draw6 d, int) { return sum(d); });
+            }
+        case Source::Table2:
+            switch (m.col - kFirstFlagColumn) {
+                case 0:
+                    return Collect(table, [](Draw6 d, int) { return EvenFlag(d[0]); });
+                case 1:
+                    return Collect(table,
+                                   [](Draw6 d, int) { return EvenFlag(d[kNumbersPerDraw - 1]); });
+                case 2:
+                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(sum(d)); });
+                case 3:
+                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(low(d)); });
+                default:
+                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(high(d)); });
+            }
+    }
+    return {};
+}
+
+}  // namespace
+
 std::vector<double> MeasureValues(const History& history, const std::string& measure) {
     const MeasureColumn* m = FindTimeMeasure(measure);
-    std::vector<double> values;
-    if (!m) return values;
-    const int draws = history.DrawCount();
-    values.resize(static_cast<size_t>(draws));
-    const DrawTable& table = history.Draws();
-    for (int slot = 0; slot < draws; ++slot) {
-        const uint8_t* draw = table[slot].data();
-        double v = 0;
-        switch (m->source) {
-            case Source::Table:
-                v = history.MeasureValue(StatisticsGrid::Table, m->col, slot);
-                break;
-            case Source::Table2:
-                v = history.MeasureValue(StatisticsGrid::Table2, m->col, slot);
-                break;
-            case Source::Main:
-                switch (m->col) {
-                    case 8:
-                        v = CalcMaxMin(draw);
-                        break;
-                    case kAverageColumn:
-                        v = AverageHundredths(draw) / 100.0;
-                        break;
-                    case 10:
-                        v = CountOdd(draw, kNumbersPerDraw);
-                        break;
-                    case 11:
-                        v = CountEven(draw, kNumbersPerDraw);
-                        break;
-                    case 12:
-                        v = CalcSum(draw, kNumbersPerDraw);
-                        break;
-                    default:
-                        v = CalcPrev(table, slot);
-                        break;
-                }
-                break;
-        }
-        values[static_cast<size_t>(slot)] = v;
-    }
+    if (!m) return {};
+    std::vector<double> values = OldestFirst(history, *m);
+    std::reverse(values.begin(), values.end());
     return values;
 }
 
@@ -270,29 +343,32 @@ ChartModel BuildFrequencyChart(const History& history) {
         ChartSeries::Kind::Line, "Expected", {left, right}, {expected, expected}, {}};
     chart.y = CountAxis("Hits", std::max<double>(most, expected + 2 * sigma));
     // The band over the bars, translucent: a bar that leaves it shows.
-    chart.series = {std::move(bars), std::move(band), line};
+    chart.series.push_back(std::move(bars));
+    chart.series.push_back(std::move(band));
+    chart.series.push_back(line);
     return chart;
 }
 
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,
                              const std::vector<std::string>& tableThresholds) {
-    std::vector<double> values = MeasureValues(history, measure);
-    std::reverse(values.begin(), values.end());  // oldest first, the oldest on the left
+    const MeasureColumn* column = FindTimeMeasure(measure);
+    std::vector<double> values;  // the oldest draw first: the oldest on the left
+    if (column) values = OldestFirst(history, *column);
     const int n = static_cast<int>(values.size());
     const int window = std::max(1, movingAverage);
 
     ChartModel chart;
     chart.x = {"Draws, oldest on the left", 1, std::max(2.0, static_cast<double>(n)), 1, 0};
     chart.x.tick = NiceStep(chart.x.max - chart.x.min, 5, 1);
-    ChartSeries line{ChartSeries::Kind::Line, measure, {}, values, {}};
-    line.x.reserve(values.size());
-    for (int i = 0; i < n; ++i)
-        line.x.push_back(i + 1);
 
     // The mean of the newest `window` values up to each draw, kept as a
-    // running sum of integers and hundredths (exact in a double).
+    // running sum of integers and hundredths.
     ChartSeries average{
         ChartSeries::Kind::Line, "Moving average of " + std::to_string(window), {}, {}, {}};
+    if (n >= window) {
+        average.x.reserve(static_cast<size_t>(n - window + 1));
+        average.y.reserve(static_cast<size_t>(n - window + 1));
+    }
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         sum += values[static_cast<size_t>(i)];
@@ -331,14 +407,19 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     }
     const double pad = high > low ? (high - low) * 0.05 : 1;
     // Every measure is whole but the average, written with two decimals.
-    const MeasureColumn* column = FindTimeMeasure(measure);
     const bool whole = !column || column->source != Source::Main || column->col != kAverageColumn;
     chart.y = {measure, low - pad, high + pad, 1, 0};
     chart.y.tick = NiceStep(chart.y.max - chart.y.min, 5, whole ? 1 : 0.01);
 
     chart.title = measure + " over " + std::to_string(n) + " draws, moving average of " +
                   std::to_string(window);
-    chart.series = {std::move(line), std::move(average)};
+    ChartSeries line{ChartSeries::Kind::Line, measure, {}, std::move(values), {}};
+    line.x.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        line.x[static_cast<size_t>(i)] = i + 1;
+    chart.series.reserve(3);
+    chart.series.push_back(std::move(line));
+    chart.series.push_back(std::move(average));
     if (threshold) {
         chart.title += ", threshold " + std::string(common::TrimControlAndSpace(thresholdText));
         chart.series.push_back({ChartSeries::Kind::Line,
@@ -354,13 +435,13 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
     const stats::Distribution* law = FindDistribution(measure);
     ChartModel chart;
     if (!law) return chart;
-    const std::vector<double> all = MeasureValues(history, measure);
+    const std::vector<double> all = OldestFirst(history, *FindTimeMeasure(measure));
     // The oldest draw has no draw before it: its "Prev" tells nothing.
     const bool shared = law == &stats::ExactDistributions().sharedWithPrevious;
-    const size_t used = shared && !all.empty() ? all.size() - 1 : all.size();
-    std::vector<int> values(used);
-    for (size_t i = 0; i < used; ++i)
-        values[i] = static_cast<int>(all[i]);
+    const size_t skipped = shared && !all.empty() ? 1 : 0;
+    std::vector<int> values(all.size() - skipped);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int>(all[i + skipped]);
 
     const stats::ObservedCounts observed = stats::CountObserved(*law, values);
     const stats::ChiSquareResult fit = stats::ChiSquareTest(*law, values);
@@ -416,7 +497,8 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
     chart.x = {measure, law->firstValue + first - 0.5, law->firstValue + last + 0.5, 1, 0};
     chart.x.tick = NiceStep(chart.x.max - chart.x.min, 10, 1);
     chart.y = CountAxis("Draws", top);
-    chart.series = {std::move(bars), std::move(fair)};
+    chart.series.push_back(std::move(bars));
+    chart.series.push_back(std::move(fair));
     return chart;
 }
 

@@ -116,6 +116,31 @@ TEST(ChartData, MeasureOverTimeOldestLeftWithMovingAverage) {
               (std::vector<double>{12.67, 9.5, 3.5}));
 }
 
+TEST(ChartData, MeasureValuesAreTheGridsCells) {
+    // Each measure's values, read one measure at a time for the charts, are
+    // the very texts of its column in the main grid, "Table" or "Table 2";
+    // with numbers out of 1..52 and a number twice in one draw as well.
+    const History history =
+        Load(MadeHistory(40, 5) + "2 1.1 0 255 7 7 52 1\n1 1.1 60 3 3 3 200 9\n");
+    const auto read = [](std::string_view cell) { return std::stod(std::string(cell)); };
+    for (const std::string& name : TimeMeasureNames()) {
+        SCOPED_TRACE(name);
+        const std::vector<double> values = MeasureValues(history, name);
+        ASSERT_EQ(values.size(), static_cast<size_t>(history.DrawCount()));
+        bool found = false;
+        for (const auto& grid : {history.MainGrid(), history.Grid(StatisticsGrid::Table),
+                                 history.Grid(StatisticsGrid::Table2)}) {
+            for (int c = 0; c < grid->ColCount() && !found; ++c) {
+                if (grid->Cell(c, 0) != name) continue;
+                found = true;
+                for (int r = 1; r <= history.DrawCount(); ++r)
+                    ASSERT_EQ(values[static_cast<size_t>(r - 1)], read(grid->Cell(c, r))) << r;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     const History history = Load(kThreeDraws);
     std::vector<std::string> thresholds(14, "1");
