@@ -70,6 +70,9 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history,
     saveButton_->setObjectName(QStringLiteral("Button_save"));
     copyButton_ = new QPushButton(QStringLiteral("Copy"), this);
     copyButton_->setObjectName(QStringLiteral("Button_copy"));
+    // Return in the moving average's box opens no file dialog.
+    saveButton_->setAutoDefault(false);
+    copyButton_->setAutoDefault(false);
     // Empty until the first show draws the chart: the program's start pays
     // nothing for a window not opened.
     chartView_ = new QChartView(this);
