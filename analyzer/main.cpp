@@ -3,6 +3,8 @@
 //     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //            [--as-of N]                                                            as of draw N
+//     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
+//            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //
 // Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include "analyzer/core/asof.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/datadir.h"
 
@@ -38,7 +41,7 @@ common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const common::DataDirOption dataDir = common::TakeDataDirOption(args);
-    // --as-of may stand before --export too; the export takes it itself.
+    // --as-of may stand before --export or --chart too; they take it themselves.
     std::vector<std::string> withoutAsOf = args;
     const analyzer::AsOfOption asOfOption = analyzer::TakeAsOfOption(withoutAsOf);
     if (!withoutAsOf.empty() && withoutAsOf[0] == "--export") {
@@ -49,6 +52,18 @@ int main(int argc, char** argv) {
         return analyzer::RunExport(args, folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
+    }
+    if (!withoutAsOf.empty() && withoutAsOf[0] == "--chart") {
+        // Drawn on Qt's offscreen platform, whatever display there is or is not.
+        std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
+                                  const_cast<char*>("offscreen")};
+        int qtArgc = static_cast<int>(qtArgs.size());
+        QApplication app(qtArgc, qtArgs.data());
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
+        args.erase(std::find(args.begin(), args.end(), "--chart"));
+        return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
+                                  std::cerr);
     }
     if (!asOfOption.error.empty()) {  // before anything needs a display
         std::cerr << asOfOption.error << '\n';

@@ -13,6 +13,9 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6gui6
+  # the "Charts" window and dravix --chart: Qt Charts (whose CMake package
+  # needs Qt OpenGL's, not pulled in without recommends) and Qt SVG
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
   libboost-math-dev

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "analyzer/core/chartdata.h"
 #include "analyzer/core/numbersgrid.h"
 
 namespace analyzer {
@@ -20,14 +21,26 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
           [this] {
               return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
           },
-          &mainWindow) {
+          &mainWindow),
+      chartsWindow(
+          notifier,
+          [this] {
+              return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
+          },
+          settings.programFolder / kChartsSettingsFileName, &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
     tableWindow.SetStatWindow([this] {
         stateWindow.exec();
         runBoardWindow.Refresh();
+        chartsWindow.Refresh();
     });
     mainWindow.SetNumbersWindow([this] { numbersWindow.exec(); });
     table2Window.SetStatWindow([this] { state2Window.exec(); });
+    mainWindow.SetChartsWindow([this] {
+        chartsWindow.show();
+        chartsWindow.raise();
+        chartsWindow.activateWindow();
+    });
     mainWindow.SetRunsWindow([this] {
         runBoardWindow.show();
         runBoardWindow.raise();

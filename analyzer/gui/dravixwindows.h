@@ -1,13 +1,15 @@
 // The analyzer's document and its windows, created in their order: the
 // main window (whose start-up step loads the draw file), "Table", "State",
 // "Table 2", "State 2" and "Numbers", wired so that each button shows its
-// window modally, and the "Run board", shown beside the main window, built
-// again when "State" closes (it has just saved its thresholds). The windows
-// share the document and nothing else: the notifier hands every statistics
-// window the document analysed (as of the back-test's draw, or the latest).
+// window modally, and the "Run board" and "Charts", shown beside the main
+// window, built again when "State" closes (it has just saved its
+// thresholds). The windows share the document and nothing else: the
+// notifier hands every statistics window the document analysed (as of the
+// back-test's draw, or the latest).
 #pragma once
 
 #include "analyzer/core/history.h"
+#include "analyzer/gui/chartswindow.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/mainwindow.h"
 #include "analyzer/gui/numberswindow.h"
@@ -31,6 +33,7 @@ struct DravixWindows {
     State2Window state2Window;
     NumbersWindow numbersWindow;
     RunBoardWindow runBoardWindow;
+    ChartsWindow chartsWindow;
 };
 
 }  // namespace analyzer

@@ -20,10 +20,12 @@
 namespace analyzer {
 namespace {
 
-// The form design, in pixels: the client width of the 569-pixel window and
-// a first height, replaced at once by the start-up step.
+// The form design, in pixels: the client width of the window and a first
+// height, replaced at once by the start-up step. Five buttons at the
+// designed 96-pixel step end at 587: the designed 561 pixels are widened
+// to hold them, with the 8-pixel margin of "Sorted" on the right.
 namespace design {
-constexpr int kClientWidth = 561;
+constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 516;
 constexpr int kRowHeight = 20;
 constexpr QRect kGrid{0, 0, kClientWidth, 465};
@@ -31,8 +33,10 @@ constexpr QRect kSorted{8, 496, 57, 17};
 constexpr QRect kTable{128, 480, 75, 25};
 constexpr QRect kTable2{224, 480, 75, 25};
 constexpr QRect kNumbers{320, 480, 75, 25};
-// "Runs" beside "Numbers", a button slot further.
-constexpr QRect kRuns{kNumbers.x() + (kTable2.x() - kTable.x()), 480, 75, 25};
+// "Charts" beside "Numbers", and "Runs" beside "Charts", a button slot each.
+constexpr int kButtonStep = kTable2.x() - kTable.x();
+constexpr QRect kCharts{kNumbers.x() + kButtonStep, 480, 75, 25};
+constexpr QRect kRuns{kCharts.x() + kButtonStep, 480, 75, 25};
 // The as-of status line, between the grid and the buttons while shown (the
 // grid gives up its height): the text, and "Latest" at the right edge.
 constexpr int kStatusHeight = 26;
@@ -63,6 +67,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     numbersButton_ = new QPushButton(QStringLiteral("Numbers"), this);
     numbersButton_->setObjectName(QStringLiteral("Button_numbers"));
     numbersButton_->setGeometry(design::kNumbers);
+    chartsButton_ = new QPushButton(QStringLiteral("Charts"), this);
+    chartsButton_->setObjectName(QStringLiteral("Button_charts"));
+    chartsButton_->setGeometry(design::kCharts);
     runsButton_ = new QPushButton(QStringLiteral("Runs"), this);
     runsButton_->setObjectName(QStringLiteral("Button_runs"));
     runsButton_->setGeometry(design::kRuns);
@@ -83,7 +90,8 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(sortedCheck_, tableButton_);
     setTabOrder(tableButton_, table2Button_);
     setTabOrder(table2Button_, numbersButton_);
-    setTabOrder(numbersButton_, runsButton_);
+    setTabOrder(numbersButton_, chartsButton_);
+    setTabOrder(chartsButton_, runsButton_);
     setTabOrder(runsButton_, latestButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
@@ -97,6 +105,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     });
     connect(numbersButton_, &QPushButton::clicked, this, [this] {
         if (showNumbers_) showNumbers_();
+    });
+    connect(chartsButton_, &QPushButton::clicked, this, [this] {
+        if (showCharts_) showCharts_();
     });
     connect(runsButton_, &QPushButton::clicked, this, [this] {
         if (showRuns_) showRuns_();
@@ -248,6 +259,7 @@ void MainWindow::FormResize() {
     tableButton_->move(tableButton_->x(), buttonTop);
     table2Button_->move(table2Button_->x(), buttonTop);
     numbersButton_->move(numbersButton_->x(), buttonTop);
+    chartsButton_->move(chartsButton_->x(), buttonTop);
     runsButton_->move(runsButton_->x(), buttonTop);
 }
 

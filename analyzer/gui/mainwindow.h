@@ -60,6 +60,8 @@ class MainWindow : public QWidget {
     void SetNumbersWindow(std::function<void()> showNumbers) {
         showNumbers_ = std::move(showNumbers);
     }
+    // What the "Charts" button shows.
+    void SetChartsWindow(std::function<void()> showCharts) { showCharts_ = std::move(showCharts); }
     void SetRunsWindow(std::function<void()> showRuns);
 
   protected:
@@ -90,6 +92,7 @@ class MainWindow : public QWidget {
     QPushButton* tableButton_;
     QPushButton* table2Button_;
     QPushButton* numbersButton_;
+    QPushButton* chartsButton_;
     QPushButton* runsButton_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
@@ -106,6 +109,7 @@ class MainWindow : public QWidget {
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
     std::function<void()> showNumbers_;
+    std::function<void()> showCharts_;
     std::function<void()> showRuns_;
 };
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "analyzer/core/chartdata.h"
 #include "analyzer/core/maingrid.h"
 #include "analyzer/core/runboard.h"
 #include "analyzer/gui/dravixwindows.h"
@@ -145,6 +146,8 @@ TEST_F(AsOfWindowTest, StatisticsWindowsComputeFromTheCutDocument) {
     NumbersWindow& numbers = windows->numbersWindow;
     numbers.show();
     EXPECT_EQ(Hits(52), "2");
+    ChartsWindow& charts = windows->chartsWindow;
+    charts.show();
     Control<QPushButton>(&Main(), "Button_runs")->click();
     auto* board = Control<QDialog>(&Main(), "TForm_Runs");
     auto* boardGrid = Control<StringGrid>(board, "StringGrid1");
@@ -162,6 +165,7 @@ TEST_F(AsOfWindowTest, StatisticsWindowsComputeFromTheCutDocument) {
               CopyAllText(*expected.grid, kRunBoardRows));
     EXPECT_EQ(Control<QLabel>(board, "Label_summary")->text().toStdString(), expected.summary);
     EXPECT_TRUE(Control<QLabel>(board, "Label_summary")->text().endsWith(" went on in draw 4"));
+    EXPECT_EQ(charts.Model().title, BuildFrequencyChart(windows->history.AsOf(2)).title);
 
     // The table windows, at their next show.
     windows->tableWindow.show();
@@ -174,6 +178,7 @@ TEST_F(AsOfWindowTest, StatisticsWindowsComputeFromTheCutDocument) {
     EXPECT_EQ(Hits(52), "2");
     EXPECT_EQ(boardGrid->Grid().ColCount(), kRunBoardColumns);
     EXPECT_EQ(Control<QLabel>(board, "Label_summary")->text(), "");
+    EXPECT_EQ(charts.Model().title, BuildFrequencyChart(windows->history).title);
     windows->table2Window.show();
     EXPECT_EQ(Control<StringGrid>(&windows->table2Window, "StringGrid1")->Grid().RowCount(), 6);
 }

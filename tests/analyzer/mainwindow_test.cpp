@@ -239,14 +239,17 @@ TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
         EXPECT_EQ(Button("Button_Table")->geometry(), QRect(128, h - 62, 75, 25));
         EXPECT_EQ(Button("Button_Table_2")->geometry(), QRect(224, h - 62, 75, 25));
         EXPECT_EQ(Button("Button_numbers")->geometry(), QRect(320, h - 62, 75, 25));
+        EXPECT_EQ(Button("Button_charts")->geometry(), QRect(416, h - 62, 75, 25));
+        EXPECT_EQ(Button("Button_runs")->geometry(), QRect(512, h - 62, 75, 25));
     }
 }
 
 TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
     Write("6x52.txt", kThreeDraws);
     Open(Settings());
-    ExpectTabOrder(form.get(), {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
-                                Button("Button_numbers"), Button("Button_runs")});
+    ExpectTabOrder(form.get(),
+                   {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
+                    Button("Button_numbers"), Button("Button_charts"), Button("Button_runs")});
 }
 
 TEST_F(MainWindowTest, HeadersFitTheirColumns) {

@@ -71,12 +71,12 @@ TEST_F(RunBoardWindowTest, RunsButtonBesideTheTableButtons) {
     auto* runs = Control<QPushButton>(&main, "Button_runs");
     const QPushButton* table = Control<QPushButton>(&main, "Button_Table");
     const QPushButton* table2 = Control<QPushButton>(&main, "Button_Table_2");
-    const QPushButton* numbers = Control<QPushButton>(&main, "Button_numbers");
+    const QPushButton* charts = Control<QPushButton>(&main, "Button_charts");
     EXPECT_EQ(runs->text(), "Runs");
     EXPECT_EQ(runs->size(), table2->size());
     EXPECT_EQ(runs->y(), table2->y());
-    // The slot after "Numbers", inside the designed width.
-    EXPECT_EQ(runs->x() - numbers->x(), table2->x() - table->x());
+    // The slot after "Charts", inside the window's width.
+    EXPECT_EQ(runs->x() - charts->x(), table2->x() - table->x());
     EXPECT_LE(runs->geometry().right(), main.width());
     EXPECT_EQ(runs->font(), table2->font());
 }

@@ -1,0 +1,137 @@
+// The "Charts" window as data: what each chart shows of the document, as
+// plain series, axes and a title, so that the window and `dravix --chart`
+// draw the very same chart, and a test reads it without a display.
+//
+// Three kinds:
+//   - number frequency: the hits of every number 1..52 as bars, the count
+//     fair draws give each number (draws x 6/52) as a line, and a band of
+//     two binomial standard deviations around it;
+//   - a measure over time: one per-draw measure of the main grid, "Table" or
+//     "Table 2" (named by its column header), the oldest draw on the left,
+//     with its moving average and the "State" ("State 2") threshold of that
+//     measure as a horizontal line where it has one;
+//   - observed against expected: the histogram of a measure's values in the
+//     history beside the counts its exact distribution under fair draws
+//     gives the same number of draws, with Pearson's chi-square test in the
+//     title.
+//
+//     const ChartModel chart = BuildChart(history, *ParseChartRequest("distribution:Sum"), {});
+//     chart.title;  // "Sum: observed against fair draws, chi-square 9.81, df 14, p = 0.776"
+//
+// Every chart is built from the document as it is now; a reload needs a new
+// build. The exact distributions are the statistics library's, computed
+// once per program run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyzer/core/history.h"
+
+namespace analyzer {
+
+// --- The chart as data ------------------------------------------------------------
+
+struct ChartAxis {
+    std::string title;
+    double min = 0;
+    double max = 1;
+    // Ticks at anchor + k x tick within [min, max]; whole numbers when tick
+    // is at least 1.
+    double tick = 1;
+    double anchor = 0;
+};
+
+struct ChartSeries {
+    enum class Kind {
+        Bars,  // one bar of height y[i] at x[i] (an integer), one unit wide
+        Line,  // points (x[i], y[i]) joined in order
+        Band,  // the area between (x[i], y[i]) below and (x[i], upper[i]) above
+    };
+    Kind kind = Kind::Line;
+    std::string name;  // the legend's text
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> upper;  // Band only
+};
+
+struct ChartModel {
+    std::string title;
+    ChartAxis x;
+    ChartAxis y;
+    std::vector<ChartSeries> series;  // in drawing order, the first drawn first
+};
+
+// --- Which chart -------------------------------------------------------------------
+
+enum class ChartKind { Frequency, Measure, Distribution };
+
+struct ChartRequest {
+    ChartKind kind = ChartKind::Frequency;
+    std::string measure;  // the column header; empty for Frequency
+    // The moving average of a measure over time: the mean of the newest
+    // `movingAverage` values up to each draw (from the draw where that many
+    // have come).
+    int movingAverage = 20;
+};
+
+inline constexpr int kDefaultMovingAverage = 20;
+
+// The measures a chart over time can show, by their column headers: the
+// main grid's ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev"), then
+// those of "Table" and of "Table 2" that are not already listed (the "Sum"
+// of "Table" is the main grid's "Sum").
+const std::vector<std::string>& TimeMeasureNames();
+// The measures whose distribution under fair draws is known exactly: "Sum",
+// "Max-Min", "Odd", the three band counts and "Prev".
+const std::vector<std::string>& DistributionMeasureNames();
+
+// "frequency", "measure:NAME" or "distribution:NAME" with NAME one of the
+// names above for that kind. Nothing for any other text.
+std::optional<ChartRequest> ParseChartRequest(std::string_view text);
+// The message for a text ParseChartRequest refused, listing what is valid.
+std::string ChartRequestError(std::string_view text);
+
+// --- Building ------------------------------------------------------------------------
+
+// tableThresholds: the fourteen thresholds of the "Table" measures as the
+// "State" window has them (see BoardThresholds); the "Table 2" flags have
+// the "State 2" threshold 0.5. A threshold that is no number draws no line.
+ChartModel BuildChart(const History& history, const ChartRequest& request,
+                      const std::vector<std::string>& tableThresholds);
+
+ChartModel BuildFrequencyChart(const History& history);
+ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,
+                             const std::vector<std::string>& tableThresholds);
+ChartModel BuildDistributionChart(const History& history, const std::string& measure);
+
+// The values of a measure (a name of TimeMeasureNames), one per draw,
+// newest first, as the grids show them ("Average" in units, not hundredths).
+std::vector<double> MeasureValues(const History& history, const std::string& measure);
+
+// --- The window's settings file ----------------------------------------------------
+
+inline constexpr char kChartsSettingsFileName[] = "charts_dravix.ini";
+
+struct ChartSettings {
+    ChartKind kind = ChartKind::Frequency;
+    std::string timeMeasure = "Sum";
+    std::string distributionMeasure = "Sum";
+    int movingAverage = kDefaultMovingAverage;
+};
+
+// The moving-average window as an edit box holds it: 1 to 999,999,999 in
+// digits, surrounding spaces allowed.
+std::optional<int> ParseMovingAverage(std::string_view text);
+
+// The settings kept at path; the defaults for what is missing or not valid.
+ChartSettings ReadChartSettings(const std::filesystem::path& path);
+// Writes them at path (replaced whole, atomically); false, with *error
+// saying why, when it cannot be written.
+bool SaveChartSettings(const std::filesystem::path& path, const ChartSettings& settings,
+                       std::string* error = nullptr);
+
+}  // namespace analyzer

@@ -1,0 +1,95 @@
+#include "analyzer/gui/chartexport.h"
+
+#include "analyzer/core/asof.h"
+#include "analyzer/core/chartdata.h"
+#include "analyzer/core/drawfile.h"
+#include "analyzer/core/history.h"
+#include "analyzer/core/runboard.h"
+#include "analyzer/core/tables.h"
+#include "analyzer/gui/chartview.h"
+
+namespace analyzer {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg "
+    "[DRAWFILE]\n"
+    "       --as-of N before or after --chart: as of the newest draw numbered N\n";
+
+bool HasImageSuffix(const std::filesystem::path& path) {
+    std::string suffix = path.extension().string();
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return suffix == ".png" || suffix == ".svg";
+}
+
+// The chart of the document, written to out.
+int WriteChart(const History& history, ChartRequest request,
+               const std::filesystem::path& programFolder, const std::filesystem::path& out,
+               std::ostream& err) {
+    request.movingAverage =
+        ReadChartSettings(programFolder / kChartsSettingsFileName).movingAverage;
+    const ChartModel model =
+        BuildChart(history, request, BoardThresholds(programFolder / kStateFileName));
+    std::string error;
+    if (!SaveChart(model, out, kChartImageSize, &error)) {
+        err << StateFileNotWrittenMessage(out.string()) << (error.empty() ? "" : " (" + error + ")")
+            << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunChart(std::vector<std::string> args, const std::filesystem::path& programFolder,
+             const std::string& decimalSeparator, std::ostream& err) {
+    const AsOfOption asOfOption = TakeAsOfOption(args);
+    if (!asOfOption.error.empty()) {
+        err << asOfOption.error << '\n' << kUsage;
+        return 2;
+    }
+    std::optional<std::filesystem::path> out;
+    std::optional<std::filesystem::path> drawFile;
+    bool wrong = args.empty();
+    for (size_t i = 1; i < args.size() && !wrong; ++i) {
+        if (args[i] == "--out" && i + 1 < args.size() && !out) {
+            out = args[++i];
+        } else if (!drawFile && !args[i].starts_with("--")) {
+            drawFile = args[i];
+        } else {
+            wrong = true;
+        }
+    }
+    if (wrong || !out) {
+        err << kUsage;
+        return 2;
+    }
+    const std::optional<ChartRequest> request = ParseChartRequest(args[0]);
+    if (!request) {
+        err << "dravix: " << ChartRequestError(args[0]) << '\n' << kUsage;
+        return 2;
+    }
+    if (!HasImageSuffix(*out)) {
+        err << "dravix: the chart is written as PNG or SVG: name a file ending in .png or .svg\n"
+            << kUsage;
+        return 2;
+    }
+
+    // The one document the chart is built from: the file's, or as of a draw
+    // the document of the file cut at it.
+    const std::filesystem::path path = drawFile ? *drawFile : programFolder / DrawFileName();
+    History full(decimalSeparator);
+    const LoadReport report = full.Load(path, /*sorted=*/true);
+    for (const std::string& message : report.messages)
+        err << message << '\n';
+    if (!report.read) return 1;
+    const AsOfDocument asOf = ApplyAsOf(full, asOfOption, path.string());
+    if (!asOf.error.empty()) {
+        err << asOf.error << '\n';
+        return 2;
+    }
+    return WriteChart(asOf.Analysed(full), *request, programFolder, *out, err);
+}
+
+}  // namespace analyzer

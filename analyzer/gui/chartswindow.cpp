@@ -1,0 +1,231 @@
+#include "analyzer/gui/chartswindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "analyzer/core/tables.h"
+#include "analyzer/gui/chartview.h"
+#include "analyzer/gui/formutil.h"
+#include "analyzer/gui/historynotifier.h"
+
+namespace analyzer {
+
+namespace {
+constexpr QSize kClientSize{900, 620};
+
+// The kinds in the order of the box, as ChartKind counts them.
+const char* const kKindTexts[] = {"Number frequency", "Measure over time",
+                                  "Observed against expected"};
+}  // namespace
+
+ChartsWindow::ChartsWindow(const HistoryNotifier& history,
+                           std::function<std::vector<std::string>()> thresholds,
+                           std::filesystem::path settingsFile, QWidget* parent)
+    : QDialog(parent),
+      history_(history),
+      thresholds_(std::move(thresholds)),
+      settingsFile_(std::move(settingsFile)),
+      settings_(ReadChartSettings(settingsFile_)),
+      saveFolder_(QDir::homePath()) {
+    setObjectName(QStringLiteral("TForm_Charts"));
+    setWindowTitle(QStringLiteral("Charts"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    SetDesignFont(this);
+    resize(kClientSize);
+
+    auto* kindLabel = new QLabel(QStringLiteral("Chart:"), this);
+    kindCombo_ = new QComboBox(this);
+    kindCombo_->setObjectName(QStringLiteral("ComboBox_kind"));
+    for (const char* text : kKindTexts)
+        kindCombo_->addItem(QString::fromLatin1(text));
+    kindCombo_->setCurrentIndex(static_cast<int>(settings_.kind));
+    kindLabel->setBuddy(kindCombo_);
+    measureLabel_ = new QLabel(QStringLiteral("Measure:"), this);
+    measureCombo_ = new QComboBox(this);
+    measureCombo_->setObjectName(QStringLiteral("ComboBox_measure"));
+    measureCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    measureLabel_->setBuddy(measureCombo_);
+    averageLabel_ = new QLabel(QStringLiteral("Moving average:"), this);
+    averageEdit_ = new QLineEdit(QString::number(settings_.movingAverage), this);
+    averageEdit_->setObjectName(QStringLiteral("Edit_average"));
+    averageEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
+    averageEdit_->setFixedWidth(70);
+    averageLabel_->setBuddy(averageEdit_);
+    saveButton_ = new QPushButton(QStringLiteral("Save..."), this);
+    saveButton_->setObjectName(QStringLiteral("Button_save"));
+    copyButton_ = new QPushButton(QStringLiteral("Copy"), this);
+    copyButton_->setObjectName(QStringLiteral("Button_copy"));
+    // Return in the moving average's box opens no file dialog.
+    saveButton_->setAutoDefault(false);
+    copyButton_->setAutoDefault(false);
+    // Empty until the first show draws the chart: the program's start pays
+    // nothing for a window not opened.
+    chartView_ = new QChartView(this);
+    chartView_->setObjectName(QStringLiteral("ChartView1"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(kindLabel);
+    controls->addWidget(kindCombo_);
+    controls->addSpacing(12);
+    controls->addWidget(measureLabel_);
+    controls->addWidget(measureCombo_);
+    controls->addSpacing(12);
+    controls->addWidget(averageLabel_);
+    controls->addWidget(averageEdit_);
+    controls->addStretch();
+    controls->addWidget(saveButton_);
+    controls->addWidget(copyButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(chartView_, 1);
+    setTabOrder(kindCombo_, measureCombo_);
+    setTabOrder(measureCombo_, averageEdit_);
+    setTabOrder(averageEdit_, saveButton_);
+    setTabOrder(saveButton_, copyButton_);
+    FillMeasures();
+
+    connect(kindCombo_, &QComboBox::activated, this, &ChartsWindow::KindChanged);
+    connect(measureCombo_, &QComboBox::activated, this, &ChartsWindow::MeasureChanged);
+    connect(averageEdit_, &QLineEdit::textEdited, this, &ChartsWindow::AverageEdited);
+    connect(saveButton_, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
+    connect(copyButton_, &QPushButton::clicked, this, &ChartsWindow::CopyClick);
+    connect(&history_, &HistoryNotifier::reloaded, this, &ChartsWindow::Refresh);
+    InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
+}
+
+const History& ChartsWindow::Analysed() const {
+    return history_.Analysed();
+}
+
+QChart* ChartsWindow::Chart() const {
+    return chartView_->chart();
+}
+
+void ChartsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (stale_) Rebuild();
+}
+
+void ChartsWindow::Refresh() {
+    // A hidden window waits for its next show: a reload costs it nothing.
+    stale_ = !isVisible();
+    if (!stale_) Rebuild();
+}
+
+void ChartsWindow::FillMeasures() {
+    // The measure box lists the measures of the kind chosen; the moving
+    // average belongs to a measure over time only.
+    const bool overTime = settings_.kind == ChartKind::Measure;
+    const bool distribution = settings_.kind == ChartKind::Distribution;
+    measureCombo_->clear();
+    if (overTime || distribution) {
+        const std::vector<std::string>& names =
+            overTime ? TimeMeasureNames() : DistributionMeasureNames();
+        for (const std::string& name : names)
+            measureCombo_->addItem(QString::fromStdString(name));
+        measureCombo_->setCurrentText(QString::fromStdString(
+            overTime ? settings_.timeMeasure : settings_.distributionMeasure));
+    }
+    measureLabel_->setEnabled(overTime || distribution);
+    measureCombo_->setEnabled(overTime || distribution);
+    averageLabel_->setEnabled(overTime);
+    averageEdit_->setEnabled(overTime);
+}
+
+void ChartsWindow::Rebuild() {
+    stale_ = false;
+    ChartRequest request;
+    request.kind = settings_.kind;
+    request.measure = settings_.kind == ChartKind::Measure ? settings_.timeMeasure
+                                                           : settings_.distributionMeasure;
+    request.movingAverage = settings_.movingAverage;
+    model_ = BuildChart(Analysed(), request, thresholds_());
+    QChart* old = chartView_->chart();
+    chartView_->setChart(MakeChart(model_));  // the view owns the new chart, not the old one
+    delete old;
+}
+
+void ChartsWindow::KindChanged() {
+    const auto kind = static_cast<ChartKind>(kindCombo_->currentIndex());
+    if (kind == settings_.kind) return;
+    settings_.kind = kind;
+    FillMeasures();
+    KeepSettings();
+    Rebuild();
+}
+
+void ChartsWindow::MeasureChanged() {
+    const std::string name = measureCombo_->currentText().toStdString();
+    std::string& kept = settings_.kind == ChartKind::Measure ? settings_.timeMeasure
+                                                             : settings_.distributionMeasure;
+    if (name == kept) return;
+    kept = name;
+    KeepSettings();
+    Rebuild();
+}
+
+void ChartsWindow::AverageEdited(const QString& text) {
+    // An empty box or 0 is a number being typed: the chart waits for a valid one.
+    const std::optional<int> n = ParseMovingAverage(text.toStdString());
+    if (!n || *n == settings_.movingAverage) return;
+    settings_.movingAverage = *n;
+    KeepSettings();
+    Rebuild();
+}
+
+void ChartsWindow::KeepSettings() {
+    if (SaveChartSettings(settingsFile_, settings_)) {
+        saveFailureShown_ = false;
+    } else if (!saveFailureShown_) {
+        // Once until a save works again: the controls must stay usable.
+        saveFailureShown_ = true;
+        ShowMessage(this,
+                    QString::fromStdString(StateFileNotWrittenMessage(settingsFile_.string())));
+    }
+}
+
+bool ChartsWindow::SaveTo(const QString& path) {
+    std::string error;
+    if (SaveChart(model_, path.toStdString(), chartView_->size(), &error)) return true;
+    ShowMessage(this, QString::fromStdString(StateFileNotWrittenMessage(path.toStdString())));
+    return false;
+}
+
+void ChartsWindow::SaveClick() {
+    const QString png = QStringLiteral("PNG image (*.png)");
+    const QString svg = QStringLiteral("SVG image (*.svg)");
+    QString filter = png;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save chart"),
+                                                QDir(saveFolder_).filePath("chart.png"),
+                                                png + QStringLiteral(";;") + svg, &filter);
+    if (path.isEmpty()) return;
+    // The format goes by the suffix; a name without one takes the filter's.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("svg"))
+        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    saveFolder_ = QFileInfo(path).absolutePath();
+    SaveTo(path);
+}
+
+void ChartsWindow::CopyClick() {
+    QGuiApplication::clipboard()->setImage(RenderChart(model_, chartView_->size()));
+}
+
+}  // namespace analyzer

@@ -1,0 +1,297 @@
+// The charts as data: what each kind shows of small hand-made histories
+// (series, points, axis ranges, titles), the names a chart is asked for by,
+// and the window's settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analyzer/core/chartdata.h"
+#include "analyzer/stats/distributions.h"
+
+namespace analyzer {
+namespace {
+
+// Hits: 1 twice, 2 to 17 once, 18 to 52 never. Sums 21, 57, 76 (newest first).
+const char kThreeDraws[] =
+    "3 03.01.2001 1 2 3 4 5 6\r\n"
+    "2 02.01.2001 7 8 9 10 11 12\r\n"
+    "1 01.01.2001 1 13 14 15 16 17\r\n";
+
+History Load(const std::string& text) {
+    History history;
+    EXPECT_TRUE(history.LoadText(text, /*sorted=*/true).read);
+    return history;
+}
+
+// A history of `draws` different-number draws from a fixed generator.
+std::string MadeHistory(int draws, unsigned seed) {
+    std::string text;
+    unsigned x = seed * 2654435761u + 1;
+    for (int i = 0; i < draws; ++i) {
+        text += std::to_string(draws - i) + " 01.01.2001";
+        bool used[53] = {};
+        for (int j = 0; j < 6;) {
+            x = x * 1103515245u + 12345u;
+            const int n = static_cast<int>((x >> 16) % 52) + 1;
+            if (used[n]) continue;
+            used[n] = true;
+            text += ' ' + std::to_string(n);
+            ++j;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+const ChartSeries* Find(const ChartModel& chart, const std::string& name) {
+    for (const ChartSeries& s : chart.series)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+TEST(ChartData, FrequencyBarsExpectedLineAndTwoSigmaBand) {
+    const History history = Load(kThreeDraws);
+    const ChartModel chart = BuildFrequencyChart(history);
+    ASSERT_EQ(chart.series.size(), 3u);
+    const ChartSeries& bars = chart.series[0];
+    EXPECT_EQ(bars.kind, ChartSeries::Kind::Bars);
+    ASSERT_EQ(bars.x.size(), 52u);
+    for (int n = 1; n <= 52; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(bars.x[static_cast<size_t>(n - 1)], n);
+        EXPECT_EQ(bars.y[static_cast<size_t>(n - 1)], n == 1 ? 2 : n <= 17 ? 1 : 0);
+    }
+    const double expected = 3 * 6.0 / 52;
+    const double sigma = std::sqrt(3 * (6.0 / 52) * (46.0 / 52));
+    const ChartSeries* line = Find(chart, "Expected");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->kind, ChartSeries::Kind::Line);
+    EXPECT_EQ(line->y, std::vector<double>(2, expected));
+    const ChartSeries& band = chart.series[1];
+    EXPECT_EQ(band.kind, ChartSeries::Kind::Band);
+    EXPECT_EQ(band.y, std::vector<double>(2, 0.0));  // E - 2 sigma < 0: the band starts at 0
+    ASSERT_EQ(band.upper.size(), 2u);
+    EXPECT_NEAR(band.upper[0], expected + 2 * sigma, 1e-12);
+    EXPECT_EQ(chart.x.min, 0.5);
+    EXPECT_EQ(chart.x.max, 52.5);
+    EXPECT_EQ(chart.y.min, 0);
+    EXPECT_GE(chart.y.max, expected + 2 * sigma);
+    EXPECT_GE(chart.y.max, 2);
+    EXPECT_EQ(chart.title,
+              "Number frequency in 3 draws: fair draws give each number 0.35 \u00b1 2\u03c3 "
+              "(\u03c3 = 0.55)");
+}
+
+TEST(ChartData, FrequencyOfNoDrawsIsFlatWithAnAxisToShow) {
+    const History history = Load("");
+    const ChartModel chart = BuildFrequencyChart(history);
+    EXPECT_EQ(chart.series[0].y, std::vector<double>(52, 0.0));
+    EXPECT_EQ(chart.y.min, 0);
+    EXPECT_GT(chart.y.max, 0);
+}
+
+TEST(ChartData, MeasureOverTimeOldestLeftWithMovingAverage) {
+    const History history = Load(kThreeDraws);
+    const ChartModel chart = BuildMeasureChart(history, "Sum", 2, {});
+    const ChartSeries* sums = Find(chart, "Sum");
+    ASSERT_NE(sums, nullptr);
+    EXPECT_EQ(sums->x, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(sums->y, (std::vector<double>{76, 57, 21}));  // the oldest draw first
+    const ChartSeries* average = Find(chart, "Moving average of 2");
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->x, (std::vector<double>{2, 3}));
+    EXPECT_EQ(average->y, (std::vector<double>{66.5, 39}));
+    EXPECT_EQ(chart.x.min, 1);
+    EXPECT_EQ(chart.x.max, 3);
+    // A window longer than the history has no point yet.
+    EXPECT_TRUE(Find(BuildMeasureChart(history, "Sum", 4, {}), "Moving average of 4")->x.empty());
+    // "Average" in units, as the grid shows it.
+    EXPECT_EQ(Find(BuildMeasureChart(history, "Average", 1, {}), "Average")->y,
+              (std::vector<double>{12.67, 9.5, 3.5}));
+}
+
+TEST(ChartData, MeasureValuesAreTheGridsCells) {
+    // Each measure's values, read one measure at a time for the charts, are
+    // the very texts of its column in the main grid, "Table" or "Table 2";
+    // with numbers out of 1..52 and a number twice in one draw as well.
+    const History history =
+        Load(MadeHistory(40, 5) + "2 1.1 0 255 7 7 52 1\n1 1.1 60 3 3 3 200 9\n");
+    const auto read = [](std::string_view cell) { return std::stod(std::string(cell)); };
+    for (const std::string& name : TimeMeasureNames()) {
+        SCOPED_TRACE(name);
+        const std::vector<double> values = MeasureValues(history, name);
+        ASSERT_EQ(values.size(), static_cast<size_t>(history.DrawCount()));
+        bool found = false;
+        for (const auto& grid : {history.MainGrid(), history.Grid(StatisticsGrid::Table),
+                                 history.Grid(StatisticsGrid::Table2)}) {
+            for (int c = 0; c < grid->ColCount() && !found; ++c) {
+                if (grid->Cell(c, 0) != name) continue;
+                found = true;
+                for (int r = 1; r <= history.DrawCount(); ++r)
+                    ASSERT_EQ(values[static_cast<size_t>(r - 1)], read(grid->Cell(c, r))) << r;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
+    const History history = Load(kThreeDraws);
+    std::vector<std::string> thresholds(14, "1");
+    thresholds[13] = " 50.5 ";  // "Sum", as typed in "State"
+    thresholds[0] = "x";        // "First": no number, no line
+    struct Case {
+        const char* measure;
+        std::optional<double> threshold;
+    };
+    for (const Case& c : {Case{"Sum", 50.5}, Case{"First", std::nullopt}, Case{"Last", 1.0},
+                          Case{"First Even", 0.5}, Case{"Max-Min", std::nullopt}}) {
+        SCOPED_TRACE(c.measure);
+        const ChartModel chart = BuildMeasureChart(history, c.measure, 2, thresholds);
+        const ChartSeries* line = Find(chart, "Threshold");
+        ASSERT_EQ(line != nullptr, c.threshold.has_value());
+        if (!line) {
+            EXPECT_EQ(chart.title.find("threshold"), std::string::npos) << chart.title;
+            continue;
+        }
+        EXPECT_EQ(line->y, std::vector<double>(2, *c.threshold));
+        EXPECT_EQ(line->x, (std::vector<double>{chart.x.min, chart.x.max}));
+        EXPECT_LT(chart.y.min, *c.threshold);
+        EXPECT_GT(chart.y.max, *c.threshold);
+    }
+    EXPECT_EQ(BuildMeasureChart(history, "Sum", 2, thresholds).title,
+              "Sum over 3 draws, moving average of 2, threshold 50.5");
+    // The "Sum" of "Table" is the main grid's: listed once, with its threshold.
+    const std::vector<std::string>& names = TimeMeasureNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Sum"), 1);
+    EXPECT_EQ(names.size(), 6u + 13u + 5u);
+}
+
+TEST(ChartData, DistributionAgainstTheExactLawWithChiSquareInTheTitle) {
+    const History history = Load(MadeHistory(80, 3));
+    const ChartModel chart = BuildDistributionChart(history, "Odd");
+    const stats::Distribution& law = stats::ExactDistributions().oddCount;
+    // The values counted independently of the chart.
+    std::vector<int> odd;
+    for (const Draw& d : history.DrawView())
+        odd.push_back(
+            static_cast<int>(std::count_if(d.begin(), d.end(), [](int v) { return v % 2 == 1; })));
+    const stats::ChiSquareResult fit = stats::ChiSquareTest(law, odd);
+    ASSERT_TRUE(fit.pValue);
+
+    const ChartSeries* bars = Find(chart, "Observed");
+    const ChartSeries* fair = Find(chart, "Fair draws");
+    ASSERT_TRUE(bars && fair);
+    EXPECT_EQ(bars->x, (std::vector<double>{0, 1, 2, 3, 4, 5, 6}));
+    for (size_t i = 0; i < bars->x.size(); ++i) {
+        const int v = static_cast<int>(bars->x[i]);
+        EXPECT_EQ(bars->y[i], std::count(odd.begin(), odd.end(), v)) << v;
+        EXPECT_DOUBLE_EQ(fair->y[i], 80 * law.Probability(v)) << v;
+    }
+    EXPECT_EQ(chart.x.min, -0.5);
+    EXPECT_EQ(chart.x.max, 6.5);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "Odd: observed in 80 draws against fair draws, chi-square %.2f, df %d, p = %.3f",
+                  fit.statistic, fit.degreesOfFreedom, *fit.pValue);
+    EXPECT_EQ(chart.title, expected);
+}
+
+TEST(ChartData, DistributionLeavesOutWhatHasNoLaw) {
+    // "Prev" of the oldest draw tells nothing: one value fewer than draws.
+    const History history = Load(kThreeDraws);
+    const ChartModel shared = BuildDistributionChart(history, "Prev");
+    EXPECT_EQ(shared.title,
+              "Prev: observed in 2 draws against fair draws (too few draws for a "
+              "chi-square test)");
+    double counted = 0;
+    for (double y : Find(shared, "Observed")->y)
+        counted += y;
+    EXPECT_EQ(counted, 2);
+    // A number out of 1..52 gives a spread fair draws cannot give.
+    const History odd = Load("2 1.1 1 2 3 4 5 60\n1 1.1 1 2 3 4 5 6\n");
+    EXPECT_NE(BuildDistributionChart(odd, "Max-Min")
+                  .title.find("; 1 values fair draws cannot give left out"),
+              std::string::npos);
+}
+
+TEST(ChartData, ReloadThatShrinksTheHistoryShrinksTheChart) {
+    History history = Load(MadeHistory(30, 1));
+    EXPECT_EQ(Find(BuildMeasureChart(history, "Odd", 5, {}), "Odd")->x.size(), 30u);
+    ASSERT_TRUE(history.LoadText(kThreeDraws, true).read);
+    const ChartModel chart = BuildMeasureChart(history, "Odd", 5, {});
+    EXPECT_EQ(Find(chart, "Odd")->x.size(), 3u);
+    EXPECT_EQ(chart.x.max, 3);
+    EXPECT_EQ(BuildFrequencyChart(history).series[0].y[0], 2);
+}
+
+TEST(ChartData, RequestsByKindAndColumnHeader) {
+    struct Case {
+        const char* text;
+        bool valid;
+        ChartKind kind;
+        const char* measure;
+    };
+    const Case cases[] = {
+        {"frequency", true, ChartKind::Frequency, ""},
+        {"measure:Sum", true, ChartKind::Measure, "Sum"},
+        {"measure:Sum of 19..36", true, ChartKind::Measure, "Sum of 19..36"},
+        {"measure:E > O", true, ChartKind::Measure, "E > O"},
+        {"measure:Max Even", true, ChartKind::Measure, "Max Even"},
+        {"distribution:Max-Min", true, ChartKind::Distribution, "Max-Min"},
+        {"distribution:37..52", true, ChartKind::Distribution, "37..52"},
+        {"distribution:First", false, {}, ""},  // no exact law drawn for it
+        {"measure:sum", false, {}, ""},
+        {"measure:", false, {}, ""},
+        {"Frequency", false, {}, ""},
+        {"histogram:Sum", false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<ChartRequest> r = ParseChartRequest(c.text);
+        ASSERT_EQ(r.has_value(), c.valid);
+        if (!r) continue;
+        EXPECT_EQ(r->kind, c.kind);
+        EXPECT_EQ(r->measure, c.measure);
+    }
+    EXPECT_EQ(
+        DistributionMeasureNames(),
+        (std::vector<std::string>{"Sum", "Max-Min", "Odd", "1..18", "19..36", "37..52", "Prev"}));
+    const std::string error = ChartRequestError("distribution:First");
+    EXPECT_NE(error.find("\"Sum\", \"Max-Min\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
+                         "\"Prev\""),
+              std::string::npos)
+        << error;
+}
+
+TEST(ChartData, SettingsFileKeepsTheChoicesAndFallsBackToTheDefaults) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("dravix-charts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ".ini");
+    EXPECT_EQ(ReadChartSettings(file).kind, ChartKind::Frequency);  // no file
+    ChartSettings kept{ChartKind::Distribution, "E < O", "Prev", 7};
+    ASSERT_TRUE(SaveChartSettings(file, kept));
+    const ChartSettings read = ReadChartSettings(file);
+    EXPECT_EQ(read.kind, kept.kind);
+    EXPECT_EQ(read.timeMeasure, "E < O");
+    EXPECT_EQ(read.distributionMeasure, "Prev");
+    EXPECT_EQ(read.movingAverage, 7);
+    std::ofstream(file, std::ios::binary)
+        << "[Charts]\r\nKind=pie\r\nMeasure=Nope\r\nDistribution=First\r\nMovingAverage=0\r\n";
+    const ChartSettings bad = ReadChartSettings(file);
+    EXPECT_EQ(bad.kind, ChartKind::Frequency);
+    EXPECT_EQ(bad.timeMeasure, "Sum");
+    EXPECT_EQ(bad.distributionMeasure, "Sum");
+    EXPECT_EQ(bad.movingAverage, kDefaultMovingAverage);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace analyzer
