@@ -139,6 +139,40 @@ ChartAxis CountAxis(std::string title, double top) {
     return axis;
 }
 
+// The points (firstX + i, y[i]) of a line into out: all of them up to
+// kMaxLinePoints; beyond, the first and the last point and the lowest and
+// the highest value of each run of consecutive points, in their order, at
+// most kMaxLinePoints in all. A chart is a few hundred to a few thousand
+// pixels wide, so it looks the same (every spike stays), and drawing it
+// stays quick for any history.
+void ThinLine(const std::vector<double>& y, int firstX, ChartSeries& out) {
+    const size_t count = y.size();
+    const auto put = [&](size_t i) {
+        if (!out.x.empty() && out.x.back() >= static_cast<double>(firstX) + static_cast<double>(i))
+            return;  // already there
+        out.x.push_back(static_cast<double>(firstX) + static_cast<double>(i));
+        out.y.push_back(y[i]);
+    };
+    out.x.reserve(std::min(count, kMaxLinePoints));
+    out.y.reserve(std::min(count, kMaxLinePoints));
+    if (count <= kMaxLinePoints) {
+        for (size_t i = 0; i < count; ++i)
+            put(i);
+        return;
+    }
+    const size_t runs = kMaxLinePoints / 2 - 1;  // two points each, and both ends
+    const size_t run = (count + runs - 1) / runs;
+    put(0);
+    for (size_t start = 0; start < count; start += run) {
+        const auto first = y.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = y.begin() + static_cast<std::ptrdiff_t>(std::min(count, start + run));
+        const auto [low, high] = std::minmax_element(first, last);
+        put(static_cast<size_t>(std::min(low, high) - y.begin()));
+        put(static_cast<size_t>(std::max(low, high) - y.begin()));
+    }
+    put(count - 1);
+}
+
 }  // namespace
 
 const std::vector<std::string>& TimeMeasureNames() {
@@ -363,21 +397,17 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
 
     // The mean of the newest `window` values up to each draw, kept as a
     // running sum of integers and hundredths.
-    ChartSeries average{
-        ChartSeries::Kind::Line, "Moving average of " + std::to_string(window), {}, {}, {}};
-    if (n >= window) {
-        average.x.reserve(static_cast<size_t>(n - window + 1));
-        average.y.reserve(static_cast<size_t>(n - window + 1));
-    }
+    std::vector<double> means;
+    if (n >= window) means.reserve(static_cast<size_t>(n - window + 1));
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         sum += values[static_cast<size_t>(i)];
         if (i >= window) sum -= values[static_cast<size_t>(i - window)];
-        if (i >= window - 1) {
-            average.x.push_back(i + 1);
-            average.y.push_back(sum / window);
-        }
+        if (i >= window - 1) means.push_back(sum / window);
     }
+    ChartSeries average{
+        ChartSeries::Kind::Line, "Moving average of " + std::to_string(window), {}, {}, {}};
+    ThinLine(means, window, average);
 
     // The threshold of the "State" window that counts runs of this measure.
     std::optional<double> threshold;
@@ -413,10 +443,8 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
 
     chart.title = measure + " over " + std::to_string(n) + " draws, moving average of " +
                   std::to_string(window);
-    ChartSeries line{ChartSeries::Kind::Line, measure, {}, std::move(values), {}};
-    line.x.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        line.x[static_cast<size_t>(i)] = i + 1;
+    ChartSeries line{ChartSeries::Kind::Line, measure, {}, {}, {}};
+    ThinLine(values, 1, line);
     chart.series.reserve(3);
     chart.series.push_back(std::move(line));
     chart.series.push_back(std::move(average));

@@ -23,6 +23,7 @@
 // once per program run.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -102,6 +103,13 @@ std::string ChartRequestError(std::string_view text);
 // the "State 2" threshold 0.5. A threshold that is no number draws no line.
 ChartModel BuildChart(const History& history, const ChartRequest& request,
                       const std::vector<std::string>& tableThresholds);
+
+// A measure over time draws every draw up to this many points; a longer
+// history (and its moving average) is drawn through the lowest and the
+// highest value of each run of consecutive draws, in draw order, at most
+// this many points: the same picture at any width a chart is shown, every
+// spike kept, and quick to draw for any history.
+inline constexpr size_t kMaxLinePoints = 4000;
 
 ChartModel BuildFrequencyChart(const History& history);
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,

@@ -141,6 +141,34 @@ TEST(ChartData, MeasureValuesAreTheGridsCells) {
     }
 }
 
+TEST(ChartData, LongHistoryIsDrawnThroughEachRunsLowestAndHighest) {
+    const History history = Load(MadeHistory(10007, 9));
+    std::vector<double> all = MeasureValues(history, "Sum");
+    std::reverse(all.begin(), all.end());  // oldest first, as drawn
+    const ChartModel chart = BuildMeasureChart(history, "Sum", 20, {});
+    for (const ChartSeries* line : {Find(chart, "Sum"), Find(chart, "Moving average of 20")}) {
+        ASSERT_NE(line, nullptr);
+        SCOPED_TRACE(line->name);
+        EXPECT_LE(line->x.size(), kMaxLinePoints);
+        EXPECT_GT(line->x.size(), kMaxLinePoints / 2);
+        EXPECT_TRUE(std::is_sorted(line->x.begin(), line->x.end()));
+        EXPECT_EQ(std::adjacent_find(line->x.begin(), line->x.end()), line->x.end());
+    }
+    // Every point is a draw's own value, and every run's extremes are kept:
+    // the whole history's lowest and highest among them.
+    const ChartSeries& sums = *Find(chart, "Sum");
+    for (size_t i = 0; i < sums.x.size(); ++i)
+        ASSERT_EQ(sums.y[i], all[static_cast<size_t>(sums.x[i]) - 1]) << sums.x[i];
+    EXPECT_EQ(*std::max_element(sums.y.begin(), sums.y.end()),
+              *std::max_element(all.begin(), all.end()));
+    EXPECT_EQ(*std::min_element(sums.y.begin(), sums.y.end()),
+              *std::min_element(all.begin(), all.end()));
+    // From the oldest draw to the newest.
+    EXPECT_EQ(sums.x.front(), 1);
+    EXPECT_EQ(sums.x.back(), 10007);
+    EXPECT_EQ(chart.x.max, 10007);
+}
+
 TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     const History history = Load(kThreeDraws);
     std::vector<std::string> thresholds(14, "1");
