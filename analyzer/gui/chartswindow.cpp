@@ -121,6 +121,9 @@ void ChartsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     if (stale_) Rebuild();
+    // On the screen's middle, as the Run board: centred over a main window
+    // made short near the screen's top, the title bar would be off screen.
+    CentreOn(this, nullptr);
 }
 
 void ChartsWindow::Refresh() {
