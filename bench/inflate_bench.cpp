@@ -7,8 +7,9 @@
 // the top of the source tree, made by bench/make_corpus.sh) is compressed once
 // with zlib (level 6, raw deflate). Each round then decodes all the streams
 // with
-//   ours        Inflate through an ExtractFrame over a MemorySource, CRC-32
-//               included, into a sink that discards the output;
+//   ours        Inflate through an ExtractFrame over a MemorySource, with
+//               the reader's cache between members, CRC-32 included, into
+//               a sink that discards the output;
 //   zlib        inflate() raw, streaming through one reused 64 KiB buffer;
 //   libdeflate  libdeflate_deflate_decompress() into a buffer of the
 //               original size (it needs the whole output in memory), then
@@ -80,10 +81,15 @@ void Fail(const char* who, size_t index) {
     std::exit(1);
 }
 
+// What a reader keeps between members (inflate's tables and output buffer),
+// handed to every frame as the reader does.
+zip::DecoderCache cache;
+
 bool DecodeOurs(const Stream& s) {
     zip::MemorySource source(s.raw.data(), s.raw.size());
     DiscardSink sink;
     zip::ExtractFrame frame(source, sink);
+    frame.Cache = &cache;
     frame.CompressedSize = static_cast<int32_t>(s.raw.size());
     return zip::Inflate(frame) == zip::ZipOk && ~frame.CrcRegister == s.crc;
 }

@@ -514,5 +514,36 @@ TEST(Explode, Statuses) {
     }
 }
 
+TEST(Explode, StopsAtTheFirstLiteralOrMatchPastTheOutputLimit) {
+    // A member that decodes to more than its output limit allows: decoding
+    // stops at the literal or match that would pass it, before copying it.
+    // Where the reader stands then is where a member declaring limit + 1
+    // bytes ends: right after that same literal or match.
+    const Bytes input = testkit::SampleText(100000, 11);
+    for (const bool literalTree : {false, true}) {
+        const testkit::Imploded imploded = testkit::ImplodeForTest(input, {true, literalTree});
+        const auto compressed = static_cast<int32_t>(imploded.data.size());
+        for (const uint64_t limit : {0, 1, 1000, 40000}) {
+            SCOPED_TRACE(std::string(literalTree ? "literal tree" : "no literal tree") +
+                         ", limit " + std::to_string(limit));
+            testkit::RecordingSink untilThere;
+            const auto there = testkit::DecodeWith(
+                Explode, imploded.data,
+                {imploded.flags, compressed, static_cast<int32_t>(limit + 1)}, untilThere);
+            ASSERT_EQ(there.status, ZipOk);
+            ASSERT_GT(untilThere.bytes.size(), limit);
+
+            testkit::RecordingSink sink;
+            const auto stopped = testkit::DecodeWith(
+                Explode, imploded.data,
+                {imploded.flags, compressed, static_cast<int32_t>(input.size()), limit}, sink);
+            EXPECT_EQ(stopped.status, ZipWriteError);
+            EXPECT_TRUE(stopped.overrun);
+            EXPECT_EQ(stopped.bitsConsumed, there.bitsConsumed);
+            EXPECT_LE(sink.bytes.size(), limit);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zip
