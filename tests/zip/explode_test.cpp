@@ -466,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(AllFour, ExplodeKinds,
 // --- Statuses ------------------------------------------------------------------
 
 TEST(Explode, Statuses) {
-    const Bytes input = testkit::SampleText(100000, 7);
+    // Several input buffers' worth of compressed data.
+    const Bytes input = testkit::SampleText(600000, 7);
     const testkit::Imploded imploded = testkit::ImplodeForTest(input, {true, true});
     const auto size = static_cast<int32_t>(input.size());
     const auto compressed = static_cast<int32_t>(imploded.data.size());
@@ -485,7 +486,8 @@ TEST(Explode, Statuses) {
     const Case cases[] = {
         {"decoded", SIZE_MAX, false, compressed, size, all, ZipOk},
         {"first window write fails", 1000, false, compressed, size, all, ZipWriteError},
-        {"final write fails", 3 * 32768, false, compressed, size, all, ZipWriteError},
+        {"final write fails", input.size() / 32768 * 32768, false, compressed, size, all,
+         ZipWriteError},
         {"archive ends inside the data", SIZE_MAX, false, compressed, size, all / 2, ZipReadError},
         {"sizes in a data descriptor: runs to the end of the archive", SIZE_MAX, false, SizeUnknown,
          SizeUnknown, all, ZipReadError},

@@ -255,7 +255,8 @@ TEST(Unshrink, DecodesEncodedMembersByteForByte) {
 // --- Statuses ------------------------------------------------------------------
 
 TEST(Unshrink, Statuses) {
-    const Bytes input = testkit::SampleText(60000, 9);
+    // Several input buffers' worth of compressed data.
+    const Bytes input = testkit::SampleText(600000, 9);
     const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
     const auto compressed = static_cast<int32_t>(shrunk.data.size());
     ASSERT_GT(compressed, 3 * ExtractFrame::kInputBufferSize);
