@@ -38,12 +38,14 @@
 // ----------
 // Explode and the stored copy write output into Window[WindowPos++] and call
 // FlushWindow when it is full (32768 bytes) and once at the end; inflate and
-// unshrink have output buffers of their own and call WriteOutput. FlushWindow writes the bytes
-// to the output and feeds them to the CRC-32, whether the write succeeded or
-// not; it never moves WindowPos. Every write of decoded bytes goes through
-// WriteOutput, which counts them and refuses (OutputOverrun, nothing
-// written) a write that would take the member past OutputLimit: its
-// declared size, or what the reader's output cap leaves.
+// unshrink have output buffers of their own and call WriteOutput.
+// FlushWindow writes the bytes to the output and feeds them to the CRC-32,
+// whether the write succeeded or not; it never moves WindowPos. Every write
+// of decoded bytes goes through WriteOutput, which counts them and refuses
+// (OutputOverrun, nothing written) a write that would take the member past
+// OutputLimit: its declared size, or what the reader's output cap leaves.
+// The decoders themselves stop at the first byte that would pass it, before
+// decoding further, and set OutputOverrun the same way.
 //
 // Hooks
 // -----
