@@ -1,14 +1,15 @@
 // inflate_bench: our Inflate against zlib and libdeflate on the same raw
 // deflate streams.
 //
-//   inflate_bench [corpus-dir] [repetitions]
+//   inflate_bench [corpus-dir] [repetitions] [ours|zlib|libdeflate]
 //
 // Every file of the corpus's big/ and small/ folders (default: corpus/ at
 // the top of the source tree, made by bench/make_corpus.sh) is compressed once
 // with zlib (level 6, raw deflate). Each round then decodes all the streams
 // with
-//   ours        Inflate through an ExtractFrame over a MemorySource, CRC-32
-//               included, into a sink that discards the output;
+//   ours        Inflate through an ExtractFrame over a MemorySource, with
+//               the reader's cache between members, CRC-32 included, into
+//               a sink that discards the output;
 //   zlib        inflate() raw, streaming through one reused 64 KiB buffer;
 //   libdeflate  libdeflate_deflate_decompress() into a buffer of the
 //               original size (it needs the whole output in memory), then
@@ -18,7 +19,8 @@
 // The best round of each counts; MB/s are of uncompressed output (10^6
 // bytes per second of this thread's CPU time, which other programs running
 // on the machine disturb less than the clock), reported for the large
-// files, the small files and all.
+// files, the small files and all. Naming one decoder runs that one alone
+// (no ratios), for a profiler's view of it (perf stat, callgrind).
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -80,10 +82,15 @@ void Fail(const char* who, size_t index) {
     std::exit(1);
 }
 
+// What a reader keeps between members (inflate's tables and output buffer),
+// handed to every frame as the reader does.
+zip::DecoderCache cache;
+
 bool DecodeOurs(const Stream& s) {
     zip::MemorySource source(s.raw.data(), s.raw.size());
     DiscardSink sink;
     zip::ExtractFrame frame(source, sink);
+    frame.Cache = &cache;
     frame.CompressedSize = static_cast<int32_t>(s.raw.size());
     return zip::Inflate(frame) == zip::ZipOk && ~frame.CrcRegister == s.crc;
 }
@@ -137,6 +144,12 @@ void Measure(const std::vector<Stream>& streams, const char* who,
 int main(int argc, char** argv) {
     const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (!only.empty() && only != "ours" && only != "zlib" && only != "libdeflate") {
+        std::fprintf(stderr, "unknown decoder %s (ours, zlib or libdeflate)\n", only.c_str());
+        return 1;
+    }
+    const auto runs = [&only](const char* who) { return only.empty() || only == who; };
     if (!fs::is_directory(corpus / "big") || !fs::is_directory(corpus / "small")) {
         std::fprintf(stderr, "no corpus at %s (make it with bench/make_corpus.sh)\n",
                      corpus.string().c_str());
@@ -179,16 +192,30 @@ int main(int argc, char** argv) {
 
     Timing ours, zlib, libdeflate;
     for (int round = 0; round < rounds; ++round) {
-        Measure(streams, "ours", DecodeOurs, ours);
-        Measure(
-            streams, "zlib", [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); }, zlib);
-        Measure(
-            streams, "libdeflate", [&](const Stream& s) { return DecodeLibdeflate(ld, s, ldOut); },
-            libdeflate);
+        if (runs("ours")) Measure(streams, "ours", DecodeOurs, ours);
+        if (runs("zlib")) {
+            Measure(
+                streams, "zlib", [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); },
+                zlib);
+        }
+        if (runs("libdeflate")) {
+            Measure(
+                streams, "libdeflate",
+                [&](const Stream& s) { return DecodeLibdeflate(ld, s, ldOut); }, libdeflate);
+        }
     }
     inflateEnd(&z);
     libdeflate_free_decompressor(ld);
 
+    if (!only.empty()) {
+        const Timing& t = only == "ours" ? ours : only == "zlib" ? zlib : libdeflate;
+        std::printf(
+            "best of %d rounds, %s alone, MB/s of output: large files %.0f, small files "
+            "%.0f, all %.0f\n",
+            rounds, only.c_str(), bytes[0] / t.large / 1e6, bytes[1] / t.small / 1e6,
+            (bytes[0] + bytes[1]) / (t.large + t.small) / 1e6);
+        return 0;
+    }
     std::printf("best of %d rounds, MB/s of output:\n", rounds);
     std::printf("  (ours and libdeflate with the CRC-32 of the output, zlib without it)\n");
     std::printf("  %-12s %10s %10s %10s %12s %12s %12s\n", "", "ours", "zlib", "libdeflate",

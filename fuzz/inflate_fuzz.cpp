@@ -3,7 +3,10 @@
 // Our Inflate must never crash, hang or leak, must agree with its own exact
 // path (InflateWithoutFastLoop) in status, output, CRC and reader position,
 // and whenever zlib's raw inflate accepts the bytes as a complete stream it
-// must succeed with the same output, stopping in the same byte.
+// must succeed with the same output, stopping in the same byte. Given an
+// output limit below that output's size, both paths must stop alike at it
+// (ZipWriteError, OutputOverrun), having written only whole buffers of the
+// output before it; given exactly the size, they must succeed.
 //
 // Our decoder accepts more than zlib does (distances before the first byte,
 // incomplete distance codes, a repeat code first, 286 declared lengths and
@@ -47,20 +50,24 @@ struct Result {
     Bytes bytes;
     uint32_t crc;
     int64_t bitPosition;  // bits of the input before the reader's position
+    bool overrun;
     bool operator==(const Result&) const = default;
 };
 
-Result RunOurs(int32_t (*decoder)(zip::ExtractFrame&), const Bytes& input) {
+Result RunOurs(int32_t (*decoder)(zip::ExtractFrame&), const Bytes& input,
+               uint64_t outputLimit = UINT64_MAX) {
     zip::MemorySource source(input.data(), input.size());
     zip::VectorSink sink;
     zip::ExtractFrame frame(source, sink);
     frame.CompressedSize = zip::SizeUnknown;
+    frame.OutputLimit = outputLimit;
     Result r;
     r.status = decoder(frame);
     r.bytes = std::move(sink.bytes);
     r.crc = ~frame.CrcRegister;
     const int64_t bufferStart = int64_t{frame.BytesConsumed} - (frame.InputLast + 1);
     r.bitPosition = (bufferStart + frame.InputPos) * 8 - frame.BitCount;
+    r.overrun = frame.OutputOverrun;
     return r;
 }
 
@@ -83,5 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fast.status != zip::ZipOk || fast.bytes != expected) std::abort();
     if (fast.crc != crc32(0, expected.data(), static_cast<uInt>(expected.size()))) std::abort();
     if (static_cast<size_t>((fast.bitPosition + 7) / 8) != consumed) std::abort();
+
+    // The exact stop at a limit taken from the input's bytes.
+    if (expected.empty()) return 0;
+    uint64_t pick = 0;
+    for (size_t i = 0; i < size; ++i)
+        pick = pick * 31 + data[i];
+    const uint64_t limit = pick % expected.size();
+    const Result fastStop = RunOurs(zip::Inflate, input, limit);
+    const Result exactStop = RunOurs(zip::InflateWithoutFastLoop, input, limit);
+    if (!(fastStop == exactStop)) std::abort();
+    if (fastStop.status != zip::ZipWriteError || !fastStop.overrun) std::abort();
+    const size_t written = limit / zip::kInflateFlushSize * zip::kInflateFlushSize;
+    if (fastStop.bytes != Bytes(expected.begin(), expected.begin() + written)) std::abort();
+    const Result whole = RunOurs(zip::Inflate, input, expected.size());
+    if (whole.status != zip::ZipOk || whole.overrun || whole.bytes != expected) std::abort();
     return 0;
 }

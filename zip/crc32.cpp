@@ -98,8 +98,9 @@ struct FoldConstants {
 constexpr FoldConstants Fold(uint32_t bits) {
     return {Reflected64(XPowerModP(64 + bits - 1)), Reflected64(XPowerModP(bits - 1))};
 }
-constexpr FoldConstants kFold512 = Fold(512);  // four blocks ahead
-constexpr FoldConstants kFold128 = Fold(128);  // one block ahead
+constexpr FoldConstants kFold2048 = Fold(2048);  // sixteen blocks ahead
+constexpr FoldConstants kFold512 = Fold(512);    // four blocks ahead
+constexpr FoldConstants kFold128 = Fold(128);    // one block ahead
 
 __attribute__((target("pclmul"))) inline __m128i FoldBlock(__m128i a, __m128i k) {
     return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
@@ -109,23 +110,17 @@ __attribute__((target("pclmul"))) inline __m128i Load128(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Folds four lanes of 16 bytes over the data, then the lanes into one, and
-// hands the last 16 bytes' worth of remainder to the tables: the CRC of a
-// block with a zero register is that block times x^32 mod P, exactly what
-// the register must become. Needs len >= 64.
-__attribute__((target("pclmul"))) uint32_t CrcUpdateFolding(uint32_t reg, const uint8_t* data,
-                                                            size_t len) {
+// Four lanes x0..x3 of 16 bytes, the folded message up to `data`: folds
+// them over the rest of the data, then the lanes into one, and hands the last
+// 16 bytes' worth of remainder to the tables: the CRC of a block with a zero
+// register is that block times x^32 mod P, exactly what the register must
+// become.
+__attribute__((target("pclmul"))) uint32_t FoldLanes(__m128i x0, __m128i x1, __m128i x2, __m128i x3,
+                                                     const uint8_t* data, size_t len) {
     const __m128i k512 =
         _mm_set_epi64x(static_cast<int64_t>(kFold512.high), static_cast<int64_t>(kFold512.low));
     const __m128i k128 =
         _mm_set_epi64x(static_cast<int64_t>(kFold128.high), static_cast<int64_t>(kFold128.low));
-    // The register meets the first four bytes, as in the one-byte step.
-    __m128i x0 = _mm_xor_si128(Load128(data), _mm_cvtsi32_si128(static_cast<int32_t>(reg)));
-    __m128i x1 = Load128(data + 16);
-    __m128i x2 = Load128(data + 32);
-    __m128i x3 = Load128(data + 48);
-    data += 64;
-    len -= 64;
     for (; len >= 64; data += 64, len -= 64) {
         x0 = _mm_xor_si128(FoldBlock(x0, k512), Load128(data));
         x1 = _mm_xor_si128(FoldBlock(x1, k512), Load128(data + 16));
@@ -143,6 +138,67 @@ __attribute__((target("pclmul"))) uint32_t CrcUpdateFolding(uint32_t reg, const 
     return CrcUpdateTables(CrcUpdateTables(0, block, 16), data, len);
 }
 
+// Needs len >= 64.
+__attribute__((target("pclmul"))) uint32_t CrcUpdateFolding(uint32_t reg, const uint8_t* data,
+                                                            size_t len) {
+    // The register meets the first four bytes, as in the one-byte step.
+    const __m128i x0 = _mm_xor_si128(Load128(data), _mm_cvtsi32_si128(static_cast<int32_t>(reg)));
+    return FoldLanes(x0, Load128(data + 16), Load128(data + 32), Load128(data + 48), data + 64,
+                     len - 64);
+}
+
+// The same four lanes at a time in each of four 64-byte registers, where the
+// processor multiplies four lane pairs in one instruction (VPCLMULQDQ with
+// AVX-512): 256 bytes per step. The registers are then folded into one, and
+// its lanes go on as above. Needs len >= 256.
+#define DRAVIX_WIDE_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul")))
+
+DRAVIX_WIDE_TARGET inline __m512i FoldWide(__m512i a, __m512i k) {
+    return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, k, 0x00),
+                            _mm512_clmulepi64_epi128(a, k, 0x11));
+}
+
+// The two constants in each of the four lanes.
+DRAVIX_WIDE_TARGET inline __m512i Broadcast(FoldConstants k) {
+    const auto low = static_cast<long long>(k.low);
+    const auto high = static_cast<long long>(k.high);
+    return _mm512_set_epi64(high, low, high, low, high, low, high, low);
+}
+
+DRAVIX_WIDE_TARGET uint32_t CrcUpdateWide(uint32_t reg, const uint8_t* data, size_t len) {
+    const __m512i k2048 = Broadcast(kFold2048);
+    const __m512i k512 = Broadcast(kFold512);
+    __m512i z0 =
+        _mm512_xor_si512(_mm512_loadu_si512(data),
+                         _mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int32_t>(reg))));
+    __m512i z1 = _mm512_loadu_si512(data + 64);
+    __m512i z2 = _mm512_loadu_si512(data + 128);
+    __m512i z3 = _mm512_loadu_si512(data + 192);
+    data += 256;
+    len -= 256;
+    for (; len >= 256; data += 256, len -= 256) {
+        z0 = _mm512_xor_si512(FoldWide(z0, k2048), _mm512_loadu_si512(data));
+        z1 = _mm512_xor_si512(FoldWide(z1, k2048), _mm512_loadu_si512(data + 64));
+        z2 = _mm512_xor_si512(FoldWide(z2, k2048), _mm512_loadu_si512(data + 128));
+        z3 = _mm512_xor_si512(FoldWide(z3, k2048), _mm512_loadu_si512(data + 192));
+    }
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z1);
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z2);
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z3);
+    uint8_t lanes[64];
+    _mm512_storeu_si512(lanes, z0);
+    return FoldLanes(Load128(lanes), Load128(lanes + 16), Load128(lanes + 32), Load128(lanes + 48),
+                     data, len);
+}
+
+#undef DRAVIX_WIDE_TARGET
+
+bool HasWideCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("vpclmulqdq") &&
+                            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return has;
+}
+
 bool HasCarrylessMultiply() {
     static const bool has = __builtin_cpu_supports("pclmul");
     return has;
@@ -151,6 +207,7 @@ bool HasCarrylessMultiply() {
 }  // namespace
 
 uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len) {
+    if (len >= 256 && HasWideCarrylessMultiply()) return CrcUpdateWide(reg, data, len);
     if (len >= 64 && HasCarrylessMultiply()) return CrcUpdateFolding(reg, data, len);
     return CrcUpdateTables(reg, data, len);
 }

@@ -13,7 +13,9 @@
 // the remainder of the message polynomial modulo P, so a 128-bit block can be
 // moved further along the message by multiplying it by x^n mod P, and four
 // blocks in flight are folded into the next four by two carry-less products
-// each. The register values are the same as the tables give.
+// each. Where the processor also has VPCLMULQDQ with AVX-512, four such
+// lanes share each 64-byte register and 256 bytes are folded per step. The
+// register values are the same as the tables give.
 #pragma once
 
 #include <cstddef>

@@ -79,22 +79,33 @@ inline const HuffmanEntry* DecodeInverted(ExtractFrame& frame, const HuffmanEntr
 // The window of one member: positions, the first-wrap state, and the flush.
 class ExplodeWindow {
   public:
-    explicit ExplodeWindow(ExtractFrame& frame) : frame_(frame), bytes_(frame.Window.get()) {}
+    explicit ExplodeWindow(ExtractFrame& frame)
+        : frame_(frame),
+          bytes_(frame.Window.get()),
+          room_(frame.BytesWritten < frame.OutputLimit ? frame.OutputLimit - frame.BytesWritten
+                                                       : 0) {}
 
     uint32_t pos = 0;
     // True until the window was flushed for the first time: positions from
     // pos on were never written, so a reference there lies before the output.
     bool notWrapped = true;
 
-    // False when the flush of a full window failed.
+    // False when the flush of a full window failed, or when the byte would
+    // pass the output limit.
     bool PutLiteral(uint8_t byte) {
+        if (room_ == 0) return Overrun();
+        --room_;
         bytes_[pos++] = byte;
         return pos < ExtractFrame::kWindowSize || Wrap();
     }
 
     // Copies `length` bytes from `distance` back (in 16-bit arithmetic, as the
     // window position and distance are), piece by piece up to the window's end.
+    // False when a flush failed, or when the match would pass the output
+    // limit (then nothing of it is copied).
     bool CopyMatch(uint32_t distance, uint32_t length) {
+        if (length > room_) return Overrun();
+        room_ -= length;
         constexpr uint32_t kMask = ExtractFrame::kWindowSize - 1;
         uint32_t source = (pos - distance) & 0xFFFFu;
         while (length > 0) {
@@ -121,6 +132,13 @@ class ExplodeWindow {
     }
 
   private:
+    // Output past the member's limit: decoding stops before producing it,
+    // with OutputOverrun set, as for a write that WriteOutput refuses.
+    bool Overrun() {
+        frame_.OutputOverrun = true;
+        return false;
+    }
+
     bool Wrap() {
         pos = 0;
         notWrapped = false;
@@ -129,6 +147,7 @@ class ExplodeWindow {
 
     ExtractFrame& frame_;
     uint8_t* bytes_;
+    uint64_t room_;  // bytes the member may still produce
 };
 
 // The decoding loop, one instantiation per kind of member. It ends when the

@@ -10,9 +10,11 @@
 //
 // Limits: imploded data have no end mark, so decoding stops once
 // UncompressedSize bytes were produced (a final match is copied whole, even
-// past that count). A member whose sizes follow the data in a descriptor
-// (UncompressedSize = SizeUnknown) therefore runs until its input is exhausted
-// and fails with ZipReadError. A reference before the first output byte yields
+// past that count). Nothing is decoded past the frame's OutputLimit: a
+// literal or match that would pass it stops decoding before it is copied,
+// with OutputOverrun set and ZipWriteError, as for a write WriteOutput refuses. A member whose
+// sizes follow the data in a descriptor (UncompressedSize = SizeUnknown) therefore runs until its
+// input is exhausted and fails with ZipReadError. A reference before the first output byte yields
 // zero bytes until the window wraps for the first time.
 #pragma once
 

@@ -15,7 +15,7 @@ int64_t MemorySource::Read(uint8_t* buffer, size_t count) {
 }
 
 ExtractFrame::ExtractFrame(ByteSource& archive, ByteSink& output)
-    : Window(new uint8_t[kWindowSize]()), Archive(archive), Output(output) {}
+    : Archive(archive), Output(output) {}
 
 void ExtractFrame::RefillInput() {
     InputPos = 0;

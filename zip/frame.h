@@ -36,13 +36,16 @@
 //
 // The window
 // ----------
-// Decoders write output into Window[WindowPos++] and call FlushWindow when
-// it is full (32768 bytes) and once at the end. FlushWindow writes the bytes
-// to the output and feeds them to the CRC-32, whether the write succeeded or
-// not; it never moves WindowPos. Every write of decoded bytes goes through
-// WriteOutput, which counts them and refuses (OutputOverrun, nothing
-// written) a write that would take the member past OutputLimit: its
-// declared size, or what the reader's output cap leaves.
+// Explode and the stored copy write output into Window[WindowPos++] and call
+// FlushWindow when it is full (32768 bytes) and once at the end; inflate and
+// unshrink have output buffers of their own and call WriteOutput.
+// FlushWindow writes the bytes to the output and feeds them to the CRC-32,
+// whether the write succeeded or not; it never moves WindowPos. Every write
+// of decoded bytes goes through WriteOutput, which counts them and refuses
+// (OutputOverrun, nothing written) a write that would take the member past
+// OutputLimit: its declared size, or what the reader's output cap leaves.
+// The decoders themselves stop at the first byte that would pass it, before
+// decoding further, and set OutputOverrun the same way.
 //
 // Hooks
 // -----
@@ -131,7 +134,8 @@ struct DecoderCache {
 // --- The frame -------------------------------------------------------------
 
 struct ExtractFrame {
-    static constexpr int32_t kInputBufferSize = 4096;
+    // Large enough that the decoders' fast loops seldom stop for a refill.
+    static constexpr int32_t kInputBufferSize = 32768;
     // Zero bytes a decoder may look ahead past the end of its input before
     // the input counts as exhausted: two, the most a 16-bit NeedBits loads.
     static constexpr int32_t kInputEndSlack = 2;
@@ -139,8 +143,9 @@ struct ExtractFrame {
 
     ExtractFrame(ByteSource& archive, ByteSink& output);
 
-    // Input: raw member bytes, block by block.
-    uint8_t InputBuffer[kInputBufferSize] = {};
+    // Input: raw member bytes, block by block. Only [0, InputLast] is ever
+    // read, so it needs no clearing.
+    uint8_t InputBuffer[kInputBufferSize];
     int32_t InputPos = 0;    // next byte to deliver
     int32_t InputLast = -1;  // last valid byte; -1: empty, the next read refills
     int32_t BytesConsumed = 0;
@@ -155,8 +160,21 @@ struct ExtractFrame {
     uint32_t BitBuffer = 0;
     uint8_t BitCount = 0;
 
-    // Output window, kWindowSize bytes, zero-filled for every member.
-    std::unique_ptr<uint8_t[]> Window;
+    // Output window, kWindowSize bytes, zero-filled for every member; made
+    // on first use (inflate decodes into a buffer of its own and never
+    // touches it).
+    class LazyWindow {
+      public:
+        uint8_t* get() {
+            if (!bytes_) bytes_.reset(new uint8_t[kWindowSize]());
+            return bytes_.get();
+        }
+        uint8_t& operator[](size_t i) { return get()[i]; }
+
+      private:
+        std::unique_ptr<uint8_t[]> bytes_;
+    };
+    LazyWindow Window;
     uint32_t WindowPos = 0;  // 0..32767 between symbols; 32768 means "flush now"
 
     uint32_t CrcRegister = CrcPreset;

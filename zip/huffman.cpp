@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -22,15 +21,18 @@ class ChainBuilder {
   public:
     ~ChainBuilder() { FreeHuffmanTable(head_); }
 
-    // A zero-filled table of 2^bits slots behind its header, or nullptr.
+    // A table of 2^bits slots behind its header, or nullptr. The slots are
+    // left as they come: the builder writes every one of them (a complete
+    // code, or one made complete with invalid dummy codes, covers every
+    // index of every table with a code or a link), and clearing them cost
+    // more than building small codes.
     HuffmanEntry* Add(uint32_t bits) {
         const uint32_t slots = uint32_t{1} << bits;
-        // Raw storage cleared in one go (the slots are zero-filled aggregates).
         const size_t bytes = sizeof(HuffmanEntry) * (slots + 1);
         void* storage = ::operator new[](bytes, std::nothrow);
         if (!storage) return nullptr;
-        std::memset(storage, 0, bytes);
         auto* header = static_cast<HuffmanEntry*>(storage);
+        *header = HuffmanEntry{};
         header->Bits = static_cast<uint8_t>(bits);
         header->Value = static_cast<uint16_t>(slots);
         HuffmanEntry* table = header + 1;

@@ -14,9 +14,10 @@
 //                      --link---> Op = 16 + j, Bits = width, Next = sub-table of 2^j slots
 //                                   [next j bits] --leaf or link--> ...
 //
-// Every table is one allocation of 2^j + 1 zero-filled slots. Slot 0 is a
-// header (Bits = j, Value = 2^j truncated to 16 bits, Next = the next
-// allocation of the chain); a table reference points at slot 1. All tables of
+// Every table is one allocation of 2^j + 1 slots, every one written by the
+// builder. Slot 0 is a header (Bits = j, Value = 2^j truncated to 16 bits,
+// Next = the next allocation of the chain); a table reference points at
+// slot 1. All tables of
 // one BuildHuffmanTable call form one chain headed by the first-level table,
 // released as a whole by FreeHuffmanTable.
 #pragma once

@@ -9,10 +9,6 @@
 #include <span>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "huffman.h"
 
 // Two decoding paths share every block:
@@ -24,19 +20,19 @@
 // The fast loop takes over while it can prove it changes nothing observable:
 // at least kFastInputMargin unread bytes remain in InputBuffer (so it never
 // needs a refill, and the flags it would test cannot change) and at least
-// kFastOutputMargin bytes remain before the window's end (so no flush falls
-// inside it). Its FastReader keeps 56..63 bits in a 64-bit accumulator
-// filled by 8-byte loads; symbols are decoded through packed single-lookup
-// tables, and any symbol it does not handle (end of block, invalid codes)
-// is left to the exact path. On leaving it hands unread whole bytes back to
-// InputBuffer, so the exact path continues from the same bit with less read
-// ahead than the symbol-by-symbol reading would have; the exact path loads
-// lazily, so from the next refill on both have read alike. A dynamic
+// kFastOutputMargin bytes remain before the output buffer's stop (so no
+// flush and no output limit falls inside it, and its copies may overrun). Its FastReader
+// keeps 56..63 bits in a 64-bit accumulator filled by 8-byte loads; symbols are decoded through
+// packed single-lookup tables, and any symbol it does not handle (end of block, invalid codes) is
+// left to the exact path. On leaving it hands unread whole bytes back to InputBuffer, so the exact
+// path continues from the same bit with less read ahead than the symbol-by-symbol reading would
+// have; the exact path loads lazily, so from the next refill on both have read alike. A dynamic
 // header's code-length symbols go through the same reader while it can.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
-// per block; Inflate keeps the fixed code's tables once built, and one set
-// of packed tables for dynamic blocks between members.
+// per block; Inflate keeps the fixed code's tables once built. Both decode
+// into the same output buffer (below), kept with one set of packed tables
+// for dynamic blocks between members.
 
 namespace zip {
 namespace {
@@ -77,20 +73,77 @@ constexpr uint32_t kCodeLengthWidth = 7;
 constexpr uint32_t kFixedLiteralWidth = 7;
 constexpr uint32_t kFixedDistanceWidth = 5;
 
-constexpr uint32_t kWindowSize = ExtractFrame::kWindowSize;
-
 constexpr uint32_t LowMask(uint32_t bits) {
     return (uint32_t{1} << bits) - 1;
 }
 
-// --- Window output ----------------------------------------------------------
+// --- The output buffer -------------------------------------------------------
+//
+// Both paths decode straight into one linear buffer:
+//
+//   [ history, kHistorySize ][ this flush, kInflateFlushSize ]
+//                            ^start                           ^end
+//
+// A match copies from the bytes before it: in this flush, or in the history
+// (the last 32768 bytes of the flushes before). When `out` reaches `end`, the
+// bytes [start, end) are written and the last kHistorySize of them move into
+// the history. Bytes before `valid` were never output (the member started
+// there): a distance reaching before it copies zeros. `stop` (at most `end`)
+// is where the member's output limit falls: the byte there is never decoded,
+// so a stream that runs past the declared size stops at once.
 
-// Stores one byte; a full window is flushed. False when the flush failed.
-bool PutByte(ExtractFrame& f, uint8_t byte) {
-    f.Window[f.WindowPos++] = byte;
-    if (f.WindowPos < kWindowSize) return true;
-    f.WindowPos = 0;
-    return f.FlushWindow(kWindowSize);
+constexpr uint32_t kHistorySize = 32768;
+constexpr uint32_t kOutputBufferSize = kHistorySize + kInflateFlushSize;
+
+struct Output {
+    uint8_t* start = nullptr;
+    uint8_t* end = nullptr;
+    uint8_t* out = nullptr;
+    uint8_t* valid = nullptr;
+    uint8_t* stop = nullptr;
+
+    void Reset(uint8_t* buffer, const ExtractFrame& f) {
+        start = buffer + kHistorySize;
+        end = start + kInflateFlushSize;
+        out = valid = start;
+        SetStop(f);
+    }
+    // After a flush: where the frame's output limit falls in this flush.
+    void SetStop(const ExtractFrame& f) {
+        const uint64_t room = f.BytesWritten < f.OutputLimit ? f.OutputLimit - f.BytesWritten : 0;
+        stop = start + std::min<uint64_t>(room, kInflateFlushSize);
+    }
+};
+
+// Writes the bytes decoded since the last flush. In the middle of the member
+// (`keepHistory`) the last kHistorySize bytes become the history and the
+// host's pump runs: a flush comes at least every kInflateFlushSize bytes.
+bool Flush(ExtractFrame& f, Output& o, bool keepHistory) {
+    const bool written = f.WriteOutput(o.start, static_cast<size_t>(o.out - o.start));
+    if (keepHistory) {
+        const auto keep = std::min<size_t>(kHistorySize, static_cast<size_t>(o.out - o.valid));
+        std::memmove(o.start - keep, o.out - keep, keep);
+        o.valid = o.start - keep;
+        o.out = o.start;
+        o.SetStop(f);
+        f.Pump();
+    }
+    return written;
+}
+
+// A byte that would pass the member's output limit: nothing more is decoded.
+int32_t Overrun(ExtractFrame& f) {
+    f.OutputOverrun = true;
+    return ZipWriteError;
+}
+
+// Stores one byte; a full buffer is flushed. ZipWriteError when the flush
+// failed or the byte would pass the output limit.
+int32_t PutByte(ExtractFrame& f, Output& o, uint8_t byte) {
+    if (o.out == o.stop) return Overrun(f);
+    *o.out++ = byte;
+    if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
+    return ZipOk;
 }
 
 inline void Copy16(uint8_t* dst, const uint8_t* src) {
@@ -111,8 +164,7 @@ inline void Copy4(uint8_t* dst, const uint8_t* src) {
 
 // dst[i] = dst[i - distance] for i = 0 .. length-1, in increasing order, so
 // a distance shorter than the length repeats the last `distance` bytes.
-// Writes exactly `length` bytes: the window beyond them is history that later
-// matches may still reach.
+// Writes exactly `length` bytes.
 [[gnu::always_inline]] inline void CopyBack(uint8_t* dst, uint32_t distance, uint32_t length) {
     const uint8_t* src = dst - distance;
     if (distance >= 8 && length >= 8) {
@@ -151,87 +203,70 @@ inline void Copy4(uint8_t* dst, const uint8_t* src) {
     }
 }
 
-// One piece of a match inside the window: `length` bytes from `source` to
-// `pos`, byte by byte in increasing order. A source ahead of the position
-// (history from before the last wrap) never meets bytes this copy wrote.
-[[gnu::always_inline]] inline void CopyPiece(uint8_t* window, uint32_t source, uint32_t pos,
-                                             uint32_t length) {
-    if (source >= pos) {
-        std::memmove(window + pos, window + source, length);
-    } else {
-        CopyBack(window + pos, pos - source, length);
+// CopyBack for a match that may reach before the first output byte: those
+// bytes are zeros.
+void CopyBackPastStart(uint8_t* dst, const uint8_t* valid, uint32_t distance, uint32_t length) {
+    const auto reach = static_cast<size_t>(dst - valid);
+    uint32_t zeros = 0;
+    if (distance > reach) {
+        zeros = static_cast<uint32_t>(std::min<size_t>(length, distance - reach));
+        std::memset(dst, 0, zeros);
     }
+    if (zeros < length) CopyBack(dst + zeros, distance, length - zeros);
 }
 
-// CopyBack for the fast loop, which keeps kCopyRoom bytes of window after
-// every match: a part of a 16-byte block is written by reading the whole
-// block and storing it back with the part replaced, which leaves the bytes
-// after the match as they were.
+// A match of the exact path: byte-exact, flushing a full buffer, stopping at
+// the output limit.
+int32_t CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t length) {
+    while (length > 0) {
+        if (o.out == o.stop) return Overrun(f);
+        const auto piece = static_cast<uint32_t>(std::min<size_t>(length, o.stop - o.out));
+        CopyBackPastStart(o.out, o.valid, distance, piece);
+        o.out += piece;
+        length -= piece;
+        if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
+    }
+    return ZipOk;
+}
+
+// The fast loop's copies may write up to kCopyRoom - 1 bytes past the end of
+// a match: it keeps that much room before `stop`, and whatever lands there is
+// overwritten by the output that follows before any of it is written out.
 constexpr uint32_t kCopyRoom = 16;
 
-#if defined(__SSE2__)
-
-[[gnu::always_inline]] inline __m128i Load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-[[gnu::always_inline]] inline void Store16(uint8_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-// Sixteen bytes set, sixteen clear: loaded from 16 - n, the first n set.
-constexpr std::array<uint8_t, 32> kPartMask = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-
-// The first n (at most 16) bytes of v at p; the rest of the 16 unchanged.
-[[gnu::always_inline]] inline void StorePart16(uint8_t* p, __m128i v, uint32_t n) {
-    const __m128i mask = Load16(kPartMask.data() + 16 - n);
-    Store16(p, _mm_or_si128(_mm_and_si128(mask, v), _mm_andnot_si128(mask, Load16(p))));
-}
-
-[[gnu::always_inline]] inline void CopyBackWithRoom(uint8_t* dst, uint32_t distance,
-                                                    uint32_t length) {
+// CopyBack with overrun, for distance <= what lies before dst.
+[[gnu::always_inline]] inline void CopyWithOverrun(uint8_t* dst, uint32_t distance,
+                                                   uint32_t length) {
     const uint8_t* src = dst - distance;
     if (distance >= 16) {
-        // 16-byte blocks never read what they write; the last one ends at
-        // `length`, overlapping the one before.
-        if (length <= 16) {
-            StorePart16(dst, Load16(src), length);
-            return;
-        }
-        Store16(dst, Load16(src));
-        for (uint32_t i = 16; i + 16 < length; i += 16)
-            Store16(dst + i, Load16(src + i));
-        Store16(dst + length - 16, Load16(src + length - 16));
+        // 16-byte blocks never read what they write.
+        Copy16(dst, src);
+        for (uint32_t i = 16; i < length; i += 16)
+            Copy16(dst + i, src + i);
+        return;
+    }
+    if (distance >= 8) {
+        Copy8(dst, src);
+        Copy8(dst + 8, src + 8);
+        for (uint32_t i = 16; i < length; i += 8)
+            Copy8(dst + i, src + i);
         return;
     }
     // A run of the last `distance` bytes: 16 bytes of it, written at steps
     // that are a multiple of the distance.
-    __m128i pattern;
+    uint8_t pattern[16];
     if (distance == 1) {
-        pattern = _mm_set1_epi8(static_cast<char>(*src));
+        std::memset(pattern, *src, 16);
     } else {
-        alignas(16) uint8_t bytes[16];
-        for (uint32_t k = 0; k < distance; ++k)
-            bytes[k] = src[k];
-        for (uint32_t k = distance; k < 16; ++k)
-            bytes[k] = bytes[k - distance];
-        pattern = Load16(bytes);
+        for (uint32_t k = 0, j = 0; k < 16; ++k) {
+            pattern[k] = src[j];
+            if (++j == distance) j = 0;
+        }
     }
     const uint32_t step = 16 - 16 % distance;
-    uint32_t i = 0;
-    for (; i + 16 <= length; i += step)
-        Store16(dst + i, pattern);
-    if (i < length) StorePart16(dst + i, pattern, length - i);
+    for (uint32_t i = 0; i < length; i += step)
+        std::memcpy(dst + i, pattern, 16);
 }
-
-#else
-
-[[gnu::always_inline]] inline void CopyBackWithRoom(uint8_t* dst, uint32_t distance,
-                                                    uint32_t length) {
-    CopyBack(dst, distance, length);
-}
-
-#endif
 
 // --- Packed tables of the fast loop --------------------------------------
 //
@@ -261,12 +296,20 @@ constexpr uint32_t kDistanceRootBits = 10;
 constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
 constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
-}  // namespace
-
-// Also the set a reader's cache keeps between members (frame.h).
-struct InflateTables {
+// The packed tables of one code pair.
+struct PackedCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceTableSize> distance;
+};
+
+}  // namespace
+
+// What one member's inflate works in: the dynamic blocks' packed tables and
+// the output buffer. Also the set a reader's cache keeps between members
+// (frame.h): neither needs clearing.
+struct InflateTables {
+    PackedCodes dynamic;
+    std::array<uint8_t, kOutputBufferSize> output;
 };
 
 void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
@@ -275,7 +318,7 @@ void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
 
 namespace {
 
-using FastCodes = InflateTables;
+using FastCodes = PackedCodes;
 
 uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
     return base << 16 | kLengthOrDistance | codeLength << 8 | (codeLength + extraBits);
@@ -428,8 +471,8 @@ constexpr int32_t kFastInputMargin = 16;
 // Output of one iteration: at most three literals before a longest match,
 // and the room the copy of that match keeps after it.
 constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
-// The window never fills inside the fast loop: a full window is flushed at
-// once, and only the exact path does that.
+// The buffer never fills inside the fast loop, and the output limit is never
+// reached there: both are left to the exact path.
 static_assert(kFastOutputMargin > 3 + kMaxMatch);
 
 inline uint64_t Load64(const uint8_t* p) {
@@ -489,19 +532,22 @@ struct FastReader {
     uint32_t bitsLeft;
 };
 
-bool CanRunFast(const ExtractFrame& f) {
-    return f.InputLast + 1 - f.InputPos >= kFastInputMargin &&
-           f.WindowPos <= kWindowSize - kFastOutputMargin;
+bool HasFastInput(const ExtractFrame& f) {
+    return f.InputLast + 1 - f.InputPos >= kFastInputMargin;
+}
+
+bool CanRunFast(const ExtractFrame& f, const Output& o) {
+    return HasFastInput(f) && o.stop - o.out >= static_cast<std::ptrdiff_t>(kFastOutputMargin);
 }
 
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
-[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, const FastCodes& codes) {
+[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
     const uint32_t* const lit = codes.literalLength.data();
     const uint32_t* const dist = codes.distance.data();
     FastReader r(f);
-    uint8_t* const window = f.Window.get();
-    uint8_t* const outLimit = window + (kWindowSize - kFastOutputMargin);
-    uint8_t* out = window + f.WindowPos;
+    uint8_t* const outLimit = o.stop - kFastOutputMargin;
+    const uint8_t* const valid = o.valid;
+    uint8_t* out = o.out;
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
 
     // Each round starts just after a refill, with the entry of the next
@@ -564,76 +610,78 @@ bool CanRunFast(const ExtractFrame& f) {
 
         uint8_t* const dst = out;
         out += length;
-        const auto pos = static_cast<uint32_t>(dst - window);
-        if (distance <= pos) [[likely]] {
-            CopyBackWithRoom(dst, distance, length);
+        if (distance <= static_cast<size_t>(dst - valid)) [[likely]] {
+            CopyWithOverrun(dst, distance, length);
         } else {
-            // Reaches back past the window's start: first the bytes from its
-            // end (the last wrap's history, or zeros before any output),
-            // which lie ahead of dst and are never overwritten by this copy.
-            const uint32_t piece = std::min(length, distance - pos);
-            std::memmove(dst, dst + kWindowSize - distance, piece);
-            if (piece < length) CopyBackWithRoom(dst + piece, distance, length - piece);
+            CopyBackPastStart(dst, valid, distance, length);
         }
     }
 
     r.GiveBack(f);
-    f.WindowPos = static_cast<uint32_t>(out - window);
+    o.out = out;
 }
 
 // The same loop compiled for processors with BMI2 (shifts and masks by a
 // register without the count register), chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, const FastCodes& codes) {
-    FastLoop(f, codes);
+__attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, Output& o,
+                                                  const FastCodes& codes) {
+    FastLoop(f, o, codes);
 }
-void FastLoopPlain(ExtractFrame& f, const FastCodes& codes) {
-    FastLoop(f, codes);
+void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
+    FastLoop(f, o, codes);
 }
 
-void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
+void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
     static const bool bmi2 = __builtin_cpu_supports("bmi2");
     if (bmi2) {
-        FastLoopBmi2(f, codes);
+        FastLoopBmi2(f, o, codes);
     } else {
-        FastLoopPlain(f, codes);
+        FastLoopPlain(f, o, codes);
     }
 }
 #else
-void RunFastLoop(ExtractFrame& f, const FastCodes& codes) {
-    FastLoop(f, codes);
+void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+    FastLoop(f, o, codes);
 }
 #endif
 
 // --- Blocks ---------------------------------------------------------------------
 
-// The packed tables of dynamic blocks: the set the reader's cache holds, or
-// a new one; given back to the cache after the member.
-std::unique_ptr<FastCodes> TakeFastCodes(ExtractFrame& f) {
+// The work area (packed tables and output buffer): the set the reader's
+// cache holds, or a new one; given back to the cache after the member.
+InflateTables* TakeWorkArea(ExtractFrame& f) {
     if (f.Cache != nullptr && f.Cache->SpareInflateTables)
-        return std::unique_ptr<FastCodes>(f.Cache->SpareInflateTables.release());
-    return std::unique_ptr<FastCodes>(new (std::nothrow) FastCodes);
+        return f.Cache->SpareInflateTables.release();
+    return new InflateTables;
 }
 
-struct FastCodesReturn {
+struct WorkAreaReturn {
     DecoderCache* cache = nullptr;
-    void operator()(FastCodes* codes) const {
+    void operator()(InflateTables* area) const {
         if (cache != nullptr) {
-            cache->SpareInflateTables.reset(codes);
+            cache->SpareInflateTables.reset(area);
         } else {
-            delete codes;
+            delete area;
         }
     }
 };
 
 struct Inflater {
+    Inflater(ExtractFrame& frame, bool fastLoop)
+        : f(frame), area(TakeWorkArea(frame), WorkAreaReturn{frame.Cache}), fast(fastLoop) {
+        o.Reset(area->output.data(), frame);
+    }
+
     ExtractFrame& f;
-    // The dynamic blocks' packed tables; absent when the fast loop is off.
-    std::unique_ptr<FastCodes, FastCodesReturn> dynamicFast;
+    std::unique_ptr<InflateTables, WorkAreaReturn> area;
+    Output o;
+    // Whether the fast loop runs (false: the exact path alone).
+    bool fast;
     // A dynamic block's code lengths: literal/length, then distance.
     std::array<uint16_t, kLiteralLengthSymbols + kDistanceSymbols> lengths{};
 
-    bool Fast() const { return dynamicFast != nullptr; }
+    bool Fast() const { return fast; }
 };
 
 // Looks up the next code in a chain of BuildHuffmanTable (NeedBits already
@@ -660,17 +708,19 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
 
 // Symbols of one compressed block until its end-of-block code. `dist` is
 // absent for an empty distance code; `fast` for the exact path alone.
-int32_t InflateCodes(ExtractFrame& f, const HuffmanEntry* lit, const HuffmanEntry* dist,
+int32_t InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* dist,
                      uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
+    ExtractFrame& f = z.f;
+    Output& o = z.o;
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (fast && CanRunFast(f)) RunFastLoop(f, *fast);
+        if (fast && CanRunFast(f, o)) RunFastLoop(f, o, *fast);
 
         f.NeedBits(litWidth);
         const HuffmanEntry* e = Walk(f, lit, litWidth);
         if (!e) return ZipFormatError;
         f.DropBits(e->Bits);
         if (e->Op == HuffmanOpLiteral) {
-            if (!PutByte(f, static_cast<uint8_t>(e->Value))) return ZipWriteError;
+            if (const int32_t status = PutByte(f, o, static_cast<uint8_t>(e->Value))) return status;
             continue;
         }
         if (e->Op == HuffmanOpEndOfBlock) return ZipOk;
@@ -682,20 +732,7 @@ int32_t InflateCodes(ExtractFrame& f, const HuffmanEntry* lit, const HuffmanEntr
         if (!d) return ZipFormatError;
         f.DropBits(d->Bits);
         const uint32_t distance = d->Value + TakeBits(f, d->Op);
-        uint32_t source = static_cast<uint16_t>(f.WindowPos - distance);
-
-        while (length > 0) {
-            source %= kWindowSize;
-            const uint32_t piece = std::min(kWindowSize - std::max(source, f.WindowPos), length);
-            CopyPiece(f.Window.get(), source, f.WindowPos, piece);
-            source += piece;
-            f.WindowPos += piece;
-            length -= piece;
-            if (f.WindowPos == kWindowSize) {
-                f.WindowPos = 0;
-                if (!f.FlushWindow(kWindowSize)) return ZipWriteError;
-            }
-        }
+        if (const int32_t status = CopyMatch(f, o, distance, length)) return status;
     }
     return f.AbortRequested ? ZipUserAbort : ZipReadError;
 }
@@ -734,30 +771,29 @@ struct CodeLengthReader {
 
 int32_t InflateStored(Inflater& z) {
     ExtractFrame& f = z.f;
+    Output& o = z.o;
     f.DropBits(f.BitCount % 8);
     uint32_t count = TakeBits(f, 16);
     f.NeedBits(16);
     if (count != (~f.BitBuffer & 0xFFFF)) return ZipFormatError;
     f.DropBits(16);
     while (count > 0 && !f.AbortRequested && !f.InputExhausted) {
-        if (z.Fast() && f.BitCount == 0 && f.InputPos <= f.InputLast) {
+        if (z.Fast() && f.BitCount == 0 && f.InputPos <= f.InputLast && o.out < o.stop) {
             // No bits held: the bytes already in the input buffer go straight
-            // to the window, as the byte loop below would move them.
-            const uint32_t n = std::min({count, static_cast<uint32_t>(f.InputLast + 1 - f.InputPos),
-                                         kWindowSize - f.WindowPos});
-            std::memcpy(f.Window.get() + f.WindowPos, f.InputBuffer + f.InputPos, n);
+            // to the output, as the byte loop below would move them.
+            const auto n = static_cast<uint32_t>(
+                std::min<size_t>({count, static_cast<size_t>(f.InputLast + 1 - f.InputPos),
+                                  static_cast<size_t>(o.stop - o.out)}));
+            std::memcpy(o.out, f.InputBuffer + f.InputPos, n);
             f.InputPos += static_cast<int32_t>(n);
-            f.WindowPos += n;
+            o.out += n;
             count -= n;
-            if (f.WindowPos == kWindowSize) {
-                f.WindowPos = 0;
-                if (!f.FlushWindow(kWindowSize)) return ZipWriteError;
-            }
+            if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
             continue;
         }
         --count;
         f.NeedBits(8);
-        if (!PutByte(f, static_cast<uint8_t>(f.BitBuffer))) return ZipWriteError;
+        if (const int32_t status = PutByte(f, o, static_cast<uint8_t>(f.BitBuffer))) return status;
         f.DropBits(8);
     }
     if (f.AbortRequested) return ZipUserAbort;
@@ -767,7 +803,7 @@ int32_t InflateStored(Inflater& z) {
 
 int32_t InflateFixed(Inflater& z) {
     if (const FixedCodes* shared = z.Fast() ? SharedFixedCodes() : nullptr) {
-        return InflateCodes(z.f, shared->literalLength.get(), shared->distance.get(),
+        return InflateCodes(z, shared->literalLength.get(), shared->distance.get(),
                             shared->literalWidth, shared->distanceWidth, &shared->fast);
     }
     HuffmanTable lit;
@@ -776,7 +812,7 @@ int32_t InflateFixed(Inflater& z) {
     uint32_t distWidth = kFixedDistanceWidth;
     const int32_t status = BuildFixedTables(lit, litWidth, dist, distWidth);
     if (status != ZipOk) return status;
-    return InflateCodes(z.f, lit.get(), dist.get(), litWidth, distWidth, nullptr);
+    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, nullptr);
 }
 
 int32_t InflateDynamic(Inflater& z) {
@@ -802,7 +838,7 @@ int32_t InflateDynamic(Inflater& z) {
         // Code-length codes are at most 7 bits: one lookup, no links.
         const HuffmanEntry* const table = codeLength.get();
         CodeLengthReader lengthReader{lengths, total};
-        if (z.Fast() && CanRunFast(f)) {
+        if (z.Fast() && HasFastInput(f)) {
             // While the input buffer holds enough, through the fast reader.
             FastReader r(f);
             int32_t status = ZipOk;
@@ -850,10 +886,10 @@ int32_t InflateDynamic(Inflater& z) {
         return ZipFormatError;
     }
     const FastCodes* fast = nullptr;
-    if (z.Fast() && BuildFastCodes(literalLength, distance, *z.dynamicFast)) {
-        fast = z.dynamicFast.get();
+    if (z.Fast() && BuildFastCodes(literalLength, distance, z.area->dynamic)) {
+        fast = &z.area->dynamic;
     }
-    return InflateCodes(f, lit.get(), dist.get(), litWidth, distWidth, fast);
+    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, fast);
 }
 
 int32_t InflateBlock(Inflater& z, bool& lastBlock) {
@@ -871,14 +907,9 @@ int32_t InflateBlock(Inflater& z, bool& lastBlock) {
 }
 
 int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
-    Inflater z{frame, nullptr, {}};
-    if (fastLoop) {
-        z.dynamicFast = std::unique_ptr<FastCodes, FastCodesReturn>(TakeFastCodes(frame).release(),
-                                                                    FastCodesReturn{frame.Cache});
-    }
+    Inflater z(frame, fastLoop);
     frame.InputPos = 0;
     frame.InputLast = -1;
-    frame.WindowPos = 0;
     frame.BitCount = 0;
     frame.BitBuffer = 0;
     bool lastBlock = false;
@@ -886,7 +917,7 @@ int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
         const int32_t status = InflateBlock(z, lastBlock);
         if (status != ZipOk) return status;
     } while (!lastBlock);
-    return frame.FlushWindow(frame.WindowPos) ? ZipOk : ZipWriteError;
+    return Flush(frame, z.o, false) ? ZipOk : ZipWriteError;
 }
 
 }  // namespace

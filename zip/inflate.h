@@ -1,15 +1,22 @@
 // Inflate: ZIP compression method 8, Deflate (RFC 1951).
 //
-// Decodes one member's raw deflate stream from the frame's bit reader into
-// its 32768-byte window. Supports stored, fixed-code and dynamic-code blocks;
-// no preset dictionary (ZIP has none).
+// Decodes one member's raw deflate stream from the frame's bit reader
+// straight into an output buffer of its own (kept in the reader's cache
+// between members) and writes it out through the frame's WriteOutput.
+// Supports stored, fixed-code and dynamic-code blocks; no preset dictionary
+// (ZIP has none).
 //
 // What the decoder guarantees beyond RFC 1951:
-//   * The window is flushed only when it holds 32768 bytes, and once at the
-//     end (a member of exactly 32768 bytes gives one full flush and a final
-//     flush of 0 bytes).
-//   * A distance reaching before the first output byte copies the zeros the
-//     window started with; it is not an error.
+//   * Output is written in pieces of kInflateFlushSize bytes, and once at the
+//     end (a member of exactly kInflateFlushSize bytes gives one full write
+//     and a final write of 0 bytes). The host's pump runs after each full
+//     piece, as well as at each refill of the input.
+//   * Decoding stops at the first byte that would take the member past the
+//     frame's OutputLimit (its declared size): that byte is never decoded,
+//     OutputOverrun is set and the status is ZipWriteError, as for a write
+//     that WriteOutput refuses.
+//   * A distance reaching before the first output byte copies zeros; it is
+//     not an error.
 //   * Literal/length symbols 286 and 287 and distance symbols 30 and 31 may
 //     be declared but are invalid when used; an incomplete distance code is
 //     accepted, an incomplete literal/length or code-length code is not
@@ -29,6 +36,10 @@
 #include "frame.h"
 
 namespace zip {
+
+// Bytes of output per write; the reader's memory for inflate is this plus the
+// 32768 bytes of history and the tables.
+constexpr uint32_t kInflateFlushSize = 1u << 18;
 
 // Decodes the member whose data the frame's archive source is positioned at;
 // the frame is prepared as for every decoder (window zero-filled, CRC preset,

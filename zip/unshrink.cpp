@@ -39,6 +39,8 @@ struct UnshrinkWorkArea {
     uint8_t stack[kStackSize];
     uint8_t output[kOutputSize];  // decoded bytes waiting to be written
     uint32_t outputCount;
+    // Bytes the member may still produce before its output limit.
+    uint64_t room;
     int32_t freeHead;  // next code to assign; 8192 when the table is full
 
     int32_t& Parent(int32_t code) { return parent[code - kFirstStringCode]; }
@@ -51,8 +53,15 @@ bool UnshrinkFlush(ExtractFrame& frame, UnshrinkWorkArea& area) {
     return frame.WriteOutput(area.output, area.outputCount);
 }
 
-// False only when the flush of a full output buffer failed.
+// False when the flush of a full output buffer failed, or when the byte
+// would take the member past its output limit: decoding stops there, with
+// OutputOverrun set, as for a write that WriteOutput refuses.
 inline bool UnshrinkPutByte(ExtractFrame& frame, UnshrinkWorkArea& area, uint8_t byte) {
+    if (area.room == 0) {
+        frame.OutputOverrun = true;
+        return false;
+    }
+    --area.room;
     area.output[area.outputCount++] = byte;
     if (area.outputCount < kOutputSize) return true;
     const bool written = UnshrinkFlush(frame, area);
@@ -121,6 +130,8 @@ int32_t Unshrink(ExtractFrame& frame) {
     for (int32_t code = kFirstStringCode; code <= kLastStringCode; ++code)
         area->Parent(code) = -(code + 1);
     area->freeHead = kFirstStringCode;
+    area->room =
+        frame.BytesWritten < frame.OutputLimit ? frame.OutputLimit - frame.BytesWritten : 0;
     uint32_t codeSize = kFirstCodeSize;
 
     const auto readCode = [&frame, &codeSize] {

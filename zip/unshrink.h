@@ -11,6 +11,9 @@
 // whose sizes follow the data in a descriptor is refused (ZipNotSupported).
 // Damaged data whose strings chain into a loop longer than the 8193-byte
 // reversal stack are refused with ZipFormatError.
+// Nothing is decoded past the frame's OutputLimit: the byte that would pass
+// it stops decoding, with OutputOverrun set and ZipWriteError, as for a write
+// WriteOutput refuses.
 #pragma once
 
 #include <cstdint>

@@ -466,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(AllFour, ExplodeKinds,
 // --- Statuses ------------------------------------------------------------------
 
 TEST(Explode, Statuses) {
-    const Bytes input = testkit::SampleText(100000, 7);
+    // Several input buffers' worth of compressed data.
+    const Bytes input = testkit::SampleText(600000, 7);
     const testkit::Imploded imploded = testkit::ImplodeForTest(input, {true, true});
     const auto size = static_cast<int32_t>(input.size());
     const auto compressed = static_cast<int32_t>(imploded.data.size());
@@ -485,7 +486,8 @@ TEST(Explode, Statuses) {
     const Case cases[] = {
         {"decoded", SIZE_MAX, false, compressed, size, all, ZipOk},
         {"first window write fails", 1000, false, compressed, size, all, ZipWriteError},
-        {"final write fails", 3 * 32768, false, compressed, size, all, ZipWriteError},
+        {"final write fails", input.size() / 32768 * 32768, false, compressed, size, all,
+         ZipWriteError},
         {"archive ends inside the data", SIZE_MAX, false, compressed, size, all / 2, ZipReadError},
         {"sizes in a data descriptor: runs to the end of the archive", SIZE_MAX, false, SizeUnknown,
          SizeUnknown, all, ZipReadError},
@@ -510,6 +512,37 @@ TEST(Explode, Statuses) {
         if (c.status == ZipUserAbort) {
             // Stopped without writing the partly filled window.
             EXPECT_EQ(sink.bytes.size() % 32768, 0u);
+        }
+    }
+}
+
+TEST(Explode, StopsAtTheFirstLiteralOrMatchPastTheOutputLimit) {
+    // A member that decodes to more than its output limit allows: decoding
+    // stops at the literal or match that would pass it, before copying it.
+    // Where the reader stands then is where a member declaring limit + 1
+    // bytes ends: right after that same literal or match.
+    const Bytes input = testkit::SampleText(100000, 11);
+    for (const bool literalTree : {false, true}) {
+        const testkit::Imploded imploded = testkit::ImplodeForTest(input, {true, literalTree});
+        const auto compressed = static_cast<int32_t>(imploded.data.size());
+        for (const uint64_t limit : {0, 1, 1000, 40000}) {
+            SCOPED_TRACE(std::string(literalTree ? "literal tree" : "no literal tree") +
+                         ", limit " + std::to_string(limit));
+            testkit::RecordingSink untilThere;
+            const auto there = testkit::DecodeWith(
+                Explode, imploded.data,
+                {imploded.flags, compressed, static_cast<int32_t>(limit + 1)}, untilThere);
+            ASSERT_EQ(there.status, ZipOk);
+            ASSERT_GT(untilThere.bytes.size(), limit);
+
+            testkit::RecordingSink sink;
+            const auto stopped = testkit::DecodeWith(
+                Explode, imploded.data,
+                {imploded.flags, compressed, static_cast<int32_t>(input.size()), limit}, sink);
+            EXPECT_EQ(stopped.status, ZipWriteError);
+            EXPECT_TRUE(stopped.overrun);
+            EXPECT_EQ(stopped.bitsConsumed, there.bitsConsumed);
+            EXPECT_LE(sink.bytes.size(), limit);
         }
     }
 }

@@ -52,7 +52,7 @@ TEST(Crc32, InPiecesEqualsWholeForEverySplit) {
 }
 
 TEST(Crc32, EveryMethodGivesTheSameRegister) {
-    // Lengths around the 64-byte folding steps and the 16-byte tail, at every
+    // Lengths around the 256- and 64-byte folding steps and the 16-byte tail, at every
     // alignment, from arbitrary registers: CrcUpdate (folding where the
     // processor can) equals the tables and the bitwise definition.
     std::vector<uint8_t> data(4200);
@@ -67,7 +67,9 @@ TEST(Crc32, EveryMethodGivesTheSameRegister) {
         }
         return r;
     };
-    std::vector<size_t> lengths = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 4096};
+    std::vector<size_t> lengths = {0,   1,   15,  16,  17,   63,   64,   65,  79,
+                                   80,  127, 128, 129, 255,  256,  257,  319, 320,
+                                   511, 512, 513, 767, 1023, 1024, 1025, 4096};
     for (size_t n = 130; n < 600; n += 7)
         lengths.push_back(n);
     for (const size_t len : lengths) {

@@ -263,7 +263,8 @@ struct RunOptions {
     uint64_t chunkSeed = 0;  // nonzero: a ChunkedSource
     uint32_t maxChunk = 70;
     size_t failAfter = SIZE_MAX;
-    std::function<bool()> abortKey;  // installed as the abort-key hook
+    uint64_t outputLimit = UINT64_MAX;  // the frame's OutputLimit
+    std::function<bool()> abortKey;     // installed as the abort-key hook
     // Runs on the frame after the decoder returned (to read on, say).
     std::function<void(ExtractFrame&)> after;
 };
@@ -275,6 +276,7 @@ struct Outcome {
     uint32_t crc = 0;  // finished CRC-32 of everything flushed
     bool exhausted = false;
     bool aborted = false;
+    bool overrun = false;  // the frame's OutputOverrun
     // Where the reader stands: refills made, and the bit position inside
     // the current buffer (InputPos * 8 - BitCount), with the pending bits
     // below the next byte boundary.
@@ -283,6 +285,10 @@ struct Outcome {
     int64_t bitInBuffer = 0;
     uint32_t partialBits = 0;
 
+    // Bits of the stream before the reader's position.
+    int64_t BitsConsumed() const {
+        return (int64_t{bytesConsumed} - (inputLast + 1)) * 8 + bitInBuffer;
+    }
     bool operator==(const Outcome&) const = default;
 };
 
@@ -294,6 +300,7 @@ inline Outcome DecodeStream(Decoder decoder, const Bytes& stream, const RunOptio
     sink.failAfter = options.failAfter;
     ExtractFrame frame(source, sink);
     frame.CompressedSize = options.compressedSize;
+    frame.OutputLimit = options.outputLimit;
     const ReaderHooks hooks{{}, options.abortKey};
     frame.Hooks = &hooks;
     Outcome o;
@@ -303,6 +310,7 @@ inline Outcome DecodeStream(Decoder decoder, const Bytes& stream, const RunOptio
     o.crc = ~frame.CrcRegister;
     o.exhausted = frame.InputExhausted;
     o.aborted = frame.AbortRequested;
+    o.overrun = frame.OutputOverrun;
     o.bytesConsumed = frame.BytesConsumed;
     o.inputLast = frame.InputLast;
     o.bitInBuffer = int64_t{frame.InputPos} * 8 - frame.BitCount;

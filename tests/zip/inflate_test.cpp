@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +34,28 @@ Outcome RunBoth(const Bytes& stream, const RunOptions& options = {}) {
     return fast;
 }
 
-// Output in full windows, then the rest; no write for an empty remainder.
+// Output in full buffers, then the rest; no write for an empty remainder.
 std::vector<size_t> ExpectedWrites(size_t size) {
-    std::vector<size_t> writes(size / 32768, 32768);
-    if (size % 32768) writes.push_back(size % 32768);
+    std::vector<size_t> writes(size / kInflateFlushSize, kInflateFlushSize);
+    if (size % kInflateFlushSize) writes.push_back(size % kInflateFlushSize);
     return writes;
+}
+
+// `count` stored bytes in blocks of at most 65535, none of them final; the
+// bytes are appended to `expected`.
+void PutStored(BitWriter& w, uint32_t count, Bytes& expected, uint32_t seed) {
+    Rng rng(seed);
+    while (count > 0) {
+        const uint32_t n = std::min<uint32_t>(count, 65535);
+        w.Put(0, 1).Put(0, 2).Align();  // not final, stored
+        w.Put(n, 16).Put(~n & 0xFFFF, 16);
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto b = static_cast<uint8_t>(rng.Next());
+            w.Byte(b);
+            expected.push_back(b);
+        }
+        count -= n;
+    }
 }
 
 void ExpectRoundTrip(const Bytes& data, const Bytes& stream, const RunOptions& options = {}) {
@@ -339,31 +357,25 @@ std::vector<HandCase> HandCases() {
         add("unused half of a single 1-bit code-length code", w, ZipFormatError);
     }
     {
-        // 32767 stored bytes, then a match of 10 that crosses the window end.
+        // A buffer's worth but one of stored bytes, then a match of 10 that
+        // crosses the buffer's end.
         BitWriter w;
-        w.Put(0, 1).Put(0, 2).Align();     // not final, stored
-        w.Put(32767, 16).Put(0x8000, 16);  // LEN 32767, NLEN
         Bytes expected;
-        for (int i = 0; i < 32767; ++i)
-            expected.push_back(static_cast<uint8_t>(i * 7));
-        for (uint8_t b : expected)
-            w.Byte(b);
+        PutStored(w, kInflateFlushSize - 1, expected, 1);
         w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
         FixedMatch(w, 10, 1);   // ten times the last byte
         FixedSymbol(w, 256);
         expected.insert(expected.end(), 10, expected.back());
-        add("match across the window end", w, ZipOk, expected, std::vector<size_t>{32768, 9});
+        add("match across the buffer end", w, ZipOk, expected,
+            std::vector<size_t>{kInflateFlushSize, 9});
     }
     {
         BitWriter w;
-        w.Put(1, 1).Put(0, 2).Align();     // final, stored
-        w.Put(32768, 16).Put(0x7FFF, 16);  // LEN 32768, NLEN
-        Bytes expected(32768);
-        for (int i = 0; i < 32768; ++i)
-            expected[i] = static_cast<uint8_t>(i / 128);
-        for (uint8_t b : expected)
-            w.Byte(b);
-        add("member of exactly one window", w, ZipOk, expected, std::vector<size_t>{32768});
+        Bytes expected;
+        PutStored(w, kInflateFlushSize, expected, 2);
+        w.Put(1, 1).Put(0, 2).Align().Put(0, 16).Put(0xFFFF, 16);  // final, stored, empty
+        add("member of exactly one buffer", w, ZipOk, expected,
+            std::vector<size_t>{kInflateFlushSize});
     }
     return cases;
 }
@@ -554,12 +566,12 @@ TEST(Inflate, LongestCodesAndExtraBitsEverywhere) {
     }
 }
 
-TEST(Inflate, WindowFillsRightAfterAFastRound) {
-    // Rounds of the fast loop that end exactly where the window is full or
-    // nearly so: three literals and a longest match starting at each of the
-    // positions below, with enough input behind them to stay in that loop.
-    // The window must be flushed at 32768 all the same.
-    for (uint32_t start = 32768 - 300; start <= 32768 - 250; ++start) {
+TEST(Inflate, BufferFillsRightAfterAFastRound) {
+    // Rounds of the fast loop that end exactly where the output buffer is
+    // full or nearly so: three literals and a longest match starting at each
+    // of the positions below, with enough input behind them to stay in that
+    // loop. The buffer must be flushed when full all the same.
+    for (uint32_t start = kInflateFlushSize - 300; start <= kInflateFlushSize - 250; ++start) {
         SCOPED_TRACE("round starting at " + std::to_string(start));
         BitWriter w;
         w.Put(1, 1).Put(1, 2);  // BFINAL, fixed
@@ -714,14 +726,192 @@ TEST(InflateEdges, AbortKeyStopsAtTheNextSymbol) {
 }
 
 TEST(InflateEdges, WriteFailureStopsWithZipWriteError) {
-    const Bytes data = TextData(300000, 18);
-    for (const size_t failAfter : {0, 32768, 100000}) {
+    const Bytes data = TextData(2 * kInflateFlushSize + 1000, 18);
+    for (const size_t failAfter :
+         {size_t{0}, size_t{kInflateFlushSize}, 2 * size_t{kInflateFlushSize} - 1}) {
         SCOPED_TRACE(failAfter);
         RunOptions options;
         options.failAfter = failAfter;
         const Outcome o = RunBoth(RawDeflate(data, 6), options);
         EXPECT_EQ(o.status, ZipWriteError);
-        EXPECT_EQ(o.writes.size(), failAfter / 32768 + 1);
+        EXPECT_EQ(o.writes.size(), failAfter / kInflateFlushSize + 1);
+    }
+}
+
+// --- The output buffer: its boundaries and the exact stop ------------------------
+
+// A stream built piece by piece, with the expected output and, after each
+// symbol, the output size and where the reader stands: after a literal or a
+// match, its last bit; for a stored byte, its first bit (the decoder loads
+// it before it knows whether the byte may be stored).
+struct Script {
+    BitWriter w;
+    Bytes out;
+    struct Mark {
+        size_t outputEnd;
+        size_t bit;
+    };
+    std::vector<Mark> marks;
+
+    void Stored(uint32_t count, uint32_t seed) {
+        Rng rng(seed);
+        while (count > 0) {
+            const uint32_t n = std::min<uint32_t>(count, 65535);
+            w.Put(0, 1).Put(0, 2).Align();  // not final, stored
+            w.Put(n, 16).Put(~n & 0xFFFF, 16);
+            for (uint32_t i = 0; i < n; ++i) {
+                const auto b = static_cast<uint8_t>(rng.Next());
+                marks.push_back({out.size() + 1, w.BitCount()});
+                w.Byte(b);
+                out.push_back(b);
+            }
+            count -= n;
+        }
+    }
+    void FixedBlock(bool last) { w.Put(last ? 1 : 0, 1).Put(1, 2); }
+    void Literal(uint8_t b) {
+        FixedLiteral(w, b);
+        out.push_back(b);
+        marks.push_back({out.size(), w.BitCount()});
+    }
+    void Match(int length, int distance) {
+        FixedMatch(w, length, distance);
+        for (int i = 0; i < length; ++i) {
+            const size_t n = out.size();
+            out.push_back(n >= static_cast<size_t>(distance) ? out[n - distance] : 0);
+        }
+        marks.push_back({out.size(), w.BitCount()});
+    }
+    void EndBlock() { FixedSymbol(w, 256); }
+    // Where the reader stands after the symbol whose output passes `limit`.
+    size_t StopBit(uint64_t limit) const {
+        for (const Mark& m : marks) {
+            if (m.outputEnd > limit) return m.bit;
+        }
+        return SIZE_MAX;
+    }
+};
+
+constexpr uint32_t F = kInflateFlushSize;
+
+TEST(InflateBuffer, MatchesAndStoredBlocksAtTheBufferEdges) {
+    struct Case {
+        const char* name;
+        std::function<void(Script&)> build;
+    };
+    const Case cases[] = {
+        {"distance 1 across a flush",
+         [](Script& s) {
+             s.Stored(F - 100, 1);
+             s.FixedBlock(true);
+             s.Match(258, 1);
+         }},
+        {"distance 32768 across a flush",
+         [](Script& s) {
+             s.Stored(F - 100, 2);
+             s.FixedBlock(true);
+             s.Match(258, 32768);
+         }},
+        {"distance 1 and 32768 right after a flush",
+         [](Script& s) {
+             s.Stored(F, 3);
+             s.FixedBlock(true);
+             s.Match(3, 1);
+             s.Match(258, 32768);
+             s.Match(3, 32768);
+         }},
+        {"matches reaching back across two flushes",
+         [](Script& s) {
+             s.Stored(2 * F - 10, 4);
+             s.FixedBlock(true);
+             for (int i = 0; i < 300; ++i)
+                 s.Match(3 + i % 256, 1 + (i * 7919) % 32768);
+         }},
+        {"distance 32768 before anything was flushed reads zeros, after it history",
+         [](Script& s) {
+             s.Stored(20000, 5);
+             s.FixedBlock(false);
+             s.Match(258, 32768);
+             s.EndBlock();
+             s.Stored(F, 6);
+             s.FixedBlock(true);
+             s.Match(258, 32768);
+         }},
+        {"short distances overrunning near the buffer end",
+         [](Script& s) {
+             s.Stored(F - 2000, 7);
+             s.FixedBlock(true);
+             for (int i = 0; i < 400; ++i)
+                 s.Match(3 + i % 40, 1 + i % 20);
+         }},
+        {"stored blocks across flushes",
+         [](Script& s) {
+             s.Stored(3 * F + 12345, 8);
+             s.FixedBlock(true);
+             s.Match(258, 32768);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        c.build(s);
+        s.EndBlock();
+        const Bytes stream = s.w.Finish();
+        for (const uint64_t chunkSeed : {0, 9}) {
+            RunOptions options;
+            options.chunkSeed = chunkSeed;
+            options.maxChunk = 5000;
+            const Outcome o = RunBoth(stream, options);
+            EXPECT_EQ(o.status, ZipOk);
+            EXPECT_TRUE(o.bytes == s.out) << "output differs";
+            EXPECT_EQ(o.writes, ExpectedWrites(s.out.size()));
+        }
+    }
+}
+
+TEST(InflateExactStop, DecodingStopsAtTheFirstBytePastTheLimit) {
+    // Streams that decode to more than the limit: decoding stops at the
+    // symbol (or stored byte) that would pass it, before reading on; the
+    // output written is the flushes made before that.
+    Script literals;
+    literals.FixedBlock(true);
+    for (uint32_t i = 0; i < F + 2000; ++i)
+        literals.Literal(static_cast<uint8_t>('a' + i % 26));
+    Script matches;
+    matches.FixedBlock(true);
+    matches.Literal('m');
+    while (matches.out.size() < F + 2000)
+        matches.Match(258, 1);
+    Script stored;
+    stored.Stored(F + 2000, 10);
+    stored.FixedBlock(true);
+    for (Script* s : {&literals, &matches, &stored})
+        s->EndBlock();
+    const std::pair<const char*, Script*> streams[] = {
+        {"literals", &literals}, {"matches", &matches}, {"stored", &stored}};
+    for (const auto& [name, script] : streams) {
+        const Bytes stream = script->w.Finish();
+        for (const uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{1000}, uint64_t{F - 1},
+                                     uint64_t{F}, uint64_t{F + 300}}) {
+            SCOPED_TRACE(std::string(name) + ", limit " + std::to_string(limit));
+            RunOptions options;
+            options.outputLimit = limit;
+            const Outcome o = RunBoth(stream, options);
+            EXPECT_EQ(o.status, ZipWriteError);
+            EXPECT_TRUE(o.overrun);
+            EXPECT_EQ(o.BitsConsumed(), static_cast<int64_t>(script->StopBit(limit)));
+            const size_t flushed = limit / F * F;
+            EXPECT_TRUE(o.bytes ==
+                        Bytes(script->out.begin(),
+                              script->out.begin() + static_cast<std::ptrdiff_t>(flushed)));
+        }
+        // Exactly the whole output is within the limit.
+        RunOptions whole;
+        whole.outputLimit = script->out.size();
+        const Outcome o = RunBoth(stream, whole);
+        EXPECT_EQ(o.status, ZipOk);
+        EXPECT_FALSE(o.overrun);
+        EXPECT_TRUE(o.bytes == script->out);
     }
 }
 

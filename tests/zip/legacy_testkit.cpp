@@ -383,12 +383,17 @@ DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSi
     frame.GeneralFlags = sizes.flags;
     frame.CompressedSize = sizes.compressedSize;
     frame.UncompressedSize = sizes.uncompressedSize;
+    frame.OutputLimit = sizes.outputLimit;
     frame.CrcRegister = CrcPreset;
     const ReaderHooks hooks{{}, [abortKeyHeld] { return abortKeyHeld; }};
     frame.Hooks = &hooks;
     DecodeResult result;
     result.status = decoder(frame);
     result.crc = ~frame.CrcRegister;
+    result.overrun = frame.OutputOverrun;
+    result.bitsConsumed =
+        (int64_t{frame.BytesConsumed} - (frame.InputLast + 1) + frame.InputPos) * 8 -
+        frame.BitCount;
     return result;
 }
 

@@ -101,10 +101,13 @@ struct MemberSizes {
     uint16_t flags = 0;
     int32_t compressedSize = 0;
     int32_t uncompressedSize = 0;
+    uint64_t outputLimit = UINT64_MAX;  // the frame's OutputLimit
 };
 struct DecodeResult {
     int32_t status = 0;
-    uint32_t crc = 0;  // finished CRC-32 of what the decoder wrote
+    uint32_t crc = 0;          // finished CRC-32 of what the decoder wrote
+    bool overrun = false;      // the frame's OutputOverrun
+    int64_t bitsConsumed = 0;  // bits of the data the decoder's reader stands after
 };
 // Prepares a frame as the member extraction does (window zero-filled, CRC
 // preset, flags cleared) over `data` and runs the decoder into `sink`. With

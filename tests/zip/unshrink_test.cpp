@@ -4,6 +4,7 @@
 // encoder covers whole members (code size 13, full tables, many clears).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -254,7 +255,8 @@ TEST(Unshrink, DecodesEncodedMembersByteForByte) {
 // --- Statuses ------------------------------------------------------------------
 
 TEST(Unshrink, Statuses) {
-    const Bytes input = testkit::SampleText(60000, 9);
+    // Several input buffers' worth of compressed data.
+    const Bytes input = testkit::SampleText(600000, 9);
     const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
     const auto compressed = static_cast<int32_t>(shrunk.data.size());
     ASSERT_GT(compressed, 3 * ExtractFrame::kInputBufferSize);
@@ -284,6 +286,36 @@ TEST(Unshrink, Statuses) {
         if (c.status == ZipNotSupported) {
             EXPECT_TRUE(sink.writes.empty());
         }
+    }
+}
+
+TEST(Unshrink, StopsAtTheFirstCodePastTheOutputLimit) {
+    // A member that decodes to more than its output limit allows: decoding
+    // stops at the code whose string would pass it. Then a member cut where
+    // the reader stands decodes to the bytes up to that code's string: past
+    // the limit, but by less than one string (the old window-sized buffer
+    // went on to its next flush).
+    const Bytes input = testkit::SampleText(100000, 12);
+    const testkit::Shrunk shrunk = testkit::ShrinkForTest(input);
+    const auto compressed = static_cast<int32_t>(shrunk.data.size());
+    for (const uint64_t limit : {0, 1, 1000, 20000}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        testkit::RecordingSink sink;
+        const auto stopped =
+            testkit::DecodeWith(Unshrink, shrunk.data,
+                                {0, compressed, static_cast<int32_t>(input.size()), limit}, sink);
+        EXPECT_EQ(stopped.status, ZipWriteError);
+        EXPECT_TRUE(stopped.overrun);
+        EXPECT_LE(sink.bytes.size(), limit);
+
+        testkit::RecordingSink cut;
+        const auto upToThere =
+            testkit::DecodeWith(Unshrink, shrunk.data,
+                                {0, static_cast<int32_t>((stopped.bitsConsumed + 7) / 8), 0}, cut);
+        EXPECT_EQ(upToThere.status, ZipOk);
+        EXPECT_GT(cut.bytes.size(), limit);
+        EXPECT_LT(cut.bytes.size(), limit + 8193);  // one string at most
+        EXPECT_TRUE(std::equal(cut.bytes.begin(), cut.bytes.end(), input.begin()));
     }
 }
 
