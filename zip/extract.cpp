@@ -258,7 +258,10 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
                        bool kernelCopy) {
     constexpr uint64_t kStep = uint64_t{1} << 20;
     constexpr size_t kBlock = ExtractFrame::kWindowSize;
+    constexpr size_t kReadBack = 256 * 1024;
     uint8_t* const buffer = frame.Window.get();
+    const std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[kReadBack]);
+    if (!readBack) return ZipWriteError;
     const auto total = static_cast<uint64_t>(frame.CompressedSize);
     uint64_t done = 0;  // copied and fed to the CRC-32
     while (done < total) {
@@ -295,19 +298,24 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
             }
             copied += n;
         }
-        for (size_t at = 0; at < copied;) {
-            const size_t n = std::min(copied - at, kBlock);
-            if (ReadAt(outputFd, static_cast<int64_t>(done + at), buffer, n) !=
-                static_cast<int64_t>(n)) {
+        // Read back a piece at a time, fed to the CRC-32 a block at a time.
+        for (size_t piece = 0; piece < copied;) {
+            const size_t length = std::min(copied - piece, kReadBack);
+            if (ReadAt(outputFd, static_cast<int64_t>(done + piece), readBack.get(), length) !=
+                static_cast<int64_t>(length)) {
                 return ZipWriteError;
             }
-            frame.CrcUpdate(buffer, n);
-            frame.BytesWritten += n;
-            at += n;
-            frame.BytesConsumed = static_cast<int32_t>(done + at);
-            frame.Pump();
-            frame.CheckAbort();
-            if (frame.AbortRequested) return ZipUserAbort;
+            for (size_t at = 0; at < length;) {
+                const size_t n = std::min(length - at, kBlock);
+                frame.CrcUpdate(readBack.get() + at, n);
+                frame.BytesWritten += n;
+                at += n;
+                frame.BytesConsumed = static_cast<int32_t>(done + piece + at);
+                frame.Pump();
+                frame.CheckAbort();
+                if (frame.AbortRequested) return ZipUserAbort;
+            }
+            piece += length;
         }
         done += copied;
         if (failure != ZipOk) return failure;
