@@ -30,7 +30,9 @@ namespace fmt = format;
 constexpr size_t kEndSearchBlock = 4096;  // the end record is sought back in blocks of this size
 constexpr size_t kMaxNameLength = 259;    // longer entry names are cut
 constexpr size_t kMaxPathLength = 259;    // longer destination paths are refused
-constexpr size_t kMaxMaskLength = 255;    // masks and names are matched on this many characters
+constexpr size_t kMaxMaskLength = 255;
+constexpr unsigned kMaxJobs = 256;  // more jobs are taken as this many    // masks and names are
+                                    // matched on this many characters
 // FindFirstLocalHeader looks at three quarters of this many first bytes.
 constexpr int64_t kLeadInSearchSpan = 262143;
 
@@ -460,7 +462,7 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
         return result;
     }
     DestinationFolder dest{folder, {}, {}};
-    if (jobs > 1) return ExtractInParallel(cursor, dest, mask, jobs);
+    if (jobs > 1) return ExtractInParallel(cursor, dest, mask, std::min(jobs, kMaxJobs));
     std::string target;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
@@ -561,7 +563,9 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
     ParallelRun run;
     std::deque<std::unique_ptr<Task>> queue;  // in directory order
     std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<Reader>> workers;
+    std::vector<std::unique_ptr<Reader>> workers;  // one per thread, each thread's own
+    threads.reserve(jobs);  // so that starting a thread is the last thing that can fail
+    workers.reserve(jobs);
 
     const auto work = [&run, &archive, &dest](Reader& worker) {
         FolderCache folders;
@@ -605,9 +609,8 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
                 auto worker =
                     std::make_unique<Reader>(ReaderHooks{{}, [&run] { return run.Abort.load(); }});
                 worker->kernelCopy_ = kernelCopy_;
-                Reader& ref = *worker;
-                threads.emplace_back(work, std::ref(ref));
                 workers.push_back(std::move(worker));
+                threads.emplace_back(work, std::ref(*workers.back()));
             } catch (const std::exception&) {
                 // No more threads: the ones there are take the work.
             }

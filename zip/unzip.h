@@ -265,7 +265,7 @@ class Reader {
     // already tells, else at the write that would pass it; the run stops
     // there.
     //
-    // jobs > 1 extracts up to that many members at once, each on a worker
+    // jobs > 1 extracts up to that many members (at most 256) at once, each on a worker
     // thread with a reader of its own; the calling thread reads the
     // directory, makes the checks above in directory order and puts the
     // finished files in place in that order. The result, the files and the
