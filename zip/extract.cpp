@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -216,7 +217,12 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
     tm.tm_isdst = -1;                              // whatever daylight saving held then
+    // mktime loads the time zone data into the C library's own state;
+    // readers on other threads take turns at it.
+    static std::mutex timeZone;
+    std::unique_lock lock(timeZone);
     const std::time_t time = std::mktime(&tm);
+    lock.unlock();
     cache.LastDosTime = dos;
     cache.LastUnixTime = time;
     return time;
