@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -538,6 +539,7 @@ struct Reader::ParallelRun {
         uint64_t Written = 0;
         MemberPlan Plan;
         PendingOutput Output;
+        std::exception_ptr Error;  // what the writing threw, thrown again in order
     };
 
     std::mutex Mutex;
@@ -576,8 +578,12 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
             Task* const task = run.Waiting.front();
             run.Waiting.pop_front();
             lock.unlock();
-            task->Status = worker.WriteMember(archive.Get(), dest.Fd.Get(), folders, task->Name,
-                                              task->Plan, task->Output, task->Written);
+            try {
+                task->Status = worker.WriteMember(archive.Get(), dest.Fd.Get(), folders, task->Name,
+                                                  task->Plan, task->Output, task->Written);
+            } catch (...) {
+                task->Error = std::current_exception();
+            }
             lock.lock();
             task->Done = true;
             run.TaskDone.notify_all();
@@ -648,6 +654,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
                 }
             }
         }
+        if (task.Error) std::rethrow_exception(task.Error);
         if (outputLeft_) *outputLeft_ += task.Reserved - task.Written;
         const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
         if (!Tally(result, status, task.Target, task.Attributes)) stopped = true;
