@@ -264,11 +264,11 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
                        bool kernelCopy) {
     constexpr uint64_t kStep = uint64_t{1} << 20;
     constexpr size_t kBlock = ExtractFrame::kWindowSize;
-    constexpr size_t kReadBack = 256 * 1024;
-    uint8_t* const buffer = frame.Window.get();
-    const std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[kReadBack]);
-    if (!readBack) return ZipWriteError;
     const auto total = static_cast<uint64_t>(frame.CompressedSize);
+    const auto readBackSize = static_cast<size_t>(std::min<uint64_t>(total, 256 * 1024));
+    uint8_t* const buffer = frame.Window.get();
+    const std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackSize]);
+    if (!readBack) return ZipWriteError;
     uint64_t done = 0;  // copied and fed to the CRC-32
     while (done < total) {
         const auto step = static_cast<size_t>(std::min(total - done, kStep));
@@ -306,7 +306,7 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
         }
         // Read back a piece at a time, fed to the CRC-32 a block at a time.
         for (size_t piece = 0; piece < copied;) {
-            const size_t length = std::min(copied - piece, kReadBack);
+            const size_t length = std::min(copied - piece, readBackSize);
             if (ReadAt(outputFd, static_cast<int64_t>(done + piece), readBack.get(), length) !=
                 static_cast<int64_t>(length)) {
                 return ZipWriteError;
