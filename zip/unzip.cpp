@@ -492,12 +492,13 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
 // members in flight form a queue in directory order; the calling thread
 // takes them from its front as they finish, puts them in place and counts
 // them exactly as the serial loop does. The queue is at most
-// kTasksPerWorker x jobs long, which bounds the memory (each planned member
-// holds its first read of the archive).
+// kTasksPerWorker x jobs (and kMaxWindow) long, which bounds the memory
+// (each planned member holds its first read of the archive, 4 KB).
 
 namespace {
 
-constexpr size_t kTasksPerWorker = 4;
+constexpr size_t kTasksPerWorker = 16;
+constexpr size_t kMaxWindow = 1024;  // tasks in flight, each with its first read
 
 // The folders and the file a member's path makes, as the file system sees
 // them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
@@ -545,7 +546,8 @@ struct Reader::ParallelRun {
     std::mutex Mutex;
     std::condition_variable WorkReady;
     std::condition_variable TaskDone;
-    std::deque<Task*> Waiting;  // planned, for the workers
+    std::deque<Task*> Waiting;      // planned, for the workers
+    const Task* Awaited = nullptr;  // the task the calling thread waits for
     bool Closing = false;
     std::atomic<bool> Abort{false};
 };
@@ -586,7 +588,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
             }
             lock.lock();
             task->Done = true;
-            run.TaskDone.notify_all();
+            if (task == run.Awaited) run.TaskDone.notify_one();
         }
     };
     // Stops and joins the workers, whichever way the run ends; the tasks
@@ -641,6 +643,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
         Task& task = *queue.front();
         {
             std::unique_lock lock(run.Mutex);
+            run.Awaited = &task;
             while (!task.Done) {
                 if (hooks_.Pump || hooks_.AbortKey) {
                     lock.unlock();
@@ -653,6 +656,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
                     run.TaskDone.wait(lock);
                 }
             }
+            run.Awaited = nullptr;
         }
         if (task.Error) std::rethrow_exception(task.Error);
         if (outputLeft_) *outputLeft_ += task.Reserved - task.Written;
@@ -671,6 +675,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
     std::unordered_map<std::string, int64_t> fileBy;
     std::unordered_map<std::string, int64_t> folderBy;
     const std::string& folder = dest.Path;
+    const size_t window = std::min<size_t>(kTasksPerWorker * jobs, kMaxWindow);
     int64_t next = 0;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
@@ -724,8 +729,12 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
             queue.push_back(std::move(task));
             if (stops) break;  // nothing after it is planned
         }
-        while (!stopped && queue.size() > kTasksPerWorker * jobs)
-            finishFront();
+        // A full queue is taken down to half at once: the calling thread then
+        // sleeps once per many members, not once per member.
+        if (queue.size() >= window) {
+            while (!stopped && queue.size() > window / 2)
+                finishFront();
+        }
         if (stopped) break;
     } while (DirFindNext(cursor) == ZipOk);
     while (!stopped && !queue.empty())
