@@ -499,6 +499,7 @@ namespace {
 
 constexpr size_t kTasksPerWorker = 16;
 constexpr size_t kMaxWindow = 1024;  // tasks in flight, each with its first read
+constexpr size_t kBatch = 8;         // tasks handed to the workers at once
 
 // The folders and the file a member's path makes, as the file system sees
 // them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
@@ -609,6 +610,22 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
         }
     } shutdown{run, threads};
 
+    // Planned tasks go to the workers kBatch at a time (and whenever the
+    // calling thread is about to wait): a worker then wakes once per batch,
+    // not once per member.
+    std::vector<Task*> batch;
+    const auto handOver = [&]() {
+        if (batch.empty()) return;
+        {
+            const std::lock_guard lock(run.Mutex);
+            run.Waiting.insert(run.Waiting.end(), batch.begin(), batch.end());
+        }
+        if (batch.size() > 1)
+            run.WorkReady.notify_all();
+        else
+            run.WorkReady.notify_one();
+        batch.clear();
+    };
     // Hands a planned task to the workers, starting one more while there are
     // fewer than jobs; without any, the task runs here.
     const auto dispatch = [&](Task& task) {
@@ -629,11 +646,8 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
             task.Done = true;
             return;
         }
-        {
-            const std::lock_guard lock(run.Mutex);
-            run.Waiting.push_back(&task);
-        }
-        run.WorkReady.notify_one();
+        batch.push_back(&task);
+        if (batch.size() >= kBatch) handOver();
     };
 
     bool stopped = false;
@@ -641,6 +655,7 @@ ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& de
     // the run stops.
     const auto finishFront = [&]() {
         Task& task = *queue.front();
+        handOver();
         {
             std::unique_lock lock(run.Mutex);
             run.Awaited = &task;
