@@ -11,6 +11,9 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,9 +31,8 @@ namespace {
 namespace fmt = format;
 
 constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
-// The first read of a member: its local header and whatever follows, up to
-// this many bytes.
-constexpr size_t kHeadReadSize = 4096;
+// Stored members from this size on are copied file to file (CopyStoredFile).
+constexpr uint32_t kKernelCopyMin = 64 * 1024;
 
 // Holds a reader's busy flag for one extraction and clears it on every way
 // out.
@@ -97,41 +99,54 @@ ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd&
     return IsSymlinkAt(parent.Get(), name) ? ZipUnsafePath : ZipWriteError;
 }
 
-// Walks the folders of a relative member path ('\' or '/' between names)
-// from base, making the missing ones. On ZipOk, folder is the last folder and
-// leaf the name after it ("" for a path that ends in a separator).
-ZipStatus WalkFolders(int base, std::string_view relative, UniqueFd& folder, std::string& leaf) {
-    folder = UniqueFd(::fcntl(base, F_DUPFD_CLOEXEC, 0));
-    if (!folder.IsOpen()) return ZipWriteError;
-    for (;;) {
-        const size_t stop = relative.find_first_of("\\/");
-        if (stop == std::string_view::npos) {
-            leaf.assign(relative);
-            return ZipOk;
-        }
-        const std::string name(relative.substr(0, stop));
-        relative.remove_prefix(stop + 1);
+// Walks the folders of a relative member path ('\\' or '/' between names)
+// from base, making the missing ones, or takes its last folder from the
+// cache. On ZipOk, folder is the last folder and leaf the name after it (""
+// for a path that ends in a separator).
+ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, SharedFd& folder,
+                      std::string& leaf) {
+    const size_t cut = relative.find_last_of("\\/");
+    leaf.assign(cut == std::string_view::npos ? relative : relative.substr(cut + 1));
+    const std::string key(cut == std::string_view::npos ? std::string_view()
+                                                        : relative.substr(0, cut));
+    if (const auto found = cache.Open.find(key); found != cache.Open.end()) {
+        folder = found->second;
+        return ZipOk;
+    }
+    UniqueFd walked(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    if (!walked.IsOpen()) return ZipWriteError;
+    std::string_view rest = key;
+    while (!rest.empty()) {
+        const size_t stop = rest.find_first_of("\\/");
+        const std::string name(rest.substr(0, stop));
+        rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
         if (name.empty() || name == ".") continue;
         UniqueFd next;
-        if (const ZipStatus status = EnterFolder(folder, name, next); status != ZipOk)
+        if (const ZipStatus status = EnterFolder(walked, name, next); status != ZipOk)
             return status;
-        folder = std::move(next);
+        walked = std::move(next);
     }
+    folder = std::make_shared<UniqueFd>(std::move(walked));
+    if (cache.Open.size() >= FolderCache::kMaxOpen) cache.Open.clear();
+    cache.Open.emplace(key, folder);
+    return ZipOk;
 }
 
+}  // namespace
+
 // The file a member is written to: a temporary file in its folder, renamed
-// to its name by Commit. Deleted unless committed, whichever way the
-// extraction ends.
+// to its name by Place. Deleted unless placed, whichever way the extraction
+// ends.
 class OutputFile {
   public:
-    OutputFile(UniqueFd folder, std::string name)
+    OutputFile(SharedFd folder, std::string name)
         : folder_(std::move(folder)), name_(std::move(name)) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() {
         if (created_ && !committed_) {
             file_.Reset();
-            ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+            ::unlinkat(folder_->Get(), temp_.c_str(), 0);
         }
     }
 
@@ -139,10 +154,14 @@ class OutputFile {
     bool Create() {
         static std::atomic<uint32_t> counter{0};
         for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
-            temp_ =
-                ".zipx-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-            file_ = UniqueFd(::openat(folder_.Get(), temp_.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            // The process id of the first call: after a fork the O_EXCL
+            // retry takes care of a name the parent uses.
+            static const std::string prefix = ".zipx-" + std::to_string(::getpid()) + "-";
+            temp_ = prefix + std::to_string(counter++) + ".part";
+            // Read as well as written: a stored member's CRC-32 is taken from
+            // what the file holds.
+            file_ = UniqueFd(::openat(folder_->Get(), temp_.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (!file_.IsOpen() && errno != EEXIST) break;
         }
         created_ = file_.IsOpen();
@@ -151,29 +170,39 @@ class OutputFile {
 
     int Fd() const { return file_.Get(); }
 
-    // Sets the last-write time, closes the file and puts it in place of its
-    // name. ZipUnsafePath when the name is a symlink (left as it is),
-    // ZipWriteError when stamping, closing or renaming fails.
-    ZipStatus Commit(std::time_t lastWrite) {
+    // Sets the last-write time and closes the file; ZipWriteError when
+    // either fails.
+    ZipStatus Finish(std::time_t lastWrite) {
         const timespec times[2] = {{0, UTIME_OMIT}, {lastWrite, 0}};
         const bool stamped = ::futimens(file_.Get(), times) == 0;
         const bool closed = file_.Reset();
-        if (!stamped || !closed) return ZipWriteError;
-        if (IsSymlinkAt(folder_.Get(), name_)) return ZipUnsafePath;
-        if (::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), name_.c_str()) != 0)
+        return stamped && closed ? ZipOk : ZipWriteError;
+    }
+
+    // Puts the finished file in place of its name. ZipUnsafePath when the
+    // name is a symlink (left as it is), ZipWriteError when renaming fails.
+    ZipStatus Place() {
+        if (IsSymlinkAt(folder_->Get(), name_)) return ZipUnsafePath;
+        if (::renameat(folder_->Get(), temp_.c_str(), folder_->Get(), name_.c_str()) != 0)
             return ZipWriteError;  // a folder of that name, for one
         committed_ = true;
         return ZipOk;
     }
 
   private:
-    UniqueFd folder_;
+    SharedFd folder_;
     std::string name_;
     std::string temp_;
     UniqueFd file_;
     bool created_ = false;
     bool committed_ = false;
 };
+
+void OutputFileDeleter::operator()(OutputFile* file) const noexcept {
+    delete file;
+}
+
+namespace {
 
 // A DOS date/time (date in the high 16 bits) read as local time. The last
 // conversion is kept in the reader's cache.
@@ -188,7 +217,12 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
     tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
     tm.tm_sec = static_cast<int>(dos & 0x1F) * 2;  // stored in two-second steps
     tm.tm_isdst = -1;                              // whatever daylight saving held then
+    // mktime loads the time zone data into the C library's own state;
+    // readers on other threads take turns at it.
+    static std::mutex timeZone;
+    std::unique_lock lock(timeZone);
     const std::time_t time = std::mktime(&tm);
+    lock.unlock();
     cache.LastDosTime = dos;
     cache.LastUnixTime = time;
     return time;
@@ -217,6 +251,84 @@ std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t c
     return fmt::Load32(bytes + 4);
 }
 
+// Method 0 of a member of kKernelCopyMin bytes and more, from the archive
+// file to the output file. The kernel copies the data (copy_file_range) a
+// step at a time while it offers to; where it does not (another file
+// system, no such call, a file it will not copy) or stops short, the rest
+// is read and written here through the window. Either way exactly
+// CompressedSize bytes are written, and the CRC-32 is taken from what the
+// output file holds, read back block by block from its pages just written;
+// the pump and the abort key are served after each block of the window's
+// size, as CopyStored serves them. The statuses are CopyStored's.
+int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
+                       bool kernelCopy) {
+    constexpr uint64_t kStep = uint64_t{1} << 20;
+    constexpr size_t kBlock = ExtractFrame::kWindowSize;
+    const auto total = static_cast<uint64_t>(frame.CompressedSize);
+    const auto readBackSize = static_cast<size_t>(std::min<uint64_t>(total, 256 * 1024));
+    uint8_t* const buffer = frame.Window.get();
+    const std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackSize]);
+    if (!readBack) return ZipWriteError;
+    uint64_t done = 0;  // copied and fed to the CRC-32
+    while (done < total) {
+        const auto step = static_cast<size_t>(std::min(total - done, kStep));
+        if (step > frame.OutputLimit - frame.BytesWritten) {
+            frame.OutputOverrun = true;
+            return ZipWriteError;
+        }
+        size_t copied = 0;
+        while (kernelCopy && copied < step) {
+            off64_t in = dataOffset + static_cast<off64_t>(done + copied);
+            off64_t out = static_cast<off64_t>(done + copied);
+            const ssize_t n = ::copy_file_range(archiveFd, &in, outputFd, &out, step - copied, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // EXDEV, ENOSYS, EINVAL, EOPNOTSUPP, an archive that ends
+                // early, or a failure only read and write can tell apart.
+                kernelCopy = false;
+                break;
+            }
+            copied += static_cast<size_t>(n);
+        }
+        int32_t failure = ZipOk;
+        while (copied < step) {
+            const size_t n = std::min(step - copied, kBlock);
+            const auto at = static_cast<int64_t>(done + copied);
+            if (ReadAt(archiveFd, dataOffset + at, buffer, n) != static_cast<int64_t>(n)) {
+                failure = ZipReadError;
+                break;
+            }
+            if (!WriteAt(outputFd, at, buffer, n)) {
+                failure = ZipWriteError;
+                break;
+            }
+            copied += n;
+        }
+        // Read back a piece at a time, fed to the CRC-32 a block at a time.
+        for (size_t piece = 0; piece < copied;) {
+            const size_t length = std::min(copied - piece, readBackSize);
+            if (ReadAt(outputFd, static_cast<int64_t>(done + piece), readBack.get(), length) !=
+                static_cast<int64_t>(length)) {
+                return ZipWriteError;
+            }
+            for (size_t at = 0; at < length;) {
+                const size_t n = std::min(length - at, kBlock);
+                frame.CrcUpdate(readBack.get() + at, n);
+                frame.BytesWritten += n;
+                at += n;
+                frame.BytesConsumed = static_cast<int32_t>(done + piece + at);
+                frame.Pump();
+                frame.CheckAbort();
+                if (frame.AbortRequested) return ZipUserAbort;
+            }
+            piece += length;
+        }
+        done += copied;
+        if (failure != ZipOk) return failure;
+    }
+    return ZipOk;
+}
+
 }  // namespace
 
 // The member at headerOffset, once Busy is held, written to relativePath
@@ -224,10 +336,30 @@ std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t c
 ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
                                     std::string_view relativePath, int64_t headerOffset,
                                     const std::optional<DirectorySizes>& directory) {
+    // The plan holds the first read of the member: on the heap, the stack of
+    // a pumped host stays small.
+    const auto plan = std::make_unique<MemberPlan>();
+    if (const ZipStatus status =
+            PlanMember(archiveFd, dest, headerOffset, directory, relativePath, *plan);
+        status != ZipOk) {
+        return status;
+    }
+    PendingOutput output;
+    uint64_t written = 0;
+    const ZipStatus status =
+        WriteMember(archiveFd, dest.Fd.Get(), dest.Folders, relativePath, *plan, output, written);
+    if (outputLeft_) *outputLeft_ -= written;  // kept or not, it was written
+    if (status != ZipOk) return status;        // the output goes with OutputFile
+    return PlaceOutput(output);
+}
+
+ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t headerOffset,
+                             const std::optional<DirectorySizes>& directory,
+                             std::string_view relativePath, MemberPlan& plan) {
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     // One read brings the local header and, for a small member, its data.
-    uint8_t head[kHeadReadSize];
-    const int64_t headBytes = ReadAt(archiveFd, headerOffset, head, sizeof head);
+    uint8_t* const head = plan.Head;
+    const int64_t headBytes = ReadAt(archiveFd, headerOffset, head, kHeadSize);
     if (headBytes < static_cast<int64_t>(fmt::kLocalHeaderSize) ||
         !fmt::HasSignature(head, fmt::kLocalHeaderSignature)) {
         return ZipFormatError;
@@ -235,7 +367,6 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
     const uint8_t* const header = head;
     const uint16_t flags = fmt::Load16(header + fmt::kLocalFlags);
     const uint16_t method = fmt::Load16(header + fmt::kLocalMethod);
-    const uint32_t dosTime = fmt::Load32(header + fmt::kLocalDosTime);
     const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
                                fmt::Load16(header + fmt::kLocalNameLength) +
                                fmt::Load16(header + fmt::kLocalExtraLength);
@@ -282,54 +413,79 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
             return ZipOverlapError;
     }
 
-    const Decoder decoder = DecoderFor(method);
     const bool folderOnly =
         relativePath.empty() || relativePath.ends_with('\\') || relativePath.ends_with('/');
-    if (!folderOnly && decoder == nullptr) return ZipNotSupported;
-
+    if (!folderOnly && DecoderFor(method) == nullptr) return ZipNotSupported;
     if (const ZipStatus status = dest.Open(); status != ZipOk) return status;
-    UniqueFd folder;
+
+    plan.HeaderOffset = headerOffset;
+    plan.DataOffset = dataOffset;
+    plan.HeadBytes = headBytes;
+    plan.ExpectedCrc = expectedCrc;
+    plan.CompressedSize = compressedSize;
+    plan.UncompressedSize = uncompressedSize;
+    plan.DosTime = fmt::Load32(header + fmt::kLocalDosTime);
+    plan.Flags = flags;
+    plan.Method = method;
+    plan.HasDescriptor = hasDescriptor;
+    plan.SizesKnown = sizesKnown;
+    plan.FolderOnly = folderOnly;
+    plan.OutputLimit = sizesKnown ? uncompressedSize : UINT64_MAX;
+    if (outputLeft_) plan.OutputLimit = std::min(plan.OutputLimit, *outputLeft_);
+    return ZipOk;
+}
+
+ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
+                              std::string_view relativePath, const MemberPlan& plan,
+                              PendingOutput& output, uint64_t& written) {
+    written = 0;
+    SharedFd folder;
     std::string leaf;
-    if (const ZipStatus status = WalkFolders(dest.Fd.Get(), relativePath, folder, leaf);
+    if (const ZipStatus status = WalkFolders(destFd, folders, relativePath, folder, leaf);
         status != ZipOk) {
         return status;
     }
-    if (folderOnly) return ZipOk;  // a directory member: folders only
+    if (plan.FolderOnly) return ZipOk;  // a directory member: folders only
     if (leaf == "." || leaf == "..") return ZipWriteError;
-    OutputFile output(std::move(folder), leaf);
-    if (!output.Create()) return ZipWriteError;
+    PendingOutput file(new OutputFile(std::move(folder), leaf));
+    if (!file->Create()) return ZipWriteError;
+    const int64_t headBytes = plan.HeadBytes;
     const auto dataInHead = static_cast<size_t>(
-        std::clamp<int64_t>(headBytes - (dataOffset - headerOffset), 0, headBytes));
-    FileSource source(archiveFd, dataOffset,
-                      std::span<const uint8_t>(head + headBytes - dataInHead, dataInHead));
-    FileSink sink(output.Fd());
+        std::clamp<int64_t>(headBytes - (plan.DataOffset - plan.HeaderOffset), 0, headBytes));
+    FileSource source(archiveFd, plan.DataOffset,
+                      std::span<const uint8_t>(plan.Head + headBytes - dataInHead, dataInHead));
+    FileSink sink(file->Fd());
     ExtractFrame frame(source, sink);
     frame.Hooks = &hooks_;
     frame.Cache = &cache_;
-    frame.CompressedSize = static_cast<int32_t>(compressedSize);
-    frame.UncompressedSize = static_cast<int32_t>(uncompressedSize);
-    frame.GeneralFlags = flags;
-    if (sizesKnown) frame.OutputLimit = uncompressedSize;
-    if (outputLeft_) frame.OutputLimit = std::min(frame.OutputLimit, *outputLeft_);
+    frame.CompressedSize = static_cast<int32_t>(plan.CompressedSize);
+    frame.UncompressedSize = static_cast<int32_t>(plan.UncompressedSize);
+    frame.GeneralFlags = plan.Flags;
+    frame.OutputLimit = plan.OutputLimit;
     frame.Pump();
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
-    const ZipStatus result = StatusFromDecoder(decoder(frame));
+    const bool copyFile = plan.Method == fmt::kMethodStored && plan.SizesKnown &&
+                          plan.CompressedSize >= kKernelCopyMin;
+    const ZipStatus result = StatusFromDecoder(
+        copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset, file->Fd(), kernelCopy_)
+                 : DecoderFor(plan.Method)(frame));
     const uint32_t crc = ~frame.CrcRegister;
-    if (outputLeft_) *outputLeft_ -= frame.BytesWritten;  // kept or not, it was written
+    written = frame.BytesWritten;
     // Past the limit (a member without declared sizes), or past the declared
     // size: the decoder stopped at the refused write.
-    if (frame.OutputOverrun) return sizesKnown ? ZipSizeError : ZipOutputLimit;
-    // The member's own data (within the archive, as checked above) ended
+    if (frame.OutputOverrun) return plan.SizesKnown ? ZipSizeError : ZipOutputLimit;
+    // The member's own data (within the archive, as checked before) ended
     // before the decoder was done: they do not give the declared size.
-    if (result == ZipReadError && sizesKnown && frame.InputExhausted) return ZipSizeError;
+    if (result == ZipReadError && plan.SizesKnown && frame.InputExhausted) return ZipSizeError;
     if (result != ZipOk) return result;  // the output goes with OutputFile
-    if (sizesKnown && frame.BytesWritten != uncompressedSize) return ZipSizeError;
-    if (hasDescriptor) {
-        if (sizesKnown) {
+    if (plan.SizesKnown && frame.BytesWritten != plan.UncompressedSize) return ZipSizeError;
+    uint32_t expectedCrc = plan.ExpectedCrc;
+    if (plan.HasDescriptor) {
+        if (plan.SizesKnown) {
             const auto descriptorCrc =
-                ReadDescriptorCrcAt(archiveFd, dataOffset + int64_t{compressedSize}, crc);
+                ReadDescriptorCrcAt(archiveFd, plan.DataOffset + int64_t{plan.CompressedSize}, crc);
             if (!descriptorCrc) return ZipReadError;
             expectedCrc = *descriptorCrc;
         } else {
@@ -337,7 +493,17 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
         }
     }
     if (crc != expectedCrc) return ZipCrcError;
-    return output.Commit(DosTimeToUnix(dosTime, cache_));
+    if (const ZipStatus status = file->Finish(DosTimeToUnix(plan.DosTime, cache_));
+        status != ZipOk) {
+        return status;
+    }
+    output = std::move(file);
+    return ZipOk;
+}
+
+ZipStatus Reader::PlaceOutput(PendingOutput& output) {
+    if (!output) return ZipOk;  // a directory member
+    return output->Place();
 }
 
 bool HasDecoder(uint16_t method) {
@@ -379,8 +545,8 @@ ZipStatus Reader::ExtractToPath(int archiveFd, std::string_view destPath, int64_
     // The last name; a trailing separator (a directory member) stays with it.
     const size_t cut =
         dest.size() > 1 ? dest.find_last_of('\\', dest.size() - 2) : std::string::npos;
-    DestinationFolder base{cut == std::string::npos ? std::string(".") : dest.substr(0, cut + 1),
-                           {}};
+    DestinationFolder base{
+        cut == std::string::npos ? std::string(".") : dest.substr(0, cut + 1), {}, {}};
     const std::string relative = cut == std::string::npos ? dest : dest.substr(cut + 1);
     return ExtractOpenMember(archiveFd, base, relative, headerOffset, directory);
 }

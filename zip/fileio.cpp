@@ -53,6 +53,21 @@ int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
     return static_cast<int64_t>(done);
 }
 
+bool WriteAt(int fd, int64_t offset, const uint8_t* data, size_t count) {
+    if (offset < 0) return false;
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd, data, count, offset);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return false;  // an error, or a device that takes nothing
+        }
+        data += n;
+        offset += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 int64_t FileSource::Read(uint8_t* buffer, size_t count) {
     const size_t early = std::min(count, ahead_.size());
     if (early > 0) {

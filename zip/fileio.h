@@ -53,6 +53,10 @@ UniqueFd OpenForReading(const std::filesystem::path& path);
 // the file. Returns the number read, or -1 on an error or a negative offset.
 int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count);
 
+// Writes all count bytes at offset, retrying short writes; false on an
+// error.
+bool WriteAt(int fd, int64_t offset, const uint8_t* data, size_t count);
+
 // The archive from a given offset on, read through pread. Bytes from that
 // offset that were read already (with the local header in front of them)
 // can be handed in: they are served first, which saves a read for a small

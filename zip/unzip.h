@@ -36,9 +36,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -196,11 +198,23 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // --- The reader -------------------------------------------------------------
 
+// The folders below a destination that members of a run were written into,
+// by their relative path, kept open (as walked: without following a
+// symlink) to spare the members after them the walk. At most kMaxOpen.
+// A folder's descriptor is shared by the cache and the files waiting in
+// that folder to be put in place; it closes with the last of them.
+using SharedFd = std::shared_ptr<const UniqueFd>;
+struct FolderCache {
+    static constexpr size_t kMaxOpen = 32;
+    std::unordered_map<std::string, SharedFd> Open;  // "" is the destination itself
+};
+
 // The folder members are written into: made (following symlinks, as the
 // caller chose it) and opened when the first member needs it.
 struct DestinationFolder {
     std::string Path;  // reader path
     UniqueFd Fd;
+    FolderCache Folders;  // of a serial run
     ZipStatus Open();
 };
 
@@ -209,6 +223,14 @@ struct DirectorySizes {
     uint32_t Compressed = 0;
     uint32_t Uncompressed = 0;
 };
+
+// A member's file written under its temporary name, waiting to be put in
+// place (extract.cpp); deleted with its file unless it was.
+class OutputFile;
+struct OutputFileDeleter {
+    void operator()(OutputFile* file) const noexcept;
+};
+using PendingOutput = std::unique_ptr<OutputFile, OutputFileDeleter>;
 
 // Extracts members. Owns what extractions keep between calls (hooks, busy
 // flag, caches); see "State" above. Not copyable.
@@ -242,9 +264,32 @@ class Reader {
     // ZipOutputLimit, before anything is written when its declared size
     // already tells, else at the write that would pass it; the run stops
     // there.
+    //
+    // jobs > 1 extracts up to that many members (at most 256) at once, each on a worker
+    // thread with a reader of its own; the calling thread reads the
+    // directory, makes the checks above in directory order and puts the
+    // finished files in place in that order. The result, the files and the
+    // failures are those of a serial run (jobs 1):
+    //   * a member is put in place (renamed over an existing file, counted)
+    //     only after every member before it was, and the run stops at the
+    //     same member; the files later members had written by then are
+    //     deleted;
+    //   * members whose paths meet (the same file name, or a file where
+    //     another member needs a folder) run one after the other, in
+    //     directory order;
+    //   * the output cap holds each running member's declared size in
+    //     reserve; a member that does not fit beside those waits until
+    //     every member before it is done and is then judged on the bytes
+    //     actually written, as in a serial run.
+    // The one difference: a member that fails while its data are read
+    // (ZipReadError, as when the archive shrinks during the run, or
+    // ZipUserAbort) can leave the empty folders that members after it made.
+    // The hooks run on the calling thread: the pump while it waits, the
+    // abort key polled there and passed on to the workers.
     ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
                                   std::string_view mask,
-                                  std::optional<uint64_t> maxOutputBytes = std::nullopt);
+                                  std::optional<uint64_t> maxOutputBytes = std::nullopt,
+                                  unsigned jobs = 1);
 
     // Writes the member whose local header stands at headerOffset in the
     // archive to destPath. A destPath ending in '\' or '/' names a directory
@@ -272,7 +317,53 @@ class Reader {
     ZipStatus ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
                             std::optional<DirectorySizes> directory = std::nullopt);
 
+    // Stored members of 64 KB and more are copied by the kernel
+    // (copy_file_range) where it can, else read and written; the CRC-32 is
+    // always computed, from what the output file holds. false forces the
+    // read/write copy (for tests and benchmarks).
+    void SetKernelCopy(bool enabled) { kernelCopy_ = enabled; }
+
+    // The first read of a member: its local header and whatever follows.
+    static constexpr size_t kHeadSize = 4096;
+
   private:
+    // What the checks made before anything is written found out about a
+    // member (PlanMember).
+    struct MemberPlan {
+        int64_t HeaderOffset = 0;
+        int64_t DataOffset = 0;
+        int64_t HeadBytes = 0;  // read into Head
+        uint32_t ExpectedCrc = 0;
+        uint32_t CompressedSize = 0;
+        uint32_t UncompressedSize = 0;
+        uint32_t DosTime = 0;
+        uint16_t Flags = 0;
+        uint16_t Method = 0;
+        bool HasDescriptor = false;
+        bool SizesKnown = true;
+        bool FolderOnly = false;
+        uint64_t OutputLimit = UINT64_MAX;  // the most the member may write
+        uint8_t Head[kHeadSize];
+    };
+    struct ParallelRun;
+
+    // A member's extraction in three steps; ExtractOpenMember runs them in a
+    // row. PlanMember reads the local header, makes every check that needs
+    // no output (claiming the member's archive range and checking the
+    // output cap) and opens the destination folder. WriteMember makes the
+    // folders and writes, checks and stamps the file under its temporary
+    // name (written: the bytes decoded, kept or not). PlaceOutput renames
+    // it to its name.
+    ZipStatus PlanMember(int archiveFd, DestinationFolder& dest, int64_t headerOffset,
+                         const std::optional<DirectorySizes>& directory,
+                         std::string_view relativePath, MemberPlan& plan);
+    ZipStatus WriteMember(int archiveFd, int destFd, FolderCache& folders,
+                          std::string_view relativePath, const MemberPlan& plan,
+                          PendingOutput& output, uint64_t& written);
+    static ZipStatus PlaceOutput(PendingOutput& output);
+    ExtractResult ExtractInParallel(DirCursor& cursor, DestinationFolder& dest,
+                                    std::string_view mask, unsigned jobs);
+
     ZipStatus ExtractToPath(int archiveFd, std::string_view destPath, int64_t headerOffset,
                             const std::optional<DirectorySizes>& directory);
     ZipStatus ExtractInto(int archiveFd, DestinationFolder& dest, std::string_view relativePath,
@@ -288,12 +379,14 @@ class Reader {
     // members met so far (local header to the end of the data), disjoint.
     std::map<int64_t, int64_t>* claimed_ = nullptr;
     DecoderCache cache_;
+    bool kernelCopy_ = true;
 };
 
 // Shorthands that run one call on a reader of their own, without hooks.
 ExtractResult ExtractMatching(std::string_view archivePath, std::string_view destFolder,
                               std::string_view mask,
-                              std::optional<uint64_t> maxOutputBytes = std::nullopt);
+                              std::optional<uint64_t> maxOutputBytes = std::nullopt,
+                              unsigned jobs = 1);
 ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
                         int64_t headerOffset);
 

@@ -2,20 +2,27 @@
 //
 //   zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
 //                                    name, size, compressed size, method, ratio
-//   zipx extract [--max-size BYTES] ARCHIVE DEST [MASK]
+//   zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
 //                                    prints the count, or "<status> <name>";
-//                                    with --max-size, the run stops before it
-//                                    writes more than BYTES (ZipOutputLimit)
+//                                    -j: N members at once (default: the number
+//                                    of processors), with the results of one at
+//                                    a time; with --max-size, the run stops
+//                                    before it writes more than BYTES
+//                                    (ZipOutputLimit)
 //
 // No mask means every member. Exit status: 0 on success, 1 when the reader
 // reports a failure, 2 for a wrong command line.
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "unzip.h"
 
@@ -24,7 +31,7 @@ namespace {
 int Usage() {
     std::fputs(
         "usage: zipx list ARCHIVE [MASK]\n"
-        "       zipx extract [--max-size BYTES] ARCHIVE DEST [MASK]\n",
+        "       zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n",
         stderr);
     return 2;
 }
@@ -55,9 +62,27 @@ std::optional<uint64_t> ParseBytes(std::string_view text) {
     return value;
 }
 
+// A number of jobs: 1 to kMaxJobs.
+constexpr uint64_t kMaxJobs = 256;
+std::optional<unsigned> ParseJobs(std::string_view text) {
+    const std::optional<uint64_t> jobs = ParseBytes(text);
+    if (!jobs || *jobs == 0 || *jobs > kMaxJobs) return std::nullopt;
+    return static_cast<unsigned>(*jobs);
+}
+
+// The processors this process may run on.
+unsigned Processors() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int Extract(const char* archive, const char* dest, const char* mask,
-            std::optional<uint64_t> maxSize) {
-    const zip::ExtractResult result = zip::ExtractMatching(archive, dest, mask, maxSize);
+            std::optional<uint64_t> maxSize, unsigned jobs) {
+    const zip::ExtractResult result = zip::ExtractMatching(archive, dest, mask, maxSize, jobs);
     if (result.Status != zip::ZipOk) {
         std::printf("%d %s\n", static_cast<int>(result.Status), zip::StatusName(result.Status));
         return 1;
@@ -77,16 +102,27 @@ int main(int argc, char** argv) {
         return List(argv[2], argc == 4 ? argv[3] : "");
     }
     if (command == "extract") {
-        int first = 2;  // of ARCHIVE DEST [MASK]
+        int first = 2;  // of ARCHIVE DEST [MASK], after the options
         std::optional<uint64_t> maxSize;
-        if (argc > 3 && std::string_view(argv[2]) == "--max-size") {
-            maxSize = ParseBytes(argv[3]);
-            if (!maxSize) return Usage();
-            first = 4;
+        std::optional<unsigned> jobs;
+        while (argc > first + 1) {
+            const std::string_view option = argv[first];
+            if (option == "--max-size" && !maxSize) {
+                maxSize = ParseBytes(argv[first + 1]);
+                if (!maxSize) return Usage();
+            } else if (option == "-j" && !jobs) {
+                jobs = ParseJobs(argv[first + 1]);
+                if (!jobs) return Usage();
+            } else {
+                break;
+            }
+            first += 2;
         }
         const int left = argc - first;
-        if (left == 2 || left == 3)
-            return Extract(argv[first], argv[first + 1], left == 3 ? argv[first + 2] : "", maxSize);
+        if (left == 2 || left == 3) {
+            return Extract(argv[first], argv[first + 1], left == 3 ? argv[first + 2] : "", maxSize,
+                           jobs.value_or(Processors()));
+        }
     }
     return Usage();
 }

@@ -1,0 +1,289 @@
+// Extraction on worker threads (ExtractMatching with jobs > 1, zipx -j)
+// against the serial run, and the file-to-file copy of stored members
+// against the read/write copy.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "unzip.h"
+#include "zip_test_support.h"
+
+namespace zip {
+namespace {
+
+using namespace zip::testing;
+namespace fs = std::filesystem;
+
+// Everything a run leaves under a folder: each path with its kind and mode,
+// and a file's time, size and CRC-32.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> items;
+    if (!fs::exists(root)) return items;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(item.path().c_str(), &st), 0);
+        // A folder's time is when it last changed; a file's, its member's.
+        std::string what = std::to_string(st.st_mode);
+        if (S_ISREG(st.st_mode)) {
+            const Bytes bytes = ReadFile(item.path());
+            what += " time " + std::to_string(st.st_mtime) + " size " +
+                    std::to_string(bytes.size()) + " crc " + std::to_string(CrcOf(bytes));
+        }
+        items[fs::relative(item.path(), root).generic_string()] = what;
+    }
+    return items;
+}
+
+// A payload that differs from member to member.
+std::string Text(int seed, size_t size) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(seed) * 13 + i / 97) % 26);
+    return text;
+}
+
+Entry Corrupted(Entry e) {
+    e.payload[e.payload.size() / 2] ^= 0x55;
+    return e;
+}
+
+Entry ReadOnly(Entry e) {
+    e.externalAttributes = 0x01;
+    return e;
+}
+
+// Deflated data that give fewer bytes than the entry declares: the member
+// fails with ZipSizeError after writing them.
+Entry ShortDeflated(std::string name, size_t given, uint32_t declared) {
+    Entry e = Entry::Deflated(std::move(name), Text(1, given));
+    e.size = declared;
+    return e;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    std::optional<uint64_t> cap;
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    {
+        Case many{"many members in folders", {}, {}};
+        for (int i = 0; i < 120; ++i) {
+            const std::string name = "d" + std::to_string(i % 7) + "/s" + std::to_string(i % 3) +
+                                     "/f" + std::to_string(i);
+            many.entries.push_back(i % 2 == 0 ? Entry::Stored(name, Text(i, 100 + 37 * i))
+                                              : Entry::Deflated(name, Text(i, 3000 + i)));
+        }
+        many.entries.push_back(ReadOnly(Entry::Stored("d1/readonly", "kept")));
+        many.entries.push_back(Entry::Stored("empty/", ""));
+        cases.push_back(std::move(many));
+    }
+    cases.push_back(
+        {"the same name again, and failures between",
+         {Entry::Stored("x", "first"), Entry::Deflated("y", Text(2, 5000)),
+          Entry::Deflated("x", Text(3, 4000)), Corrupted(Entry::Stored("y", Text(4, 9))),
+          Entry::Stored("x", "third"), Entry::Stored("../out", "no"), Entry::Stored("x", "last")},
+         {}});
+    cases.push_back(
+        {"a file where a folder is needed, and the other way round",
+         {Entry::Stored("a", "file a"), Entry::Stored("a/b", "below a file"),
+          Entry::Stored("c/d", "in c"), Entry::Stored("c", "over a folder"),
+          Entry::Stored("e/", ""), Entry::Stored("e", "over e/"), Entry::Stored("f", "file f"),
+          Entry::Stored("f/", ""), Entry::Stored("g/./h", "g"), Entry::Stored("g//h", "g again")},
+         {}});
+    {
+        Case overlap{"two entries for one member", {}, {}};
+        overlap.entries = {Entry::Stored("one", Text(5, 300)), Entry::Stored("two", Text(6, 300))};
+        overlap.entries[1].recordedOffset = 0;
+        overlap.entries.push_back(Entry::Stored("three", "3"));
+        cases.push_back(std::move(overlap));
+    }
+    {
+        Case stop{"a member that stops the run, many after it", {}, {}};
+        for (int i = 0; i < 30; ++i)
+            stop.entries.push_back(Entry::Deflated("before/" + std::to_string(i), Text(i, 2000)));
+        Entry bad = Entry::Stored("bad", "x");
+        bad.localSignature = 0x04034B51;
+        stop.entries.push_back(bad);
+        for (int i = 0; i < 30; ++i)
+            stop.entries.push_back(Entry::Deflated("after/" + std::to_string(i), Text(i, 2000)));
+        cases.push_back(std::move(stop));
+    }
+    // Caps: the first member writes 500 of the 1000 bytes it declares.
+    const std::vector<Entry> capped = {ShortDeflated("short", 500, 1000),
+                                       Entry::Stored("b", Text(7, 600)),
+                                       Entry::Deflated("c", Text(8, 300)), Entry::Stored("d", "1")};
+    for (const uint64_t cap : {0u, 499u, 500u, 1099u, 1100u, 1399u, 1400u, 1401u, 2000u})
+        cases.push_back({"output cap", capped, cap});
+    {
+        Case bigStored{"large stored members with a cap between them", {}, 700000};
+        for (int i = 0; i < 4; ++i)
+            bigStored.entries.push_back(Entry::Stored("big" + std::to_string(i), Text(i, 300000)));
+        bigStored.entries.push_back(Corrupted(Entry::Stored("corrupt", Text(9, 200000))));
+        cases.push_back(std::move(bigStored));
+    }
+    return cases;
+}
+
+class ParallelTest : public TempDirTest {};
+
+TEST_F(ParallelTest, WorkersGiveWhatTheSerialRunGives) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name + (c.cap ? " " + std::to_string(*c.cap) : ""));
+        const std::string archive = Save(BuildArchive(c.entries));
+        const ExtractResult serial =
+            ExtractMatching(archive, (root / "serial").string(), "", c.cap, 1);
+        for (const unsigned jobs : {2u, 4u, 16u}) {
+            SCOPED_TRACE(jobs);
+            const fs::path dest = root / ("jobs" + std::to_string(jobs));
+            const ExtractResult parallel = ExtractMatching(archive, dest.string(), "", c.cap, jobs);
+            EXPECT_EQ(parallel.Status, serial.Status);
+            EXPECT_EQ(parallel.Extracted, serial.Extracted);
+            EXPECT_EQ(parallel.Failed, serial.Failed);
+            EXPECT_EQ(parallel.LastFailure, serial.LastFailure);
+            EXPECT_EQ(Snapshot(dest), Snapshot(root / "serial"));
+            std::error_code ignored;
+            fs::permissions(dest, fs::perms::owner_all, fs::perm_options::add, ignored);
+            fs::remove_all(dest);
+        }
+        fs::remove_all(root / "serial");
+    }
+}
+
+// The figures the cases above depend on, so that they cannot pass by both
+// runs doing nothing.
+TEST_F(ParallelTest, TheCasesShowWhatTheyAreAbout) {
+    const auto run = [&](const std::vector<Entry>& entries, std::optional<uint64_t> cap) {
+        const std::string archive = Save(BuildArchive(entries));
+        fs::remove_all(root / "out");
+        return ExtractMatching(archive, (root / "out").string(), "", cap, 4);
+    };
+    const std::vector<Case> cases = Cases();
+    ExtractResult r = run(cases[1].entries, {});
+    EXPECT_EQ(r.Extracted, 5);
+    EXPECT_EQ(ReadFile(root / "out/x"), ToBytes("last"));
+    EXPECT_EQ(ReadFile(root / "out/y"), ToBytes(Text(2, 5000)));
+    r = run(cases[2].entries, {});
+    EXPECT_EQ(ReadFile(root / "out/a"), ToBytes("file a"));
+    EXPECT_TRUE(fs::is_directory(root / "out/c"));
+    EXPECT_EQ(r.Failed, 4);  // a/b, c, e, f/
+    r = run(cases[4].entries, {});
+    EXPECT_EQ(r.Status, ZipFormatError);
+    EXPECT_EQ(r.Extracted, 30);
+    EXPECT_FALSE(fs::exists(root / "out/after"));
+    // 1400 fits b and c beside the 500 bytes the short member wrote, not
+    // beside the 1000 it declared.
+    r = run(cases[5].entries, 1400);
+    EXPECT_EQ(r.Status, ZipOutputLimit);
+    EXPECT_EQ(r.Extracted, 2);
+    EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"b", "c"}));
+}
+
+// --- Stored members: the kernel's copy and the read/write copy ------------------
+
+TEST_F(ParallelTest, KernelCopyAndReadWriteCopyAgree) {
+    const std::string large = Text(11, 1500000);  // more than one copy step
+    Entry truncated = Entry::Stored("cut", Text(12, 100000));
+    truncated.payload.resize(100000 - 100);  // the data end early: the copy takes in the directory
+    truncated.localCompressedSize = 100000;
+    truncated.directoryCompressedSize = 100000;
+    const std::vector<Entry> entries = {
+        Entry::Stored("large", large), Corrupted(Entry::Stored("corrupt", Text(13, 300000))),
+        Entry::Stored("small", "small"), Entry::Stored("next", Text(14, 70000)), truncated};
+    const std::string archive = Save(BuildArchive(entries));
+    std::map<std::string, std::string> snapshots[2];
+    ExtractResult results[2];
+    for (const bool kernel : {true, false}) {
+        Reader reader;
+        reader.SetKernelCopy(kernel);
+        const fs::path dest = root / (kernel ? "kernel" : "readwrite");
+        results[kernel] = reader.ExtractMatching(archive, dest.string(), "");
+        snapshots[kernel] = Snapshot(dest);
+        // The same member on its own.
+        EXPECT_EQ(
+            reader.ExtractMember(archive, (dest / "alone").string(),
+                                 static_cast<int64_t>(LocalHeaderOffset(BuildArchive(entries), 4))),
+            ZipCrcError);
+    }
+    EXPECT_EQ(snapshots[0], snapshots[1]);
+    EXPECT_EQ(results[0].Extracted, results[1].Extracted);
+    EXPECT_EQ(results[0].Failed, results[1].Failed);
+    EXPECT_EQ(results[0].LastFailure, results[1].LastFailure);
+    EXPECT_EQ(ReadFile(root / "kernel/large"), ToBytes(large));
+    EXPECT_EQ(ReadFile(root / "kernel/next"), ToBytes(Text(14, 70000)));
+    EXPECT_FALSE(fs::exists(root / "kernel/corrupt"));
+    EXPECT_EQ(results[1].Extracted, 3);
+    EXPECT_EQ(results[1].Failed, 2);
+}
+
+// --- zipx -j ---------------------------------------------------------------------
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+};
+
+Outcome RunZipx(const std::vector<std::string>& args, const fs::path& scratch) {
+    std::string command = "'" DRAVIX_BIN_DIR "/zipx'";
+    for (const auto& a : args)
+        command += " '" + a + "'";
+    const fs::path out = scratch / "stdout.txt";
+    command += " >'" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const Bytes o = ReadFile(out);
+    fs::remove(out);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {o.begin(), o.end()}};
+}
+
+TEST_F(ParallelTest, ZipxPrintsAndWritesTheSameWithOneJobOrFour) {
+    std::vector<std::string> archives;
+    for (const auto& item :
+         fs::recursive_directory_iterator(std::string(DRAVIX_FIXTURES_DIR) + "/zip")) {
+        if (item.is_regular_file() && item.path().extension() != ".md")
+            archives.push_back(item.path().string());
+    }
+    ASSERT_GE(archives.size(), 15u) << "fixtures looked for in " DRAVIX_FIXTURES_DIR "/zip";
+    for (const Case& c : Cases())
+        archives.push_back(Save(BuildArchive(c.entries), "case" + std::to_string(archives.size())));
+    for (const std::string& archive : archives) {
+        SCOPED_TRACE(archive);
+        for (const char* cap : {"", "1500"}) {
+            std::vector<std::string> options;
+            if (*cap != '\0') options = {"--max-size", cap};
+            Outcome outcomes[2];
+            for (int i = 0; i < 2; ++i) {
+                std::vector<std::string> args = {"extract", "-j", i == 0 ? "1" : "4"};
+                args.insert(args.end(), options.begin(), options.end());
+                args.push_back(archive);
+                args.push_back((root / ("j" + std::to_string(i))).string());
+                outcomes[i] = RunZipx(args, root);
+            }
+            EXPECT_EQ(outcomes[1].exitCode, outcomes[0].exitCode);
+            EXPECT_EQ(outcomes[1].out, outcomes[0].out);
+            EXPECT_EQ(Snapshot(root / "j1"), Snapshot(root / "j0"));
+            for (const char* dest : {"j0", "j1"}) {
+                std::error_code ignored;
+                fs::permissions(root / dest, fs::perms::owner_all, fs::perm_options::add, ignored);
+                fs::remove_all(root / dest);
+            }
+        }
+    }
+}
+
+TEST_F(ParallelTest, ZipxRefusesAWrongJobCount) {
+    for (const char* jobs : {"0", "-1", "x", "257", ""}) {
+        const Outcome o = RunZipx({"extract", "-j", jobs, "a.zip", "d"}, root);
+        EXPECT_EQ(o.exitCode, 2) << jobs;
+        EXPECT_NE(o.out.find("zipx extract [-j N]"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zip
