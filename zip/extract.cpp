@@ -34,19 +34,6 @@ constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
 // Stored members from this size on are copied file to file (CopyStoredFile).
 constexpr uint32_t kKernelCopyMin = 64 * 1024;
 
-// Holds a reader's busy flag for one extraction and clears it on every way
-// out.
-class BusyGuard {
-  public:
-    explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyGuard() { busy_ = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-  private:
-    bool& busy_;
-};
-
 // --- Decoders ----------------------------------------------------------------
 
 using Decoder = int32_t (*)(ExtractFrame&);

@@ -121,18 +121,6 @@ bool Tally(ExtractResult& result, ZipStatus status, const std::string& target, u
     return true;
 }
 
-// Holds a reader's busy flag for a run and clears it on every way out.
-class BusyGuard {
-  public:
-    explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyGuard() { busy_ = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-  private:
-    bool& busy_;
-};
-
 // Gives an extracted member the entry's attributes. DOS knows only one that
 // maps onto POSIX: read-only, which becomes "no write permission" for a
 // file. Without it the file stays writable (it was created, or made

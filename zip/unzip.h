@@ -327,6 +327,18 @@ class Reader {
     static constexpr size_t kHeadSize = 4096;
 
   private:
+    // Holds the busy flag for one call and clears it on every way out.
+    class BusyGuard {
+      public:
+        explicit BusyGuard(bool& busy) : busy_(busy) { busy_ = true; }
+        ~BusyGuard() { busy_ = false; }
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+
+      private:
+        bool& busy_;
+    };
+
     // What the checks made before anything is written found out about a
     // member (PlanMember).
     struct MemberPlan {
