@@ -18,11 +18,9 @@
 #include <QApplication>
 #include <QChart>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,39 +29,11 @@
 #include "analyzer/core/history.h"
 #include "analyzer/gui/chartview.h"
 #include "analyzer/stats/distributions.h"
+#include "bench/bench_history.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path WriteDrawFile(int draws) {
-    const fs::path path = fs::temp_directory_path() / "dravix-charts-bench.txt";
-    std::ofstream out(path, std::ios::binary);
-    uint64_t x = 0x9E3779B97F4A7C15u;
-    for (int i = 0; i < draws; ++i) {
-        std::string line = std::to_string(draws - i) + " 12.03.2005";
-        bool used[53] = {};
-        for (int j = 0; j < 6;) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            const int n = static_cast<int>(x % 52) + 1;
-            if (used[n]) continue;
-            used[n] = true;
-            line += ' ' + std::to_string(n);
-            ++j;
-        }
-        out << line << "\r\n";
-    }
-    return path;
-}
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Every chart the window can show, with the window's default moving average
 // and the "State" window's starting thresholds.
@@ -84,11 +54,11 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const fs::path path = WriteDrawFile(draws);
+    const fs::path path = bench::WriteRandomHistory("dravix-charts-bench.txt", draws);
     const std::vector<analyzer::ChartRequest> charts = EveryChart();
     const std::vector<std::string> thresholds(14, "1");
 
-    const double exact = Seconds([] { analyzer::stats::ExactDistributions(); });
+    const double exact = bench::Seconds([] { analyzer::stats::ExactDistributions(); });
     double load = 1e30;
     double models = 1e30;
     double qtCharts = 1e30;
@@ -96,22 +66,22 @@ int main(int argc, char** argv) {
     size_t check = 0;
     for (int round = 0; round < rounds; ++round) {
         analyzer::History history;
-        load = std::min(load, Seconds([&] {
+        load = std::min(load, bench::Seconds([&] {
                             history.Load(path, /*sorted=*/true);
                             check += static_cast<size_t>(history.MainGrid()->RowCount());
                         }));
         std::vector<analyzer::ChartModel> built;
         double roundSlowest = 0;
-        models = std::min(models, Seconds([&] {
+        models = std::min(models, bench::Seconds([&] {
                               for (const analyzer::ChartRequest& r : charts) {
-                                  const double one = Seconds([&] {
+                                  const double one = bench::Seconds([&] {
                                       built.push_back(analyzer::BuildChart(history, r, thresholds));
                                   });
                                   roundSlowest = std::max(roundSlowest, one);
                               }
                           }));
         slowest = std::min(slowest, roundSlowest);
-        qtCharts = std::min(qtCharts, Seconds([&] {
+        qtCharts = std::min(qtCharts, bench::Seconds([&] {
                                 for (const analyzer::ChartRequest& r : charts) {
                                     const analyzer::ChartModel model =
                                         analyzer::BuildChart(history, r, thresholds);

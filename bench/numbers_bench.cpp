@@ -10,67 +10,33 @@
 // reads a file) and the ratio statistics / load; below 1 means the window is
 // ready before the main window has finished loading.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "analyzer/core/history.h"
 #include "analyzer/core/numbersgrid.h"
-
-namespace {
+#include "bench/bench_history.h"
 
 namespace fs = std::filesystem;
-
-fs::path WriteDrawFile(int draws) {
-    const fs::path path = fs::temp_directory_path() / "dravix-numbers-bench.txt";
-    std::ofstream out(path, std::ios::binary);
-    uint64_t x = 0x9E3779B97F4A7C15u;
-    for (int i = 0; i < draws; ++i) {
-        std::string line = std::to_string(draws - i) + " 12.03.2005";
-        bool used[53] = {};
-        for (int j = 0; j < 6;) {
-            x ^= x << 13;
-            x ^= x >> 7;
-            x ^= x << 17;
-            const int n = static_cast<int>(x % 52) + 1;
-            if (used[n]) continue;
-            used[n] = true;
-            line += ' ' + std::to_string(n);
-            ++j;
-        }
-        out << line << "\r\n";
-    }
-    return path;
-}
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int draws = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const fs::path path = WriteDrawFile(draws);
+    const fs::path path = bench::WriteRandomHistory("dravix-numbers-bench.txt", draws);
 
     double load = 1e30;
     double statistics = 1e30;
     size_t check = 0;
     for (int round = 0; round < rounds; ++round) {
         analyzer::History history;
-        load = std::min(load, Seconds([&] {
+        load = std::min(load, bench::Seconds([&] {
                             history.Load(path, /*sorted=*/true);
                             check += static_cast<size_t>(history.MainGrid()->RowCount());
                         }));
         statistics =
-            std::min(statistics, Seconds([&] {
+            std::min(statistics, bench::Seconds([&] {
                          const analyzer::TextGrid numbers = analyzer::BuildNumbersGrid(history, 20);
                          const analyzer::TextGrid pairs = analyzer::BuildPairsGrid(history);
                          check += static_cast<size_t>(numbers.RowCount() + pairs.RowCount());

@@ -10,7 +10,6 @@
 // the best of nine rounds of each is printed, and their ratio.
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "analyzer/gui/dravixwindows.h"
+#include "bench/bench_history.h"
 
 namespace {
 
@@ -39,13 +39,6 @@ void WriteHistory(const fs::path& path, int draws) {
             out << ' ' << numbers[k];
         out << "\r\n";
     }
-}
-
-template <typename Step>
-double Seconds(Step&& step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -72,8 +65,8 @@ int main(int argc, char** argv) {
     double board = 1e9;
     for (int round = 0; round < 9; ++round) {
         windows.runBoardWindow.hide();
-        load = std::min(load, Seconds([&] { windows.mainWindow.FormCreate(); }));
-        board = std::min(board, Seconds([&] {
+        load = std::min(load, bench::Seconds([&] { windows.mainWindow.FormCreate(); }));
+        board = std::min(board, bench::Seconds([&] {
                              windows.runBoardWindow.show();
                              QApplication::processEvents();
                          }));
