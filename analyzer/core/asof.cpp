@@ -66,4 +66,18 @@ AsOfDocument ApplyAsOf(const History& full, const AsOfOption& option, const std:
     return result;
 }
 
+int LoadAsOf(const std::filesystem::path& path, const AsOfOption& option, History& full,
+             AsOfDocument& asOf, std::ostream& err) {
+    const LoadReport report = full.Load(path, /*sorted=*/true);
+    for (const std::string& message : report.messages)
+        err << message << '\n';
+    if (!report.read) return 1;
+    asOf = ApplyAsOf(full, option, path.string());
+    if (!asOf.error.empty()) {
+        err << asOf.error << '\n';
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace analyzer

@@ -14,7 +14,9 @@
 //     Show(asOf.Analysed(full));
 #pragma once
 
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +58,13 @@ struct AsOfDocument {
 // document as of that draw, or the error when no draw carries it. path
 // names the file in the message.
 AsOfDocument ApplyAsOf(const History& full, const AsOfOption& option, const std::string& path);
+
+// The batch commands' start: loads the draw file at path into full as the
+// main window does at start-up with "Sorted" checked, writes the load's
+// messages to err, one per line, and applies the option into asOf (its
+// error to err). Returns the exit status when it went wrong, 1 when the file
+// was not read or 2 when no draw carries the number, else 0.
+int LoadAsOf(const std::filesystem::path& path, const AsOfOption& option, History& full,
+             AsOfDocument& asOf, std::ostream& err);
 
 }  // namespace analyzer

@@ -23,16 +23,9 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
     const std::filesystem::path path =
         args.size() == 2 ? std::filesystem::path(args[1]) : programFolder / DrawFileName();
     History full(decimalSeparator);
-    const LoadReport report = full.Load(path, /*sorted=*/true);
-    for (const std::string& message : report.messages)
-        err << message << '\n';
-    if (!report.read) return 1;
     // As of a draw, everything below is the export of the file cut at it.
-    const AsOfDocument asOf = ApplyAsOf(full, asOfOption, path.string());
-    if (!asOf.error.empty()) {
-        err << asOf.error << '\n';
-        return 2;
-    }
+    AsOfDocument asOf;
+    if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
     const History& history = asOf.Analysed(full);
 
     if (args[0] == "main") {

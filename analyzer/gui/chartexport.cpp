@@ -80,15 +80,8 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
     // the document of the file cut at it.
     const std::filesystem::path path = drawFile ? *drawFile : programFolder / DrawFileName();
     History full(decimalSeparator);
-    const LoadReport report = full.Load(path, /*sorted=*/true);
-    for (const std::string& message : report.messages)
-        err << message << '\n';
-    if (!report.read) return 1;
-    const AsOfDocument asOf = ApplyAsOf(full, asOfOption, path.string());
-    if (!asOf.error.empty()) {
-        err << asOf.error << '\n';
-        return 2;
-    }
+    AsOfDocument asOf;
+    if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
     return WriteChart(asOf.Analysed(full), *request, programFolder, *out, err);
 }
 

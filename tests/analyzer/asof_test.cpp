@@ -13,6 +13,7 @@
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/core/runboard.h"
 #include "analyzer/core/tables.h"
+#include "temp_folder_test.h"
 
 namespace analyzer {
 namespace {
@@ -137,21 +138,7 @@ RandomFile MakeRandomFile(std::mt19937& random) {
     return file;
 }
 
-struct AsOfExportTest : ::testing::Test {
-    fs::path folder;
-
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("dravix-asof-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    void Write(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+struct AsOfExportTest : TempFolderTest {
     struct Result {
         int status;
         std::string out;

@@ -10,29 +10,17 @@
 #include <sys/wait.h>
 
 #include "analyzer/core/export.h"
+#include "temp_folder_test.h"
 
 namespace analyzer {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ExportTest : ::testing::Test {
-    fs::path folder;
+struct ExportTest : TempFolderTest {
     std::ostringstream out;
     std::ostringstream err;
 
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("dravix-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    void Write(const fs::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     long Lines() const {
         const std::string text = out.str();
         return std::count(text.begin(), text.end(), '\n');
