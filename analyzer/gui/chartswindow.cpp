@@ -194,14 +194,7 @@ void ChartsWindow::AverageEdited(const QString& text) {
 }
 
 void ChartsWindow::KeepSettings() {
-    if (SaveChartSettings(settingsFile_, settings_)) {
-        saveFailureShown_ = false;
-    } else if (!saveFailureShown_) {
-        // Once until a save works again: the controls must stay usable.
-        saveFailureShown_ = true;
-        ShowMessage(this,
-                    QString::fromStdString(StateFileNotWrittenMessage(settingsFile_.string())));
-    }
+    saveNotice_.Report(this, SaveChartSettings(settingsFile_, settings_), settingsFile_);
 }
 
 bool ChartsWindow::SaveTo(const QString& path) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analyzer/core/chartdata.h"
+#include "analyzer/gui/formutil.h"
 
 class QComboBox;
 class QLabel;
@@ -68,7 +69,7 @@ class ChartsWindow : public QDialog {
     std::filesystem::path settingsFile_;
     ChartSettings settings_;
     ChartModel model_;
-    bool saveFailureShown_ = false;
+    SettingsSaveNotice saveNotice_;
     // The chart waits for the next show (none yet, or a reload came while
     // the window was hidden).
     bool stale_ = true;

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "analyzer/core/tables.h"
+
 namespace analyzer {
 
 namespace {
@@ -84,6 +86,15 @@ int OuterHeight(const QWidget* window) {
     constexpr int kDesignFrameHeight = 27;
     const int framed = window->frameGeometry().height();
     return framed > window->height() + 4 ? framed : window->height() + kDesignFrameHeight;
+}
+
+void SettingsSaveNotice::Report(QWidget* window, bool saved, const std::filesystem::path& file) {
+    if (saved) {
+        shown_ = false;
+    } else if (!shown_) {
+        shown_ = true;
+        ShowMessage(window, QString::fromStdString(StateFileNotWrittenMessage(file.string())));
+    }
 }
 
 void SetClipboardText(const std::string& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,18 @@ void InstallKeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> onKey);
 // designed with (27 pixels of caption and borders), so that the designed
 // layout holds either way.
 int OuterHeight(const QWidget* window);
+
+// A window's own settings file, saved as the user changes a control: a save
+// that fails is told once, until a save works again, so that the controls
+// stay usable while the user types.
+class SettingsSaveNotice {
+  public:
+    // saved: whether the save of file just worked.
+    void Report(QWidget* window, bool saved, const std::filesystem::path& file);
+
+  private:
+    bool shown_ = false;
+};
 
 // Puts UTF-8 text on the clipboard.
 void SetClipboardText(const std::string& text);

@@ -119,14 +119,7 @@ void NumbersWindow::RecentCountEdited(const QString& text) {
     if (!n || *n == recentCount_) return;
     recentCount_ = *n;
     RebuildNumbers();
-    if (SaveRecentCount(settingsFile_, recentCount_)) {
-        saveFailureShown_ = false;
-    } else if (!saveFailureShown_) {
-        // Once until a save works again: the box must stay usable while typing.
-        saveFailureShown_ = true;
-        ShowMessage(this,
-                    QString::fromStdString(StateFileNotWrittenMessage(settingsFile_.string())));
-    }
+    saveNotice_.Report(this, SaveRecentCount(settingsFile_, recentCount_), settingsFile_);
 }
 
 StringGrid* NumbersWindow::ShownGrid() const {

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <filesystem>
 
+#include "analyzer/gui/formutil.h"
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -42,7 +44,7 @@ class NumbersWindow : public QDialog {
     HistoryNotifier& history_;
     std::filesystem::path settingsFile_;
     int recentCount_;
-    bool saveFailureShown_ = false;
+    SettingsSaveNotice saveNotice_;
     // The grids wait for the next show (none yet, or a reload came while
     // the window was hidden).
     bool stale_ = true;

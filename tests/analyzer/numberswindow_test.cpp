@@ -16,17 +16,13 @@
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
+#include "modal_boxes.h"
 #include "program_folder_test.h"
 #include "qt_printers.h"
+#include "three_draws.h"
 
 namespace analyzer {
 namespace {
-
-// Hits: 1 twice, 2 to 17 once, 18 to 52 never.
-const char kThreeDraws[] =
-    "3 03.01.2001 1 2 3 4 5 6\r\n"
-    "2 02.01.2001 7 8 9 10 11 12\r\n"
-    "1 01.01.2001 1 13 14 15 16 17\r\n";
 
 struct NumbersWindowTest : ProgramFolderTest {
     std::unique_ptr<DravixWindows> windows;
@@ -187,6 +183,36 @@ TEST_F(NumbersWindowTest, NIsKeptInItsOwnSettingsFile) {
     Start().show();
     EXPECT_EQ(EditN()->text(), "1");
     EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 1");
+}
+
+TEST_F(NumbersWindowTest, AFailedSaveIsToldOnceUntilASaveWorksAgain) {
+    Write("6x52.txt", kThreeDraws);
+    NumbersWindow& w = Start();
+    w.show();
+    // A folder in the settings file's place: every save fails.
+    const std::filesystem::path ini = folder / "numbers_dravix.ini";
+    std::filesystem::create_directories(ini / "in-the-way");
+    const auto typeN = [&](const char* text) {
+        EditN()->selectAll();
+        QTest::keyClicks(EditN(), text);
+    };
+    ModalBoxes boxes;
+    typeN("3");
+    typeN("4");
+    typeN("5");
+    EXPECT_EQ(w.RecentCount(), 5);  // the box stays usable
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QString::fromStdString(ini.string())))
+        << boxes.texts[0].toStdString();
+
+    std::filesystem::remove_all(ini);
+    typeN("6");
+    EXPECT_EQ(ReadRecentCount(ini), 6);
+    std::filesystem::remove(ini);
+    std::filesystem::create_directories(ini / "in-the-way");
+    typeN("7");
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_FALSE(boxes.timedOut);
 }
 
 TEST_F(NumbersWindowTest, EscSwitchesBetweenMaximisedAndNormal) {
