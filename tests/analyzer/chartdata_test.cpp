@@ -13,15 +13,10 @@
 
 #include "analyzer/core/chartdata.h"
 #include "analyzer/stats/distributions.h"
+#include "three_draws.h"
 
 namespace analyzer {
 namespace {
-
-// Hits: 1 twice, 2 to 17 once, 18 to 52 never. Sums 21, 57, 76 (newest first).
-const char kThreeDraws[] =
-    "3 03.01.2001 1 2 3 4 5 6\r\n"
-    "2 02.01.2001 7 8 9 10 11 12\r\n"
-    "1 01.01.2001 1 13 14 15 16 17\r\n";
 
 History Load(const std::string& text) {
     History history;
