@@ -21,6 +21,7 @@
 
 #include "explode.h"
 #include "inflate.h"
+#include "run.h"
 #include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
@@ -30,7 +31,6 @@ namespace {
 
 namespace fmt = format;
 
-constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
 // Stored members from this size on are copied file to file (CopyStoredFile).
 constexpr uint32_t kKernelCopyMin = 64 * 1024;
 

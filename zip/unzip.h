@@ -88,6 +88,10 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
 
 // --- Extraction by mask ------------------------------------------------------
 
+// The most members ExtractMatching runs at once; more jobs are taken as this
+// many.
+constexpr unsigned kMaxJobs = 256;
+
 // What an extraction by mask did.
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
@@ -265,7 +269,7 @@ class Reader {
     // already tells, else at the write that would pass it; the run stops
     // there.
     //
-    // jobs > 1 extracts up to that many members (at most 256) at once, each on a worker
+    // jobs > 1 extracts up to that many members (at most kMaxJobs) at once, each on a worker
     // thread with a reader of its own; the calling thread reads the
     // directory, makes the checks above in directory order and puts the
     // finished files in place in that order. The result, the files and the

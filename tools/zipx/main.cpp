@@ -62,11 +62,10 @@ std::optional<uint64_t> ParseBytes(std::string_view text) {
     return value;
 }
 
-// A number of jobs: 1 to kMaxJobs.
-constexpr uint64_t kMaxJobs = 256;
+// A number of jobs: 1 to zip::kMaxJobs.
 std::optional<unsigned> ParseJobs(std::string_view text) {
     const std::optional<uint64_t> jobs = ParseBytes(text);
-    if (!jobs || *jobs == 0 || *jobs > kMaxJobs) return std::nullopt;
+    if (!jobs || *jobs == 0 || *jobs > zip::kMaxJobs) return std::nullopt;
     return static_cast<unsigned>(*jobs);
 }
 
