@@ -158,7 +158,7 @@ int32_t ExplodeCodes(ExtractFrame& frame, const ExplodeTables& tables) {
     frame.BitBuffer = 0;
     frame.BitCount = 0;
     ExplodeWindow window(frame);
-    int32_t remaining = frame.UncompressedSize;
+    int64_t remaining = frame.UncompressedSize;
 
     while (remaining > 0 && !frame.AbortRequested && !frame.InputExhausted) {
         frame.NeedBits(1);

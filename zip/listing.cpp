@@ -1,4 +1,5 @@
 // Listing: every member whose name matches a mask, reported in directory order.
+#include <algorithm>
 #include <limits>
 
 #include "unzip.h"
@@ -17,44 +18,51 @@ int32_t Ratio(int64_t compressed, int64_t uncompressed) {
     return CompressionRatio(static_cast<int32_t>(compressed), static_cast<int32_t>(uncompressed));
 }
 
+// a + b, held at the largest int64 instead of passing it.
+int64_t SaturatingAdd(int64_t a, uint64_t b) {
+    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    return static_cast<int64_t>(std::min(kMax, static_cast<uint64_t>(a) + std::min(b, kMax)));
+}
+
 }  // namespace
 
 ListResult ListArchive(std::string_view archivePath, std::string_view mask,
                        const ListCallback& callback) {
     if (archivePath.empty() || !callback) return {ZipMissingArgument, 0};
-    int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) return {ZipNotArchive, 0};
     ReportRecord record;
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) return {ZipDirectoryError, 0};
+    const ZipStatus found = DirFindFirst(archivePath, cursor);
+    if (found != ZipOk && found != ZipNoMoreEntries) return {found, 0};
     int32_t count = 0;
     int64_t totalSize = 0;
     int64_t totalCompressed = 0;
-    do {
+    for (ZipStatus at = found; at == ZipOk; at = DirFindNext(cursor)) {
         if (!MatchMask(mask, cursor.Name)) continue;
         ++count;
-        totalSize += cursor.UncompressedSize;
-        totalCompressed += cursor.CompressedSize;
+        totalSize = SaturatingAdd(totalSize, cursor.UncompressedSize);
+        totalCompressed = SaturatingAdd(totalCompressed, cursor.CompressedSize);
         record.Name = cursor.Name;
+        record.StoredName = cursor.StoredName;
         record.Time = static_cast<int32_t>(cursor.Time);
-        record.Size = cursor.UncompressedSize;
-        record.CompressedSize = cursor.CompressedSize;
+        record.Size = SaturatingAdd(0, cursor.UncompressedSize);
+        record.CompressedSize = SaturatingAdd(0, cursor.CompressedSize);
         record.Attributes = cursor.Attributes;
         record.Method = cursor.Method;
-        record.Ratio = Ratio(cursor.CompressedSize, cursor.UncompressedSize);
-        record.Status = ReportListed;
+        record.Ratio = Ratio(record.CompressedSize, record.Size);
+        record.Kind = RecordKind::Member;
         callback(0, record);
-    } while (DirFindNext(cursor) == ZipOk);
+    }
     DirClose(cursor);
 
     record.Name = archivePath;
+    record.StoredName = {};
     record.Time = -1;
     record.Size = totalSize;
     record.CompressedSize = totalCompressed;
     record.Attributes = -1;
     record.Method = 0;
     record.Ratio = Ratio(totalCompressed, totalSize);
-    record.Status = ReportFinished;
+    record.Kind = RecordKind::Totals;
     callback(count, record);
     return {ZipOk, count};
 }

@@ -1,5 +1,7 @@
 // Member names against masks, and the test of names that would leave the
 // destination folder.
+#include <climits>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -64,6 +66,18 @@ bool MatchMask(std::string_view mask, std::string_view name) {
     std::array<char, kMaxMaskLength> nameBuffer;
     std::array<char, kMaxMaskLength> maskBuffer;
     return WildcardMatch(UpperCopy(name, nameBuffer), UpperCopy(mask, maskBuffer));
+}
+
+ZipStatus CheckMemberName(std::string_view name) {
+    if (name.empty()) return ZipNoName;
+    if (IsUnsafeMemberName(name)) return ZipUnsafePath;
+    size_t start = 0;
+    while (start < name.size()) {
+        const size_t stop = std::min(name.find_first_of("\\/", start), name.size());
+        if (stop - start > NAME_MAX) return ZipNameTooLong;
+        start = stop + 1;
+    }
+    return ZipOk;
 }
 
 bool IsUnsafeMemberName(std::string_view name) {

@@ -20,10 +20,10 @@ namespace zip {
 //
 // The calling thread walks the directory and plans each matching member in
 // order (PlanMember: the checks, the claim, the output cap), then hands it
-// to a worker, which writes it under its temporary name (WriteMember). The
-// members in flight form a queue in directory order; the calling thread
-// takes them from its front as they finish, puts them in place and counts
-// them exactly as the serial loop does. The queue is at most
+// to a worker, which writes it (WriteMember). The members in flight form a
+// queue in directory order; the calling thread takes them from its front as
+// they finish, puts them in place and counts them exactly as the serial
+// loop does. The queue is at most
 // kTasksPerWorker x jobs (and kMaxWindow) long, which bounds the memory
 // (each planned member holds its first read of the archive, 4 KB).
 
@@ -61,232 +61,276 @@ PathKeys KeysOf(std::string_view name) {
 
 }  // namespace
 
-struct Reader::ParallelRun {
+class Reader::ParallelRun {
+  public:
+    ParallelRun(Reader& reader, int archiveFd, DestinationFolder& dest, unsigned jobs)
+        : reader_(reader),
+          archiveFd_(archiveFd),
+          dest_(dest),
+          jobs_(jobs),
+          window_(std::min<size_t>(kTasksPerWorker * jobs, kMaxWindow)) {
+        threads_.reserve(jobs);  // so that starting a thread is the last thing that can fail
+        workers_.reserve(jobs);
+    }
+    ParallelRun(const ParallelRun&) = delete;
+    ParallelRun& operator=(const ParallelRun&) = delete;
+    // Stops and joins the workers, whichever way the run ends; the tasks
+    // still queued go with their files.
+    ~ParallelRun();
+
+    // Extracts the cursor's members that match mask.
+    ExtractResult Run(DirCursor& cursor, std::string_view mask);
+
+  private:
     struct Task {
         int64_t Index = 0;  // in the run, from 0
-        std::string Target;
         std::string Name;
-        uint8_t Attributes = 0;
+        std::string StoredName;
         ZipStatus Status = ZipOk;  // the planning's, then the writing's
         bool Done = false;         // nothing left for a worker
-        uint64_t Reserved = 0;     // of the output cap, until placed
+        bool IsFile = false;
+        uint64_t Reserved = 0;  // of the output cap, until placed
         uint64_t Written = 0;
         MemberPlan Plan;
         PendingOutput Output;
         std::exception_ptr Error;  // what the writing threw, thrown again in order
     };
 
-    std::mutex Mutex;
-    std::condition_variable WorkReady;
-    std::condition_variable TaskDone;
-    std::deque<Task*> Waiting;      // planned, for the workers
-    const Task* Awaited = nullptr;  // the task the calling thread waits for
-    bool Closing = false;
-    std::atomic<bool> Abort{false};
+    // A worker thread's loop: writes the tasks handed over until closing.
+    void Work(Reader& worker);
+    // Plans the cursor's member into task; false when the run stopped meanwhile.
+    bool Plan(const DirCursor& cursor, Task& task);
+    // Waits until every member in flight whose path meets the task's is
+    // placed; false when the run stopped meanwhile.
+    bool WaitForPaths(const Task& task);
+    // Hands a planned task to the workers, starting one more while there are
+    // fewer than jobs; without any, the task runs here.
+    void Dispatch(Task& task);
+    // Gives the batch to the workers.
+    void HandOver();
+    // Waits for the front task, puts it in place and counts it; false once
+    // the run stops.
+    bool FinishFront();
+    // Finishes the tasks up to the given index; false once the run stops.
+    bool FinishUpTo(int64_t index);
+    // Waits until the task is written, running the hooks meanwhile.
+    void WaitFor(const Task& task);
+
+    Reader& reader_;
+    int archiveFd_;
+    DestinationFolder& dest_;
+    unsigned jobs_;
+    size_t window_;  // tasks in flight at most
+    ExtractResult result_;
+    bool stopped_ = false;
+
+    std::deque<std::unique_ptr<Task>> queue_;  // in directory order
+    std::vector<Task*> batch_;                 // planned, not yet handed over
+    // The last member in flight that made each file and needed each folder.
+    std::unordered_map<std::string, int64_t> fileBy_;
+    std::unordered_map<std::string, int64_t> folderBy_;
+
+    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<Reader>> workers_;  // one per thread, each thread's own
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable taskDone_;
+    std::deque<Task*> waiting_;      // planned, for the workers
+    const Task* awaited_ = nullptr;  // the task the calling thread waits for
+    bool closing_ = false;
+    std::atomic<bool> abort_{false};
 };
 
-ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& dest,
-                                        std::string_view mask, unsigned jobs) {
-    using Task = ParallelRun::Task;
-    const BusyGuard busy(busy_);
-    ExtractResult result;
-    // The cursor closes the archive at the end of the directory; the workers
-    // read on through their own descriptor.
-    const UniqueFd archive(::fcntl(cursor.Archive.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!archive.IsOpen()) {
-        result.Status = ZipOpenError;
-        return result;
+Reader::ParallelRun::~ParallelRun() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        waiting_.clear();
+        abort_ = true;
     }
-    ParallelRun run;
-    std::deque<std::unique_ptr<Task>> queue;  // in directory order
-    std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<Reader>> workers;  // one per thread, each thread's own
-    threads.reserve(jobs);  // so that starting a thread is the last thing that can fail
-    workers.reserve(jobs);
+    workReady_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
 
-    const auto work = [&run, &archive, &dest](Reader& worker) {
-        FolderCache folders;
-        std::unique_lock lock(run.Mutex);
-        for (;;) {
-            run.WorkReady.wait(lock, [&run] { return run.Closing || !run.Waiting.empty(); });
-            if (run.Waiting.empty()) return;
-            Task* const task = run.Waiting.front();
-            run.Waiting.pop_front();
-            lock.unlock();
-            try {
-                task->Status = worker.WriteMember(archive.Get(), dest.Fd.Get(), folders, task->Name,
-                                                  task->Plan, task->Output, task->Written);
-            } catch (...) {
-                task->Error = std::current_exception();
-            }
-            lock.lock();
-            task->Done = true;
-            if (task == run.Awaited) run.TaskDone.notify_one();
+void Reader::ParallelRun::Work(Reader& worker) {
+    FolderCache folders;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workReady_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        Task* const task = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        try {
+            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), folders, task->Name,
+                                              task->Plan, task->Output, task->Written);
+        } catch (...) {
+            task->Error = std::current_exception();
         }
-    };
-    // Stops and joins the workers, whichever way the run ends; the tasks
-    // still queued go with their temporary files.
-    struct Shutdown {
-        ParallelRun& run;
-        std::vector<std::thread>& threads;
-        ~Shutdown() {
-            {
-                const std::lock_guard lock(run.Mutex);
-                run.Closing = true;
-                run.Waiting.clear();
-                run.Abort = true;
-            }
-            run.WorkReady.notify_all();
-            for (std::thread& thread : threads)
-                thread.join();
-        }
-    } shutdown{run, threads};
+        lock.lock();
+        task->Done = true;
+        if (task == awaited_) taskDone_.notify_one();
+    }
+}
 
+void Reader::ParallelRun::HandOver() {
+    if (batch_.empty()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.insert(waiting_.end(), batch_.begin(), batch_.end());
+    }
+    if (batch_.size() > 1)
+        workReady_.notify_all();
+    else
+        workReady_.notify_one();
+    batch_.clear();
+}
+
+void Reader::ParallelRun::Dispatch(Task& task) {
+    if (threads_.size() < jobs_) {
+        try {
+            auto worker =
+                std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
+            worker->kernelCopy_ = reader_.kernelCopy_;
+            worker->archiveSize_ = reader_.archiveSize_;
+            workers_.push_back(std::move(worker));
+            threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
+        } catch (const std::exception&) {
+            // No more threads: the ones there are take the work.
+        }
+    }
+    if (threads_.empty()) {
+        task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
+                                          task.Plan, task.Output, task.Written);
+        task.Done = true;
+        return;
+    }
     // Planned tasks go to the workers kBatch at a time (and whenever the
     // calling thread is about to wait): a worker then wakes once per batch,
     // not once per member.
-    std::vector<Task*> batch;
-    const auto handOver = [&]() {
-        if (batch.empty()) return;
-        {
-            const std::lock_guard lock(run.Mutex);
-            run.Waiting.insert(run.Waiting.end(), batch.begin(), batch.end());
-        }
-        if (batch.size() > 1)
-            run.WorkReady.notify_all();
-        else
-            run.WorkReady.notify_one();
-        batch.clear();
-    };
-    // Hands a planned task to the workers, starting one more while there are
-    // fewer than jobs; without any, the task runs here.
-    const auto dispatch = [&](Task& task) {
-        if (threads.size() < jobs) {
-            try {
-                auto worker =
-                    std::make_unique<Reader>(ReaderHooks{{}, [&run] { return run.Abort.load(); }});
-                worker->kernelCopy_ = kernelCopy_;
-                workers.push_back(std::move(worker));
-                threads.emplace_back(work, std::ref(*workers.back()));
-            } catch (const std::exception&) {
-                // No more threads: the ones there are take the work.
-            }
-        }
-        if (threads.empty()) {
-            task.Status = WriteMember(archive.Get(), dest.Fd.Get(), dest.Folders, task.Name,
-                                      task.Plan, task.Output, task.Written);
-            task.Done = true;
-            return;
-        }
-        batch.push_back(&task);
-        if (batch.size() >= kBatch) handOver();
-    };
+    batch_.push_back(&task);
+    if (batch_.size() >= kBatch) HandOver();
+}
 
-    bool stopped = false;
-    // Waits for the front task, puts it in place and counts it; false once
-    // the run stops.
-    const auto finishFront = [&]() {
-        Task& task = *queue.front();
-        handOver();
-        {
-            std::unique_lock lock(run.Mutex);
-            run.Awaited = &task;
-            while (!task.Done) {
-                if (hooks_.Pump || hooks_.AbortKey) {
-                    lock.unlock();
-                    if (hooks_.Pump) hooks_.Pump();
-                    if (hooks_.AbortKey && hooks_.AbortKey()) run.Abort = true;
-                    lock.lock();
-                    if (task.Done) break;
-                    run.TaskDone.wait_for(lock, std::chrono::milliseconds(50));
-                } else {
-                    run.TaskDone.wait(lock);
-                }
-            }
-            run.Awaited = nullptr;
+void Reader::ParallelRun::WaitFor(const Task& task) {
+    const ReaderHooks& hooks = reader_.hooks_;
+    std::unique_lock lock(mutex_);
+    awaited_ = &task;
+    while (!task.Done) {
+        if (hooks.Pump || hooks.AbortKey) {
+            lock.unlock();
+            if (hooks.Pump) hooks.Pump();
+            if (hooks.AbortKey && hooks.AbortKey()) abort_ = true;
+            lock.lock();
+            if (task.Done) break;
+            taskDone_.wait_for(lock, std::chrono::milliseconds(50));
+        } else {
+            taskDone_.wait(lock);
         }
-        if (task.Error) std::rethrow_exception(task.Error);
-        if (outputLeft_) *outputLeft_ += task.Reserved - task.Written;
-        const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
-        if (!Tally(result, status, task.Target, task.Attributes)) stopped = true;
-        queue.pop_front();
-        return !stopped;
-    };
-    const auto finishUpTo = [&](int64_t index) {
-        while (!stopped && !queue.empty() && queue.front()->Index <= index)
-            finishFront();
-        return !stopped;
-    };
+    }
+    awaited_ = nullptr;
+}
 
-    // The last member in flight that made each file and needed each folder.
-    std::unordered_map<std::string, int64_t> fileBy;
-    std::unordered_map<std::string, int64_t> folderBy;
-    const std::string& folder = dest.Path;
-    const size_t window = std::min<size_t>(kTasksPerWorker * jobs, kMaxWindow);
+bool Reader::ParallelRun::FinishFront() {
+    Task& task = *queue_.front();
+    HandOver();
+    WaitFor(task);
+    if (task.Error) std::rethrow_exception(task.Error);
+    if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
+    const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
+    if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    queue_.pop_front();
+    return !stopped_;
+}
+
+bool Reader::ParallelRun::FinishUpTo(int64_t index) {
+    while (!stopped_ && !queue_.empty() && queue_.front()->Index <= index)
+        FinishFront();
+    return !stopped_;
+}
+
+bool Reader::ParallelRun::Plan(const DirCursor& cursor, Task& task) {
+    task.Status = CheckEntry(cursor);
+    if (task.Status != ZipOk) return true;
+    const DirectorySizes entry = EntryOf(cursor);
+    const int64_t at = LocalHeaderPosition(cursor);
+    task.Status = reader_.PlanMember(archiveFd_, dest_, at, entry, cursor.Name, task.Plan);
+    if (task.Status == ZipOutputLimit && !queue_.empty()) {
+        // Judged on what the members before it actually wrote.
+        if (!FinishUpTo(task.Index)) return false;
+        task.Status = reader_.PlanMember(archiveFd_, dest_, at, entry, cursor.Name, task.Plan);
+    }
+    return true;
+}
+
+bool Reader::ParallelRun::WaitForPaths(const Task& task) {
+    PathKeys keys = KeysOf(task.Name);
+    int64_t after = -1;
+    const auto last = [](const auto& map, const std::string& key) {
+        const auto found = map.find(key);
+        return found == map.end() ? int64_t{-1} : found->second;
+    };
+    for (const std::string& key : keys.Folders)
+        after = std::max(after, last(fileBy_, key));
+    if (!keys.File.empty())
+        after = std::max({after, last(fileBy_, keys.File), last(folderBy_, keys.File)});
+    if (after >= 0 && !FinishUpTo(after)) return false;
+    for (std::string& key : keys.Folders)
+        folderBy_[std::move(key)] = task.Index;
+    if (!keys.File.empty()) fileBy_[std::move(keys.File)] = task.Index;
+    return true;
+}
+
+ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask) {
     int64_t next = 0;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
         auto task = std::make_unique<Task>();
         task->Index = next++;
         task->Name = cursor.Name;
-        task->Target.assign(folder).append(cursor.Name);
-        task->Attributes = cursor.Attributes;
+        task->StoredName = cursor.StoredName;
+        task->IsFile = !IsFolderName(cursor.Name);
         task->Done = true;  // unless it goes to a worker
-        if (IsUnsafeMemberName(cursor.Name)) {
-            task->Status = ZipUnsafePath;
-        } else if (task->Target.size() > kMaxPathLength) {
-            task->Status = ZipWriteError;
-        } else {
-            const DirectorySizes sizes{cursor.CompressedSize, cursor.UncompressedSize};
-            const int64_t at = LocalHeaderPosition(cursor);
-            task->Status =
-                PlanMember(cursor.Archive.Get(), dest, at, sizes, cursor.Name, task->Plan);
-            if (task->Status == ZipOutputLimit && !queue.empty()) {
-                // Judged on what the members before it actually wrote.
-                if (!finishUpTo(task->Index)) break;
-                task->Status =
-                    PlanMember(cursor.Archive.Get(), dest, at, sizes, cursor.Name, task->Plan);
-            }
-        }
+        if (!Plan(cursor, *task)) break;
         if (task->Status == ZipOk) {
             // A member whose path meets one in flight waits until it is placed.
-            PathKeys keys = KeysOf(cursor.Name);
-            int64_t after = -1;
-            const auto last = [](const auto& map, const std::string& key) {
-                const auto found = map.find(key);
-                return found == map.end() ? int64_t{-1} : found->second;
-            };
-            for (const std::string& key : keys.Folders)
-                after = std::max(after, last(fileBy, key));
-            if (!keys.File.empty())
-                after = std::max({after, last(fileBy, keys.File), last(folderBy, keys.File)});
-            if (after >= 0 && !finishUpTo(after)) break;
-            for (std::string& key : keys.Folders)
-                folderBy[std::move(key)] = task->Index;
-            if (!keys.File.empty()) fileBy[std::move(keys.File)] = task->Index;
-            if (outputLeft_) {
+            if (!WaitForPaths(*task)) break;
+            if (reader_.outputLeft_) {
                 task->Reserved = task->Plan.SizesKnown ? task->Plan.UncompressedSize : 0;
-                *outputLeft_ -= task->Reserved;
+                *reader_.outputLeft_ -= task->Reserved;
             }
             task->Done = false;
-            queue.push_back(std::move(task));
-            dispatch(*queue.back());
+            queue_.push_back(std::move(task));
+            Dispatch(*queue_.back());
         } else {
             const bool stops = StopsTheRun(task->Status);
-            queue.push_back(std::move(task));
+            queue_.push_back(std::move(task));
             if (stops) break;  // nothing after it is planned
         }
         // A full queue is taken down to half at once: the calling thread then
         // sleeps once per many members, not once per member.
-        if (queue.size() >= window) {
-            while (!stopped && queue.size() > window / 2)
-                finishFront();
+        if (queue_.size() >= window_) {
+            while (!stopped_ && queue_.size() > window_ / 2)
+                FinishFront();
         }
-        if (stopped) break;
+        if (stopped_) break;
     } while (DirFindNext(cursor) == ZipOk);
-    while (!stopped && !queue.empty())
-        finishFront();
-    return result;
+    while (!stopped_ && !queue_.empty())
+        FinishFront();
+    return result_;
+}
+
+ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& dest,
+                                        std::string_view mask, unsigned jobs) {
+    const BusyGuard busy(busy_);
+    // The cursor closes the archive at the end of the directory; the workers
+    // read on through their own descriptor.
+    const UniqueFd archive(::fcntl(cursor.Archive.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!archive.IsOpen()) return {ZipOpenError, 0, 0, 0, ZipOk};
+    // Declared after the descriptor: the workers are joined before it closes.
+    ParallelRun run(*this, archive.Get(), dest, jobs);
+    return run.Run(cursor, mask);
 }
 
 }  // namespace zip

@@ -17,30 +17,6 @@ namespace zip {
 
 namespace fmt = format;
 
-namespace {
-
-// Gives an extracted member the entry's attributes. DOS knows only one that
-// maps onto POSIX: read-only, which becomes "no write permission" for a
-// file. Without it the file stays writable (it was created, or made
-// writable before being replaced). A folder always stays writable by its
-// owner: on DOS a read-only folder still takes new files, and a POSIX folder
-// without write permission would refuse the members that follow it.
-void ApplyAttributes(const std::string& target, uint8_t attributes) {
-    const bool isFolder = target.ends_with('\\');
-    if (!isFolder && (attributes & fmt::kDosReadOnly) == 0) return;
-    const auto path = NativePath(target);
-    // What was just written: a symlink there now was not made by us.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
-    const mode_t mode = isFolder ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t{0222});
-    if ((mode & 07777) != (st.st_mode & 07777))
-        ::fchmodat(AT_FDCWD, path.c_str(), mode & 07777, AT_SYMLINK_NOFOLLOW);
-}
-
-}  // namespace
-
-// Member failures that end the whole run: the archive itself cannot be read
-// on, the user asked to stop, or another extraction holds the reader.
 bool StopsTheRun(ZipStatus status) {
     switch (status) {
         case ZipReadError:
@@ -55,39 +31,55 @@ bool StopsTheRun(ZipStatus status) {
     }
 }
 
-// The loop's bookkeeping for a member that was tried: counts it (an
-// extracted one gets the entry's attributes first); false when its status
-// ends the run, which result then reports.
-bool Tally(ExtractResult& result, ZipStatus status, const std::string& target, uint8_t attributes) {
+bool Tally(ExtractResult& result, ZipStatus status, std::string_view storedName, bool isFile,
+           const ReaderHooks& hooks) {
     if (status == ZipOk) {
-        ApplyAttributes(target, attributes);
         ++result.Extracted;
-    } else if (StopsTheRun(status)) {
+        if (isFile) ++result.Files;
+        return true;
+    }
+    if (hooks.MemberFailed) hooks.MemberFailed(storedName, status);
+    if (StopsTheRun(status)) {
         result.Status = status;
         return false;
-    } else {
-        ++result.Failed;
-        result.LastFailure = status;
     }
+    ++result.Failed;
+    result.LastFailure = status;
     return true;
+}
+
+DirectorySizes EntryOf(const DirCursor& cursor) {
+    return {cursor.CompressedSize, cursor.UncompressedSize, cursor.UnixMode, cursor.Attributes,
+            cursor.ModifiedTime};
+}
+
+ZipStatus CheckEntry(const DirCursor& cursor) {
+    if (const ZipStatus status = CheckMemberName(cursor.Name); status != ZipOk) return status;
+    return cursor.Damaged ? ZipDirectoryError : ZipOk;
+}
+
+bool IsFolderName(std::string_view name) {
+    return name.ends_with('\\') || name.ends_with('/');
 }
 
 ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_view destFolder,
                                       std::string_view mask, std::optional<uint64_t> maxOutputBytes,
                                       unsigned jobs) {
-    if (busy_) return {ZipBusy, 0, 0, ZipOk};
-    // The limit and the claimed ranges hold for this run only, whichever way
-    // it ends.
+    if (busy_) return {ZipBusy, 0, 0, 0, ZipOk};
+    // The limit, the claimed ranges and the archive's size hold for this run
+    // only, whichever way it ends.
     std::map<int64_t, int64_t> claimed;
     struct RunScope {
         Reader& reader;
         ~RunScope() {
             reader.outputLeft_.reset();
             reader.claimed_ = nullptr;
+            reader.archiveSize_.reset();
         }
     } runScope{*this};
     outputLeft_ = maxOutputBytes;
     claimed_ = &claimed;
+    runWritten_ = 0;
     ExtractResult result;
     if (archivePath.empty() || destFolder.empty()) {
         result.Status = ZipMissingArgument;
@@ -96,34 +88,27 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
     std::string folder(destFolder);
     SlashesToBackslashes(folder);
     if (!folder.ends_with('\\')) folder += '\\';
-    int32_t leadIn = -1;
-    if (!IsZipArchive(archivePath, leadIn)) {
-        result.Status = ZipNotArchive;
-        return result;
-    }
     DirCursor cursor;
-    if (DirFindFirst(archivePath, cursor, leadIn) != ZipOk) {
-        result.Status = ZipDirectoryError;
+    const ZipStatus found = DirFindFirst(archivePath, cursor);
+    if (found == ZipNoMoreEntries) return result;  // an empty archive
+    if (found != ZipOk) {
+        result.Status = found;
         return result;
     }
+    struct stat st {};
+    if (::fstat(cursor.Archive.Get(), &st) == 0) archiveSize_ = st.st_size;
     DestinationFolder dest{folder, {}, {}};
     if (jobs > 1) return ExtractInParallel(cursor, dest, mask, std::min(jobs, kMaxJobs));
-    std::string target;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
-        // A name that leads out of the folder fails before any file system call.
-        if (IsUnsafeMemberName(cursor.Name)) {
-            ++result.Failed;
-            result.LastFailure = ZipUnsafePath;
-            continue;
+        // A name that cannot be extracted fails before any file system call.
+        ZipStatus status = CheckEntry(cursor);
+        if (status == ZipOk) {
+            status = ExtractInto(cursor.Archive.Get(), dest, cursor.Name,
+                                 LocalHeaderPosition(cursor), EntryOf(cursor));
         }
-        target.assign(folder).append(cursor.Name);
-        const ZipStatus status =
-            target.size() > kMaxPathLength
-                ? ZipWriteError
-                : ExtractInto(cursor.Archive.Get(), dest, cursor.Name, LocalHeaderPosition(cursor),
-                              DirectorySizes{cursor.CompressedSize, cursor.UncompressedSize});
-        if (!Tally(result, status, target, cursor.Attributes)) return result;
+        if (!Tally(result, status, cursor.StoredName, !IsFolderName(cursor.Name), hooks_))
+            return result;
     } while (DirFindNext(cursor) == ZipOk);
     return result;
 }

@@ -42,8 +42,62 @@ const char* StatusName(ZipStatus status) {
             return "ZipOutputLimit";
         case ZipOverlapError:
             return "ZipOverlapError";
+        case ZipNameTooLong:
+            return "ZipNameTooLong";
+        case ZipNoName:
+            return "ZipNoName";
         case ZipMissingArgument:
             return "ZipMissingArgument";
+    }
+    return "";
+}
+
+const char* StatusText(ZipStatus status) {
+    switch (status) {
+        case ZipOk:
+            return "done";
+        case ZipCrcError:
+            return "CRC-32 mismatch: the data are damaged";
+        case ZipWriteError:
+            return "cannot write the file";
+        case ZipReadError:
+            return "cannot read the archive, or it ends early";
+        case ZipFormatError:
+            return "damaged member header or data";
+        case ZipUserAbort:
+            return "stopped by the user";
+        case ZipNotSupported:
+            return "compression method not supported";
+        case ZipEncrypted:
+            return "encrypted";
+        case ZipBusy:
+            return "another extraction is running";
+        case ZipDirectoryError:
+            return "damaged central directory";
+        case ZipNoMoreEntries:
+            return "no more entries";
+        case ZipFileError:
+            return "cannot read the archive";
+        case ZipNotArchive:
+            return "not a ZIP archive";
+        case ZipOpenError:
+            return "cannot open the archive";
+        case ZipDataError:
+            return "damaged compressed data";
+        case ZipUnsafePath:
+            return "path leads outside the destination";
+        case ZipSizeError:
+            return "size differs from the declared size";
+        case ZipOutputLimit:
+            return "output limit reached";
+        case ZipOverlapError:
+            return "data overlap another member's";
+        case ZipNameTooLong:
+            return "file name too long";
+        case ZipNoName:
+            return "empty name";
+        case ZipMissingArgument:
+            return "missing argument";
     }
     return "";
 }
