@@ -78,7 +78,8 @@ struct ReportRecord {
 using ListCallback = std::function<void(int32_t count, const ReportRecord& record)>;
 
 // What a listing did: ZipOk, or ZipMissingArgument (no path or no
-// callback), ZipNotArchive, ZipDirectoryError; and the members reported.
+// callback), ZipFileError (cannot be opened or read), ZipNotArchive,
+// ZipDirectoryError; and the members reported.
 struct ListResult {
     ZipStatus Status = ZipOk;
     int32_t Listed = 0;
@@ -282,9 +283,15 @@ class Reader {
     // into destFolder, creating folders as needed and replacing existing
     // files. A member that fails its CRC check, cannot be written, uses an
     // unknown method, is encrypted, has an unsafe name, has invalid data in
-    // a way that spares the archive (ZipDataError), or whose destination
-    // path would exceed 259 characters only fails itself; see ExtractResult
-    // for what stops the run.
+    // a way that spares the archive (ZipDataError), or whose name cannot be
+    // extracted (CheckMemberName; a damaged ZIP64 entry is
+    // ZipDirectoryError) only fails itself, and is told to the MemberFailed
+    // hook; see ExtractResult for what stops the run. An empty archive is
+    // extracted as one without members. Each new file is created at its name
+    // when nothing is there (else written aside and renamed over the old
+    // one), with its permission bits (a Unix mode's rwx bits, DOS read-only)
+    // and its time (the extended timestamp's, else the DOS time) set
+    // through its descriptor.
     //
     // Each byte of the archive is decoded at most once: a member whose local
     // header and data overlap those of a member met before it in the run
@@ -297,14 +304,15 @@ class Reader {
     // already tells, else at the write that would pass it; the run stops
     // there.
     //
-    // jobs > 1 extracts up to that many members (at most kMaxJobs) at once, each on a worker
-    // thread with a reader of its own; the calling thread reads the
+    // jobs > 1 extracts up to that many members (at most kMaxJobs) at once,
+    // each on a worker thread with a reader of its own; the calling thread reads the
     // directory, makes the checks above in directory order and puts the
     // finished files in place in that order. The result, the files and the
     // failures are those of a serial run (jobs 1):
     //   * a member is put in place (renamed over an existing file, counted)
     //     only after every member before it was, and the run stops at the
-    //     same member; the files later members had written by then are
+    //     same member; the files later members had written by then (a new
+    //     file is written at its name, and so may appear before) are
     //     deleted;
     //   * members whose paths meet (the same file name, or a file where
     //     another member needs a folder) run one after the other, in
@@ -326,9 +334,9 @@ class Reader {
     // Writes the member whose local header stands at headerOffset in the
     // archive to destPath. A destPath ending in '\' or '/' names a directory
     // member: its folders are created and no file is written. Returns ZipOk
-    // or the failure; on any failure the output file is deleted. A destPath
-    // longer than 259 characters is refused with ZipWriteError before
-    // anything is created; ZipBusy while this reader runs another one.
+    // or the failure; on any failure the output file is deleted. A name in
+    // destPath longer than the system takes is ZipNameTooLong; ZipBusy
+    // while this reader runs another one.
     //
     // Declared sizes rule: the output never passes the uncompressed size in
     // use (decoding stops at the first write that would pass it, nothing of
