@@ -38,7 +38,7 @@ constexpr uint32_t kKernelCopyMin = 64 * 1024;
 
 // --- Decoders ----------------------------------------------------------------
 
-using Decoder = int32_t (*)(ExtractFrame&);
+using Decoder = ZipStatus (*)(ExtractFrame&);
 
 // The dispatch on the compression method: a method without a decoder is
 // refused as not supported before any file is created.
@@ -259,8 +259,8 @@ std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t c
 // output file holds, read back block by block from its pages just written;
 // the pump and the abort key are served after each block of the window's
 // size, as CopyStored serves them. The statuses are CopyStored's.
-int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
-                       bool kernelCopy) {
+ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
+                         bool kernelCopy) {
     constexpr uint64_t kStep = uint64_t{1} << 20;
     constexpr size_t kBlock = ExtractFrame::kWindowSize;
     const auto total = static_cast<uint64_t>(frame.CompressedSize);
@@ -289,7 +289,7 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
             }
             copied += static_cast<size_t>(n);
         }
-        int32_t failure = ZipOk;
+        ZipStatus failure = ZipOk;
         while (copied < step) {
             const size_t n = std::min(step - copied, kBlock);
             const auto at = static_cast<int64_t>(done + copied);
@@ -564,9 +564,9 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         const ExtractFrame*& slot;
         ~Writing() { slot = nullptr; }
     } writing{writing_ = &frame};
-    const ZipStatus result = StatusFromDecoder(
+    const ZipStatus result =
         copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset, file->Fd(), kernelCopy_)
-                 : DecoderFor(plan.Method)(frame));
+                 : DecoderFor(plan.Method)(frame);
     runWritten_ += frame.BytesWritten;
     const uint32_t crc = ~frame.CrcRegister;
     written = frame.BytesWritten;
@@ -676,7 +676,7 @@ ZipStatus MakeDirectories(std::string_view path) {
     return error == std::errc::filename_too_long ? ZipNameTooLong : ZipWriteError;
 }
 
-int32_t CopyStored(ExtractFrame& frame) {
+ZipStatus CopyStored(ExtractFrame& frame) {
     uint8_t* const window = frame.Window.get();
     while (frame.BytesConsumed < frame.CompressedSize && !frame.AbortRequested) {
         const int32_t n = std::min<int32_t>(frame.CompressedSize - frame.BytesConsumed,

@@ -406,7 +406,7 @@ class Reader {
         uint64_t OutputLimit = UINT64_MAX;  // the most the member may write
         uint8_t Head[kHeadSize];
     };
-    struct ParallelRun;
+    class ParallelRun;
 
     // A member's extraction in three steps; ExtractOpenMember runs them in a
     // row. PlanMember reads the local header, makes every check that needs
@@ -470,7 +470,7 @@ ZipStatus MakeDirectories(std::string_view path);
 // Method 0: copies CompressedSize bytes from the archive through Window to
 // the output. ZipOk, ZipReadError (the archive ends early), ZipWriteError or
 // ZipUserAbort.
-int32_t CopyStored(ExtractFrame& frame);
+ZipStatus CopyStored(ExtractFrame& frame);
 
 // After a decoder, reads the CRC-32 of a data descriptor from where the
 // decoder stopped (starting at the next byte boundary). The descriptor may

@@ -102,18 +102,6 @@ const char* StatusText(ZipStatus status) {
     return "";
 }
 
-ZipStatus StatusFromDecoder(int32_t code) {
-    if (code > 0) {
-        // Inflate's 1 (a repeat code runs past the lengths a block declares)
-        // and 3 (its fixed tables could not be built): the member fails, the
-        // archive can be read on.
-        return ZipDataError;
-    }
-    const auto status = static_cast<ZipStatus>(code);
-    // Anything else no decoder returns is taken as invalid data.
-    return StatusName(status)[0] != '\0' ? status : ZipFormatError;
-}
-
 void SlashesToBackslashes(std::string& path) {
     for (char& c : path) {
         if (c == '/') c = '\\';

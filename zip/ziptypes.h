@@ -45,12 +45,6 @@ const char* StatusName(ZipStatus status);
 // value that is none.
 const char* StatusText(ZipStatus status);
 
-// Decoders (CopyStored, Inflate, Explode, Unshrink) answer with an int32
-// decoder code: ZipOk, a negative status, or one of inflate's own positive
-// codes (inflate.h). This is the one place where such a code becomes a
-// status.
-ZipStatus StatusFromDecoder(int32_t code);
-
 // CompressedSize / UncompressedSize hold this when the local header has no
 // sizes (general purpose flag bit 3: they follow the data in a descriptor).
 constexpr int64_t SizeUnknown = INT64_MAX;
