@@ -116,7 +116,7 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
                             for (int k = 0; k < 3; ++k)
                                 ++band[k][static_cast<size_t>(inBand[k])];
                         }
-    const SixOf52Distributions& dist = ExactDistributions();
+    const GameDistributions& dist = ExactDistributions();
     auto check = [](const Distribution& d, const std::vector<std::uint64_t>& counts) {
         for (size_t v = 0; v < counts.size(); ++v)
             EXPECT_EQ(d.Ways(static_cast<int>(v)), counts[v]) << "value " << v;
@@ -129,7 +129,7 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
 }
 
 TEST(DistributionsTest, SixOf52SumsToOneWithTheKnownMeans) {
-    const SixOf52Distributions& d = ExactDistributions();
+    const GameDistributions& d = ExactDistributions();
     EXPECT_EQ(&d, &ExactDistributions());  // computed once, kept
     struct Case {
         const char* name;
