@@ -354,14 +354,20 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
 
     ChartSeries bars{ChartSeries::Kind::Bars, "Observed", {}, {}, {}};
     ChartSeries fair{ChartSeries::Kind::Line, "Fair draws", {}, {}, {}};
+    const int bin = (last - first + kMaxBars) / kMaxBars;  // ceil(values / kMaxBars)
+    bars.width = bin;
     double top = 0;
-    for (int i = first; i <= last; ++i) {
-        const int value = law->firstValue + i;
-        const double count = observed.counts[static_cast<size_t>(i)];
-        const double expected = n * law->Probability(value);
+    for (int start = first; start <= last; start += bin) {
+        double count = 0;
+        double expected = 0;
+        for (int i = start; i < start + bin && i <= last; ++i) {
+            count += observed.counts[static_cast<size_t>(i)];
+            expected += n * law->Probability(law->firstValue + i);
+        }
+        const int value = law->firstValue + start;
         bars.x.push_back(value);
         bars.y.push_back(count);
-        fair.x.push_back(value);
+        fair.x.push_back(value + (bin - 1) / 2.0);  // the middle of the bin
         fair.y.push_back(expected);
         top = std::max({top, count, expected});
     }
@@ -379,7 +385,9 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
         chart.title +=
             "; " + std::to_string(observed.impossible) + " values fair draws cannot give left out";
     }
-    chart.x = {measure, law->firstValue + first - 0.5, law->firstValue + last + 0.5, 1, 0};
+    if (bin > 1) chart.title += "; bars of " + std::to_string(bin) + " values";
+    const int end = first + static_cast<int>(bars.x.size()) * bin - 1;  // the last bin's end
+    chart.x = {measure, law->firstValue + first - 0.5, law->firstValue + end + 0.5, 1, 0};
     chart.x.tick = NiceStep(chart.x.max - chart.x.min, 10, 1);
     chart.y = CountAxis("Draws", top);
     chart.series.push_back(std::move(bars));

@@ -48,7 +48,7 @@ struct ChartAxis {
 
 struct ChartSeries {
     enum class Kind {
-        Bars,  // one bar of height y[i] at x[i] (an integer), one unit wide
+        Bars,  // one bar of height y[i] at x[i] (an integer), `width` units wide
         Line,  // points (x[i], y[i]) joined in order
         Band,  // the area between (x[i], y[i]) below and (x[i], upper[i]) above
     };
@@ -57,6 +57,8 @@ struct ChartSeries {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> upper;  // Band only
+    // Bars only: each bar stands for the values x[i] to x[i] + width - 1.
+    int width = 1;
 };
 
 struct ChartModel {
@@ -110,6 +112,12 @@ ChartModel BuildChart(const History& history, const ChartRequest& request,
 // this many points: the same picture at any width a chart is shown, every
 // spike kept, and quick to draw for any history.
 inline constexpr size_t kMaxLinePoints = 4000;
+
+// Observed against expected draws at most this many bars: a measure with
+// more values shown (the keno game's sum spans about 700) is drawn in bins
+// of consecutive values, each bar and each point of the fair line the sum
+// over its bin, so that the bars stay wide enough to see.
+inline constexpr int kMaxBars = 200;
 
 ChartModel BuildFrequencyChart(const History& history);
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,
