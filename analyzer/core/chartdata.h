@@ -116,8 +116,9 @@ inline constexpr size_t kMaxLinePoints = 4000;
 // Observed against expected draws at most this many bars: a measure with
 // more values shown (the keno game's sum spans about 700) is drawn in bins
 // of consecutive values, each bar and each point of the fair line the sum
-// over its bin, so that the bars stay wide enough to see.
-inline constexpr int kMaxBars = 200;
+// over its bin, so that the bars stay wide enough to see. Every measure of
+// 6 of 52 (the sum spans 277 values) keeps one bar a value.
+inline constexpr int kMaxBars = 300;
 
 ChartModel BuildFrequencyChart(const History& history);
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,

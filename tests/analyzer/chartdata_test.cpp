@@ -255,6 +255,34 @@ TEST(ChartData, DistributionLeavesOutWhatHasNoLaw) {
     EXPECT_EQ(BuildDistributionChart(odd, "Max-Min").title.find("cannot give"), std::string::npos);
 }
 
+TEST(ChartData, AWideLawIsDrawnInBarsOfSeveralValues) {
+    // The keno sum spans about 700 values: bars of several values, each the
+    // sum over its values, as is each point of the fair line; 6 of 52 keeps
+    // one bar a value.
+    History keno(".", kGames[3]);
+    keno.LoadText(MadeHistory(300, 4, kGames[3]), true);
+    const ChartModel wide = BuildDistributionChart(keno, "Sum");
+    const ChartSeries& bars = *Find(wide, "Observed");
+    const ChartSeries& fair = *Find(wide, "Fair draws");
+    ASSERT_GT(bars.width, 1);
+    EXPECT_LE(bars.x.size(), static_cast<size_t>(kMaxBars));
+    EXPECT_NE(wide.title.find("; bars of " + std::to_string(bars.width) + " values"),
+              std::string::npos);
+    double observed = 0;
+    double expected = 0;
+    for (size_t i = 0; i < bars.x.size(); ++i) {
+        observed += bars.y[i];
+        expected += fair.y[i];
+        if (i > 0) {
+            EXPECT_EQ(bars.x[i] - bars.x[i - 1], bars.width);
+        }
+        EXPECT_EQ(fair.x[i], bars.x[i] + (bars.width - 1) / 2.0);
+    }
+    EXPECT_EQ(observed, 300);
+    EXPECT_NEAR(expected, 300, 1);  // all but the far tails' thousandths
+    EXPECT_EQ(Find(BuildDistributionChart(Load(MadeHistory(300, 4)), "Sum"), "Observed")->width, 1);
+}
+
 TEST(ChartData, ReloadThatShrinksTheHistoryShrinksTheChart) {
     History history = Load(MadeHistory(30, 1));
     EXPECT_EQ(Find(BuildMeasureChart(history, "Odd", 5, {}), "Odd")->x.size(), 30u);
