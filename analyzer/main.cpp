@@ -1,6 +1,6 @@
-// dravix: the draw-history analyzer of the 6-of-52 game.
+// dravix: the draw-history analyzer of the operator's four games.
 //
-//     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
+//     dravix [--data-dir DIR] [--game G] [--as-of N] [DRAWFILE]                     the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //            [--as-of N]                                                            as of draw N
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
@@ -22,15 +22,23 @@
 
 namespace {
 
+// The draw file of every game: a new per-user folder gets the sample
+// history of each.
+std::vector<std::string> SampleHistories() {
+    std::vector<std::string> names;
+    for (const analyzer::Game& game : analyzer::kGames)
+        names.push_back(analyzer::DrawFileName(game));
+    return names;
+}
+
 // The folder of the program's files, with the sample history copied into a
 // new per-user folder; what went wrong goes to stderr.
 common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
     common::DataFolder folder =
-        option.error.empty()
-            ? common::OpenDataFolder(QCoreApplication::applicationDirPath().toStdString(),
-                                     option.dir, common::UserEnvironment::FromProcess(),
-                                     {analyzer::DrawFileName()})
-            : common::DataFolder{{}, {}, option.error, {}};
+        option.error.empty() ? common::OpenDataFolder(
+                                   QCoreApplication::applicationDirPath().toStdString(), option.dir,
+                                   common::UserEnvironment::FromProcess(), SampleHistories())
+                             : common::DataFolder{{}, {}, option.error, {}};
     if (!folder.error.empty()) std::cerr << folder.error << '\n';
     if (!folder.warning.empty()) std::cerr << folder.warning << '\n';
     return folder;
@@ -41,9 +49,11 @@ common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const common::DataDirOption dataDir = common::TakeDataDirOption(args);
-    // --as-of may stand before --export or --chart too; they take it themselves.
+    // --as-of and --game may stand before --export or --chart too; they take
+    // them themselves.
     std::vector<std::string> withoutAsOf = args;
     const analyzer::AsOfOption asOfOption = analyzer::TakeAsOfOption(withoutAsOf);
+    const analyzer::GameOption firstGameOption = analyzer::TakeGameOption(withoutAsOf);
     if (!withoutAsOf.empty() && withoutAsOf[0] == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
@@ -65,9 +75,11 @@ int main(int argc, char** argv) {
         return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
                                   std::cerr);
     }
-    if (!asOfOption.error.empty()) {  // before anything needs a display
-        std::cerr << asOfOption.error << '\n';
-        return 2;
+    for (const std::string* error : {&asOfOption.error, &firstGameOption.error}) {
+        if (!error->empty()) {  // before anything needs a display
+            std::cerr << *error << '\n';
+            return 2;
+        }
     }
 
     QApplication app(argc, argv);
@@ -81,9 +93,12 @@ int main(int argc, char** argv) {
         args.push_back(arg.toStdString());
     const common::DataFolder folder = OpenDataFolder(common::TakeDataDirOption(args));
     const analyzer::AsOfOption asOf = analyzer::TakeAsOfOption(args);
-    if (!asOf.error.empty()) {
-        std::cerr << asOf.error << '\n';
-        return 2;
+    const analyzer::GameOption gameOption = analyzer::TakeGameOption(args);
+    for (const std::string* error : {&asOf.error, &gameOption.error}) {
+        if (!error->empty()) {
+            std::cerr << *error << '\n';
+            return 2;
+        }
     }
     if (!folder.error.empty() || !folder.warning.empty()) {
         QMessageBox::warning(nullptr, QApplication::applicationName(),
@@ -94,8 +109,10 @@ int main(int argc, char** argv) {
     analyzer::MainWindowSettings settings;
     settings.programFolder = folder.path;
     if (!args.empty()) settings.commandLineFile = args[0];
+    settings.game = &analyzer::ChooseGame(gameOption.game, settings.commandLineFile);
     const std::string path =
-        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName()).string();
+        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game))
+            .string();
 
     analyzer::DravixWindows windows(std::move(settings));
     if (asOf.drawNumber) {

@@ -8,23 +8,27 @@
 #include <fstream>
 #include <string>
 
+#include "common/games.h"
+
 namespace bench {
 
-// Writes draws draws of six distinct numbers from 1 to 52, newest first
-// (numbered draws down to 1), from a fixed xorshift sequence, to a file of
-// that name in the temporary folder, and returns its path.
-inline std::filesystem::path WriteRandomHistory(const std::string& fileName, int draws) {
+// Writes draws draws of the game (k distinct numbers from 1 to n; 6 of 52
+// when not given), newest first (numbered draws down to 1), from a fixed
+// xorshift sequence, to a file of that name in the temporary folder, and
+// returns its path.
+inline std::filesystem::path WriteRandomHistory(const std::string& fileName, int draws,
+                                                const common::Game& game = common::kSixOf52) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / fileName;
     std::ofstream out(path, std::ios::binary);
     uint64_t x = 0x9E3779B97F4A7C15u;
     for (int i = 0; i < draws; ++i) {
         std::string line = std::to_string(draws - i) + " 12.03.2005";
-        bool used[53] = {};
-        for (int j = 0; j < 6;) {
+        bool used[256] = {};
+        for (int j = 0; j < game.drawn;) {
             x ^= x << 13;
             x ^= x >> 7;
             x ^= x << 17;
-            const int n = static_cast<int>(x % 52) + 1;
+            const int n = static_cast<int>(x % static_cast<uint64_t>(game.highest)) + 1;
             if (used[n]) continue;
             used[n] = true;
             line += ' ' + std::to_string(n);

@@ -3,7 +3,7 @@
 # scripts/package.sh).
 #
 #   bin/                         dravix, updater, zipx
-#   share/dravix/6x52.txt        the sample history; its presence beside bin/
+#   share/dravix/*.txt           the sample history of each game; its presence beside bin/
 #                                is what makes the programs keep their files
 #                                in the per-user data folder (common/datadir.h)
 #   share/applications/          the menu entries
@@ -74,7 +74,8 @@ add_custom_target(dravix_dist ALL DEPENDS ${dist_outputs})
 # which Debian does not allow in /usr/bin anyway.
 set_target_properties(dravix updater zipx PROPERTIES INSTALL_RPATH "")
 install(TARGETS dravix updater zipx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/samples/6x52.txt
+install(FILES ${PROJECT_SOURCE_DIR}/samples/5x42.txt ${PROJECT_SOURCE_DIR}/samples/6x52.txt
+              ${PROJECT_SOURCE_DIR}/samples/3x10.txt ${PROJECT_SOURCE_DIR}/samples/20x80.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dravix)
 foreach(id IN LISTS dravix_app_ids)
     install(FILES ${dist_source}/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

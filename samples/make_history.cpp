@@ -1,48 +1,61 @@
-// Writes the sample 6-of-52 history to standard output: 2,000 made-up draws
-// in the draw file format, newest first, two draws a week (Wednesday and
-// Saturday) up to Saturday 12 December 2026. The numbers come from a fixed
-// pseudo-random sequence, so the output is the same on every machine.
+// Writes a sample history of one of the four games to standard output:
+// 2,000 made-up draws in the draw file format, newest first, up to Saturday
+// 12 December 2026; two draws a week (Wednesday and Saturday) for the 5-of-42
+// and 6-of-52 games, one a day for the 3-of-10 and keno games. The numbers
+// come from a fixed pseudo-random sequence per game, so the output is the
+// same on every machine.
 //
 //     make_history > 6x52.txt
+//     make_history 20x80 > 20x80.txt
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "common/games.h"
 #include "splitmix64.h"
 
 namespace {
 
 constexpr int kDraws = 2000;
-constexpr int kNumbers = 6;
-constexpr int kHighest = 52;
 
 struct SampleDraw {
     std::chrono::sys_days day;
-    int numbers[kNumbers];
+    std::vector<int> numbers;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace std::chrono;
+    const common::Game* game = argc > 1 ? common::GameByName(argv[1]) : &common::kSixOf52;
+    if (!game || argc > 2) {
+        std::fprintf(stderr, "usage: make_history [5x42|6x52|3x10|20x80]\n");
+        return 2;
+    }
+    const bool daily = game->drawn == 3 || game->drawn == 20;
     std::vector<SampleDraw> draws(kDraws);
 
-    // Dates, newest first: Saturday, then the Wednesday before it, and so on.
+    // Dates, newest first: Saturday, then the Wednesday before it, and so
+    // on; or every day.
     sys_days day = sys_days{year{2026} / December / 12};
     for (int i = kDraws - 1; i >= 0; --i) {
         draws[static_cast<size_t>(i)].day = day;
-        day -= days{weekday{day} == Saturday ? 3 : 4};
+        day -= days{daily ? 1 : weekday{day} == Saturday ? 3 : 4};
     }
-    // Numbers, oldest first: six different ones, in the order drawn.
-    SplitMix64 random{20261212};
+    // Numbers, oldest first: k different ones, in the order drawn. The
+    // 6-of-52 game keeps the sequence it always had.
+    SplitMix64 random{20261212u +
+                      static_cast<uint64_t>(game->index == 1 ? 0 : 7919 * (game->index + 1))};
     for (SampleDraw& d : draws) {
-        bool used[kHighest + 1] = {};
+        std::vector<bool> used(static_cast<size_t>(game->highest) + 1);
+        d.numbers.resize(static_cast<size_t>(game->drawn));
         for (int& n : d.numbers) {
             do
-                n = 1 + random.Below(kHighest);
-            while (used[n]);
-            used[n] = true;
+                n = 1 + random.Below(game->highest);
+            while (used[static_cast<size_t>(n)]);
+            used[static_cast<size_t>(n)] = true;
         }
     }
     for (int i = kDraws - 1; i >= 0; --i) {

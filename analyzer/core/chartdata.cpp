@@ -1,13 +1,13 @@
 #include "analyzer/core/chartdata.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "analyzer/core/maingrid.h"
+#include "analyzer/core/measures.h"
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/core/runboard.h"
-#include "analyzer/core/tables.h"
 #include "analyzer/stats/distributions.h"
 #include "analyzer/stats/numberstats.h"
 #include "analyzer/stats/runstats.h"
@@ -16,85 +16,23 @@
 namespace analyzer {
 namespace {
 
-// Where a measure's values stand: a column of the main grid, "Table" or
-// "Table 2".
-enum class Source { Main, Table, Table2 };
-
-struct MeasureColumn {
-    std::string name;
-    Source source;
-    int col;
-};
-
-// The per-draw measure columns of the main grid: "Max-Min" to "Prev".
-constexpr int kFirstMainMeasure = 8;
-constexpr int kLastMainMeasure = 13;
-constexpr int kAverageColumn = 9;
-
-// Every column header of the three grids, read from the grids' own layouts.
-struct Headers {
-    TextGrid main = MakeMainGrid();
-    TextGrid table{kTableColumns, 1, kTableDefaultColWidth};
-    TextGrid table2{kTable2Columns, 1, kTableDefaultColWidth};
-    Headers() {
-        SetMainGridLayout(main);
-        const DrawTable none;
-        BuildNumberTable(none, main, table);
-        BuildEvenTable(none, main, table2);
+// The measures a chart over time can show, by name: the main grid's, then
+// those of "Table" and "Table 2" not already listed ("Sum" stands in both
+// the main grid and "Table").
+std::vector<const Measure*> TimeMeasures(const MeasureTable& table) {
+    std::vector<const Measure*> list;
+    for (const GridKind grid : {GridKind::Main, GridKind::Table, GridKind::Table2}) {
+        for (const Measure* m : table.OfGrid(grid))
+            if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
     }
-};
-
-const Headers& GridHeaders() {
-    static const Headers headers;
-    return headers;
-}
-
-// The measures of TimeMeasureNames, each with the column it is read from;
-// and the "Table" and "Table 2" columns, where the thresholds are.
-struct MeasureList {
-    std::vector<MeasureColumn> time;
-    std::vector<MeasureColumn> statistic;  // every "Table" and "Table 2" measure
-    std::vector<std::string> timeNames;
-    MeasureList() {
-        const Headers& h = GridHeaders();
-        const auto add = [&](Source source, const TextGrid& grid, int col) {
-            const std::string name(grid.Cell(col, 0));
-            if (source != Source::Main) statistic.push_back({name, source, col});
-            for (const MeasureColumn& m : time)
-                if (m.name == name) return;
-            time.push_back({name, source, col});
-            timeNames.push_back(name);
-        };
-        for (int c = kFirstMainMeasure; c <= kLastMainMeasure; ++c)
-            add(Source::Main, h.main, c);
-        for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c)
-            add(Source::Table, h.table, c);
-        for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c)
-            add(Source::Table2, h.table2, c);
-    }
-};
-
-const MeasureList& Measures() {
-    static const MeasureList list;
     return list;
 }
 
-const MeasureColumn* FindTimeMeasure(std::string_view name) {
-    for (const MeasureColumn& m : Measures().time)
-        if (m.name == name) return &m;
-    return nullptr;
-}
-
-// The exact distribution of a measure of DistributionMeasureNames.
-const stats::Distribution* FindDistribution(std::string_view name) {
-    const stats::SixOf52Distributions& d = stats::ExactDistributions();
-    const std::vector<std::string>& names = DistributionMeasureNames();
-    const stats::Distribution* const laws[] = {
-        &d.sum,          &d.spread,       &d.oddCount,          &d.bandCount[0],
-        &d.bandCount[1], &d.bandCount[2], &d.sharedWithPrevious};
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return laws[i];
-    return nullptr;
+std::vector<std::string> Names(const std::vector<const Measure*>& measures) {
+    std::vector<std::string> names;
+    for (const Measure* m : measures)
+        names.push_back(m->header);
+    return names;
 }
 
 // The text of a value with `decimals` decimals and the document's separator.
@@ -175,25 +113,27 @@ void ThinLine(const std::vector<double>& y, int firstX, ChartSeries& out) {
 
 }  // namespace
 
-const std::vector<std::string>& TimeMeasureNames() {
-    return Measures().timeNames;
-}
-
-const std::vector<std::string>& DistributionMeasureNames() {
-    // Read from the grids' headers, so that the names are the columns'.
-    static const std::vector<std::string> names = [] {
-        const Headers& h = GridHeaders();
-        return std::vector<std::string>{
-            std::string(h.main.Cell(12, 0)), std::string(h.main.Cell(8, 0)),
-            std::string(h.main.Cell(10, 0)), std::string(h.table.Cell(6, 0)),
-            std::string(h.table.Cell(7, 0)), std::string(h.table.Cell(8, 0)),
-            std::string(h.main.Cell(13, 0)),
-        };
+const std::vector<std::string>& TimeMeasureNames(const Game& game) {
+    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
+        std::array<std::vector<std::string>, common::kGameCount> all;
+        for (const Game& g : kGames)
+            all[static_cast<size_t>(g.index)] = Names(TimeMeasures(MeasureTable::Of(g)));
+        return all;
     }();
-    return names;
+    return names[static_cast<size_t>(game.index)];
 }
 
-std::optional<ChartRequest> ParseChartRequest(std::string_view text) {
+const std::vector<std::string>& DistributionMeasureNames(const Game& game) {
+    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
+        std::array<std::vector<std::string>, common::kGameCount> all;
+        for (const Game& g : kGames)
+            all[static_cast<size_t>(g.index)] = Names(MeasureTable::Of(g).DistributionMeasures());
+        return all;
+    }();
+    return names[static_cast<size_t>(game.index)];
+}
+
+std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game) {
     if (text == "frequency") return ChartRequest{ChartKind::Frequency, {}, kDefaultMovingAverage};
     const auto named = [&](std::string_view prefix, ChartKind kind,
                            const std::vector<std::string>& names) -> std::optional<ChartRequest> {
@@ -202,11 +142,11 @@ std::optional<ChartRequest> ParseChartRequest(std::string_view text) {
         if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
         return ChartRequest{kind, std::string(name), kDefaultMovingAverage};
     };
-    if (auto r = named("measure:", ChartKind::Measure, TimeMeasureNames())) return r;
-    return named("distribution:", ChartKind::Distribution, DistributionMeasureNames());
+    if (auto r = named("measure:", ChartKind::Measure, TimeMeasureNames(game))) return r;
+    return named("distribution:", ChartKind::Distribution, DistributionMeasureNames(game));
 }
 
-std::string ChartRequestError(std::string_view text) {
+std::string ChartRequestError(std::string_view text, const Game& game) {
     const auto list = [](const std::vector<std::string>& names) {
         std::string joined;
         for (const std::string& name : names)
@@ -215,130 +155,42 @@ std::string ChartRequestError(std::string_view text) {
     };
     std::string message = "unknown chart \"" + std::string(text) + "\"";
     if (text.starts_with("measure:")) {
-        message += "; the measures are " + list(TimeMeasureNames());
+        message += "; the measures are " + list(TimeMeasureNames(game));
     } else if (text.starts_with("distribution:")) {
         message +=
-            "; the measures with an exact distribution are " + list(DistributionMeasureNames());
+            "; the measures with an exact distribution are " + list(DistributionMeasureNames(game));
     } else {
         message += "; the charts are frequency, measure:NAME with NAME one of " +
-                   list(TimeMeasureNames()) + ", and distribution:NAME with NAME one of " +
-                   list(DistributionMeasureNames());
+                   list(TimeMeasureNames(game)) + ", and distribution:NAME with NAME one of " +
+                   list(DistributionMeasureNames(game));
     }
     return message;
 }
 
 namespace {
 
-int EvenFlag(int value) {
-    return value % 2 == 0 ? 1 : 0;
-}
-
-// values[draws - 1 - slot] = value(draw, slot) for every draw: the oldest
-// first. One loop per measure, with the measure's rule inlined into it.
-template <typename Value>
-std::vector<double> Collect(const DrawTable& table, Value value) {
-    const int draws = table.DrawCount();
-    std::vector<double> values(static_cast<size_t>(draws));
-    double* out = values.data() + draws;
-    for (int slot = 0; slot < draws; ++slot)
-        *--out = value(table[slot].data(), slot);
+// The values of a measure, the oldest draw first, as the grids write them
+// ("Average" in units, not hundredths).
+std::vector<double> OldestFirst(const History& history, const Measure& m) {
+    std::vector<int> column;
+    history.Measures().Column(m, history.Draws(), column);
+    const double scale = m.decimals == 2 ? 100.0 : 1.0;
+    std::vector<double> values(column.size());
+    for (size_t i = 0; i < column.size(); ++i)
+        values[column.size() - 1 - i] = column[i] / scale;
     return values;
 }
 
-// The values of a measure column, oldest draw first: the numbers the grid
-// writes there (NumberTableValues and EvenTableValues for "Table" and
-// "Table 2", the main grid's measures for its own columns), one measure at
-// a time so that a chart of one measure reads only what it needs.
-std::vector<double> OldestFirst(const History& history, const MeasureColumn& m) {
-    const DrawTable& table = history.Draws();
-    using Draw6 = const uint8_t*;
-    const auto low = [](Draw6 d) { return *std::min_element(d, d + kNumbersPerDraw); };
-    const auto high = [](Draw6 d) { return *std::max_element(d, d + kNumbersPerDraw); };
-    const auto sum = [](Draw6 d) { return CalcSum(d, kNumbersPerDraw); };
-    const auto evenMinusOdd = [](Draw6 d) {
-        return CountEven(d, kNumbersPerDraw) - CountOdd(d, kNumbersPerDraw);
-    };
-    const auto band = [&table](int b, bool sums) {
-        const stats::Band range = stats::kBands[static_cast<size_t>(b)];
-        return Collect(table, [range, sums](Draw6 d, int) {
-            int value = 0;
-            for (int i = 0; i < kNumbersPerDraw; ++i) {
-                if (d[i] >= range.low && d[i] <= range.high) value += sums ? d[i] : 1;
-            }
-            return value;
-        });
-    };
-    switch (m.source) {
-        case Source::Main:
-            switch (m.col) {
-                case 8:
-                    return Collect(table, [](Draw6 d, int) { return CalcMaxMin(d); });
-                case kAverageColumn:
-                    return Collect(table,
-                                   [](Draw6 d, int) { return AverageHundredths(d) / 100.0; });
-                case 10:
-                    return Collect(table,
-                                   [](Draw6 d, int) { return CountOdd(d, kNumbersPerDraw); });
-                case 11:
-                    return Collect(table,
-                                   [](Draw6 d, int) { return CountEven(d, kNumbersPerDraw); });
-                case 12:
-                    return Collect(table, [&](Draw6 d, int) { return sum(d); });
-                default:
-                    return Collect(table, [&](Draw6, int slot) { return CalcPrev(table, slot); });
-            }
-        case Source::Table:
-            switch (m.col - kFirstStatColumn) {
-                case 0:
-                    return Collect(table, [](Draw6 d, int) { return d[0]; });
-                case 1:
-                    return Collect(table, [](Draw6 d, int) { return d[kNumbersPerDraw - 1]; });
-                case 2:
-                    return Collect(table, [&](Draw6 d, int) { return low(d); });
-                case 3:
-                    return Collect(table, [&](Draw6 d, int) { return high(d); });
-                case 4:
-                case 5:
-                case 6:
-                    return band(m.col - kFirstStatColumn - 4, false);
-                case 7:
-                case 8:
-                case 9:
-                    return band(m.col - kFirstStatColumn - 7, true);
-                case 10:
-                    return Collect(table,
-                                   [&](Draw6 d, int) { return evenMinusOdd(d) > 0 ? 1 : 0; });
-                case 11:
-                    return Collect(table,
-                                   [&](Draw6 d, int) { return evenMinusOdd(d) < 0 ? 1 : 0; });
-                case 12:
-                    return Collect(table,
-                                   [&](Draw6 d, int) { return evenMinusOdd(d) == 0 ? 1 : 0; });
-                default:
-                    return Collect(table, [&](Draw6 d, int) { return sum(d); });
-            }
-        case Source::Table2:
-            switch (m.col - kFirstFlagColumn) {
-                case 0:
-                    return Collect(table, [](Draw6 d, int) { return EvenFlag(d[0]); });
-                case 1:
-                    return Collect(table,
-                                   [](Draw6 d, int) { return EvenFlag(d[kNumbersPerDraw - 1]); });
-                case 2:
-                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(sum(d)); });
-                case 3:
-                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(low(d)); });
-                default:
-                    return Collect(table, [&](Draw6 d, int) { return EvenFlag(high(d)); });
-            }
-    }
-    return {};
+const Measure* FindTimeMeasure(const History& history, std::string_view name) {
+    const std::vector<std::string>& names = TimeMeasureNames(history.GameOf());
+    if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
+    return history.Measures().Find(name);
 }
 
 }  // namespace
 
 std::vector<double> MeasureValues(const History& history, const std::string& measure) {
-    const MeasureColumn* m = FindTimeMeasure(measure);
+    const Measure* m = FindTimeMeasure(history, measure);
     if (!m) return {};
     std::vector<double> values = OldestFirst(history, *m);
     std::reverse(values.begin(), values.end());
@@ -347,10 +199,11 @@ std::vector<double> MeasureValues(const History& history, const std::string& mea
 
 ChartModel BuildFrequencyChart(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
+    const Game& game = history.GameOf();
     const stats::NumberStatistics s =
-        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount);
-    const double expected = s.draws * static_cast<double>(stats::kNumbersPerDraw) /
-                            static_cast<double>(stats::kHighestNumber);
+        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount, CountedGame(game));
+    const double expected =
+        s.draws * static_cast<double>(game.drawn) / static_cast<double>(game.highest);
     const double sigma = s.hitsStandardDeviation;
     const std::string& sep = history.DecimalSeparator();
 
@@ -358,8 +211,10 @@ ChartModel BuildFrequencyChart(const History& history) {
     chart.title = "Number frequency in " + std::to_string(s.draws) +
                   " draws: fair draws give each number " + Fixed(expected, 2, sep) +
                   " \u00b1 2\u03c3 (\u03c3 = " + Fixed(sigma, 2, sep) + ")";
-    // Ticks at 1, 4, ..., 52: every third number, both ends labelled.
-    chart.x = {"Number", 0.5, stats::kHighestNumber + 0.5, 3, 1};
+    // Ticks from 1 at about 17 numbers (1, 4, ..., 52: every third number of
+    // 52, both ends labelled).
+    chart.x = {"Number", 0.5, game.highest + 0.5, std::max(1.0, std::round(game.highest / 17.0)),
+               1};
     const double left = chart.x.min;
     const double right = chart.x.max;
 
@@ -385,7 +240,7 @@ ChartModel BuildFrequencyChart(const History& history) {
 
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,
                              const std::vector<std::string>& tableThresholds) {
-    const MeasureColumn* column = FindTimeMeasure(measure);
+    const Measure* column = FindTimeMeasure(history, measure);
     std::vector<double> values;  // the oldest draw first: the oldest on the left
     if (column) values = OldestFirst(history, *column);
     const int n = static_cast<int>(values.size());
@@ -409,19 +264,20 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
         ChartSeries::Kind::Line, "Moving average of " + std::to_string(window), {}, {}, {}};
     ThinLine(means, window, average);
 
-    // The threshold of the "State" window that counts runs of this measure.
+    // The threshold of the "State" window that counts runs of this measure:
+    // the "Table" measures' from the thresholds given, the flags' the
+    // "State 2" start.
     std::optional<double> threshold;
     std::string thresholdText;
-    for (const MeasureColumn& m : Measures().statistic) {
-        if (m.name != measure) continue;
-        if (m.source == Source::Table) {
-            const size_t k = static_cast<size_t>(m.col - kFirstStatColumn);
-            thresholdText = k < tableThresholds.size() ? tableThresholds[k] : "1";
-        } else {
-            thresholdText = kEvenFlagThreshold;
+    if (column && column->HasState()) {
+        thresholdText = column->stateDefault;
+        if (column->In(GridKind::Table)) {
+            const std::vector<const Measure*>& table = history.Measures().OfGrid(GridKind::Table);
+            const auto k =
+                static_cast<size_t>(std::find(table.begin(), table.end(), column) - table.begin());
+            if (k < tableThresholds.size()) thresholdText = tableThresholds[k];
         }
         threshold = stats::ReadThreshold(thresholdText);
-        break;
     }
 
     double low = 0;
@@ -437,7 +293,7 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     }
     const double pad = high > low ? (high - low) * 0.05 : 1;
     // Every measure is whole but the average, written with two decimals.
-    const bool whole = !column || column->source != Source::Main || column->col != kAverageColumn;
+    const bool whole = !column || column->decimals == 0;
     chart.y = {measure, low - pad, high + pad, 1, 0};
     chart.y.tick = NiceStep(chart.y.max - chart.y.min, 5, whole ? 1 : 0.01);
 
@@ -460,12 +316,13 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
 }
 
 ChartModel BuildDistributionChart(const History& history, const std::string& measure) {
-    const stats::Distribution* law = FindDistribution(measure);
+    const Measure* m = FindTimeMeasure(history, measure);
+    const stats::Distribution* law = m ? history.Measures().Distribution(*m) : nullptr;
     ChartModel chart;
     if (!law) return chart;
-    const std::vector<double> all = OldestFirst(history, *FindTimeMeasure(measure));
+    const std::vector<double> all = OldestFirst(history, *m);
     // The oldest draw has no draw before it: its "Prev" tells nothing.
-    const bool shared = law == &stats::ExactDistributions().sharedWithPrevious;
+    const bool shared = m->rule == Rule::Prev;
     const size_t skipped = shared && !all.empty() ? 1 : 0;
     std::vector<int> values(all.size() - skipped);
     for (size_t i = 0; i < values.size(); ++i)
@@ -497,14 +354,20 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
 
     ChartSeries bars{ChartSeries::Kind::Bars, "Observed", {}, {}, {}};
     ChartSeries fair{ChartSeries::Kind::Line, "Fair draws", {}, {}, {}};
+    const int bin = (last - first + kMaxBars) / kMaxBars;  // ceil(values / kMaxBars)
+    bars.width = bin;
     double top = 0;
-    for (int i = first; i <= last; ++i) {
-        const int value = law->firstValue + i;
-        const double count = observed.counts[static_cast<size_t>(i)];
-        const double expected = n * law->Probability(value);
+    for (int start = first; start <= last; start += bin) {
+        double count = 0;
+        double expected = 0;
+        for (int i = start; i < start + bin && i <= last; ++i) {
+            count += observed.counts[static_cast<size_t>(i)];
+            expected += n * law->Probability(law->firstValue + i);
+        }
+        const int value = law->firstValue + start;
         bars.x.push_back(value);
         bars.y.push_back(count);
-        fair.x.push_back(value);
+        fair.x.push_back(value + (bin - 1) / 2.0);  // the middle of the bin
         fair.y.push_back(expected);
         top = std::max({top, count, expected});
     }
@@ -522,7 +385,9 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
         chart.title +=
             "; " + std::to_string(observed.impossible) + " values fair draws cannot give left out";
     }
-    chart.x = {measure, law->firstValue + first - 0.5, law->firstValue + last + 0.5, 1, 0};
+    if (bin > 1) chart.title += "; bars of " + std::to_string(bin) + " values";
+    const int end = first + static_cast<int>(bars.x.size()) * bin - 1;  // the last bin's end
+    chart.x = {measure, law->firstValue + first - 0.5, law->firstValue + end + 0.5, 1, 0};
     chart.x.tick = NiceStep(chart.x.max - chart.x.min, 10, 1);
     chart.y = CountAxis("Draws", top);
     chart.series.push_back(std::move(bars));
@@ -555,11 +420,15 @@ constexpr std::string_view kAverageKey = "MovingAverage=";
 constexpr const char* kKindNames[] = {"frequency", "measure", "distribution"};
 }  // namespace
 
+std::string ChartsSettingsFileName(const Game& game) {
+    return GameFileName(game, "charts_dravix", ".ini");
+}
+
 std::optional<int> ParseMovingAverage(std::string_view text) {
     return ParseRecentCount(text);
 }
 
-ChartSettings ReadChartSettings(const std::filesystem::path& path) {
+ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game) {
     ChartSettings settings;
     const auto lines = common::ReadTextLines(path, 64);
     if (!lines) return settings;
@@ -574,10 +443,14 @@ ChartSettings ReadChartSettings(const std::filesystem::path& path) {
                 if (kind == kKindNames[k]) settings.kind = static_cast<ChartKind>(k);
         } else if (line.starts_with(kMeasureKey)) {
             const std::string name(line.substr(kMeasureKey.size()));
-            if (FindTimeMeasure(name)) settings.timeMeasure = name;
+            const std::vector<std::string>& names = TimeMeasureNames(game);
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                settings.timeMeasure = name;
         } else if (line.starts_with(kDistributionKey)) {
             const std::string name(line.substr(kDistributionKey.size()));
-            if (FindDistribution(name)) settings.distributionMeasure = name;
+            const std::vector<std::string>& names = DistributionMeasureNames(game);
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                settings.distributionMeasure = name;
         } else if (line.starts_with(kAverageKey)) {
             if (const auto n = ParseMovingAverage(line.substr(kAverageKey.size())))
                 settings.movingAverage = *n;

@@ -2,9 +2,9 @@
 // plain series, axes and a title, so that the window and `dravix --chart`
 // draw the very same chart, and a test reads it without a display.
 //
-// Three kinds:
-//   - number frequency: the hits of every number 1..52 as bars, the count
-//     fair draws give each number (draws x 6/52) as a line, and a band of
+// Three kinds, for the document's game (k of n):
+//   - number frequency: the hits of every number 1..n as bars, the count
+//     fair draws give each number (draws x k/n) as a line, and a band of
 //     two binomial standard deviations around it;
 //   - a measure over time: one per-draw measure of the main grid, "Table" or
 //     "Table 2" (named by its column header), the oldest draw on the left,
@@ -48,7 +48,7 @@ struct ChartAxis {
 
 struct ChartSeries {
     enum class Kind {
-        Bars,  // one bar of height y[i] at x[i] (an integer), one unit wide
+        Bars,  // one bar of height y[i] at x[i] (an integer), `width` units wide
         Line,  // points (x[i], y[i]) joined in order
         Band,  // the area between (x[i], y[i]) below and (x[i], upper[i]) above
     };
@@ -57,6 +57,8 @@ struct ChartSeries {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<double> upper;  // Band only
+    // Bars only: each bar stands for the values x[i] to x[i] + width - 1.
+    int width = 1;
 };
 
 struct ChartModel {
@@ -85,16 +87,16 @@ inline constexpr int kDefaultMovingAverage = 20;
 // main grid's ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev"), then
 // those of "Table" and of "Table 2" that are not already listed (the "Sum"
 // of "Table" is the main grid's "Sum").
-const std::vector<std::string>& TimeMeasureNames();
+const std::vector<std::string>& TimeMeasureNames(const Game& game = kSixOf52);
 // The measures whose distribution under fair draws is known exactly: "Sum",
 // "Max-Min", "Odd", the three band counts and "Prev".
-const std::vector<std::string>& DistributionMeasureNames();
+const std::vector<std::string>& DistributionMeasureNames(const Game& game = kSixOf52);
 
 // "frequency", "measure:NAME" or "distribution:NAME" with NAME one of the
-// names above for that kind. Nothing for any other text.
-std::optional<ChartRequest> ParseChartRequest(std::string_view text);
+// names above for that kind and game. Nothing for any other text.
+std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game = kSixOf52);
 // The message for a text ParseChartRequest refused, listing what is valid.
-std::string ChartRequestError(std::string_view text);
+std::string ChartRequestError(std::string_view text, const Game& game = kSixOf52);
 
 // --- Building ------------------------------------------------------------------------
 
@@ -111,6 +113,13 @@ ChartModel BuildChart(const History& history, const ChartRequest& request,
 // spike kept, and quick to draw for any history.
 inline constexpr size_t kMaxLinePoints = 4000;
 
+// Observed against expected draws at most this many bars: a measure with
+// more values shown (the keno game's sum spans about 700) is drawn in bins
+// of consecutive values, each bar and each point of the fair line the sum
+// over its bin, so that the bars stay wide enough to see. Every measure of
+// 6 of 52 (the sum spans 277 values) keeps one bar a value.
+inline constexpr int kMaxBars = 300;
+
 ChartModel BuildFrequencyChart(const History& history);
 ChartModel BuildMeasureChart(const History& history, const std::string& measure, int movingAverage,
                              const std::vector<std::string>& tableThresholds);
@@ -122,7 +131,9 @@ std::vector<double> MeasureValues(const History& history, const std::string& mea
 
 // --- The window's settings file ----------------------------------------------------
 
+// "charts_dravix.ini" for 6 of 52, "charts_dravix_5x42.ini" for 5 of 42, ...
 inline constexpr char kChartsSettingsFileName[] = "charts_dravix.ini";
+std::string ChartsSettingsFileName(const Game& game);
 
 struct ChartSettings {
     ChartKind kind = ChartKind::Frequency;
@@ -135,8 +146,9 @@ struct ChartSettings {
 // digits, surrounding spaces allowed.
 std::optional<int> ParseMovingAverage(std::string_view text);
 
-// The settings kept at path; the defaults for what is missing or not valid.
-ChartSettings ReadChartSettings(const std::filesystem::path& path);
+// The settings kept at path; the defaults for what is missing or not valid
+// (a measure the game does not have).
+ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game = kSixOf52);
 // Writes them at path (replaced whole, atomically); false, with *error
 // saying why, when it cannot be written.
 bool SaveChartSettings(const std::filesystem::path& path, const ChartSettings& settings,

@@ -11,18 +11,24 @@ namespace analyzer {
 int RunExport(std::vector<std::string> args, const std::filesystem::path& programFolder,
               const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
+    const GameOption gameOption = TakeGameOption(args);
     const bool known =
         !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2" ||
                           args[0] == "numbers" || args[0] == "runs");
-    if (!asOfOption.error.empty()) err << asOfOption.error << '\n';
-    if (!asOfOption.error.empty() || !known || args.size() > 2) {
+    for (const std::string* error : {&asOfOption.error, &gameOption.error})
+        if (!error->empty()) err << *error << '\n';
+    if (!asOfOption.error.empty() || !gameOption.error.empty() || !known || args.size() > 2) {
         err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n"
-               "       --as-of N before or after --export: as of the newest draw numbered N\n";
+               "       --as-of N before or after --export: as of the newest draw numbered N\n"
+               "       --game 5x42|6x52|3x10|20x80: the game (else the one DRAWFILE is named\n"
+               "       for, else 6x52)\n";
         return 2;
     }
-    const std::filesystem::path path =
-        args.size() == 2 ? std::filesystem::path(args[1]) : programFolder / DrawFileName();
-    History full(decimalSeparator);
+    const std::optional<std::filesystem::path> named =
+        args.size() == 2 ? std::optional(std::filesystem::path(args[1])) : std::nullopt;
+    const Game& game = ChooseGame(gameOption.game, named);
+    const std::filesystem::path path = named.value_or(programFolder / DrawFileName(game));
+    History full(decimalSeparator, game);
     // As of a draw, everything below is the export of the file cut at it.
     AsOfDocument asOf;
     if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
@@ -32,8 +38,8 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
         history.WriteMainCopyAll(out);
     } else if (args[0] == "numbers") {
         // With the "last N draws" the window keeps beside the program.
-        const TextGrid grid =
-            BuildNumbersGrid(history, ReadRecentCount(programFolder / kNumbersSettingsFileName));
+        const TextGrid grid = BuildNumbersGrid(
+            history, ReadRecentCount(programFolder / NumbersSettingsFileName(game)));
         out << CopyAllText(grid, grid.RowCount() - 1);
     } else if (args[0] == "runs") {
         // The thresholds of "State" from the state file in the program's
@@ -42,7 +48,7 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
         std::optional<BoardNextDraw> next;
         if (asOf.slot) next = NextDrawAfter(full, *asOf.slot);
         const RunBoard board =
-            BuildRunBoard(history, BoardThresholds(programFolder / kStateFileName), next);
+            BuildRunBoard(history, BoardThresholds(programFolder / StateFileName(game)), next);
         for (const std::string& message : board.messages)
             err << message << '\n';
         if (!board.summary.empty()) err << board.summary << '\n';

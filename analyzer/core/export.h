@@ -1,9 +1,10 @@
 // Batch export: the text a window's "Copy All" would put on the clipboard,
 // for scripts and for checking the grids without a display.
 //
-//     dravix --export main|table|table2|numbers|runs [--as-of N] [DRAWFILE]
+//     dravix --export main|table|table2|numbers|runs [--game G] [--as-of N] [DRAWFILE]
 //
-// loads DRAWFILE (default: the draw file beside the program) as the main
+// loads DRAWFILE (default: the game's draw file beside the program) of the
+// game G (default: the game DRAWFILE is named for, else 6x52) as the main
 // window does at start-up with "Sorted" checked, writes the "Copy All" text
 // of the main window, the "Table", the "Table 2" or the "Numbers" window (as
 // shown right after that start; "Numbers" with the "last N draws" of its

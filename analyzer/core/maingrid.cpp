@@ -2,28 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-
-#include "analyzer/core/history.h"
+#include <ostream>
 
 namespace analyzer {
 namespace {
 
-struct Column {
-    const char* header;
-    int width;
-};
-
-// Columns 2 to 7 ("A1" to "A6") and 14 (no header) keep the default width.
-constexpr Column kColumns[kMainColumns] = {
-    {kNumeroSign, 40}, {"Date of draw", 70}, {"A1", 25},  {"A2", 25},      {"A3", 25},
-    {"A4", 25},        {"A5", 25},           {"A6", 25},  {"Max-Min", 50}, {"Average", 50},
-    {"Odd", 30},       {"Even", 30},         {"Sum", 30}, {"Prev", 30},    {"", 25},
-};
-
 // Decimal text of value after prefix, at p; the end of the text.
 char* PutNumber(char* p, int value, std::string_view prefix = {}) {
     p = std::copy(prefix.begin(), prefix.end(), p);
-    if (value >= 0 && value < 1000) {  // the numbers and measures of a draw
+    if (value >= 0 && value < 1000) {  // the numbers and nearly every measure
         if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
         if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
         *p++ = static_cast<char>('0' + value % 10);
@@ -40,64 +27,98 @@ char* PutHundredths(char* p, int hundredths, const std::string& separator) {
     return p;
 }
 
+const std::vector<const Measure*>& MainMeasures(const Game& game) {
+    return MeasureTable::Of(game).OfGrid(GridKind::Main);
+}
+
 }  // namespace
 
-TextGrid MakeMainGrid() {
-    return TextGrid(kMainColumns, kMainInitialRows, kMainDefaultColWidth);
+int MainColumnCount(const Game& game) {
+    return 2 + game.drawn + static_cast<int>(MainMeasures(game).size()) + 1;
 }
 
-std::string FileNotFoundMessage(const std::string& path) {
-    return "Error - file " + path + " not found!";
+TextGrid MakeMainGrid(const Game& game) {
+    return TextGrid(MainColumnCount(game), kMainInitialRows, kMainDefaultColWidth);
 }
 
-std::string IncorrectLinesMessage(const std::string& badLines) {
-    return "Error - incorrect lines: " + badLines;
+void SetMainGridLayout(TextGrid& grid, const Game& game) {
+    grid.SetColCount(MainColumnCount(game));
+    int c = 0;
+    const auto column = [&](const std::string& header, int width) {
+        grid.SetColWidth(c, width);
+        grid.SetCell(c++, 0, header);
+    };
+    column(kNumeroSign, 40);
+    column("Date of draw", 70);
+    for (int j = 1; j <= game.drawn; ++j)
+        column("A" + std::to_string(j), kMainDefaultColWidth);
+    for (const Measure* m : MainMeasures(game))
+        column(m->header, m->Width(GridKind::Main));
+    column("", kMainDefaultColWidth);
 }
 
-void SetMainGridLayout(TextGrid& grid) {
-    grid.SetColCount(kMainColumns);
-    for (int c = 0; c < kMainColumns; ++c) {
-        grid.SetColWidth(c, kColumns[c].width);
-        grid.SetCell(c, 0, kColumns[c].header);
+void MainRow::Format(const DrawHistory& history, int slot) {
+    const MeasureTable& measures = history.Measures();
+    const std::vector<const Measure*>& mains = measures.OfGrid(GridKind::Main);
+    const int k = history.GameOf().drawn;
+    const size_t columns = static_cast<size_t>(2 + k) + mains.size() + 1;
+    cells_.assign(columns, {});
+    // At most 16 characters a cell (a number, a measure, an average with a
+    // separator of up to 8 bytes): the buffer never grows while the views
+    // into it are taken.
+    buffer_.resize(columns * 24);
+    cells_[0] = history.DrawNumber(slot);
+    cells_[1] = history.Date(slot);
+    const DrawNumbers draw = history.Draws()[slot];
+    uint8_t shown[common::kMaxDrawn];
+    std::copy(draw.begin(), draw.end(), shown);
+    if (history.Sorted()) SortNumbers(shown, k);
+
+    char* p = buffer_.data();
+    size_t col = 2;
+    const auto put = [&](char* end) {
+        cells_[col++] = std::string_view(p, static_cast<size_t>(end - p));
+        p = end;
+    };
+    for (int j = 0; j < k; ++j)
+        put(PutNumber(p, shown[j]));
+    const DrawNumbers before = history.DrawBefore(slot);
+    for (const Measure* m : mains) {
+        const int value = measures.Value(*m, draw, before);
+        put(m->decimals == 2 ? PutHundredths(p, value, history.DecimalSeparator())
+                             : PutNumber(p, value, m->mainPrefix));
     }
 }
 
-void MainRow::Format(const History& history, int slot) {
-    cells_[0] = history.DrawNumber(slot);
-    cells_[1] = history.Date(slot);
-    uint8_t draw[kNumbersPerDraw];
-    history.Draws().GetDraw(draw, slot);
-    uint8_t shown[kNumbersPerDraw];
-    std::copy(draw, draw + kNumbersPerDraw, shown);
-    if (history.Sorted()) SortNumbers(shown, kNumbersPerDraw);
-
-    char* p = buffer_;
-    const auto put = [&](int col, char* end) {
-        cells_[static_cast<size_t>(col)] = std::string_view(p, static_cast<size_t>(end - p));
-        p = end;
-    };
-    for (int j = 0; j < kNumbersPerDraw; ++j)
-        put(j + 2, PutNumber(p, shown[j]));
-    put(8, PutNumber(p, CalcMaxMin(draw), "    "));
-    put(9, PutHundredths(p, AverageHundredths(draw), history.DecimalSeparator()));
-    put(10, PutNumber(p, CountOdd(draw, kNumbersPerDraw)));
-    put(11, PutNumber(p, CountEven(draw, kNumbersPerDraw)));
-    put(12, PutNumber(p, CalcSum(draw, kNumbersPerDraw)));
-    put(13, PutNumber(p, CalcPrev(history.Draws(), slot)));
-    cells_[14] = {};
-}
-
-TextGrid BuildMainGrid(const History& history) {
-    TextGrid grid = MakeMainGrid();
+TextGrid BuildMainGrid(const DrawHistory& history) {
+    const Game& game = history.GameOf();
+    TextGrid grid = MakeMainGrid(game);
     grid.SetRowCount(history.MainRowCount());
-    SetMainGridLayout(grid);
+    SetMainGridLayout(grid, game);
     MainRow row;
     for (int slot = 0; slot < history.DrawCount(); ++slot) {
         row.Format(history, slot);
-        for (int c = 0; c < kMainColumns; ++c)
+        for (int c = 0; c < row.ColumnCount(); ++c)
             grid.SetCell(c, slot + 1, row.Cell(c));
     }
     return grid;
+}
+
+void WriteMainCopyAll(const DrawHistory& history, std::ostream& out) {
+    const Game& game = history.GameOf();
+    TextGrid header = MakeMainGrid(game);
+    SetMainGridLayout(header, game);
+    const int columns = header.ColCount();
+    std::string line;
+    AppendCopyLine(line, columns, [&](int c) { return header.Cell(c, 0); });
+    out << line;
+    MainRow row;
+    for (int slot = 0; slot < history.DrawCount(); ++slot) {
+        row.Format(history, slot);
+        line.clear();
+        AppendCopyLine(line, columns, [&](int c) { return row.Cell(c); });
+        out << line;
+    }
 }
 
 }  // namespace analyzer

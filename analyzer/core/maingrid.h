@@ -1,52 +1,61 @@
 // The main window's grid as data: its headers and widths, and one draw's row
-// of texts (draw number, date, the six numbers, the six measures). The
-// document builds the grid from these rows, and the batch export writes the
-// same rows without building it.
+// of texts (draw number, date, the k numbers, the main grid's measures of
+// the table of measures). The document builds the grid from these rows, and
+// the batch export writes the same rows without building it.
+//
+// Columns: "№" and "Date of draw", "A1" to "Ak", then the measures of the
+// main grid ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev") and one
+// empty column: 15 columns for 6 of 52, 29 for 20 of 80.
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analyzer/core/drawhistory.h"
 #include "analyzer/core/textgrid.h"
 
 namespace analyzer {
 
-class History;
-
-constexpr int kMainColumns = 15;
 constexpr int kMainDefaultColWidth = 25;
-constexpr int kMainInitialRows = 5;
+// The 6-of-52 game's main grid: 15 columns.
+constexpr int kMainColumns = 15;
 
 // The header of the draw number column: the numero sign.
 inline constexpr char kNumeroSign[] = "\u2116";
 
+// The game's column count: 2 + k + the main grid's measures + 1.
+int MainColumnCount(const Game& game);
+
 // The grid as the window has it before anything is loaded.
-TextGrid MakeMainGrid();
+TextGrid MakeMainGrid(const Game& game = kSixOf52);
 
-// The two messages of a load. badLines: the bad line numbers as listed,
-// each followed by one space ("10 7 3 ").
-std::string FileNotFoundMessage(const std::string& path);
-std::string IncorrectLinesMessage(const std::string& badLines);
-
-// 15 columns with their widths and header texts.
-void SetMainGridLayout(TextGrid& grid);
+// The columns with their widths and header texts.
+void SetMainGridLayout(TextGrid& grid, const Game& game = kSixOf52);
 
 // The texts of one draw's row: columns 0 and 1 the draw number and date,
-// 2 to 7 the numbers (ascending when the document is sorted), 8 "Max-Min"
-// (after four spaces), 9 the average with two decimals, 10 to 13 "Odd",
-// "Even", "Sum" and "Prev", 14 empty. Valid until the next Format.
+// then the numbers (ascending when the document is sorted), then the
+// measures ("Max-Min" after four spaces, the average with two decimals and
+// the document's separator), then an empty cell. Valid until the next
+// Format.
 class MainRow {
   public:
-    void Format(const History& history, int slot);
+    void Format(const DrawHistory& history, int slot);
+    int ColumnCount() const { return static_cast<int>(cells_.size()); }
     std::string_view Cell(int col) const { return cells_[static_cast<size_t>(col)]; }
 
   private:
-    std::array<std::string_view, kMainColumns> cells_{};
-    char buffer_[kMainColumns * 16] = {};
+    std::vector<std::string_view> cells_;
+    std::string buffer_;
 };
 
 // The main grid of the document: the layout, then one row per draw.
-TextGrid BuildMainGrid(const History& history);
+TextGrid BuildMainGrid(const DrawHistory& history);
+
+// The main grid's "Copy All" text, written row by row without building the
+// grid.
+void WriteMainCopyAll(const DrawHistory& history, std::ostream& out);
 
 }  // namespace analyzer

@@ -73,23 +73,29 @@ std::optional<double> CellValue(std::string_view text) {
 
 }  // namespace
 
-std::vector<stats::DrawRecord> DrawRecords(const History& history) {
-    const std::span<const Draw> draws = history.DrawView();
-    std::vector<stats::DrawRecord> records(draws.size());
-    for (size_t i = 0; i < draws.size(); ++i) {
-        records[i].numbers = draws[i];
-        records[i].drawNumber = history.DrawNumber(static_cast<int>(i));
-        records[i].date = history.Date(static_cast<int>(i));
+std::vector<stats::DrawRecord> DrawRecords(const DrawHistory& history) {
+    std::vector<stats::DrawRecord> records(static_cast<size_t>(history.DrawCount()));
+    for (int slot = 0; slot < history.DrawCount(); ++slot) {
+        stats::DrawRecord& record = records[static_cast<size_t>(slot)];
+        record.numbers = history.Draws()[slot];
+        record.drawNumber = history.DrawNumber(slot);
+        record.date = history.Date(slot);
     }
     return records;
 }
 
+std::string NumbersSettingsFileName(const Game& game) {
+    return GameFileName(game, "numbers_dravix", ".ini");
+}
+
 TextGrid BuildNumbersGrid(const History& history, int recentCount) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
-    const stats::NumberStatistics s = stats::ComputeNumberStatistics(records, recentCount);
+    const Game& game = history.GameOf();
+    const stats::NumberStatistics s =
+        stats::ComputeNumberStatistics(records, recentCount, CountedGame(game));
     const std::string& separator = history.DecimalSeparator();
 
-    TextGrid grid(kNumbersColumns, stats::kHighestNumber + 1, kNumbersColWidth);
+    TextGrid grid(kNumbersColumns, game.highest + 1, kNumbersColWidth);
     const std::string headers[kNumbersColumns] = {
         "Number", "Hits",         "Expected",     "Last " + std::to_string(recentCount),
         "Skip",   "Average skip", "Longest skip", "Last draw",
@@ -98,7 +104,7 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
         grid.SetCell(c, 0, headers[c]);
         grid.SetColWidth(c, kNumbersColWidths[c]);
     }
-    for (int row = 1; row <= stats::kHighestNumber; ++row) {
+    for (int row = 1; row <= game.highest; ++row) {
         const stats::NumberRow& n = s.rows[static_cast<size_t>(row - 1)];
         grid.SetCell(0, row, std::to_string(n.number));
         grid.SetCell(1, row, std::to_string(n.hits));
@@ -115,7 +121,8 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
 
 TextGrid BuildPairsGrid(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
-    const std::vector<stats::PairRow> pairs = stats::TopPairs(records, kPairsShown);
+    const std::vector<stats::PairRow> pairs =
+        stats::TopPairs(records, kPairsShown, CountedGame(history.GameOf()));
     TextGrid grid(kPairsColumns, static_cast<int>(pairs.size()) + 1, kPairsColWidth);
     const char* const headers[kPairsColumns] = {"First", "Second", "Count", "Expected"};
     for (int c = 0; c < kPairsColumns; ++c)

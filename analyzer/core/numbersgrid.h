@@ -1,5 +1,5 @@
 // The "Numbers" window as data: the grid of per-number figures (one row per
-// number 1..52), the grid of its "Pairs" tab, the order a header click gives
+// number 1..n of the document's game), the grid of its "Pairs" tab, the order a header click gives
 // their columns, and the window's settings file, which keeps the "last N
 // draws" of the window apart from the state file.
 //
@@ -46,7 +46,7 @@ TextGrid BuildPairsGrid(const History& history);
 
 // The document's draws as the statistics read them, newest first. The
 // records' texts are views into the document: valid until its next load.
-std::vector<stats::DrawRecord> DrawRecords(const History& history);
+std::vector<stats::DrawRecord> DrawRecords(const DrawHistory& history);
 
 // --- Sorting ------------------------------------------------------------------------
 
@@ -59,7 +59,9 @@ bool CellLess(std::string_view a, std::string_view b);
 
 // --- The settings file -------------------------------------------------------------
 
+// "numbers_dravix.ini" for 6 of 52, "numbers_dravix_5x42.ini" for 5 of 42, ...
 inline constexpr char kNumbersSettingsFileName[] = "numbers_dravix.ini";
+std::string NumbersSettingsFileName(const Game& game);
 
 // The "last N draws" as an edit box holds it: 1 to 999,999,999 in digits,
 // surrounding spaces allowed. Nothing for any other text.

@@ -36,30 +36,6 @@ std::optional<double> Percent(const std::optional<double>& share) {
     return *share * 100.0;
 }
 
-struct Measure {
-    StatisticsGrid grid;
-    int col;
-};
-
-Measure MeasureOfRow(int row) {
-    if (row <= kStatColumns) return {StatisticsGrid::Table, kFirstStatColumn + row - 1};
-    return {StatisticsGrid::Table2, kFirstFlagColumn + row - 1 - kStatColumns};
-}
-
-// The header row of a statistics grid, built as the grid builds it.
-TextGrid HeaderRow(StatisticsGrid which) {
-    const DrawTable none;
-    const TextGrid mainHeader(kTableColumns, 1, kTableDefaultColWidth);
-    TextGrid grid(which == StatisticsGrid::Table ? kTableColumns : kTable2Columns, 1,
-                  kTableDefaultColWidth);
-    if (which == StatisticsGrid::Table) {
-        BuildNumberTable(none, mainHeader, grid);
-    } else {
-        BuildEvenTable(none, mainHeader, grid);
-    }
-    return grid;
-}
-
 void SetHeader(TextGrid& board) {
     const char* headers[kRunBoardColumns + 1] = {
         "Measure",       "Threshold",     "Above",   "Below",   "Longest above", "Longest below",
@@ -77,17 +53,12 @@ void FillFigures(TextGrid& board, int row, std::string_view text) {
         board.SetCell(c, row, text);
 }
 
-// Every measure of a draw, by row of the board (index row - 1).
-std::array<int, kRunBoardRows> MeasuresOf(const Draw& draw) {
-    std::array<int, kRunBoardRows> measures{};
-    int values[kStatColumns];
-    NumberTableValues(draw.data(), values);
-    for (int k = 0; k < kStatColumns; ++k)
-        measures[static_cast<size_t>(k)] = values[k];
-    EvenTableValues(draw.data(), values);
-    for (int k = 0; k < kFlagColumns; ++k)
-        measures[static_cast<size_t>(kStatColumns + k)] = values[k];
-    return measures;
+// Every State measure of a draw, by row of the board (index row - 1).
+std::vector<int> MeasuresOf(const MeasureTable& measures, DrawNumbers draw, DrawNumbers before) {
+    std::vector<int> values;
+    for (const Measure* m : measures.StateMeasures())
+        values.push_back(measures.Value(*m, draw, before));
+    return values;
 }
 
 std::string Summary(const History& history, const BoardNextDraw& next, int wentOn, int runs) {
@@ -126,7 +97,10 @@ void SetRow(TextGrid& board, int row, const stats::RunStatistics& figures, const
 
 std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered) {
-    remembered.resize(kStatColumns, "1");
+    // Every game's "Table" measures start at the same threshold.
+    remembered.resize(
+        kStatColumns,
+        std::string(StatisticMeasure(kSixOf52, GridKind::Table, kFirstStatColumn).stateDefault));
     if (const auto lines = ReadStateFile(stateFile)) {
         for (size_t k = 0; k < lines->size() && k < remembered.size(); ++k)
             remembered[k] = (*lines)[k];
@@ -136,49 +110,45 @@ std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
 
 BoardNextDraw NextDrawAfter(const History& full, int slot) {
     if (slot <= 0) return {};
-    return {full.Draws()[slot - 1], std::string(full.DrawNumber(slot - 1))};
+    const DrawNumbers draw = full.Draws()[slot - 1];
+    return {std::vector<uint8_t>(draw.begin(), draw.end()), std::string(full.DrawNumber(slot - 1))};
 }
 
 RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds,
                        const std::optional<BoardNextDraw>& next) {
-    auto board =
-        std::make_shared<TextGrid>(kRunBoardColumns + (next ? 1 : 0), kRunBoardRows + 1, 60);
+    const MeasureTable& measures = history.Measures();
+    const std::vector<const Measure*>& rows = measures.StateMeasures();
+    const int rowCount = static_cast<int>(rows.size());
+    auto board = std::make_shared<TextGrid>(kRunBoardColumns + (next ? 1 : 0), rowCount + 1, 60);
     SetHeader(*board);
     RunBoard result;
 
-    // Every measure of every draw in one pass, by row of the board, as the
-    // statistics grids write them (the grids themselves are not built).
-    const int draws = history.DrawCount();
-    std::vector<int> measures(static_cast<size_t>(kRunBoardRows) * static_cast<size_t>(draws));
-    auto measure = [&](int row, int slot) -> int& {
-        return measures[static_cast<size_t>(row - 1) * static_cast<size_t>(draws) +
-                        static_cast<size_t>(slot)];
-    };
-    for (int slot = 0; slot < draws; ++slot) {
-        const std::array<int, kRunBoardRows> values = MeasuresOf(history.Draws()[slot]);
-        for (int row = 1; row <= kRunBoardRows; ++row)
-            measure(row, slot) = values[static_cast<size_t>(row - 1)];
-    }
     // The back-test: the next draw's measures, and how many runs went on.
-    const std::optional<std::array<int, kRunBoardRows>> nextMeasures =
-        next && next->draw ? std::optional(MeasuresOf(*next->draw)) : std::nullopt;
+    // The draw before the next draw is the as-of draw, the newest here.
+    const std::optional<std::vector<int>> nextMeasures =
+        next && next->draw ? std::optional(MeasuresOf(
+                                 measures, *next->draw,
+                                 history.DrawCount() > 0 ? history.Draws()[0] : DrawNumbers{}))
+                           : std::nullopt;
     int runs = 0;
     int wentOn = 0;
     // The grids' rows past the last draw (a document without draws) are
     // empty: the "State" windows' message.
+    const int draws = history.DrawCount();
     const bool emptyRows = history.MainRowCount() - 1 > draws;
 
-    const TextGrid names[] = {HeaderRow(StatisticsGrid::Table), HeaderRow(StatisticsGrid::Table2)};
+    std::vector<int> column;
     std::vector<long long> values(static_cast<size_t>(draws));
-    for (int row = 1; row <= kRunBoardRows; ++row) {
-        const Measure m = MeasureOfRow(row);
-        const size_t index = static_cast<size_t>(row - 1);
-        const std::string threshold =
-            m.grid == StatisticsGrid::Table
-                ? (index < tableThresholds.size() ? tableThresholds[index] : "1")
-                : kEvenFlagThreshold;
-        board->SetCell(kBoardMeasure, row,
-                       names[m.grid == StatisticsGrid::Table ? 0 : 1].Cell(m.col, 0));
+    size_t tableIndex = 0;  // the measure's place among the "Table" thresholds
+    for (int row = 1; row <= rowCount; ++row) {
+        const Measure& m = *rows[static_cast<size_t>(row - 1)];
+        const StatisticsGrid grid = m.In(GridKind::Table) ? GridKind::Table : GridKind::Table2;
+        std::string threshold(m.stateDefault);
+        if (grid == GridKind::Table) {
+            if (tableIndex < tableThresholds.size()) threshold = tableThresholds[tableIndex];
+            ++tableIndex;
+        }
+        board->SetCell(kBoardMeasure, row, m.header);
         board->SetCell(kBoardThreshold, row, threshold);
 
         const std::optional<double> t = stats::ReadThreshold(threshold);
@@ -191,15 +161,18 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
             }
             continue;
         }
-        for (int slot = 0; slot < draws; ++slot)
-            values[static_cast<size_t>(slot)] = measure(row, slot);
-        SetRow(*board, row, stats::ComputeRunStatistics(values, *t),
-               history.CountRunAbove(m.grid, threshold, m.col),
-               history.CountRunBelow(m.grid, threshold, m.col), history.DecimalSeparator());
+        measures.Column(m, history.Draws(), column);
+        std::copy(column.begin(), column.end(), values.begin());
+        const stats::RunStatistics figures = stats::ComputeRunStatistics(values, *t);
+        // The current runs are the figures' own: the counts "State" shows.
+        const RunCount above{std::to_string(figures.above.current), std::nullopt};
+        const RunCount below{std::to_string(figures.below.current), std::nullopt};
+        SetRow(*board, row, figures, above, below, history.DecimalSeparator());
         if (!next) continue;
         const stats::NextDraw verdict =
-            nextMeasures ? stats::NextDrawVerdict(values, *t, (*nextMeasures)[index])
-                         : stats::NextDraw::NoRun;
+            nextMeasures
+                ? stats::NextDrawVerdict(values, *t, (*nextMeasures)[static_cast<size_t>(row - 1)])
+                : stats::NextDraw::NoRun;
         board->SetCell(kBoardNextDraw, row,
                        verdict == stats::NextDraw::Continued ? kNextDrawWentOn
                        : verdict == stats::NextDraw::Broke   ? kNextDrawBroke

@@ -1,5 +1,6 @@
 // The run board: for every measure of the "State" and "State 2" windows (the
-// fourteen of "Table", the five even flags of "Table 2"), how its current
+// fourteen of "Table", the five even flags of "Table 2", as the table of
+// measures lists them), how its current
 // run above or below the threshold compares with the runs of the whole
 // history, as a grid of texts that the window shows and the export prints.
 //
@@ -66,8 +67,9 @@ inline constexpr char kNextDrawBroke[] = "broke";
 
 // The back-test of a board built as of a draw: the draw that came after it.
 struct BoardNextDraw {
-    std::optional<Draw> draw;  // none when the as-of draw is the newest
-    std::string number;        // its draw number text
+    std::optional<std::vector<uint8_t>>
+        draw;            // its numbers; none when the as-of draw is the newest
+    std::string number;  // its draw number text
 };
 
 // The draw after the one in slot of the full document (slot - 1, newer).

@@ -1,6 +1,8 @@
 // The statistics windows as data: the "Table" grid of fourteen measures per
 // draw, the "Table 2" grid of five even flags, the run counts the "State"
-// windows compute on them, and the state file of the "State" window.
+// windows compute on them, and the state file of the "State" window. Both
+// grids take their measures, headers and widths from the table of measures
+// (measures.h).
 #pragma once
 
 #include <filesystem>
@@ -9,13 +11,17 @@
 #include <string_view>
 #include <vector>
 
-#include "analyzer/core/drawfile.h"
+#include "analyzer/core/drawhistory.h"
+#include "analyzer/core/measures.h"
 #include "analyzer/core/textgrid.h"
 #include "analyzer/stats/runstats.h"
 
 namespace analyzer {
 
-// --- "Table": 16 columns -----------------------------------------------------
+// The two statistics grids.
+using StatisticsGrid = GridKind;
+
+// --- "Table": "№", "Date of draw" and its fourteen measures -------------------
 
 constexpr int kTableColumns = 16;
 constexpr int kTableDefaultColWidth = 40;
@@ -24,26 +30,27 @@ constexpr int kFirstStatColumn = 2;
 constexpr int kLastStatColumn = 15;
 constexpr int kStatColumns = kLastStatColumn - kFirstStatColumn + 1;
 
-// Builds the grid from the draw table (file order, never the sorted display)
-// and the main grid's columns 0 and 1: as many rows as the main grid, rows 0
-// to DrawCount written, any further rows left as they were.
-void BuildNumberTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& table);
-
-// --- "Table 2": 6 columns ------------------------------------------------------
+// --- "Table 2": "№" and its five flags ---------------------------------------------
 
 constexpr int kTable2Columns = 6;
 // Statistic columns of the "Table 2" grid: 1 ("First Even") to 5 ("Max Even").
 constexpr int kFirstFlagColumn = 1;
 constexpr int kLastFlagColumn = 5;
-
-void BuildEvenTable(const DrawTable& draws, const TextGrid& mainGrid, TextGrid& table);
-
-// The values one draw (numbers in file order) gives the statistic columns,
-// the very numbers the grids write: "Table" columns 2 to 15 as values[0] to
-// values[13], "Table 2" columns 1 to 5 as values[0] to values[4].
 constexpr int kFlagColumns = kLastFlagColumn - kFirstFlagColumn + 1;
-void NumberTableValues(const uint8_t* draw, int* values);
-void EvenTableValues(const uint8_t* draw, int* values);
+
+// The first statistic column of a statistics grid.
+constexpr int FirstStatisticColumn(StatisticsGrid which) {
+    return which == StatisticsGrid::Table ? kFirstStatColumn : kFirstFlagColumn;
+}
+// The measure in a statistic column (FirstStatisticColumn(which) and on) of
+// a statistics grid of the game.
+const Measure& StatisticMeasure(const Game& game, StatisticsGrid which, int col);
+
+// Builds the grid from the draws (file order, never the sorted display) and
+// the main grid's columns 0 and 1: as many rows as the main grid, rows 0 to
+// DrawCount written, any further rows left as they were.
+void BuildStatisticsGrid(const DrawHistory& history, StatisticsGrid which, const TextGrid& mainGrid,
+                         TextGrid& table);
 
 // --- Run counts ------------------------------------------------------------------
 
@@ -67,7 +74,9 @@ using stats::ReadThreshold;
 
 // --- The state file -------------------------------------------------------------
 
+// "state_dravix.txt" for 6 of 52, "state_dravix_5x42.txt" for 5 of 42, ...
 inline constexpr char kStateFileName[] = "state_dravix.txt";
+std::string StateFileName(const Game& game);
 
 // The thresholds of the state file, one per line (CR LF, LF or CR), at most
 // kStatColumns of them: the file is read no further. Nothing when there is no

@@ -14,7 +14,9 @@ namespace {
 constexpr char kUsage[] =
     "usage: dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg "
     "[DRAWFILE]\n"
-    "       --as-of N before or after --chart: as of the newest draw numbered N\n";
+    "       --as-of N before or after --chart: as of the newest draw numbered N\n"
+    "       --game 5x42|6x52|3x10|20x80: the game (else the one DRAWFILE is named for, else "
+    "6x52)\n";
 
 bool HasImageSuffix(const std::filesystem::path& path) {
     std::string suffix = path.extension().string();
@@ -27,10 +29,11 @@ bool HasImageSuffix(const std::filesystem::path& path) {
 int WriteChart(const History& history, ChartRequest request,
                const std::filesystem::path& programFolder, const std::filesystem::path& out,
                std::ostream& err) {
+    const Game& game = history.GameOf();
     request.movingAverage =
-        ReadChartSettings(programFolder / kChartsSettingsFileName).movingAverage;
+        ReadChartSettings(programFolder / ChartsSettingsFileName(game), game).movingAverage;
     const ChartModel model =
-        BuildChart(history, request, BoardThresholds(programFolder / kStateFileName));
+        BuildChart(history, request, BoardThresholds(programFolder / StateFileName(game)));
     std::string error;
     if (!SaveChart(model, out, kChartImageSize, &error)) {
         err << StateFileNotWrittenMessage(out.string()) << (error.empty() ? "" : " (" + error + ")")
@@ -45,9 +48,12 @@ int WriteChart(const History& history, ChartRequest request,
 int RunChart(std::vector<std::string> args, const std::filesystem::path& programFolder,
              const std::string& decimalSeparator, std::ostream& err) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
-    if (!asOfOption.error.empty()) {
-        err << asOfOption.error << '\n' << kUsage;
-        return 2;
+    const GameOption gameOption = TakeGameOption(args);
+    for (const std::string* error : {&asOfOption.error, &gameOption.error}) {
+        if (!error->empty()) {
+            err << *error << '\n' << kUsage;
+            return 2;
+        }
     }
     std::optional<std::filesystem::path> out;
     std::optional<std::filesystem::path> drawFile;
@@ -65,9 +71,10 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << kUsage;
         return 2;
     }
-    const std::optional<ChartRequest> request = ParseChartRequest(args[0]);
+    const Game& game = ChooseGame(gameOption.game, drawFile);
+    const std::optional<ChartRequest> request = ParseChartRequest(args[0], game);
     if (!request) {
-        err << "dravix: " << ChartRequestError(args[0]) << '\n' << kUsage;
+        err << "dravix: " << ChartRequestError(args[0], game) << '\n' << kUsage;
         return 2;
     }
     if (!HasImageSuffix(*out)) {
@@ -78,8 +85,8 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
 
     // The one document the chart is built from: the file's, or as of a draw
     // the document of the file cut at it.
-    const std::filesystem::path path = drawFile ? *drawFile : programFolder / DrawFileName();
-    History full(decimalSeparator);
+    const std::filesystem::path path = drawFile ? *drawFile : programFolder / DrawFileName(game);
+    History full(decimalSeparator, game);
     AsOfDocument asOf;
     if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
     return WriteChart(asOf.Analysed(full), *request, programFolder, *out, err);

@@ -1,10 +1,12 @@
 // Charts for scripts: one chart of the "Charts" window written to a file,
 // without a display.
 //
-//     dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg [DRAWFILE]
+//     dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg
+//            [--game G] [DRAWFILE]
 //            [--as-of N]
 //
-// loads DRAWFILE (default: the draw file beside the program) as the main
+// loads DRAWFILE (default: the game's draw file beside the program) of the
+// game G (default: the game DRAWFILE is named for, else 6x52) as the main
 // window does at start-up with "Sorted" checked and writes the chart as the
 // window draws it: NAME is a measure's column header, the threshold line is
 // that of the state file in programFolder, the moving average that of the

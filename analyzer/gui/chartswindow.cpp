@@ -31,14 +31,11 @@ const char* const kKindTexts[] = {"Number frequency", "Measure over time",
                                   "Observed against expected"};
 }  // namespace
 
-ChartsWindow::ChartsWindow(const HistoryNotifier& history,
-                           std::function<std::vector<std::string>()> thresholds,
-                           std::filesystem::path settingsFile, QWidget* parent)
+ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     : QDialog(parent),
       history_(history),
-      thresholds_(std::move(thresholds)),
-      settingsFile_(std::move(settingsFile)),
-      settings_(ReadChartSettings(settingsFile_)),
+      settingsFile_(history.DataFolder() / ChartsSettingsFileName(history.GameOf())),
+      settings_(ReadChartSettings(settingsFile_, history.GameOf())),
       saveFolder_(QDir::homePath()) {
     setObjectName(QStringLiteral("TForm_Charts"));
     setWindowTitle(QStringLiteral("Charts"));
@@ -106,6 +103,8 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history,
     connect(saveButton_, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(copyButton_, &QPushButton::clicked, this, &ChartsWindow::CopyClick);
     connect(&history_, &HistoryNotifier::reloaded, this, &ChartsWindow::Refresh);
+    connect(&history_, &HistoryNotifier::thresholdsChanged, this, &ChartsWindow::Refresh);
+    connect(&history_, &HistoryNotifier::gameChanged, this, &ChartsWindow::ReadSettings);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
 
@@ -126,6 +125,15 @@ void ChartsWindow::showEvent(QShowEvent* event) {
     CentreOn(this, nullptr);
 }
 
+void ChartsWindow::ReadSettings() {
+    settingsFile_ = history_.DataFolder() / ChartsSettingsFileName(history_.GameOf());
+    settings_ = ReadChartSettings(settingsFile_, history_.GameOf());
+    kindCombo_->setCurrentIndex(static_cast<int>(settings_.kind));
+    averageEdit_->setText(QString::number(settings_.movingAverage));
+    FillMeasures();
+    Refresh();
+}
+
 void ChartsWindow::Refresh() {
     // A hidden window waits for its next show: a reload costs it nothing.
     stale_ = !isVisible();
@@ -139,8 +147,9 @@ void ChartsWindow::FillMeasures() {
     const bool distribution = settings_.kind == ChartKind::Distribution;
     measureCombo_->clear();
     if (overTime || distribution) {
-        const std::vector<std::string>& names =
-            overTime ? TimeMeasureNames() : DistributionMeasureNames();
+        const std::vector<std::string>& names = overTime
+                                                    ? TimeMeasureNames(history_.GameOf())
+                                                    : DistributionMeasureNames(history_.GameOf());
         for (const std::string& name : names)
             measureCombo_->addItem(QString::fromStdString(name));
         measureCombo_->setCurrentText(QString::fromStdString(
@@ -159,7 +168,7 @@ void ChartsWindow::Rebuild() {
     request.measure = settings_.kind == ChartKind::Measure ? settings_.timeMeasure
                                                            : settings_.distributionMeasure;
     request.movingAverage = settings_.movingAverage;
-    model_ = BuildChart(Analysed(), request, thresholds_());
+    model_ = BuildChart(Analysed(), request, history_.StateThresholds());
     QChart* old = chartView_->chart();
     chartView_->setChart(MakeChart(model_));  // the view owns the new chart, not the old one
     delete old;

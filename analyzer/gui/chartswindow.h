@@ -1,10 +1,11 @@
 // The "Charts" window: one chart of the document at a time, chosen by kind
 // (number frequency, a measure over time, observed against expected) and
 // measure, drawn with Qt Charts from the same chart model that
-// `dravix --chart` writes. It follows every reload and each threshold saved
-// in "State"; "Save..." writes the chart as PNG or SVG, "Copy" puts it on the
-// clipboard as an image. Its choices and the moving average's window are
-// kept in a settings file of its own.
+// `dravix --chart` writes. It follows every reload, the game, and each
+// threshold saved in "State" (the document's thresholds); "Save..." writes
+// the chart as PNG or SVG, "Copy" puts it on the clipboard as an image. Its
+// choices and the moving average's window are kept in a settings file of
+// the game's in the data folder.
 #pragma once
 
 #include <QDialog>
@@ -33,11 +34,7 @@ class HistoryNotifier;
 class ChartsWindow : public QDialog {
     Q_OBJECT
   public:
-    // thresholds: the fourteen thresholds of the "Table" measures, asked
-    // for at every build. settingsFile: where the window's choices are kept.
-    ChartsWindow(const HistoryNotifier& history,
-                 std::function<std::vector<std::string>()> thresholds,
-                 std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    explicit ChartsWindow(const HistoryNotifier& history, QWidget* parent = nullptr);
 
     // Builds the chart again when the window is shown (a threshold saved).
     void Refresh();
@@ -63,9 +60,10 @@ class ChartsWindow : public QDialog {
     void SaveClick();
     void CopyClick();
     void KeepSettings();
+    // The game's settings file, read again (another game).
+    void ReadSettings();
 
     const HistoryNotifier& history_;
-    std::function<std::vector<std::string>()> thresholds_;
     std::filesystem::path settingsFile_;
     ChartSettings settings_;
     ChartModel model_;

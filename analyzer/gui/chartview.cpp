@@ -41,10 +41,36 @@ QValueAxis* MakeAxis(const ChartAxis& model) {
     return axis;
 }
 
+// Bars of several values each: one filled outline of steps, each bar from
+// x[i] - 0.5 to x[i] + width - 0.5, drawn as the one-value bars are.
+QAbstractSeries* MakeWideBars(const ChartSeries& s) {
+    auto* area = new QAreaSeries;
+    auto* lower = new QLineSeries(area);
+    auto* upper = new QLineSeries(area);
+    QList<QPointF> steps;
+    for (size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+        const double left = s.x[i] - 0.5;
+        const double right = left + s.width;
+        steps << QPointF(left, 0) << QPointF(left, s.y[i]) << QPointF(right, s.y[i])
+              << QPointF(right, 0);
+    }
+    upper->replace(steps);
+    if (!steps.isEmpty())
+        lower->replace(QList<QPointF>{QPointF(steps.front().x(), 0), QPointF(steps.back().x(), 0)});
+    area->setLowerSeries(lower);
+    area->setUpperSeries(upper);
+    area->setName(Text(s.name));
+    const QColor fill(32, 159, 223);
+    area->setBrush(fill);
+    area->setPen(QPen(fill.darker(130), 1));
+    return area;
+}
+
 // A series of the model as a Qt series, parented to nothing yet.
 QAbstractSeries* MakeSeries(const ChartSeries& s) {
     switch (s.kind) {
         case ChartSeries::Kind::Bars: {
+            if (s.width > 1) return MakeWideBars(s);
             // Value i of the set is the bar at x = i.
             double last = 0;
             for (double x : s.x)

@@ -2,38 +2,21 @@
 
 #include <QLocale>
 
-#include "analyzer/core/chartdata.h"
-#include "analyzer/core/numbersgrid.h"
-
 namespace analyzer {
 
 DravixWindows::DravixWindows(MainWindowSettings settings)
-    : history(QLocale::system().decimalPoint().toStdString()),
-      notifier(history),
+    : history(QLocale::system().decimalPoint().toStdString(), *settings.game),
+      notifier(history, settings.programFolder),
       mainWindow(settings, notifier),
       tableWindow(notifier, &mainWindow),
-      stateWindow(notifier, settings.programFolder, &tableWindow),
+      stateWindow(notifier, &tableWindow),
       table2Window(notifier, &mainWindow),
       state2Window(notifier, &table2Window),
-      numbersWindow(notifier, settings.programFolder / kNumbersSettingsFileName, &mainWindow),
-      runBoardWindow(
-          notifier,
-          [this] {
-              return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
-          },
-          &mainWindow),
-      chartsWindow(
-          notifier,
-          [this] {
-              return BoardThresholds(stateWindow.StateFileName(), stateWindow.SavedThreshold());
-          },
-          settings.programFolder / kChartsSettingsFileName, &mainWindow) {
+      numbersWindow(notifier, &mainWindow),
+      runBoardWindow(notifier, &mainWindow),
+      chartsWindow(notifier, &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
-    tableWindow.SetStatWindow([this] {
-        stateWindow.exec();
-        runBoardWindow.Refresh();
-        chartsWindow.Refresh();
-    });
+    tableWindow.SetStatWindow([this] { stateWindow.exec(); });
     mainWindow.SetNumbersWindow([this] { numbersWindow.exec(); });
     table2Window.SetStatWindow([this] { state2Window.exec(); });
     mainWindow.SetChartsWindow([this] {

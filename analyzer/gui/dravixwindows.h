@@ -2,10 +2,10 @@
 // main window (whose start-up step loads the draw file), "Table", "State",
 // "Table 2", "State 2" and "Numbers", wired so that each button shows its
 // window modally, and the "Run board" and "Charts", shown beside the main
-// window, built again when "State" closes (it has just saved its
-// thresholds). The windows share the document and nothing else: the
-// notifier hands every statistics window the document analysed (as of the
-// back-test's draw, or the latest).
+// window. The windows share the document and nothing else: the notifier
+// hands every window the document analysed (as of the back-test's draw, or
+// the latest), its game and its State thresholds, and tells them when any
+// of these change.
 #pragma once
 
 #include "analyzer/core/history.h"

@@ -1,8 +1,17 @@
 #include "analyzer/gui/historynotifier.h"
 
 #include "analyzer/core/asof.h"
+#include "analyzer/core/runboard.h"
+#include "common/textfile.h"
 
 namespace analyzer {
+
+HistoryNotifier::HistoryNotifier(History& history, std::filesystem::path dataFolder,
+                                 QObject* parent)
+    : QObject(parent), history_(history), dataFolder_(std::move(dataFolder)) {
+    // Every game starts with the measures' own thresholds.
+    remembered_.fill(BoardThresholds({}));
+}
 
 void HistoryNotifier::SetAsOf(int slot) {
     if (slot < 0 || slot >= history_.DrawCount() || asOfSlot_ == slot) return;
@@ -39,6 +48,38 @@ LoadReport HistoryNotifier::Load(const std::filesystem::path& path, bool sorted)
     if (before != asOfSlot_) emit asOfChanged();
     emit reloaded();
     return report;
+}
+
+LoadReport HistoryNotifier::Load(const Game& game, const std::filesystem::path& path, bool sorted) {
+    if (&game != &history_.GameOf()) {
+        history_ = History(history_.DecimalSeparator(), game);
+        asOfSlot_.reset();
+        asOfNumber_.clear();
+        cut_.reset();
+        emit gameChanged();
+        emit thresholdsChanged();
+    }
+    return Load(path, sorted);
+}
+
+std::filesystem::path HistoryNotifier::StateFilePath() const {
+    return dataFolder_ / StateFileName(GameOf());
+}
+
+const std::vector<std::string>& HistoryNotifier::RememberedThresholds() const {
+    return remembered_[static_cast<size_t>(GameOf().index)];
+}
+
+std::vector<std::string> HistoryNotifier::StateThresholds() const {
+    return BoardThresholds(StateFilePath(), RememberedThresholds());
+}
+
+bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, std::string* error) {
+    const bool saved =
+        common::SaveFileAtomically(StateFilePath(), StateFileText(thresholds), error);
+    remembered_[static_cast<size_t>(GameOf().index)] = std::move(thresholds);
+    emit thresholdsChanged();
+    return saved;
 }
 
 }  // namespace analyzer

@@ -1,16 +1,20 @@
 // The document's Qt side and the one access point of the windows: loads go
-// through it, and so does the "as of" draw of the back-test. It keeps the
-// full document and, while an as-of draw is set, the document as of that
-// draw (History::AsOf). The main grid shows the full one (Document()); every
-// statistics window reads Analysed() and follows reloaded(), so every open
-// window follows a reload or a new as-of draw without the windows telling
-// each other anything.
+// through it, and so do the game, the "as of" draw of the back-test and the
+// State thresholds. It keeps the full document and, while an as-of draw is
+// set, the document as of that draw (History::AsOf). The main grid shows the
+// full one (Document()); every statistics window reads Analysed() and
+// follows reloaded(); the run board and the charts follow
+// thresholdsChanged(). So every open window follows a reload, another game,
+// a new as-of draw or a saved threshold without the windows telling each
+// other anything.
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analyzer/core/history.h"
 
@@ -19,14 +23,18 @@ namespace analyzer {
 class HistoryNotifier : public QObject {
     Q_OBJECT
   public:
-    explicit HistoryNotifier(History& history, QObject* parent = nullptr)
-        : QObject(parent), history_(history) {}
+    // dataFolder: where the game's files beside its draw file are (the
+    // state file and the windows' settings).
+    explicit HistoryNotifier(History& history, std::filesystem::path dataFolder = {},
+                             QObject* parent = nullptr);
 
     // The full document, as loaded.
     const History& Document() const { return history_; }
     // What the statistics compute from: the document as of the as-of draw
     // while one is set, else the full document.
     const History& Analysed() const { return cut_ ? *cut_ : history_; }
+    const Game& GameOf() const { return history_.GameOf(); }
+    const std::filesystem::path& DataFolder() const { return dataFolder_; }
 
     // The as-of draw's slot in the full document, while one is set.
     std::optional<int> AsOfSlot() const { return asOfSlot_; }
@@ -42,6 +50,28 @@ class HistoryNotifier : public QObject {
     // back-test goes on where it was. When no draw carries it any more, the
     // latest draw counts again.
     LoadReport Load(const std::filesystem::path& path, bool sorted);
+    // The same for a draw file of the game: another game than the
+    // document's empties the document first (its draws, the as-of draw),
+    // then gameChanged() and thresholdsChanged() come before the load's
+    // signals, and a file that cannot be read leaves the new game empty.
+    LoadReport Load(const Game& game, const std::filesystem::path& path, bool sorted);
+
+    // --- The State thresholds of the game: document state ---------------------------
+
+    // The state file of the game in the data folder.
+    std::filesystem::path StateFilePath() const;
+    // The thresholds of the "Table" measures remembered for the game in this
+    // run: each measure's start ("1") until "State" keeps others.
+    const std::vector<std::string>& RememberedThresholds() const;
+    // What the State window shows and the run board and the charts count
+    // with: the remembered thresholds, with every line of the state file,
+    // when there is one, in place of its measure's.
+    std::vector<std::string> StateThresholds() const;
+    // Keeps the thresholds for the game, writes them to its state file and
+    // announces them (thresholdsChanged()). False when the file cannot be
+    // written, with *error saying why: they are still kept for the run and
+    // announced.
+    bool SaveStateThresholds(std::vector<std::string> thresholds, std::string* error = nullptr);
 
   signals:
     // The full document was loaded (or a load failed and kept it).
@@ -51,14 +81,21 @@ class HistoryNotifier : public QObject {
     // What Analysed() gives changed: after every load, and every change of
     // the as-of draw.
     void reloaded();
+    // The document is now of another game (before its draws are loaded).
+    void gameChanged();
+    // The State thresholds changed: saved in "State", or another game's.
+    void thresholdsChanged();
 
   private:
     void Cut();
 
     History& history_;
+    std::filesystem::path dataFolder_;
     std::optional<int> asOfSlot_;
     std::string asOfNumber_;
     std::optional<History> cut_;
+    // Per game index: the thresholds "State" kept in this run.
+    std::array<std::vector<std::string>, common::kGameCount> remembered_;
 };
 
 }  // namespace analyzer

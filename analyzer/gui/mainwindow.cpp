@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,11 +22,12 @@ namespace analyzer {
 namespace {
 
 // The form design, in pixels: the client width of the window and a first
-// height, replaced at once by the start-up step. Five buttons at the
-// designed 96-pixel step end at 587: the designed 561 pixels are widened
-// to hold them, with the 8-pixel margin of "Sorted" on the right.
+// height, replaced at once by the start-up step. Five buttons and the game
+// selector at the designed 96-pixel step end at 683: the designed 561
+// pixels are widened to hold them, with the 8-pixel margin of "Sorted" on
+// the right.
 namespace design {
-constexpr int kClientWidth = 595;
+constexpr int kClientWidth = 691;
 constexpr int kClientHeight = 516;
 constexpr int kRowHeight = 20;
 constexpr QRect kGrid{0, 0, kClientWidth, 465};
@@ -37,6 +39,8 @@ constexpr QRect kNumbers{320, 480, 75, 25};
 constexpr int kButtonStep = kTable2.x() - kTable.x();
 constexpr QRect kCharts{kNumbers.x() + kButtonStep, 480, 75, 25};
 constexpr QRect kRuns{kCharts.x() + kButtonStep, 480, 75, 25};
+// The game selector beside "Runs".
+constexpr QRect kGame{kRuns.x() + kButtonStep, 481, 75, 23};
 // The as-of status line, between the grid and the buttons while shown (the
 // grid gives up its height): the text, and "Latest" at the right edge.
 constexpr int kStatusHeight = 26;
@@ -73,6 +77,14 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     runsButton_ = new QPushButton(QStringLiteral("Runs"), this);
     runsButton_->setObjectName(QStringLiteral("Button_runs"));
     runsButton_->setGeometry(design::kRuns);
+    gameCombo_ = new QComboBox(this);
+    gameCombo_->setObjectName(QStringLiteral("ComboBox_game"));
+    gameCombo_->setGeometry(design::kGame);
+    gameCombo_->setToolTip(QStringLiteral("The game: its draw file in the data folder"));
+    for (const Game& game : kGames)
+        gameCombo_->addItem(
+            QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
+    gameCombo_->setCurrentIndex(settings_.game->index);
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -92,7 +104,8 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(table2Button_, numbersButton_);
     setTabOrder(numbersButton_, chartsButton_);
     setTabOrder(chartsButton_, runsButton_);
-    setTabOrder(runsButton_, latestButton_);
+    setTabOrder(runsButton_, gameCombo_);
+    setTabOrder(gameCombo_, latestButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
@@ -111,6 +124,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     });
     connect(runsButton_, &QPushButton::clicked, this, [this] {
         if (showRuns_) showRuns_();
+    });
+    connect(gameCombo_, &QComboBox::activated, this, [this](int index) {
+        if (const Game* game = common::GameByIndex(index)) ComboBox_gameChange(*game);
     });
     connect(asOfAction_, &QAction::triggered, this, [this] {
         if (menuSlot_) history_.SetAsOf(*menuSlot_);
@@ -156,23 +172,24 @@ void MainWindow::PlaceAgainIfFrameChanged() {
 
 void MainWindow::FormCreate() {
     PlaceWindow();
-    const std::string drawFileName = DrawFileName();
+    const Game& game = *settings_.game;
     setWindowTitle(QStringLiteral("Dravix ") +
-                   QString::fromStdString(drawFileName.substr(0, drawFileName.find('.'))));
+                   QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
 
     std::optional<std::filesystem::path> path;
     if (!settings_.commandLineFile) {
-        path = settings_.programFolder / drawFileName;
+        path = settings_.programFolder / DrawFileName(game);
     } else if (std::error_code ec; std::filesystem::exists(*settings_.commandLineFile, ec)) {
         path = *settings_.commandLineFile;
     }
     if (path) {
-        for (const std::string& message : history_.Load(*path, sortedCheck_->isChecked()).messages)
+        const LoadReport report = history_.Load(game, *path, sortedCheck_->isChecked());
+        for (const std::string& message : report.messages)
             ShowMessage(this, QString::fromStdString(message));
     }
 
     if (settings_.listenForUpdates && !listener_) {
-        listener_ = new common::UpdateListener([this](int game) { WndProc(game); }, this);
+        listener_ = new common::UpdateListener([this](int gameIndex) { WndProc(gameIndex); }, this);
         if (!listener_->Listen()) {
             // Without a private socket folder the window works as before; it
             // only cannot hear of updates.
@@ -205,7 +222,15 @@ void MainWindow::ShowAsOf() {
 }
 
 void MainWindow::WndProc(int gameIndex) {
-    if (gameIndex == 1) FormCreate();
+    if (gameIndex == settings_.game->index) FormCreate();
+}
+
+void MainWindow::ComboBox_gameChange(const Game& game) {
+    gameCombo_->setCurrentIndex(game.index);
+    if (&game == settings_.game) return;
+    settings_.game = &game;
+    settings_.commandLineFile.reset();  // the game's own draw file from now on
+    FormCreate();
 }
 
 void MainWindow::CheckBox_sortClick() {
@@ -261,6 +286,7 @@ void MainWindow::FormResize() {
     numbersButton_->move(numbersButton_->x(), buttonTop);
     chartsButton_->move(chartsButton_->x(), buttonTop);
     runsButton_->move(runsButton_->x(), buttonTop);
+    gameCombo_->move(gameCombo_->x(), buttonTop + 1);
 }
 
 std::optional<int> MainWindow::DrawSlotAt(const QContextMenuEvent& event) const {

@@ -1,7 +1,8 @@
 // The analyzer's main window ("TForm1" in the form design): every draw of
-// the document in a 15-column grid with its measures, the "Sorted" switch,
-// the copies to the clipboard, the buttons of the statistics windows, and
-// the reload on the update notification. Its popup menu sets the "as of"
+// the document in a grid with its measures (15 columns for 6 of 52), the
+// "Sorted" switch, the copies to the clipboard, the buttons of the
+// statistics windows, the game selector, and the reload on the update
+// notification. Its popup menu sets the "as of"
 // draw of the back-test ("Analyse as of this draw"): the grid still shows
 // every draw, the newer ones greyed, and a status line above the buttons
 // says "As of draw N (date)" beside "Latest", which resets it.
@@ -12,8 +13,11 @@
 #include <functional>
 #include <optional>
 
+#include "analyzer/core/game.h"
+
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,10 +32,13 @@ class HistoryNotifier;
 class StringGrid;
 
 struct MainWindowSettings {
-    // The folder of the program file; the draw file "6x52.txt" is read from
-    // it when no file is named.
+    // The folder of the program file (or the data folder); the game's draw
+    // file ("6x52.txt") is read from it when no file is named.
     std::filesystem::path programFolder;
-    // The first command-line argument, if any: the draw file to read instead.
+    // The game the window starts with.
+    const Game* game = &kSixOf52;
+    // The first command-line argument, if any: the draw file to read instead
+    // (until another game is chosen).
     std::optional<std::filesystem::path> commandLineFile;
     // Listen for the update notification (off in tests that run several
     // windows in one process).
@@ -50,9 +57,12 @@ class MainWindow : public QWidget {
     // file, listen for updates. Also the reload of "Sorted" and of the
     // update notification.
     void FormCreate();
-    // Answers the update notification: reloads for the 6-of-52 game (game
-    // index 1) only.
+    // Answers the update notification: reloads when the game index is the
+    // window's game's.
     void WndProc(int gameIndex);
+    // Switches the window to the game's draw file in the data folder (the
+    // game selector's choice).
+    void ComboBox_gameChange(const Game& game);
 
     // What the statistics buttons show (set once those windows exist).
     void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
@@ -94,6 +104,7 @@ class MainWindow : public QWidget {
     QPushButton* numbersButton_;
     QPushButton* chartsButton_;
     QPushButton* runsButton_;
+    QComboBox* gameCombo_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     QAction* asOfAction_;

@@ -29,11 +29,10 @@ std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
 }
 }  // namespace
 
-NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path settingsFile,
-                             QWidget* parent)
+NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     : QDialog(parent),
       history_(history),
-      settingsFile_(std::move(settingsFile)),
+      settingsFile_(history.DataFolder() / NumbersSettingsFileName(history.GameOf())),
       recentCount_(ReadRecentCount(settingsFile_)) {
     setObjectName(QStringLiteral("TForm_Numbers"));
     setWindowTitle(QStringLiteral("Numbers"));
@@ -91,6 +90,12 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, std::filesystem::path set
             [this] { GridDblClick(pairsGrid_); });
     connect(copyAllAction_, &QAction::triggered, this, &NumbersWindow::CopyAll1Click);
     connect(&history_, &HistoryNotifier::reloaded, this, &NumbersWindow::Rebuild);
+    connect(&history_, &HistoryNotifier::gameChanged, this, [this] {
+        // Each game keeps its own N.
+        settingsFile_ = history_.DataFolder() / NumbersSettingsFileName(history_.GameOf());
+        recentCount_ = ReadRecentCount(settingsFile_);
+        recentEdit_->setText(QString::number(recentCount_));
+    });
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
 

@@ -1,9 +1,9 @@
 // The "Numbers" window: per-number figures of the document in one tab (one
-// row per number 1..52, with the hits in the last N draws for the N of its
+// row per number 1..n of its game, with the hits in the last N draws for the N of its
 // edit box) and the most frequent pairs in the "Pairs" tab. It follows every
 // reload. A header click sorts a grid; a double-click copies a column and
 // the popup menu's "Copy All" the grid of the tab shown, both in the order
-// shown. N is kept in a settings file of its own.
+// shown. N is kept in a settings file of the game's in the data folder.
 #pragma once
 
 #include <QDialog>
@@ -24,8 +24,7 @@ class StringGrid;
 class NumbersWindow : public QDialog {
     Q_OBJECT
   public:
-    // settingsFile: where N is read from and kept.
-    NumbersWindow(HistoryNotifier& history, std::filesystem::path settingsFile, QWidget* parent);
+    NumbersWindow(HistoryNotifier& history, QWidget* parent);
 
     int RecentCount() const { return recentCount_; }
 

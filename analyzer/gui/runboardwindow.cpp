@@ -22,10 +22,8 @@ constexpr QSize kClientSize{820, kGridTop + (kRunBoardRows + 1) * kRowHeight + 4
 constexpr QRect kMessage{8, 12, 800, 17};
 }  // namespace
 
-RunBoardWindow::RunBoardWindow(const HistoryNotifier& history,
-                               std::function<std::vector<std::string>()> thresholds,
-                               QWidget* parent)
-    : QDialog(parent), history_(history), thresholds_(std::move(thresholds)) {
+RunBoardWindow::RunBoardWindow(const HistoryNotifier& history, QWidget* parent)
+    : QDialog(parent), history_(history) {
     setObjectName(QStringLiteral("TForm_Runs"));
     setWindowTitle(QStringLiteral("Run board"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -51,6 +49,7 @@ RunBoardWindow::RunBoardWindow(const HistoryNotifier& history,
     connect(grid_, &QAbstractItemView::doubleClicked, this, &RunBoardWindow::StringGrid1DblClick);
     connect(copyAllAction_, &QAction::triggered, this, &RunBoardWindow::CopyAll1Click);
     connect(&history_, &HistoryNotifier::reloaded, this, &RunBoardWindow::Refresh);
+    connect(&history_, &HistoryNotifier::thresholdsChanged, this, &RunBoardWindow::Refresh);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
 
@@ -80,7 +79,7 @@ void RunBoardWindow::Build() {
     std::optional<BoardNextDraw> next;
     if (const std::optional<int> slot = history_.AsOfSlot())
         next = NextDrawAfter(history_.Document(), *slot);
-    const RunBoard board = BuildRunBoard(history_.Analysed(), thresholds_(), next);
+    const RunBoard board = BuildRunBoard(history_.Analysed(), history_.StateThresholds(), next);
     const bool fit = board.grid->ColCount() != grid_->Grid().ColCount();
     grid_->SetGrid(board.grid);
     summaryLabel_->setText(QString::fromStdString(board.summary));

@@ -2,8 +2,7 @@
 // measure of "State" and "State 2") in a grid that sorts by any column, with
 // the column copy on double-click, "Copy All" and Esc as in the table
 // windows. It follows every reload of the document while it is shown, and
-// takes the thresholds afresh at each build, so a threshold saved in "State"
-// shows once the board is built again (Refresh). As of a draw (the
+// every threshold saved in "State" (the document's thresholds). As of a draw (the
 // back-test), it is the board of the document as of that draw, with the
 // "Next draw" column and the summary line above the grid.
 #pragma once
@@ -27,10 +26,7 @@ class StringGrid;
 class RunBoardWindow : public QDialog {
     Q_OBJECT
   public:
-    // thresholds: the fourteen thresholds of the "Table" measures, asked for
-    // at every build.
-    RunBoardWindow(const HistoryNotifier& history,
-                   std::function<std::vector<std::string>()> thresholds, QWidget* parent = nullptr);
+    explicit RunBoardWindow(const HistoryNotifier& history, QWidget* parent = nullptr);
 
     // Builds the board again when the window is shown.
     void Refresh();
@@ -47,7 +43,6 @@ class RunBoardWindow : public QDialog {
     void CopyAll1Click();
 
     const HistoryNotifier& history_;
-    std::function<std::vector<std::string>()> thresholds_;
     StringGrid* grid_;
     QLabel* messageLabel_;
     QLabel* summaryLabel_;

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "analyzer/gui/formutil.h"
-#include "common/textfile.h"
+#include "analyzer/gui/historynotifier.h"
 
 namespace analyzer {
 
@@ -22,29 +22,30 @@ constexpr StateWindowDesign kDesign = {
     StatisticsGrid::Table, kFirstStatColumn, kLastStatColumn, &StatColumnPlace};
 }
 
-StateWindow::StateWindow(const HistoryNotifier& history, const std::filesystem::path& programFolder,
-                         QWidget* parent)
-    : StateWindowBase(history, kDesign, parent) {
-    FormCreate(programFolder);
+StateWindow::StateWindow(HistoryNotifier& history, QWidget* parent)
+    : StateWindowBase(history, kDesign, parent), notifier_(history) {}
+
+const std::vector<std::string>& StateWindow::SavedThreshold() const {
+    return notifier_.RememberedThresholds();
 }
 
-void StateWindow::FormCreate(const std::filesystem::path& programFolder) {
-    StateFileName_ = programFolder / kStateFileName;
-    SavedThreshold_.assign(kStatColumns, "1");
+std::filesystem::path StateWindow::StateFileName() const {
+    return notifier_.StateFilePath();
 }
 
 std::string StateWindow::StartThreshold(int col) const {
-    return SavedThreshold_[static_cast<size_t>(col - kFirstStatColumn)];
+    return SavedThreshold()[static_cast<size_t>(col - kFirstStatColumn)];
 }
 
 bool StateWindow::ShowsBelow(int col) const {
     // "E > O", "E < O" and "E = O" hold only 0 and 1: their below run is
     // computed but not shown.
-    return col < 12 || col > 14;
+    const Rule rule = StatisticMeasure(notifier_.GameOf(), StatisticsGrid::Table, col).rule;
+    return rule != Rule::EvenOverOdd && rule != Rule::EvenUnderOdd && rule != Rule::EvenEqualsOdd;
 }
 
 void StateWindow::Button_LoadClick() {
-    if (const auto lines = ReadStateFile(StateFileName_)) {
+    if (const auto lines = ReadStateFile(StateFileName())) {
         for (size_t k = 0; k < lines->size(); ++k) {
             const auto it = Columns().find(kFirstStatColumn + static_cast<int>(k));
             if (it != Columns().end())
@@ -62,15 +63,16 @@ std::vector<std::string> StateWindow::EditTexts() const {
 }
 
 bool StateWindow::Button_SaveClick() {
-    if (common::SaveFileAtomically(StateFileName_, StateFileText(EditTexts()))) return true;
+    // Remembered for the rest of the run, saved or not; the run board and
+    // the charts follow.
+    if (notifier_.SaveStateThresholds(EditTexts())) return true;
     ShowMessage(parentWidget(),
-                QString::fromStdString(StateFileNotWrittenMessage(StateFileName_.string())));
+                QString::fromStdString(StateFileNotWrittenMessage(StateFileName().string())));
     return false;
 }
 
 void StateWindow::BeforeHide() {
     Button_SaveClick();
-    SavedThreshold_ = EditTexts();  // remembered for the rest of the run, saved or not
 }
 
 }  // namespace analyzer

@@ -1,6 +1,8 @@
 // The "State" window ("TForm_Stat" in the form design): run counts of the
 // fourteen measures of the "Table" grid, with thresholds kept between shows
-// and, in the state file beside the program, between runs.
+// and, in the game's state file in the data folder, between runs. The
+// thresholds are the document's (HistoryNotifier): the window shows them and
+// hands back what the user typed when it closes.
 #pragma once
 
 #include <filesystem>
@@ -17,19 +19,18 @@ ColumnPlace StatColumnPlace(int col);
 class StateWindow : public StateWindowBase {
     Q_OBJECT
   public:
-    StateWindow(const HistoryNotifier& history, const std::filesystem::path& programFolder,
-                QWidget* parent = nullptr);
+    explicit StateWindow(HistoryNotifier& history, QWidget* parent = nullptr);
 
     // Fills the edit boxes from the state file, when there is one; every
     // result reads "N".
     void Button_LoadClick();
-    // Writes the thresholds of the edit boxes to the state file; false (after
-    // a message) when it cannot be written.
+    // Keeps the thresholds of the edit boxes and writes them to the state
+    // file; false (after a message) when it cannot be written.
     bool Button_SaveClick();
 
     // The thresholds remembered between shows, by statistic column.
-    const std::vector<std::string>& SavedThreshold() const { return SavedThreshold_; }
-    const std::filesystem::path& StateFileName() const { return StateFileName_; }
+    const std::vector<std::string>& SavedThreshold() const;
+    std::filesystem::path StateFileName() const;
 
   protected:
     std::string StartThreshold(int col) const override;
@@ -38,11 +39,9 @@ class StateWindow : public StateWindowBase {
     bool ShowsBelow(int col) const override;
 
   private:
-    void FormCreate(const std::filesystem::path& programFolder);
     std::vector<std::string> EditTexts() const;
 
-    std::vector<std::string> SavedThreshold_;
-    std::filesystem::path StateFileName_;
+    HistoryNotifier& notifier_;
 };
 
 }  // namespace analyzer

@@ -58,12 +58,12 @@ void StateWindowBase::hideEvent(QHideEvent* event) {
 }
 
 void StateWindowBase::FormShow() {
-    const std::shared_ptr<const TextGrid> grid = history_.Analysed().Grid(design_.grid);
     for (int c = design_.firstColumn; c <= design_.lastColumn; ++c) {
         const ColumnPlace place = design_.place(c);
+        const Measure& measure = StatisticMeasure(history_.GameOf(), design_.grid, c);
         ColumnControls controls;
-        controls.HeadLabel = MakeLabel(this, QString::fromStdString(std::string(grid->Cell(c, 0))),
-                                       place.left, place.top + 10);
+        controls.HeadLabel =
+            MakeLabel(this, QString::fromStdString(measure.header), place.left, place.top + 10);
         controls.ThresholdEdit = new QLineEdit(QString::fromStdString(StartThreshold(c)), this);
         controls.ThresholdEdit->setGeometry(place.left, place.top + 50, kEditWidth, kEditHeight);
         controls.ThresholdEdit->show();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <boost/math/distributions/chi_squared.hpp>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 
@@ -144,18 +146,23 @@ Distribution SharedWithPreviousDistribution(Game game) {
     return Hypergeometric(game.highest, game.drawn, game.drawn);
 }
 
-const SixOf52Distributions& ExactDistributions() {
-    static const SixOf52Distributions distributions = [] {
-        SixOf52Distributions d;
-        d.sum = SumDistribution(kSixOf52);
-        d.spread = SpreadDistribution(kSixOf52);
-        d.oddCount = OddCountDistribution(kSixOf52);
-        for (size_t b = 0; b < kBands.size(); ++b)
-            d.bandCount[b] = BandCountDistribution(kSixOf52, kBands[b]);
-        d.sharedWithPrevious = SharedWithPreviousDistribution(kSixOf52);
-        return d;
-    }();
-    return distributions;
+const GameDistributions& ExactDistributions(Game game) {
+    // One entry per game asked for, built under the lock and never moved
+    // (std::map keeps its nodes where they are).
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, GameDistributions> computed;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::pair(game.drawn, game.highest);
+    if (const auto found = computed.find(key); found != computed.end()) return found->second;
+    GameDistributions d;
+    d.sum = SumDistribution(game);
+    d.spread = SpreadDistribution(game);
+    d.oddCount = OddCountDistribution(game);
+    const std::array<Band, 3> bands = Thirds(game);
+    for (size_t b = 0; b < bands.size(); ++b)
+        d.bandCount[b] = BandCountDistribution(game, bands[b]);
+    d.sharedWithPrevious = SharedWithPreviousDistribution(game);
+    return computed.emplace(key, std::move(d)).first->second;
 }
 
 ObservedCounts CountObserved(const Distribution& expected, std::span<const int> observedValues) {

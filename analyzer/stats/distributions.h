@@ -9,7 +9,7 @@
 // against brute-force enumeration through the same code as 6 of 52.
 //
 // Example:
-//     const SixOf52Distributions& d = ExactDistributions();  // computed once per run
+//     const GameDistributions& d = ExactDistributions(kSixOf52);  // computed once per run
 //     d.sum.Mean();                    // 159
 //     d.sum.Probability(159);
 //     std::vector<int> sums = ...;     // the "Sum" of every draw of the history
@@ -65,18 +65,19 @@ Distribution BandCountDistribution(Game game, Band band);
 // values compared with this law.
 Distribution SharedWithPreviousDistribution(Game game);
 
-// The distributions of 6 of 52 that the charts compare with the history.
-struct SixOf52Distributions {
+// The distributions of a game that the charts compare with the history.
+struct GameDistributions {
     Distribution sum;
     Distribution spread;
     Distribution oddCount;
-    std::array<Distribution, 3> bandCount;  // the bands of kBands, in order
+    std::array<Distribution, 3> bandCount;  // the bands of Thirds(game), in order
     Distribution sharedWithPrevious;
 };
 
-// Computed on the first call, once per program run, and kept; safe to call
-// from any thread.
-const SixOf52Distributions& ExactDistributions();
+// Computed on the first call for a game, once per program run, and kept;
+// safe to call from any thread. 20 of 80 (3.5e18 draws) takes a few
+// milliseconds: everything is counted, nothing enumerated.
+const GameDistributions& ExactDistributions(Game game = kSixOf52);
 
 // The histogram of observed values on a distribution's values:
 // counts[i] values equal firstValue + i. Values the distribution cannot give

@@ -7,100 +7,114 @@
 namespace analyzer::stats {
 namespace {
 
-// The numbers of 1..52 that a draw holds, as bits 1 to 52: a number out of
-// range is left out, a number given twice sets its bit once.
-std::uint64_t NumberMask(const DrawRecord& draw) {
-    std::uint64_t mask = 0;
+// A set of numbers 1..255 as bits, for the numbers of one draw.
+class NumberSet {
+  public:
+    void Add(std::uint8_t x) { words_[x / 64] |= std::uint64_t{1} << (x % 64); }
+    // Calls f(x) for every number x in the set, ascending.
+    template <typename F>
+    void ForEach(F f) const {
+        for (int w = 0; w < 4; ++w) {
+            for (std::uint64_t bits = words_[static_cast<size_t>(w)]; bits != 0; bits &= bits - 1)
+                f(64 * w + std::countr_zero(bits));
+        }
+    }
+
+  private:
+    std::array<std::uint64_t, 4> words_{};
+};
+
+// The numbers of 1..highest that a draw holds: a number out of range is
+// left out, a number given twice is there once.
+NumberSet NumbersOf(const DrawRecord& draw, int highest) {
+    NumberSet set;
     for (const std::uint8_t v : draw.numbers) {
-        if (v >= 1 && v <= kHighestNumber) mask |= std::uint64_t{1} << v;
+        if (v >= 1 && v <= highest) set.Add(v);
     }
-    return mask;
+    return set;
 }
 
-// Calls f(x) for every number x whose bit is set, ascending.
-template <typename F>
-void ForEachNumber(std::uint64_t mask, F f) {
-    while (mask != 0) {
-        f(std::countr_zero(mask));
-        mask &= mask - 1;
-    }
+double HitRate(Game game) {
+    return static_cast<double>(game.drawn) / game.highest;
 }
-
-constexpr double kHitRate = static_cast<double>(kNumbersPerDraw) / kHighestNumber;
 
 }  // namespace
 
-NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount) {
+NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount,
+                                         Game game) {
     NumberStatistics s;
     const int draws = static_cast<int>(newestFirst.size());
+    const int n = game.highest;
     s.draws = draws;
     s.recentDraws = std::clamp(recentCount, 0, draws);
-    s.hitsStandardDeviation = std::sqrt(draws * kHitRate * (1 - kHitRate));
+    s.hitsStandardDeviation = std::sqrt(draws * HitRate(game) * (1 - HitRate(game)));
 
     // Per number, while walking from the newest draw to the oldest: the index
     // of its newest hit, of the hit seen last (the oldest so far), and the
     // longest gap between two hits.
-    std::array<int, kHighestNumber + 1> hits{};
-    std::array<int, kHighestNumber + 1> recent{};
-    std::array<int, kHighestNumber + 1> newestHit{};
-    std::array<int, kHighestNumber + 1> oldestHit{};
-    std::array<int, kHighestNumber + 1> longestGap{};
+    const auto slots = static_cast<size_t>(n) + 1;
+    std::vector<int> hits(slots), recent(slots), newestHit(slots), oldestHit(slots),
+        longestGap(slots);
     for (int i = 0; i < draws; ++i) {
         const bool isRecent = i < s.recentDraws;
-        ForEachNumber(NumberMask(newestFirst[static_cast<size_t>(i)]), [&](int x) {
-            if (hits[x] == 0) {
-                newestHit[x] = i;
+        NumbersOf(newestFirst[static_cast<size_t>(i)], n).ForEach([&](int x) {
+            const auto at = static_cast<size_t>(x);
+            if (hits[at] == 0) {
+                newestHit[at] = i;
             } else {
-                longestGap[x] = std::max(longestGap[x], i - oldestHit[x] - 1);
+                longestGap[at] = std::max(longestGap[at], i - oldestHit[at] - 1);
             }
-            oldestHit[x] = i;
-            ++hits[x];
-            if (isRecent) ++recent[x];
+            oldestHit[at] = i;
+            ++hits[at];
+            if (isRecent) ++recent[at];
         });
     }
 
-    for (int x = 1; x <= kHighestNumber; ++x) {
-        NumberRow& row = s.rows[static_cast<size_t>(x - 1)];
+    s.rows.resize(static_cast<size_t>(n));
+    for (int x = 1; x <= n; ++x) {
+        const auto at = static_cast<size_t>(x);
+        NumberRow& row = s.rows[at - 1];
         row.number = x;
-        row.hits = hits[x];
-        row.expectedHits = draws * kHitRate;
-        row.recentHits = recent[x];
-        if (hits[x] == 0) {
+        row.hits = hits[at];
+        row.expectedHits = draws * HitRate(game);
+        row.recentHits = recent[at];
+        if (hits[at] == 0) {
             row.longestSkip = draws;
             continue;
         }
-        const int before = draws - 1 - oldestHit[x];  // the draws before its first hit
-        row.currentSkip = newestHit[x];
-        row.averageSkip = static_cast<double>(draws - newestHit[x] - hits[x]) / hits[x];
-        row.longestSkip = std::max({longestGap[x], before, newestHit[x]});
-        row.lastDraw = newestHit[x];
-        const DrawRecord& last = newestFirst[static_cast<size_t>(newestHit[x])];
+        const int before = draws - 1 - oldestHit[at];  // the draws before its first hit
+        row.currentSkip = newestHit[at];
+        row.averageSkip = static_cast<double>(draws - newestHit[at] - hits[at]) / hits[at];
+        row.longestSkip = std::max({longestGap[at], before, newestHit[at]});
+        row.lastDraw = newestHit[at];
+        const DrawRecord& last = newestFirst[static_cast<size_t>(newestHit[at])];
         row.lastDrawNumber = last.drawNumber;
         row.lastDate = last.date;
     }
     return s;
 }
 
-std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit) {
-    // counts[a][b] for a < b; one pass, a fixed table.
-    std::array<std::array<int, kHighestNumber + 1>, kHighestNumber + 1> counts{};
+std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit, Game game) {
+    // counts[a * (n + 1) + b] for a < b; one pass, one table.
+    const int n = game.highest;
+    const auto width = static_cast<size_t>(n) + 1;
+    std::vector<int> counts(width * width);
+    std::vector<int> held;
     for (const DrawRecord& draw : newestFirst) {
-        std::array<int, kNumbersPerDraw> held{};
-        int n = 0;
-        ForEachNumber(NumberMask(draw), [&](int x) { held[static_cast<size_t>(n++)] = x; });
-        for (int i = 0; i < n; ++i) {
-            for (int j = i + 1; j < n; ++j)
-                ++counts[static_cast<size_t>(held[static_cast<size_t>(i)])]
-                        [static_cast<size_t>(held[static_cast<size_t>(j)])];
+        held.clear();
+        NumbersOf(draw, n).ForEach([&](int x) { held.push_back(x); });
+        for (size_t i = 0; i < held.size(); ++i) {
+            for (size_t j = i + 1; j < held.size(); ++j)
+                ++counts[static_cast<size_t>(held[i]) * width + static_cast<size_t>(held[j])];
         }
     }
 
-    const double expected = static_cast<double>(newestFirst.size()) * kNumbersPerDraw *
-                            (kNumbersPerDraw - 1) / (kHighestNumber * (kHighestNumber - 1));
+    const double expected = static_cast<double>(newestFirst.size()) * game.drawn *
+                            (game.drawn - 1) / (static_cast<double>(n) * (n - 1));
     std::vector<PairRow> pairs;
-    for (int a = 1; a <= kHighestNumber; ++a) {
-        for (int b = a + 1; b <= kHighestNumber; ++b) {
-            const int count = counts[static_cast<size_t>(a)][static_cast<size_t>(b)];
+    for (int a = 1; a <= n; ++a) {
+        for (int b = a + 1; b <= n; ++b) {
+            const int count = counts[static_cast<size_t>(a) * width + static_cast<size_t>(b)];
             if (count > 0) pairs.push_back({a, b, count, expected});
         }
     }

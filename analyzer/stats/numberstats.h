@@ -1,11 +1,11 @@
 // Per-number figures of a draw history ("Numbers" window, its "Pairs" tab and
-// the frequency chart): how often each number of 1..52 came, how long it
+// the frequency chart): how often each number of 1..n came, how long it
 // stays away, and the pairs that came together most often, each beside what
-// fair draws would give.
+// fair draws of the game (k of n) would give.
 //
 // Example:
 //     std::vector<DrawRecord> history = ...;   // newest draw first
-//     const NumberStatistics s = ComputeNumberStatistics(history, 20);
+//     const NumberStatistics s = ComputeNumberStatistics(history, 20, kSixOf52);
 //     const NumberRow& seven = s.rows[7 - 1];
 //     // seven.hits against seven.expectedHits, seven.currentSkip (nothing:
 //     // never drawn), seven.lastDrawNumber, ...
@@ -18,10 +18,10 @@
 // is one linear pass over it with fixed-size tables; nothing is allocated
 // per draw.
 //
-// A draw file may hold a number outside 1..52 (a byte 0 to 255) or the same
-// number twice in one line. Such a number counts for nothing here, and a
-// number that stands twice in one draw counts once: a hit is a draw that
-// holds the number.
+// A draw may hold a number outside 1..n (a byte 0 to 255) or the same number
+// twice (the draw file's line rule refuses both, but these figures take any
+// draws). Such a number counts for nothing here, and a number that stands
+// twice in one draw counts once: a hit is a draw that holds the number.
 #pragma once
 
 #include <array>
@@ -36,10 +36,11 @@
 
 namespace analyzer::stats {
 
-// One draw: its six numbers as drawn, and the texts of its first two fields.
-// The texts are views; they must outlive the call that reads them.
+// One draw: its numbers as drawn, and the texts of its first two fields.
+// The numbers and texts are views; they must outlive the call that reads
+// them.
 struct DrawRecord {
-    std::array<std::uint8_t, kNumbersPerDraw> numbers{};
+    std::span<const std::uint8_t> numbers;
     std::string_view drawNumber;
     std::string_view date;
 };
@@ -56,14 +57,15 @@ struct DrawRecord {
 // - the average skip is the mean of the completed skips, so it leaves out
 //   the current skip, which has not ended yet. With h hits and the newest
 //   hit c draws back in a history of D draws it is (D - c - h) / h. Nothing
-//   when the number never came. Fair draws give about 52/6 - 1 = 7.67;
+//   when the number never came. Fair draws give about n/k - 1 (7.67 for 6
+//   of 52);
 // - the longest skip is the longest of every skip, the current one
 //   included, so it is never shorter than the current skip; for a number
 //   that never came it is the whole history.
 struct NumberRow {
     int number = 0;
     int hits = 0;                    // draws that hold it
-    double expectedHits = 0;         // draws x 6/52
+    double expectedHits = 0;         // draws x k/n
     int recentHits = 0;              // hits among the newest recentDraws draws
     std::optional<int> currentSkip;  // nothing: never drawn
     std::optional<double> averageSkip;
@@ -79,23 +81,25 @@ struct NumberStatistics {
     // shorter (and 0 for an N below 1).
     int recentDraws = 0;
     // The spread of a number's hits under fair draws: the standard deviation
-    // of a binomial count, sqrt(draws x p x (1 - p)) with p = 6/52.
+    // of a binomial count, sqrt(draws x p x (1 - p)) with p = k/n.
     double hitsStandardDeviation = 0;
-    std::array<NumberRow, kHighestNumber> rows{};  // rows[x - 1] is number x
+    std::vector<NumberRow> rows;  // n of them: rows[x - 1] is number x
 };
 
 // The "last N draws" of the "Numbers" window until the user sets another N.
 inline constexpr int kDefaultRecentCount = 20;
 
-NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount);
+NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount,
+                                         Game game = kSixOf52);
 
 // A pair of numbers (first < second) and how many draws held both.
 struct PairRow {
     int first = 0;
     int second = 0;
     int count = 0;
-    // draws x C(50, 4) / C(52, 6) = draws x (6 x 5) / (52 x 51): the mean
-    // count of any one pair under fair draws.
+    // draws x C(n - 2, k - 2) / C(n, k) = draws x k(k - 1) / (n(n - 1)):
+    // the mean count of any one pair under fair draws (draws x 30/2652 for 6
+    // of 52).
     double expected = 0;
 };
 
@@ -103,6 +107,7 @@ struct PairRow {
 // by the first number and then the second (both ascending). Only pairs that
 // came at least once are listed: with fewer than `limit` such pairs, fewer
 // rows come back.
-std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit = 100);
+std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit = 100,
+                              Game game = kSixOf52);
 
 }  // namespace analyzer::stats

@@ -128,7 +128,7 @@ RandomFile MakeRandomFile(std::mt19937& random) {
                 line = (below(8) == 0 ? "0" : "") + std::to_string(number) + " " +
                        std::to_string(1 + below(28)) + ".0" + std::to_string(1 + below(9)) +
                        ".2001";
-                for (int k = 0; k < kNumbersPerDraw; ++k)
+                for (int k = 0; k < kSixOf52.drawn; ++k)
                     line += (below(5) == 0 ? "\t" : " ") + std::to_string(1 + below(52));
             }
         }

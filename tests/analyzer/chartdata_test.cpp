@@ -24,16 +24,17 @@ History Load(const std::string& text) {
     return history;
 }
 
-// A history of `draws` different-number draws from a fixed generator.
-std::string MadeHistory(int draws, unsigned seed) {
+// A history of `draws` different-number draws of the game from a fixed
+// generator.
+std::string MadeHistory(int draws, unsigned seed, const Game& game = kSixOf52) {
     std::string text;
     unsigned x = seed * 2654435761u + 1;
     for (int i = 0; i < draws; ++i) {
         text += std::to_string(draws - i) + " 01.01.2001";
-        bool used[53] = {};
-        for (int j = 0; j < 6;) {
+        bool used[256] = {};
+        for (int j = 0; j < game.drawn;) {
             x = x * 1103515245u + 12345u;
-            const int n = static_cast<int>((x >> 16) % 52) + 1;
+            const int n = static_cast<int>((x >> 16) % static_cast<unsigned>(game.highest)) + 1;
             if (used[n]) continue;
             used[n] = true;
             text += ' ' + std::to_string(n);
@@ -111,14 +112,9 @@ TEST(ChartData, MeasureOverTimeOldestLeftWithMovingAverage) {
               (std::vector<double>{12.67, 9.5, 3.5}));
 }
 
-TEST(ChartData, MeasureValuesAreTheGridsCells) {
-    // Each measure's values, read one measure at a time for the charts, are
-    // the very texts of its column in the main grid, "Table" or "Table 2";
-    // with numbers out of 1..52 and a number twice in one draw as well.
-    const History history =
-        Load(MadeHistory(40, 5) + "2 1.1 0 255 7 7 52 1\n1 1.1 60 3 3 3 200 9\n");
+void ExpectMeasureValuesAreTheGridsCells(const History& history) {
     const auto read = [](std::string_view cell) { return std::stod(std::string(cell)); };
-    for (const std::string& name : TimeMeasureNames()) {
+    for (const std::string& name : TimeMeasureNames(history.GameOf())) {
         SCOPED_TRACE(name);
         const std::vector<double> values = MeasureValues(history, name);
         ASSERT_EQ(values.size(), static_cast<size_t>(history.DrawCount()));
@@ -133,6 +129,19 @@ TEST(ChartData, MeasureValuesAreTheGridsCells) {
             }
         }
         EXPECT_TRUE(found);
+    }
+}
+
+TEST(ChartData, MeasureValuesAreTheGridsCells) {
+    // Each measure's values, read one measure at a time for the charts, are
+    // the very texts of its column in the main grid, "Table" or "Table 2",
+    // in every game.
+    for (const Game& game : kGames) {
+        SCOPED_TRACE(std::string(game.name));
+        History history(".", game);
+        history.LoadText(MadeHistory(40, 5, game), true);
+        ASSERT_EQ(history.DrawCount(), 40);
+        ExpectMeasureValuesAreTheGridsCells(history);
     }
 }
 
@@ -202,9 +211,11 @@ TEST(ChartData, DistributionAgainstTheExactLawWithChiSquareInTheTitle) {
     const stats::Distribution& law = stats::ExactDistributions().oddCount;
     // The values counted independently of the chart.
     std::vector<int> odd;
-    for (const Draw& d : history.DrawView())
+    for (int slot = 0; slot < history.DrawCount(); ++slot) {
+        const DrawNumbers d = history.Draws()[slot];
         odd.push_back(
             static_cast<int>(std::count_if(d.begin(), d.end(), [](int v) { return v % 2 == 1; })));
+    }
     const stats::ChiSquareResult fit = stats::ChiSquareTest(law, odd);
     ASSERT_TRUE(fit.pValue);
 
@@ -237,11 +248,39 @@ TEST(ChartData, DistributionLeavesOutWhatHasNoLaw) {
     for (double y : Find(shared, "Observed")->y)
         counted += y;
     EXPECT_EQ(counted, 2);
-    // A number out of 1..52 gives a spread fair draws cannot give.
+    // A number out of 1..52 makes no draw (the line rule refuses it), so no
+    // spread fair draws cannot give reaches the chart.
     const History odd = Load("2 1.1 1 2 3 4 5 60\n1 1.1 1 2 3 4 5 6\n");
-    EXPECT_NE(BuildDistributionChart(odd, "Max-Min")
-                  .title.find("; 1 values fair draws cannot give left out"),
+    EXPECT_EQ(odd.DrawCount(), 1);
+    EXPECT_EQ(BuildDistributionChart(odd, "Max-Min").title.find("cannot give"), std::string::npos);
+}
+
+TEST(ChartData, AWideLawIsDrawnInBarsOfSeveralValues) {
+    // The keno sum spans about 700 values: bars of several values, each the
+    // sum over its values, as is each point of the fair line; 6 of 52 keeps
+    // one bar a value.
+    History keno(".", kGames[3]);
+    keno.LoadText(MadeHistory(300, 4, kGames[3]), true);
+    const ChartModel wide = BuildDistributionChart(keno, "Sum");
+    const ChartSeries& bars = *Find(wide, "Observed");
+    const ChartSeries& fair = *Find(wide, "Fair draws");
+    ASSERT_GT(bars.width, 1);
+    EXPECT_LE(bars.x.size(), static_cast<size_t>(kMaxBars));
+    EXPECT_NE(wide.title.find("; bars of " + std::to_string(bars.width) + " values"),
               std::string::npos);
+    double observed = 0;
+    double expected = 0;
+    for (size_t i = 0; i < bars.x.size(); ++i) {
+        observed += bars.y[i];
+        expected += fair.y[i];
+        if (i > 0) {
+            EXPECT_EQ(bars.x[i] - bars.x[i - 1], bars.width);
+        }
+        EXPECT_EQ(fair.x[i], bars.x[i] + (bars.width - 1) / 2.0);
+    }
+    EXPECT_EQ(observed, 300);
+    EXPECT_NEAR(expected, 300, 1);  // all but the far tails' thousandths
+    EXPECT_EQ(Find(BuildDistributionChart(Load(MadeHistory(300, 4)), "Sum"), "Observed")->width, 1);
 }
 
 TEST(ChartData, ReloadThatShrinksTheHistoryShrinksTheChart) {

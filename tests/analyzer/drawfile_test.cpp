@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@
 
 namespace analyzer {
 namespace {
+
+// One draw of the 6-of-52 game.
+using Draw = std::array<uint8_t, 6>;
 
 Draw Numbers(const std::string& numbers) {
     Draw d{};
@@ -59,17 +64,17 @@ TEST(CheckLine, AcceptsExactlyTheEightTokenLines) {
          "1.1",
          {1, 2, 3, 4, 5, 6}},
         {"leading zeros",
-         "0001 1.1 05 017 0 00 255 009",
+         "0001 1.1 05 017 1 02 052 009",
          true,
          "0001",
          "1.1",
-         {5, 17, 0, 0, 255, 9}},
+         {5, 17, 1, 2, 52, 9}},
         {"long zero padding is still 5",
-         "1 1.1 0000000000000000000005 2 3 4 5 6",
+         "1 1.1 0000000000000000000005 2 3 4 1 6",
          true,
          "1",
          "1.1",
-         {5, 2, 3, 4, 5, 6}},
+         {5, 2, 3, 4, 1, 6}},
         {"date of dots only", "1 .. 1 2 3 4 5 6", true, "1", "..", {1, 2, 3, 4, 5, 6}},
         {"DEL is no separator", "9 1.1 1 2 3 4 5 6\x7f", false},
         {"empty line", "", false},
@@ -84,6 +89,10 @@ TEST(CheckLine, AcceptsExactlyTheEightTokenLines) {
         {"letter in draw number", "1a 1.1 1 2 3 4 5 6", false},
         {"dot in a number", "1 1.1 1.5 2 3 4 5 6", false},
         {"byte 128 and above", "1 1.1 1 2 3 4 5 6\xB9", false},
+        {"number 0", "1 1.1 0 2 3 4 5 6", false},
+        {"number 53", "1 1.1 1 2 3 4 5 53", false},
+        {"a number twice", "1 1.1 7 2 3 4 5 7", false},
+        {"twice, once with leading zeros", "1 1.1 7 2 3 4 5 007", false},
         {"number 256", "1 1.1 256 2 3 4 5 6", false},
         {"number 300", "1 1.1 1 2 3 4 5 300", false},
         {"number too long for an int", "1 1.1 1 2 3 4 5 99999999999999999999", false},
@@ -129,15 +138,15 @@ TEST(SplitLines, EveryLineEndAndTheNul) {
 
 TEST(Measures, OfOneDraw) {
     const Draw d{40, 3, 22, 17, 8, 51};
-    EXPECT_EQ(CalcMaxMin(d.data()), 48);
-    EXPECT_EQ(CalcSum(d.data(), 6), 141);
-    EXPECT_EQ(CountOdd(d.data(), 6), 3);
-    EXPECT_EQ(CountEven(d.data(), 6), 3);
-    EXPECT_EQ(CountOdd(d.data(), 2), 1);
-    EXPECT_DOUBLE_EQ(CalcAverage(d.data()), 23.5);
+    EXPECT_EQ(CalcMaxMin(d), 48);
+    EXPECT_EQ(CalcSum(d), 141);
+    EXPECT_EQ(CountOdd(d), 3);
+    EXPECT_EQ(CountEven(d), 3);
+    EXPECT_EQ(CountOdd(std::span(d).first(2)), 1);
+    EXPECT_DOUBLE_EQ(CalcAverage(d), 23.5);
     const Draw z{0, 0, 0, 0, 0, 255};
-    EXPECT_EQ(CalcMaxMin(z.data()), 255);
-    EXPECT_EQ(CountEven(z.data(), 6), 5);  // 0 is even
+    EXPECT_EQ(CalcMaxMin(z), 255);
+    EXPECT_EQ(CountEven(z), 5);  // 0 is even
 }
 
 TEST(Measures, PrevCountsSharedNumbersWithTheDrawBefore) {
@@ -243,13 +252,13 @@ TEST(MainGrid, ReloadKeepsNoDrawOfTheLongerLoadBefore) {
     Loaded l;
     std::vector<std::string> ten;
     for (int i = 1; i <= 10; ++i)
-        ten.push_back(std::to_string(i) + " 1.1 " + std::to_string(i) + " 2 3 4 5 6");
+        ten.push_back(std::to_string(i) + " 1.1 " + std::to_string(i + 10) + " 2 3 4 5 6");
     l.Load(ten, false);
     const std::shared_ptr<const TextGrid> before = l.history.MainGrid();
     l.Load({"100 1.1 50 51 52 1 2 3", "99 1.1 1 2 3 4 5 6", "98 1.1 7 8 9 10 11 12"}, false);
     EXPECT_EQ(l.table.DrawCount(), 3);
-    EXPECT_EQ(l.table.View().size(), 3u);  // no slot of the ten draws is left to read
-    EXPECT_EQ(l.history.DrawView().back(), (Draw{7, 8, 9, 10, 11, 12}));
+    const DrawNumbers last = l.table[l.table.DrawCount() - 1];  // no draw of the ten is left
+    EXPECT_EQ(std::vector<int>(last.begin(), last.end()), (std::vector<int>{7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(l.Grid().RowCount(), 4);
     EXPECT_EQ(l.Grid().Cell(13, 3), "0");  // Prev of the new last row
     // A grid handed out before the reload stays as it was.
@@ -260,7 +269,7 @@ TEST(MainGrid, ReloadKeepsNoDrawOfTheLongerLoadBefore) {
 TEST(MainGrid, HundredThousandDrawsLoadWhole) {
     std::vector<std::string> lines;
     for (int i = 100000; i >= 1; --i) {
-        lines.push_back(std::to_string(i) + " 1.1 " + std::to_string(i % 52 + 1) + " 2 3 4 5 6");
+        lines.push_back(std::to_string(i) + " 1.1 " + std::to_string(i % 46 + 7) + " 2 3 4 5 6");
     }
     Loaded l;
     l.Load(lines, true);

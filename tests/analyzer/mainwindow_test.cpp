@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -249,7 +250,8 @@ TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
     Open(Settings());
     ExpectTabOrder(form.get(),
                    {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
-                    Button("Button_numbers"), Button("Button_charts"), Button("Button_runs")});
+                    Button("Button_numbers"), Button("Button_charts"), Button("Button_runs"),
+                    form->findChild<QComboBox*>("ComboBox_game")});
 }
 
 TEST_F(MainWindowTest, HeadersFitTheirColumns) {

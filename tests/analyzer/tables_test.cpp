@@ -52,23 +52,23 @@ TEST(NumberTable, HeadersWidthsAndTheExampleDraws) {
         EXPECT_EQ(t.ColWidth(c), widths[c]) << c;
 }
 
-TEST(NumberTable, BandBoundsAndValuesOutsideTheGame) {
+TEST(NumberTable, BandBounds) {
+    // A line with 0, 53 or 200 is no draw of 6 of 52 (the line rule), so
+    // every value here lies in a band.
     const Loaded l({"1 1.1 18 19 36 37 52 1", "2 2.2 0 53 200 1 2 3", "3 3.3 2 4 6 8 10 13"});
     const TextGrid t = l.Table();
+    ASSERT_EQ(l.draws.DrawCount(), 2);
     // 18 and 1 in the first band, 19 and 36 in the second, 37 and 52 in the third.
     EXPECT_EQ(Row(t, 1), (Cells{"1", "1.1", "18", "1", "1", "52", "2", "2", "2", "19", "55", "89",
                                 "0", "0", "1", "163"}));
-    // 0, 53 and 200 are in no band but count everywhere else; 0 is even.
-    EXPECT_EQ(Row(t, 2), (Cells{"2", "2.2", "0", "3", "0", "200", "3", "0", "0", "6", "0", "0", "0",
-                                "0", "1", "259"}));
-    EXPECT_EQ(Row(t, 3)[12], "1");  // five even numbers: E > O
+    EXPECT_EQ(Row(t, 2)[12], "1");  // five even numbers: E > O
 }
 
 TEST(NumberTable, NoDrawsWritesTheHeaderRowOnly) {
     Loaded l({});  // a file without a correct line: one empty data row
     TextGrid t(kTableColumns, 5, kTableDefaultColWidth);
     t.SetCell(4, 1, "stale");
-    BuildNumberTable(l.draws, l.Main(), t);
+    BuildStatisticsGrid(l.history, StatisticsGrid::Table, l.Main(), t);
     EXPECT_EQ(t.RowCount(), 2);
     EXPECT_EQ(Row(t, 0)[0], "\u2116");
     EXPECT_EQ(Row(t, 0)[15], "Sum");

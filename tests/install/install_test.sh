@@ -68,7 +68,10 @@ for f in bin/dravix bin/updater bin/zipx share/dravix/6x52.txt \
   share/doc/dravix/copyright share/doc/dravix/changelog.gz; do
   check "installed: /usr/$f" test -s "$root/usr/$f"
 done
-check "sample history installed as it is" cmp -s "$source/samples/6x52.txt" "$share/dravix/6x52.txt"
+for game in 5x42 6x52 3x10 20x80; do
+  check "sample history of $game installed as it is" \
+    cmp -s "$source/samples/$game.txt" "$share/dravix/$game.txt"
+done
 
 check "desktop entries validate" desktop-file-validate \
   "$share/applications/org.dravix.Dravix.desktop" "$share/applications/org.dravix.Updater.desktop"
@@ -98,7 +101,10 @@ data=$XDG_DATA_HOME/dravix
 check "dravix --export main runs" "$bin/dravix" --export main >"$work/main.txt" 2>"$work/main.err"
 check "dravix --export main shows the copied sample" cmp -s "$work/expected-main.txt" "$work/main.txt"
 check "no message on the first start: $(cat "$work/main.err")" test ! -s "$work/main.err"
-check "sample copied into the data folder" cmp -s "$source/samples/6x52.txt" "$data/6x52.txt"
+for game in 5x42 6x52 3x10 20x80; do
+  check "sample history of $game copied into the data folder" \
+    cmp -s "$source/samples/$game.txt" "$data/$game.txt"
+done
 check "data folder has mode 0700" test "$(stat -c %a "$data")" = 700
 check "the folders above it too" test "$(stat -c %a "$XDG_DATA_HOME")" = 700
 
@@ -137,6 +143,9 @@ $work/locked/|Error - data folder $work/locked is not writable!
 EOF
 
 # --- an update run in the window -------------------------------------------
+# The runs below start in a folder without the game's draw file: the first
+# writes it, the second keeps it as the backup.
+rm -f "$data/5x42.txt"
 PYTHONUNBUFFERED=1 "$source/samples/operator/serve.sh" 0 >"$work/serve.log" 2>&1 &
 pids+=($!)
 port_known() { grep -q 'port [1-9][0-9]*' "$work/serve.log"; }

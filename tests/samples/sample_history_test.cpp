@@ -1,5 +1,5 @@
-// The checked-in sample history is the generator's output, and a correct
-// draw file of at least 1,500 draws, newest first.
+// The checked-in sample histories are the generator's output, and correct
+// draw files of at least 1,500 draws each, newest first.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 namespace {
 
-std::string RunGenerator() {
-    FILE* pipe = ::popen("'" MAKE_HISTORY "'", "r");
+std::string RunGenerator(const std::string& game) {
+    FILE* pipe = ::popen(("'" MAKE_HISTORY "' " + game).c_str(), "r");
     std::string text;
     if (!pipe) return text;
     char buffer[4096];
@@ -22,17 +22,24 @@ std::string RunGenerator() {
 }
 
 TEST(SampleHistory, IsTheGeneratorsOutputAndLoadsWithoutBadLines) {
-    const auto file = common::ReadFileBytes(DRAVIX_SOURCE_DIR "/samples/6x52.txt");
-    ASSERT_TRUE(file.has_value());
-    EXPECT_TRUE(*file == RunGenerator()) << "samples/6x52.txt differs from make_history's output";
+    for (const common::Game& game : common::kGames) {
+        SCOPED_TRACE(std::string(game.name));
+        const std::string file = std::string(game.drawFileName);
+        const auto text = common::ReadFileBytes(DRAVIX_SOURCE_DIR "/samples/" + file);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(*text == RunGenerator(std::string(game.name)))
+            << "samples/" << file << " differs from make_history's output";
 
-    analyzer::History history;
-    const analyzer::LoadReport report = history.LoadText(*file, true);
-    EXPECT_TRUE(report.messages.empty());
-    ASSERT_GE(history.DrawCount(), 1500);
-    // Newest first: draw numbers count down.
-    EXPECT_GT(std::stoi(std::string(history.DrawNumber(0))),
-              std::stoi(std::string(history.DrawNumber(history.DrawCount() - 1))));
+        analyzer::History history(".", game);
+        const analyzer::LoadReport report = history.LoadText(*text, true);
+        EXPECT_TRUE(report.messages.empty());
+        ASSERT_GE(history.DrawCount(), 1500);
+        // Newest first: draw numbers count down.
+        EXPECT_GT(std::stoi(std::string(history.DrawNumber(0))),
+                  std::stoi(std::string(history.DrawNumber(history.DrawCount() - 1))));
+    }
+    // Without a game named, the 6-of-52 history it always made.
+    EXPECT_EQ(common::ReadFileBytes(DRAVIX_SOURCE_DIR "/samples/6x52.txt"), RunGenerator(""));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
                             for (int k = 0; k < 3; ++k)
                                 ++band[k][static_cast<size_t>(inBand[k])];
                         }
-    const SixOf52Distributions& dist = ExactDistributions();
+    const GameDistributions& dist = ExactDistributions();
     auto check = [](const Distribution& d, const std::vector<std::uint64_t>& counts) {
         for (size_t v = 0; v < counts.size(); ++v)
             EXPECT_EQ(d.Ways(static_cast<int>(v)), counts[v]) << "value " << v;
@@ -129,7 +129,7 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
 }
 
 TEST(DistributionsTest, SixOf52SumsToOneWithTheKnownMeans) {
-    const SixOf52Distributions& d = ExactDistributions();
+    const GameDistributions& d = ExactDistributions();
     EXPECT_EQ(&d, &ExactDistributions());  // computed once, kept
     struct Case {
         const char* name;
@@ -164,6 +164,46 @@ TEST(DistributionsTest, SixOf52SumsToOneWithTheKnownMeans) {
     EXPECT_NEAR(d.sum.Variance(), 1219.0, 1e-9);
     EXPECT_EQ(d.sum.Ways(20), 0u);
     EXPECT_EQ(d.sum.Probability(298), 0.0);
+}
+
+TEST(DistributionsTest, EveryGameSumsToAllItsDrawsWithTheKnownMeans) {
+    // Closed forms for k of n: E[sum] = k(n + 1)/2, Var[sum] = k(n - k)(n + 1)/12,
+    // E[max - min] = (k - 1)(n + 1)/(k + 1), E[count in a band of b] = kb/n,
+    // E[shared] = k^2/n. 20 of 80 has 3.5e18 draws: counted, never enumerated.
+    for (const Game game : {Game{5, 42}, Game{6, 52}, Game{3, 10}, Game{20, 80}}) {
+        SCOPED_TRACE(std::to_string(game.drawn) + " of " + std::to_string(game.highest));
+        const double k = game.drawn;
+        const double n = game.highest;
+        const GameDistributions& d = ExactDistributions(game);
+        const std::array<Band, 3> bands = Thirds(game);
+        struct Case {
+            const char* name;
+            const Distribution& dist;
+            double mean;
+        };
+        const Case cases[] = {
+            {"sum", d.sum, k * (n + 1) / 2},
+            {"spread", d.spread, (k - 1) * (n + 1) / (k + 1)},
+            {"odd count", d.oddCount, k * std::ceil(n / 2) / n},
+            {"band 1", d.bandCount[0], k * (bands[0].high - bands[0].low + 1) / n},
+            {"band 2", d.bandCount[1], k * (bands[1].high - bands[1].low + 1) / n},
+            {"band 3", d.bandCount[2], k * (bands[2].high - bands[2].low + 1) / n},
+            {"shared with previous", d.sharedWithPrevious, k * k / n},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.dist.total, Choose(game.highest, game.drawn));
+            std::uint64_t ways = 0;  // at most the total when right
+            for (int v = c.dist.firstValue; v <= c.dist.LastValue(); ++v)
+                ways += c.dist.Ways(v);
+            EXPECT_EQ(ways, c.dist.total);
+            EXPECT_NEAR(c.dist.Mean(), c.mean, 1e-9 * c.mean);
+        }
+        EXPECT_NEAR(d.sum.Variance(), k * (n - k) * (n + 1) / 12, 1e-9 * d.sum.Variance());
+    }
+    EXPECT_EQ(Thirds({20, 80})[2].low, 55);
+    EXPECT_EQ(Thirds({3, 10})[2].low, 9);
+    EXPECT_EQ(Thirds({5, 42})[1].high, 28);
 }
 
 TEST(DistributionsTest, ChooseAndGamesOutOfRange) {

@@ -19,21 +19,24 @@ namespace {
 
 using Numbers = std::array<std::uint8_t, kNumbersPerDraw>;
 
-// A history that owns the texts its records point into. Draw k (0 = newest)
-// gets the number text "d<k>" and the date text "<k>.01.2001".
+// A history that owns the numbers and texts its records point into. Draw k
+// (0 = newest) gets the number text "d<k>" and the date text "<k>.01.2001".
 struct History {
+    std::vector<Numbers> draws;
     std::vector<std::string> texts;
     std::vector<DrawRecord> records;
 
-    explicit History(const std::vector<Numbers>& newestFirst) {
-        texts.reserve(2 * newestFirst.size());
-        for (size_t k = 0; k < newestFirst.size(); ++k) {
+    explicit History(const std::vector<Numbers>& newestFirst) : draws(newestFirst) {
+        texts.reserve(2 * draws.size());
+        for (size_t k = 0; k < draws.size(); ++k) {
             texts.push_back("d" + std::to_string(k));
             texts.push_back(std::to_string(k) + ".01.2001");
         }
-        for (size_t k = 0; k < newestFirst.size(); ++k)
-            records.push_back({newestFirst[k], texts[2 * k], texts[2 * k + 1]});
+        for (size_t k = 0; k < draws.size(); ++k)
+            records.push_back({draws[k], texts[2 * k], texts[2 * k + 1]});
     }
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
 };
 
 // Newest first.
