@@ -11,7 +11,9 @@
 #   scripts/fuzz.sh --list             names the targets
 #
 # Targets are the folders of fuzz/corpus/. Fuzzing runs with a 5-second
-# timeout per input and the dictionary of ZIP signatures fuzz/zip.dict.
+# timeout per input and the dictionary of the target NAME_fuzz:
+# fuzz/NAME.dict when there is one (fuzz/drawfile.dict), else the ZIP
+# signatures of fuzz/zip.dict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --fuzz
@@ -43,5 +45,7 @@ target=${1:?"usage: scripts/fuzz.sh TARGET [SECONDS] | --replay | --list"}
 seconds=${2:-60}
 cmake --build build-fuzz -j "$(nproc)" --target "$target"
 mkdir -p "build-fuzz/corpus/$target"
-exec "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=5 -dict=fuzz/zip.dict \
+dict=fuzz/${target%_fuzz}.dict
+[ -f "$dict" ] || dict=fuzz/zip.dict
+exec "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=5 -dict="$dict" \
   "build-fuzz/corpus/$target" "fuzz/corpus/$target"

@@ -1,0 +1,53 @@
+// Arbitrary bytes as a draw file of one of the four games (the first byte
+// chooses the game and whether the numbers show sorted): the load must
+// keep exactly the lines the line rule accepts, every draw kept must be k
+// different numbers of 1..n, the message must stay short however many lines
+// are bad, and the grids and the history as of a draw must build. Nothing
+// may crash, leak or read out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "analyzer/core/history.h"
+#include "common/drawline.h"
+#include "common/textfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const common::Game& game = common::kGames[data[0] % common::kGameCount];
+    const bool sorted = (data[0] & 4) != 0;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    analyzer::History history(".", game);
+    const analyzer::LoadReport report = history.LoadText(text, sorted);
+    if (!report.read || report.messages.size() > 1) std::abort();
+    if (!report.messages.empty() && report.messages[0].size() > 2000) std::abort();
+
+    // The same lines, checked one by one, apart from the load.
+    int correct = 0;
+    common::ForEachLine(common::SkipUtf8Bom(text), [&](std::string_view line) {
+        common::DrawLine parts;
+        if (common::CheckLine(line, game, parts)) ++correct;
+    });
+    if (correct != history.DrawCount()) std::abort();
+
+    for (int slot = 0; slot < history.DrawCount(); ++slot) {
+        const analyzer::DrawNumbers draw = history.Draws()[slot];
+        if (static_cast<int>(draw.size()) != game.drawn) std::abort();
+        bool seen[256] = {};
+        for (const uint8_t x : draw) {
+            if (x < 1 || x > game.highest || seen[x]) std::abort();
+            seen[x] = true;
+        }
+    }
+    if (history.MainGrid()->RowCount() != history.MainRowCount()) std::abort();
+    history.Grid(analyzer::StatisticsGrid::Table);
+    history.Grid(analyzer::StatisticsGrid::Table2);
+    if (history.DrawCount() > 0) {
+        const analyzer::History cut = history.AsOf(history.DrawCount() / 2);
+        if (cut.DrawCount() != history.DrawCount() - history.DrawCount() / 2) std::abort();
+        cut.MainGrid();
+    }
+    return 0;
+}
