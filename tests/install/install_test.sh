@@ -4,7 +4,7 @@
 #   tests/install/install_test.sh BUILD_DIR SOURCE_DIR
 #
 # Installs BUILD_DIR (cmake --install) under /usr in a temporary DESTDIR and
-# runs the installed dravix and updater with a temporary HOME and XDG
+# runs the installed dravix and dravix-updater with a temporary HOME and XDG
 # folders: the first start copies the sample history into the per-user data
 # folder, a user's file there is never replaced, --data-dir refuses folders
 # it cannot use without writing anything, and a whole update run in the
@@ -57,14 +57,15 @@ if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2
   exit 1
 fi
 share=$root/usr/share
-for f in bin/dravix bin/updater bin/zipx share/dravix/6x52.txt \
+for f in bin/dravix bin/dravix-updater bin/dravix-zipx share/dravix/6x52.txt \
   share/applications/org.dravix.Dravix.desktop share/applications/org.dravix.Updater.desktop \
   share/icons/hicolor/scalable/apps/org.dravix.Dravix.svg \
   share/icons/hicolor/scalable/apps/org.dravix.Updater.svg \
   share/icons/hicolor/48x48/apps/org.dravix.Dravix.png \
   share/icons/hicolor/48x48/apps/org.dravix.Updater.png \
   share/metainfo/org.dravix.Dravix.metainfo.xml \
-  share/man/man1/dravix.1.gz share/man/man1/updater.1.gz share/man/man1/zipx.1.gz \
+  share/man/man1/dravix.1.gz share/man/man1/dravix-updater.1.gz \
+  share/man/man1/dravix-zipx.1.gz \
   share/doc/dravix/copyright share/doc/dravix/changelog.gz; do
   check "installed: /usr/$f" test -s "$root/usr/$f"
 done
@@ -75,7 +76,7 @@ check "desktop entries validate" desktop-file-validate \
 check "AppStream file validates" appstreamcli validate --no-net \
   "$share/metainfo/org.dravix.Dravix.metainfo.xml"
 check "AppStream tree validates" appstreamcli validate-tree --no-net "$root"
-for page in dravix updater zipx; do
+for page in dravix dravix-updater dravix-zipx; do
   warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   check "man page $page renders without warnings: $warnings" test -z "$warnings"
 done

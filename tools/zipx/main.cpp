@@ -1,8 +1,8 @@
-// zipx: the dravix ZIP reader on the command line.
+// dravix-zipx: the dravix ZIP reader on the command line.
 //
-//   zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
+//   dravix-zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
 //                                    name, size, compressed size, method, ratio
-//   zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
+//   dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
 //                                    prints the count, or "<status> <name>";
 //                                    -j: N members at once (default: the number
@@ -30,8 +30,8 @@ namespace {
 
 int Usage() {
     std::fputs(
-        "usage: zipx list ARCHIVE [MASK]\n"
-        "       zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n",
+        "usage: dravix-zipx list ARCHIVE [MASK]\n"
+        "       dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n",
         stderr);
     return 2;
 }

@@ -1,11 +1,11 @@
-// updater: downloads a game's result archive from the lottery operator,
+// dravix-updater: downloads a game's result archive from the lottery operator,
 // turns its result file into the game's draw file in the data folder, and
 // tells every running dravix to reload.
 //
-//     updater [--data-dir DIR] [BASEURL]
+//     dravix-updater [--data-dir DIR] [BASEURL]
 //                          the window; BASEURL replaces the settings' base
 //                          URL for this run, e.g. http://127.0.0.1:8000/main/
-//     updater [--data-dir DIR] --run GAME [--base-url URL] [--format2 on|off] [--quiet]
+//     dravix-updater [--data-dir DIR] --run GAME [--base-url URL] [--format2 on|off] [--quiet]
 //                          the same run without a window (updater/gui/runmode.h)
 //
 // The files live where common/datadir.h says (DIR when given).
