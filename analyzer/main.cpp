@@ -5,32 +5,35 @@
 //            [--as-of N]                                                            as of draw N
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
+//     dravix --help | --version
 //
-// Its files live where common/datadir.h says (DIR when given).
+// The whole command line is read (analyzer/core/commandline.h) before any
+// application object exists: --help, --version and a wrong command line
+// need no display. Its files live where common/datadir.h says (DIR when
+// given).
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <algorithm>
 #include <iostream>
 
 #include "analyzer/core/asof.h"
+#include "analyzer/core/commandline.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "common/commandline.h"
 #include "common/datadir.h"
 
 namespace {
 
-// The folder of the program's files, with the sample history copied into a
-// new per-user folder; what went wrong goes to stderr.
-common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
-    common::DataFolder folder =
-        option.error.empty()
-            ? common::OpenDataFolder(QCoreApplication::applicationDirPath().toStdString(),
-                                     option.dir, common::UserEnvironment::FromProcess(),
-                                     {analyzer::DrawFileName()})
-            : common::DataFolder{{}, {}, option.error, {}};
+// The folder of the program's files (dir: --data-dir's), with the sample
+// history copied into a new per-user folder; what went wrong goes to stderr.
+common::DataFolder OpenDataFolder(const std::optional<std::string>& dir) {
+    const common::DataFolder folder =
+        common::OpenDataFolder(QCoreApplication::applicationDirPath().toStdString(),
+                               dir ? std::optional<std::filesystem::path>(*dir) : std::nullopt,
+                               common::UserEnvironment::FromProcess(), {analyzer::DrawFileName()});
     if (!folder.error.empty()) std::cerr << folder.error << '\n';
     if (!folder.warning.empty()) std::cerr << folder.warning << '\n';
     return folder;
@@ -39,52 +42,54 @@ common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const common::DataDirOption dataDir = common::TakeDataDirOption(args);
-    // --as-of may stand before --export or --chart too; they take it themselves.
-    std::vector<std::string> withoutAsOf = args;
-    const analyzer::AsOfOption asOfOption = analyzer::TakeAsOfOption(withoutAsOf);
-    if (!withoutAsOf.empty() && withoutAsOf[0] == "--export") {
+    const analyzer::CommandLine line =
+        analyzer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.Has("--help")) {
+        std::cout << analyzer::UsageText();
+        return 0;
+    }
+    if (line.Has("--version")) {
+        std::cout << common::VersionText("dravix");
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::cerr << line.error << '\n' << analyzer::UsageText();
+        return 2;
+    }
+    const std::optional<std::string> dataDir = line.Value("--data-dir");
+
+    if (line.command == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
-        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
-        args.erase(std::find(args.begin(), args.end(), "--export"));
-        return analyzer::RunExport(args, folder.path,
+        if (!folder.Usable()) return 1;
+        return analyzer::RunExport(analyzer::CommandArguments(line), folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
     }
-    if (!withoutAsOf.empty() && withoutAsOf[0] == "--chart") {
+    if (line.command == "--chart") {
         // Drawn on Qt's offscreen platform, whatever display there is or is not.
         std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
                                   const_cast<char*>("offscreen")};
         int qtArgc = static_cast<int>(qtArgs.size());
         QApplication app(qtArgc, qtArgs.data());
         const common::DataFolder folder = OpenDataFolder(dataDir);
-        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
-        args.erase(std::find(args.begin(), args.end(), "--chart"));
-        return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
-                                  std::cerr);
-    }
-    if (!asOfOption.error.empty()) {  // before anything needs a display
-        std::cerr << asOfOption.error << '\n';
-        return 2;
+        if (!folder.Usable()) return 1;
+        return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,
+                                  QLocale::system().decimalPoint().toStdString(), std::cerr);
     }
 
-    QApplication app(argc, argv);
+    // The windows: Qt gets its own options only.
+    std::vector<std::string> qtOptions = line.qtOptions;
+    std::vector<char*> qtArgs{argv[0]};
+    for (std::string& option : qtOptions)
+        qtArgs.push_back(option.data());
+    int qtArgc = static_cast<int>(qtArgs.size());
+    QApplication app(qtArgc, qtArgs.data());
     QApplication::setApplicationName(QStringLiteral("Dravix"));
     // The menu entry, whose icon the desktop shows for the window.
     QApplication::setDesktopFileName(QStringLiteral("org.dravix.Dravix"));
 
-    // Qt's own options are gone from arguments(); --data-dir is taken again.
-    args.clear();
-    for (const QString& arg : QApplication::arguments().mid(1))
-        args.push_back(arg.toStdString());
-    const common::DataFolder folder = OpenDataFolder(common::TakeDataDirOption(args));
-    const analyzer::AsOfOption asOf = analyzer::TakeAsOfOption(args);
-    if (!asOf.error.empty()) {
-        std::cerr << asOf.error << '\n';
-        return 2;
-    }
+    const common::DataFolder folder = OpenDataFolder(dataDir);
     if (!folder.error.empty() || !folder.warning.empty()) {
         QMessageBox::warning(nullptr, QApplication::applicationName(),
                              QString::fromStdString(folder.error + folder.warning));
@@ -93,20 +98,18 @@ int main(int argc, char** argv) {
 
     analyzer::MainWindowSettings settings;
     settings.programFolder = folder.path;
-    if (!args.empty()) settings.commandLineFile = args[0];
+    if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
     const std::string path =
         settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName()).string();
 
     analyzer::DravixWindows windows(std::move(settings));
-    if (asOf.drawNumber) {
+    if (const auto asOf = line.Value("--as-of")) {
         // As "Analyse as of this draw" on its row; without it, the latest.
-        if (const std::optional<int> slot =
-                analyzer::FindDrawSlot(windows.history, *asOf.drawNumber)) {
+        if (const std::optional<int> slot = analyzer::FindDrawSlot(windows.history, *asOf)) {
             windows.notifier.SetAsOf(*slot);
         } else {
-            QMessageBox::warning(
-                nullptr, QApplication::applicationName(),
-                QString::fromStdString(analyzer::NoSuchDrawMessage(*asOf.drawNumber, path)));
+            QMessageBox::warning(nullptr, QApplication::applicationName(),
+                                 QString::fromStdString(analyzer::NoSuchDrawMessage(*asOf, path)));
         }
     }
     windows.mainWindow.show();

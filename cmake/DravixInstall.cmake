@@ -52,12 +52,14 @@ else()
                     "icons are installed")
 endif()
 
-# Man pages and the changelog, compressed as Debian wants them: gzip -9,
-# without a name or time stamp, so that equal input gives equal bytes.
+# Man pages and the changelog, with the project's version filled in and
+# compressed as Debian wants them: gzip -9, without a name or time stamp, so
+# that equal input gives equal bytes.
 configure_file(${dist_source}/debian/changelog ${dist_binary}/doc/changelog @ONLY)
 configure_file(${dist_source}/debian/copyright ${dist_binary}/doc/copyright @ONLY)
 foreach(page dravix.1 dravix-updater.1 dravix-zipx.1)
-    list(APPEND gz_inputs ${dist_source}/man/${page})
+    configure_file(${dist_source}/man/${page} ${dist_binary}/man/${page} @ONLY)
+    list(APPEND gz_inputs ${dist_binary}/man/${page})
 endforeach()
 list(APPEND gz_inputs ${dist_binary}/doc/changelog)
 foreach(input IN LISTS gz_inputs)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed programs as a user meets them.
 #
-#   tests/install/install_test.sh BUILD_DIR SOURCE_DIR
+#   tests/install/install_test.sh BUILD_DIR SOURCE_DIR VERSION
 #
 # Installs BUILD_DIR (cmake --install) under /usr in a temporary DESTDIR and
 # runs the installed dravix and dravix-updater with a temporary HOME and XDG
@@ -11,11 +11,15 @@
 # updater's window (under Xvfb, clicked with xdotool, against the sample
 # operator site) writes the draw file and its backup into the data folder.
 # The installed tree stays byte for byte as installed. Also validates the
-# menu entries, the AppStream file and the man pages as installed.
+# menu entries, the AppStream file and the man pages as installed, checks
+# that every installed command begins with dravix and answers --help,
+# --version (VERSION, the project's) and an unknown option without a
+# display, and that the licence is GPL-3.0-or-later.
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+version=$3
 
 work=$(mktemp -d)
 chmod 755 "$work" # an unprivileged user runs the programs too
@@ -80,6 +84,35 @@ for page in dravix dravix-updater dravix-zipx; do
   warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   check "man page $page renders without warnings: $warnings" test -z "$warnings"
 done
+
+# Every command begins with dravix, and each answers without a display.
+for program in "$bin"/*; do
+  name=$(basename "$program")
+  check "installed command $name begins with dravix" \
+    test "$name" = dravix -o "${name#dravix-}" != "$name"
+  headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program")
+  "${headless[@]}" --help >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --help: status 0, got $status" test "$status" -eq 0
+  check "$name --help: the usage on standard output" grep -q "^usage: $name " "$work/out.txt"
+  check "$name --help: nothing on standard error" test ! -s "$work/err.txt"
+  "${headless[@]}" --version >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --version: status 0, got $status" test "$status" -eq 0
+  check "$name --version: \"$name $version\", said \"$(head -1 "$work/out.txt")\"" \
+    test "$(head -1 "$work/out.txt")" = "$name $version"
+  check "$name --version: the licence" grep -q "GPL-3.0-or-later" "$work/out.txt"
+  "${headless[@]}" --no-such-option >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --no-such-option: status 2, got $status" test "$status" -eq 2
+  check "$name --no-such-option: nothing on standard output" test ! -s "$work/out.txt"
+  check "$name --no-such-option: the usage on standard error" grep -q "^usage: $name " "$work/err.txt"
+done
+rm -f "$work/out.txt" "$work/err.txt"
+check "the AppStream file says GPL-3.0-or-later" \
+  grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+  "$share/metainfo/org.dravix.Dravix.metainfo.xml"
+check "the copyright file says GPL-3+" grep -q "^License: GPL-3+$" "$share/doc/dravix/copyright"
 
 installed=$(snapshot "$root")
 

@@ -137,11 +137,13 @@ TEST_F(RunModeTest, WrongCommandLinesExitWithTwo) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const ProcessResult result = Run(arguments);
         EXPECT_EQ(result.exitCode, kRunBadCommand);
-        EXPECT_NE(result.errors.find("usage: updater --run GAME"), std::string::npos)
+        EXPECT_NE(result.errors.find("dravix-updater"), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("--run GAME [--base-url URL] [--format2 on|off] [--quiet]"),
+                  std::string::npos)
             << result.errors;
     }
     EXPECT_EQ(folder.Names(),
-              (std::vector<std::string>{"head.txt", "head_1.txt", "dravix-updater"}));
+              (std::vector<std::string>{"dravix-updater", "head.txt", "head_1.txt"}));
 }
 
 TEST(RuntimeFolderForRunTest, TheSessionsOwnFolderWhenCronGivesNone) {

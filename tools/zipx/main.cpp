@@ -11,8 +11,11 @@
 //                                    before it writes more than BYTES
 //                                    (ZipOutputLimit)
 //
-// No mask means every member. Exit status: 0 on success, 1 when the reader
-// reports a failure, 2 for a wrong command line.
+//   dravix-zipx --help | --version
+//
+// No mask means every member. An argument that starts with "-" is an option
+// (a path that does, is written ./-name). Exit status: 0 on success, 1 when
+// the reader reports a failure, 2 for a wrong command line.
 #include <sched.h>
 
 #include <algorithm>
@@ -24,16 +27,43 @@
 #include <system_error>
 #include <thread>
 
+#include "common/commandline.h"
 #include "unzip.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: dravix-zipx list ARCHIVE [MASK]\n"
+    "       dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n"
+    "       dravix-zipx --help | --version\n";
+
 int Usage() {
-    std::fputs(
-        "usage: dravix-zipx list ARCHIVE [MASK]\n"
-        "       dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// --help and --version wherever they stand, and options no command knows:
+// the exit status when the command line is one of those, else nothing.
+std::optional<int> HelpVersionOrUnknownOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs(common::VersionText("dravix-zipx").c_str(), stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-' && arg != "-j" && arg != "--max-size") {
+            std::fprintf(stderr, "dravix-zipx: unknown option %s\n", argv[i]);
+            return Usage();
+        }
+    }
+    return std::nullopt;
 }
 
 int List(const char* archive, const char* mask) {
@@ -97,6 +127,7 @@ int main(int argc, char** argv) {
     // One large buffer: a listing of many members leaves in a few writes.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    if (const std::optional<int> status = HelpVersionOrUnknownOption(argc, argv)) return *status;
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "list" && (argc == 3 || argc == 4)) {
         return List(argv[2], argc == 4 ? argv[3] : "");
