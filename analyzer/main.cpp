@@ -20,6 +20,7 @@
 #include "analyzer/core/commandline.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/core/loadmessages.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/commandline.h"
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
     analyzer::MainWindowSettings settings;
     settings.programFolder = folder.path;
     if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
-    const std::string path =
-        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName()).string();
+    const std::string path = analyzer::MessagePath(
+        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName()));
 
     analyzer::DravixWindows windows(std::move(settings));
     if (const auto asOf = line.Value("--as-of")) {

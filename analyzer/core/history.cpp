@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "analyzer/core/loadmessages.h"
 #include "analyzer/core/maingrid.h"
 #include "common/textfile.h"
 
@@ -27,9 +28,10 @@ History History::AsOf(int slot) const {
 }
 
 LoadReport History::Load(const std::filesystem::path& path, bool sorted) {
-    const std::optional<std::string> bytes = common::ReadFileBytes(path);
-    if (!bytes) return {{FileNotFoundMessage(path.string())}, false};
-    return LoadText(*bytes, sorted);
+    std::string message;
+    const std::optional<std::string> text = ReadDrawFileText(path, &message);
+    if (!text) return {{message}, false};
+    return LoadText(*text, sorted);
 }
 
 LoadReport History::LoadText(std::string_view text, bool sorted) {

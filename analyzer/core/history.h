@@ -27,9 +27,9 @@ namespace analyzer {
 
 // What a load tells its caller.
 struct LoadReport {
-    // The messages to show, exact texts, in order: "Error - file ... not
-    // found!" when nothing was read, or "Error - incorrect lines: ..." when
-    // lines were skipped.
+    // The messages to show, exact texts, in order: why the file was not
+    // read ("Error - file /abs/path not found!", loadmessages.h), or
+    // "Error - incorrect lines: ..." when lines were skipped.
     std::vector<std::string> messages;
     // Whether the file was read. When not, the document is as it was.
     bool read = false;
@@ -51,10 +51,12 @@ class History {
     History AsOf(int slot) const;
 
     // Reads and checks a draw file (a UTF-8 byte order mark at its start is
-    // skipped) and takes its correct lines as the draws, newest first. sorted:
-    // the main grid shows each draw's numbers ascending. A file that cannot
-    // be read, or is no regular file, changes nothing. Memory: the file's
-    // bytes while reading, and about as much again for the draws kept.
+    // skipped; UTF-16 and UTF-32 with theirs are read too, loadmessages.h)
+    // and takes its correct lines as the draws, newest first. sorted: the
+    // main grid shows each draw's numbers ascending. A file that cannot be
+    // read, or is no regular file, changes nothing and gets its message.
+    // Memory: the file's bytes while reading, and about as much again for
+    // the draws kept.
     LoadReport Load(const std::filesystem::path& path, bool sorted);
     // The same for the text of a draw file already in memory.
     LoadReport LoadText(std::string_view text, bool sorted);

@@ -160,16 +160,13 @@ void MainWindow::FormCreate() {
     setWindowTitle(QStringLiteral("Dravix ") +
                    QString::fromStdString(drawFileName.substr(0, drawFileName.find('.'))));
 
-    std::optional<std::filesystem::path> path;
-    if (!settings_.commandLineFile) {
-        path = settings_.programFolder / drawFileName;
-    } else if (std::error_code ec; std::filesystem::exists(*settings_.commandLineFile, ec)) {
-        path = *settings_.commandLineFile;
-    }
-    if (path) {
-        for (const std::string& message : history_.Load(*path, sortedCheck_->isChecked()).messages)
-            ShowMessage(this, QString::fromStdString(message));
-    }
+    // A file named on the command line that is not there is told as any
+    // other: an empty window without a word would look like a file of no
+    // draws.
+    const std::filesystem::path path =
+        settings_.commandLineFile.value_or(settings_.programFolder / drawFileName);
+    for (const std::string& message : history_.Load(path, sortedCheck_->isChecked()).messages)
+        ShowMessage(this, QString::fromStdString(message));
 
     if (settings_.listenForUpdates && !listener_) {
         listener_ = new common::UpdateListener([this](int game) { WndProc(game); }, this);
