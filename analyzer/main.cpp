@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     for (std::string& option : qtOptions)
         qtArgs.push_back(option.data());
     int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);  // argv[argc], as a C main has it
     QApplication app(qtArgc, qtArgs.data());
     QApplication::setApplicationName(QStringLiteral("Dravix"));
     // The menu entry, whose icon the desktop shows for the window.

@@ -116,6 +116,15 @@ TEST_F(RunModeTest, QuietPrintsOnlyWhatWentWrong) {
                                  "may have moved the archive; check the URL.\n");
 }
 
+TEST_F(RunModeTest, OptionsMayStandBeforeOrAfterTheGame) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    const ProcessResult result =
+        RunUpdaterIn(folder, {"--quiet", "--base-url=" + base, "--run=5x42", "--format2", "off"});
+    EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(folder.Has("5x42.txt"));
+}
+
 TEST_F(RunModeTest, TheSettingsFileGivesTheSite) {
     Settings settings;
     settings.baseUrl = server.BaseUrl();

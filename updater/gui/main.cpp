@@ -47,11 +47,13 @@ std::string UsageText() {
            common::OptionsHelp(kOptions);
 }
 
-// The arguments of an unattended run, as runmode.h reads them.
+// The arguments of an unattended run, as runmode.h reads them: --run GAME
+// first, then the run's options in the order given.
 QStringList RunArguments(const common::ParsedArguments& line) {
-    QStringList arguments;
+    QStringList arguments{QStringLiteral("--run"),
+                          QString::fromLocal8Bit(line.Value("--run").value_or("").c_str())};
     for (const auto& [option, value] : line.options) {
-        if (option == "--data-dir") continue;
+        if (option == "--data-dir" || option == "--run") continue;
         arguments << QString::fromLocal8Bit(option.c_str());
         if (!value.empty()) arguments << QString::fromLocal8Bit(value.c_str());
     }
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
     for (std::string& option : qtOptions)
         qtArgs.push_back(option.data());
     int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);  // argv[argc], as a C main has it
     QApplication app(qtArgc, qtArgs.data());
     QApplication::setApplicationName(QStringLiteral("Updater"));
     // The menu entry, whose icon the desktop shows for the window.
