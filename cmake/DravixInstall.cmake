@@ -119,6 +119,6 @@ average, odd and even counts, sum, numbers shared with the draw before), two
 statistics tables and two State windows that count the current runs above or
 below a threshold. dravix-updater downloads the operator's ZIP result
 archive, extracts it with its own ZIP reader and refreshes the draw files;
-dravix-zipx runs that reader from scripts. The files live in the per-user data folder, which
-gets a sample history on the first start.")
+dravix-zipx runs that reader from scripts. The files live in the per-user
+data folder, which gets a sample history on the first start.")
 include(CPack)
