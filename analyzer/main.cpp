@@ -1,23 +1,29 @@
-// dravix: the draw-history analyzer of the operator's four games.
+// dravix: the draw-history analyzer of the 6-of-52 game.
 //
-//     dravix [--data-dir DIR] [--game G] [--as-of N] [DRAWFILE]                     the windows
+//     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //            [--as-of N]                                                            as of draw N
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
+//     dravix --help | --version
 //
-// Its files live where common/datadir.h says (DIR when given).
+// The whole command line is read (analyzer/core/commandline.h) before any
+// application object exists: --help, --version and a wrong command line
+// need no display. Its files live where common/datadir.h says (DIR when
+// given).
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <algorithm>
 #include <iostream>
 
 #include "analyzer/core/asof.h"
+#include "analyzer/core/commandline.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/core/loadmessages.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "common/commandline.h"
 #include "common/datadir.h"
 
 namespace {
@@ -31,14 +37,13 @@ std::vector<std::string> SampleHistories() {
     return names;
 }
 
-// The folder of the program's files, with the sample history copied into a
-// new per-user folder; what went wrong goes to stderr.
-common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
-    common::DataFolder folder =
-        option.error.empty() ? common::OpenDataFolder(
-                                   QCoreApplication::applicationDirPath().toStdString(), option.dir,
-                                   common::UserEnvironment::FromProcess(), SampleHistories())
-                             : common::DataFolder{{}, {}, option.error, {}};
+// The folder of the program's files (dir: --data-dir's), with the sample
+// histories copied into a new per-user folder; what went wrong goes to stderr.
+common::DataFolder OpenDataFolder(const std::optional<std::string>& dir) {
+    const common::DataFolder folder =
+        common::OpenDataFolder(QCoreApplication::applicationDirPath().toStdString(),
+                               dir ? std::optional<std::filesystem::path>(*dir) : std::nullopt,
+                               common::UserEnvironment::FromProcess(), SampleHistories());
     if (!folder.error.empty()) std::cerr << folder.error << '\n';
     if (!folder.warning.empty()) std::cerr << folder.warning << '\n';
     return folder;
@@ -47,59 +52,65 @@ common::DataFolder OpenDataFolder(const common::DataDirOption& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const common::DataDirOption dataDir = common::TakeDataDirOption(args);
-    // --as-of and --game may stand before --export or --chart too; they take
-    // them themselves.
-    std::vector<std::string> withoutAsOf = args;
-    const analyzer::AsOfOption asOfOption = analyzer::TakeAsOfOption(withoutAsOf);
-    const analyzer::GameOption firstGameOption = analyzer::TakeGameOption(withoutAsOf);
-    if (!withoutAsOf.empty() && withoutAsOf[0] == "--export") {
+    const analyzer::CommandLine line =
+        analyzer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.Has("--help")) {
+        std::cout << analyzer::UsageText();
+        return 0;
+    }
+    if (line.Has("--version")) {
+        std::cout << common::VersionText("dravix");
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::cerr << line.error << '\n' << analyzer::UsageText();
+        return 2;
+    }
+    const std::optional<std::string> dataDir = line.Value("--data-dir");
+    // The game named, checked before anything needs a display.
+    analyzer::GameOption game;
+    if (const auto name = line.Value("--game")) {
+        std::vector<std::string> option{"--game", *name};
+        game = analyzer::TakeGameOption(option);
+        if (!game.error.empty()) {
+            std::cerr << game.error << '\n' << analyzer::UsageText();
+            return 2;
+        }
+    }
+
+    if (line.command == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
-        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
-        args.erase(std::find(args.begin(), args.end(), "--export"));
-        return analyzer::RunExport(args, folder.path,
+        if (!folder.Usable()) return 1;
+        return analyzer::RunExport(analyzer::CommandArguments(line), folder.path,
                                    QLocale::system().decimalPoint().toStdString(), std::cout,
                                    std::cerr);
     }
-    if (!withoutAsOf.empty() && withoutAsOf[0] == "--chart") {
+    if (line.command == "--chart") {
         // Drawn on Qt's offscreen platform, whatever display there is or is not.
         std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
                                   const_cast<char*>("offscreen")};
         int qtArgc = static_cast<int>(qtArgs.size());
         QApplication app(qtArgc, qtArgs.data());
         const common::DataFolder folder = OpenDataFolder(dataDir);
-        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
-        args.erase(std::find(args.begin(), args.end(), "--chart"));
-        return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
-                                  std::cerr);
-    }
-    for (const std::string* error : {&asOfOption.error, &firstGameOption.error}) {
-        if (!error->empty()) {  // before anything needs a display
-            std::cerr << *error << '\n';
-            return 2;
-        }
+        if (!folder.Usable()) return 1;
+        return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,
+                                  QLocale::system().decimalPoint().toStdString(), std::cerr);
     }
 
-    QApplication app(argc, argv);
+    // The windows: Qt gets its own options only.
+    std::vector<std::string> qtOptions = line.qtOptions;
+    std::vector<char*> qtArgs{argv[0]};
+    for (std::string& option : qtOptions)
+        qtArgs.push_back(option.data());
+    int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);  // argv[argc], as a C main has it
+    QApplication app(qtArgc, qtArgs.data());
     QApplication::setApplicationName(QStringLiteral("Dravix"));
     // The menu entry, whose icon the desktop shows for the window.
     QApplication::setDesktopFileName(QStringLiteral("org.dravix.Dravix"));
 
-    // Qt's own options are gone from arguments(); --data-dir is taken again.
-    args.clear();
-    for (const QString& arg : QApplication::arguments().mid(1))
-        args.push_back(arg.toStdString());
-    const common::DataFolder folder = OpenDataFolder(common::TakeDataDirOption(args));
-    const analyzer::AsOfOption asOf = analyzer::TakeAsOfOption(args);
-    const analyzer::GameOption gameOption = analyzer::TakeGameOption(args);
-    for (const std::string* error : {&asOf.error, &gameOption.error}) {
-        if (!error->empty()) {
-            std::cerr << *error << '\n';
-            return 2;
-        }
-    }
+    const common::DataFolder folder = OpenDataFolder(dataDir);
     if (!folder.error.empty() || !folder.warning.empty()) {
         QMessageBox::warning(nullptr, QApplication::applicationName(),
                              QString::fromStdString(folder.error + folder.warning));
@@ -108,22 +119,19 @@ int main(int argc, char** argv) {
 
     analyzer::MainWindowSettings settings;
     settings.programFolder = folder.path;
-    if (!args.empty()) settings.commandLineFile = args[0];
-    settings.game = &analyzer::ChooseGame(gameOption.game, settings.commandLineFile);
-    const std::string path =
-        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game))
-            .string();
+    if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
+    settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile);
+    const std::string path = analyzer::MessagePath(
+        settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game)));
 
     analyzer::DravixWindows windows(std::move(settings));
-    if (asOf.drawNumber) {
+    if (const auto asOf = line.Value("--as-of")) {
         // As "Analyse as of this draw" on its row; without it, the latest.
-        if (const std::optional<int> slot =
-                analyzer::FindDrawSlot(windows.history, *asOf.drawNumber)) {
+        if (const std::optional<int> slot = analyzer::FindDrawSlot(windows.history, *asOf)) {
             windows.notifier.SetAsOf(*slot);
         } else {
-            QMessageBox::warning(
-                nullptr, QApplication::applicationName(),
-                QString::fromStdString(analyzer::NoSuchDrawMessage(*asOf.drawNumber, path)));
+            QMessageBox::warning(nullptr, QApplication::applicationName(),
+                                 QString::fromStdString(analyzer::NoSuchDrawMessage(*asOf, path)));
         }
     }
     windows.mainWindow.show();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times the ZIP reader (zipx) against bsdtar and 7-Zip on the same archives,
-# in the same run, and prints the ratios (peer time / zipx time: above 1
-# means zipx is faster).
+# Times the ZIP reader (dravix-zipx) against bsdtar and 7-Zip on the same archives,
+# in the same run, and prints the ratios (peer time / dravix-zipx time: above 1
+# means dravix-zipx is faster).
 #
 #   bench/zip_extract_bench.sh [RUNS]     best of RUNS runs each (default 5)
 #
@@ -11,13 +11,13 @@
 #   extract  the same, deflated (zlib level 6)
 #   list     a stored archive of 10,000 members
 #
-# zipx extracts with its default -j (one member per processor at once); its
+# dravix-zipx extracts with its default -j (one member per processor at once); its
 # time with -j 1 is printed beside it. The corpus comes from
 # bench/make_corpus.sh (bench/README.md) and lives in corpus/ at the top of
 # the tree, outside git; it and the archives are built on the first run only
 # (again when the generator changes). Runs of the tools are interleaved, and
 # every extraction starts in an empty folder; the page cache is warm for all
-# of them. zipx's output (-j 1 and the default) is checked against the
+# of them. dravix-zipx's output (-j 1 and the default) is checked against the
 # corpus once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +25,8 @@ runs=${1:-5}
 
 scripts/setup.sh --bench
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target zipx >/dev/null
-zipx=$PWD/build/bin/zipx
+cmake --build build -j "$(nproc)" --target dravix-zipx >/dev/null
+zipx=$PWD/build/bin/dravix-zipx
 
 corpus=$PWD/corpus
 archives=$corpus/archives
@@ -98,25 +98,25 @@ ratio() { awk -v p="$1" -v z="$2" 'BEGIN { printf "%5.2f", p / z }'; }
 
 report() {
   local title=$1 key=$2
-  printf '%-34s zipx %s   bsdtar %s (x%s)   7zz %s (x%s)' "$title" \
+  printf '%-34s dravix-zipx %s   bsdtar %s (x%s)   7zz %s (x%s)' "$title" \
     "$(ms "${best[$key.zipx]}")" \
     "$(ms "${best[$key.bsdtar]}")" "$(ratio "${best[$key.bsdtar]}" "${best[$key.zipx]}")" \
     "$(ms "${best[$key.7zz]}")" "$(ratio "${best[$key.7zz]}" "${best[$key.zipx]}")"
   if [ -n "${best[$key.zipx1]:-}" ]; then
-    printf '   zipx -j 1 %s (bsdtar x%s)' "$(ms "${best[$key.zipx1]}")" \
+    printf '   dravix-zipx -j 1 %s (bsdtar x%s)' "$(ms "${best[$key.zipx1]}")" \
       "$(ratio "${best[$key.bsdtar]}" "${best[$key.zipx1]}")"
   fi
   printf '\n'
 }
 
-# zipx must give back the corpus exactly before its times mean anything.
+# dravix-zipx must give back the corpus exactly before its times mean anything.
 check() {
   local archive=$1 original=$2 jobs
   for jobs in 1 "$(nproc)"; do
     rm -rf "$work/dest"
     "$zipx" extract -j "$jobs" "$archive" "$work/dest" >/dev/null
     diff -r "$original" "$work/dest" >/dev/null ||
-      { echo "zipx -j $jobs: output differs for $archive" >&2; exit 1; }
+      { echo "dravix-zipx -j $jobs: output differs for $archive" >&2; exit 1; }
   done
 }
 check "$archives/big.zip" "$corpus/big"

@@ -2,14 +2,16 @@
 # the Debian package made from that install (`cpack -G DEB`, or
 # scripts/package.sh).
 #
-#   bin/                         dravix, updater, zipx
+#   bin/                         dravix, dravix-updater, dravix-zipx: every
+#                                command begins with dravix
 #   share/dravix/*.txt           the sample history of each game; its presence beside bin/
 #                                is what makes the programs keep their files
 #                                in the per-user data folder (common/datadir.h)
 #   share/applications/          the menu entries
 #   share/icons/hicolor/         their icons: the SVG and PNGs rendered from it
 #   share/metainfo/              the AppStream description
-#   share/man/man1/              dravix.1, updater.1, zipx.1 (gzipped)
+#   share/man/man1/              dravix.1, dravix-updater.1, dravix-zipx.1
+#                                (gzipped)
 #   share/doc/dravix/            copyright and changelog
 #
 # The programs find share/dravix as ../share/dravix from their own folder, so
@@ -50,12 +52,14 @@ else()
                     "icons are installed")
 endif()
 
-# Man pages and the changelog, compressed as Debian wants them: gzip -9,
-# without a name or time stamp, so that equal input gives equal bytes.
+# Man pages and the changelog, with the project's version filled in and
+# compressed as Debian wants them: gzip -9, without a name or time stamp, so
+# that equal input gives equal bytes.
 configure_file(${dist_source}/debian/changelog ${dist_binary}/doc/changelog @ONLY)
 configure_file(${dist_source}/debian/copyright ${dist_binary}/doc/copyright @ONLY)
-foreach(page dravix.1 updater.1 zipx.1)
-    list(APPEND gz_inputs ${dist_source}/man/${page})
+foreach(page dravix.1 dravix-updater.1 dravix-zipx.1)
+    configure_file(${dist_source}/man/${page} ${dist_binary}/man/${page} @ONLY)
+    list(APPEND gz_inputs ${dist_binary}/man/${page})
 endforeach()
 list(APPEND gz_inputs ${dist_binary}/doc/changelog)
 foreach(input IN LISTS gz_inputs)
@@ -72,8 +76,8 @@ add_custom_target(dravix_dist ALL DEPENDS ${dist_outputs})
 
 # The programs link only the system's libraries: no run path of their own,
 # which Debian does not allow in /usr/bin anyway.
-set_target_properties(dravix updater zipx PROPERTIES INSTALL_RPATH "")
-install(TARGETS dravix updater zipx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set_target_properties(dravix dravix-updater dravix-zipx PROPERTIES INSTALL_RPATH "")
+install(TARGETS dravix dravix-updater dravix-zipx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/samples/5x42.txt ${PROJECT_SOURCE_DIR}/samples/6x52.txt
               ${PROJECT_SOURCE_DIR}/samples/3x10.txt ${PROJECT_SOURCE_DIR}/samples/20x80.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dravix)
@@ -87,8 +91,8 @@ if(DRAVIX_RSVG_CONVERT)
 endif()
 install(FILES ${dist_source}/org.dravix.Dravix.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${dist_binary}/gz/dravix.1.gz ${dist_binary}/gz/updater.1.gz
-              ${dist_binary}/gz/zipx.1.gz
+install(FILES ${dist_binary}/gz/dravix.1.gz ${dist_binary}/gz/dravix-updater.1.gz
+              ${dist_binary}/gz/dravix-zipx.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${dist_binary}/doc/copyright ${dist_binary}/gz/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -114,8 +118,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "dravix shows every draw of a 6-of-52 lottery with its measures (spread,
 average, odd and even counts, sum, numbers shared with the draw before), two
 statistics tables and two State windows that count the current runs above or
-below a threshold. The updater downloads the operator's ZIP result archive,
-extracts it with its own ZIP reader and refreshes the draw files; zipx runs
-that reader from scripts. The files live in the per-user data folder, which
-gets a sample history on the first start.")
+below a threshold. dravix-updater downloads the operator's ZIP result
+archive, extracts it with its own ZIP reader and refreshes the draw files;
+dravix-zipx runs that reader from scripts. The files live in the per-user
+data folder, which gets a sample history on the first start.")
 include(CPack)

@@ -167,7 +167,7 @@ std::optional<fs::path> UserDataFolder(const UserEnvironment& env) {
 }
 
 DataFolder OpenDataFolder(const fs::path& programFolder, const std::optional<fs::path>& named,
-                          const UserEnvironment& env, const std::vector<std::string>& seeds) {
+                          const UserEnvironment& env, const std::vector<std::string>& samples) {
     DataFolder folder;
     if (named) {
         folder.kind = DataFolder::Kind::Named;
@@ -192,8 +192,8 @@ DataFolder OpenDataFolder(const fs::path& programFolder, const std::optional<fs:
     folder.error = CreateFolders(folder.path);
     if (folder.error.empty()) folder.error = CheckFolder(folder.path);
     if (!folder.error.empty()) return folder;
-    for (const std::string& seed : seeds) {
-        const std::string error = CopyIfAbsent(*share / seed, folder.path / seed);
+    for (const std::string& sample : samples) {
+        const std::string error = CopyIfAbsent(*share / sample, folder.path / sample);
         if (!error.empty()) folder.warning += (folder.warning.empty() ? "" : "\n") + error;
     }
     return folder;

@@ -8,7 +8,7 @@
 //   "../share/dravix/" beside it, as `cmake --install` and the Debian package
 //   lay it out) uses the per-user data folder, $XDG_DATA_HOME/dravix or
 //   ~/.local/share/dravix. Missing folders on that path are created with
-//   mode 0700; the files named as seeds are copied there from share/dravix/
+//   mode 0700; the sample files named are copied there from share/dravix/
 //   when absent, and a file already there is never replaced.
 // - Otherwise (the build tree, a copied folder) the files live beside the
 //   program. Nothing is checked or created then.
@@ -65,17 +65,17 @@ struct DataFolder {
     std::filesystem::path path;  // absolute, without a trailing separator
     Kind kind = Kind::Beside;
     std::string error;    // why the folder cannot be used; empty when it can
-    std::string warning;  // a seed that could not be copied; the folder is usable
+    std::string warning;  // a sample that could not be copied; the folder is usable
 
     bool Usable() const { return error.empty(); }
 };
 
 // The one rule (see the top of this file). programFolder is the folder of
-// the running executable; named is the `--data-dir` folder, if any; seeds
-// are file names copied from share/dravix/ into a per-user folder that lacks
+// the running executable; named is the `--data-dir` folder, if any;
+// samples are file names copied from share/dravix/ into a per-user folder that lacks
 // them (dravix: its sample history).
 DataFolder OpenDataFolder(const std::filesystem::path& programFolder,
                           const std::optional<std::filesystem::path>& named,
-                          const UserEnvironment& env, const std::vector<std::string>& seeds = {});
+                          const UserEnvironment& env, const std::vector<std::string>& samples = {});
 
 }  // namespace common

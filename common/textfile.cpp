@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace common {
@@ -18,6 +19,85 @@ std::string_view SkipUtf8Bom(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     return text;
+}
+
+namespace {
+
+// Appends the character c in UTF-8.
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// The code unit of `width` bytes at text[i].
+uint32_t CodeUnit(std::string_view text, size_t i, size_t width, bool bigEndian) {
+    uint32_t unit = 0;
+    for (size_t b = 0; b < width; ++b) {
+        const auto byte = static_cast<unsigned char>(text[i + (bigEndian ? b : width - 1 - b)]);
+        unit = unit << 8 | byte;
+    }
+    return unit;
+}
+
+}  // namespace
+
+std::optional<std::string> FromUtf16Or32(std::string_view text) {
+    size_t width = 0;
+    bool bigEndian = false;
+    // The UTF-32 marks first: the little-endian one begins as UTF-16's does.
+    if (text.starts_with(std::string_view("\xFF\xFE\0\0", 4))) {
+        width = 4;
+    } else if (text.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        width = 4;
+        bigEndian = true;
+    } else if (text.starts_with("\xFF\xFE")) {
+        width = 2;
+    } else if (text.starts_with("\xFE\xFF")) {
+        width = 2;
+        bigEndian = true;
+    } else {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size() / width);
+    size_t i = width;
+    for (; i + width <= text.size(); i += width) {
+        uint32_t c = CodeUnit(text, i, width, bigEndian);
+        if (width == 2 && c >= 0xD800 && c < 0xDC00 && i + 4 <= text.size()) {
+            const uint32_t low = CodeUnit(text, i + 2, 2, bigEndian);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) c = kReplacement;
+        AppendUtf8(out, c);
+    }
+    if (i < text.size()) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.size() < 4) return false;
+    const auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+    const bool little = ascii(text[0]) && text[1] == '\0' && ascii(text[2]) && text[3] == '\0';
+    const bool big = text[0] == '\0' && ascii(text[1]) && text[2] == '\0' && ascii(text[3]);
+    return little || big;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -52,14 +132,30 @@ class Descriptor {
     int fd_;
 };
 
+// Sets *error, when given.
+void Tell(ReadError* error, ReadError::Kind kind, int code = 0) {
+    if (error) *error = {kind, code};
+}
+
 // Opens a regular file for reading. O_NONBLOCK keeps the open of a FIFO from
 // waiting for a writer; it is refused right after, as is every file that is
 // not regular.
-int OpenRegularFile(const std::filesystem::path& path, off_t& size) {
+int OpenRegularFile(const std::filesystem::path& path, off_t& size, ReadError* error = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
     struct stat st {};
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) {
+            Tell(error, ReadError::Kind::Missing);
+        } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            Tell(error, ReadError::Kind::NotRegularFile);  // a socket, an unreadable folder
+        } else {
+            Tell(error, ReadError::Kind::Unreadable, code);
+        }
+        return -1;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Tell(error, ReadError::Kind::NotRegularFile);
         ::close(fd);
         return -1;
     }
@@ -82,9 +178,9 @@ ssize_t ReadSome(int fd, std::string& out, size_t bytes) {
 
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, ReadError* error) {
     off_t size = 0;
-    const Descriptor fd(OpenRegularFile(path, size));
+    const Descriptor fd(OpenRegularFile(path, size, error));
     if (fd.Get() < 0) return std::nullopt;
     std::string bytes;
     // The size known at the open, then whatever the file grew by since.
@@ -93,7 +189,10 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
         const size_t spare = bytes.capacity() - bytes.size();
         const size_t room = spare > 0 ? spare : size_t{1} << 16;
         const ssize_t got = ReadSome(fd.Get(), bytes, room);
-        if (got < 0) return std::nullopt;
+        if (got < 0) {
+            Tell(error, ReadError::Kind::Unreadable, errno);
+            return std::nullopt;
+        }
         if (got == 0) break;
     }
     return bytes;

@@ -24,6 +24,16 @@ std::string_view UpToNul(std::string_view text);
 // write one.
 std::string_view SkipUtf8Bom(std::string_view text);
 
+// A text that a byte order mark says is UTF-16 or UTF-32 (little or big
+// endian), as UTF-8 without the mark; nothing for any other text. A code
+// unit that encodes no character (a lone surrogate, an odd byte at the end)
+// becomes U+FFFD.
+std::optional<std::string> FromUtf16Or32(std::string_view text);
+
+// Whether a text without a byte order mark looks like UTF-16: its first two
+// characters are ASCII, each with a NUL byte beside it.
+bool LooksLikeUtf16(std::string_view text);
+
 // Calls line(std::string_view) for each line of text, in order. CR LF, a
 // lone CR and a lone LF each end a line; the last line may lack a line end
 // (and a final line end adds no empty line); a NUL byte ends the text. The
@@ -54,9 +64,21 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The lines as a text file: each followed by CR LF, the last one too.
 std::string JoinLines(const std::vector<std::string>& lines);
 
+// Why a file was not read.
+struct ReadError {
+    enum class Kind {
+        Missing,         // nothing of that name (or a folder on the way is missing)
+        NotRegularFile,  // a folder, a FIFO, a device, a socket
+        Unreadable,      // it cannot be opened or read: code says why
+    };
+    Kind kind = Kind::Missing;
+    int code = 0;  // the errno value, for Unreadable
+};
+
 // The whole file, or nothing when it cannot be opened or read or is not a
-// regular file.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+// regular file; then *error (when given) says why.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path,
+                                         ReadError* error = nullptr);
 
 // The file's lines (ForEachLine), without a UTF-8 byte order mark at the
 // start; at most maxLines of them, and then only as much of the file is read

@@ -23,7 +23,7 @@ cmake_args=(-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr
 command -v ccache >/dev/null && cmake_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target dravix updater zipx dravix_dist
+cmake --build "$build_dir" -j "$(nproc)" --target dravix dravix-updater dravix-zipx dravix_dist
 rm -f "$build_dir"/dravix_*.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$build_dir"/dravix_*.deb)

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "analyzer/core/loadmessages.h"
+
 namespace analyzer {
 
 AsOfOption TakeAsOfOption(std::vector<std::string>& args) {
@@ -72,7 +74,7 @@ int LoadAsOf(const std::filesystem::path& path, const AsOfOption& option, Histor
     for (const std::string& message : report.messages)
         err << message << '\n';
     if (!report.read) return 1;
-    asOf = ApplyAsOf(full, option, path.string());
+    asOf = ApplyAsOf(full, option, MessagePath(path));
     if (!asOf.error.empty()) {
         err << asOf.error << '\n';
         return 2;

@@ -6,14 +6,6 @@
 
 namespace analyzer {
 
-std::string FileNotFoundMessage(const std::string& path) {
-    return "Error - file " + path + " not found!";
-}
-
-std::string IncorrectLinesMessage(const std::string& badLines) {
-    return "Error - incorrect lines: " + badLines;
-}
-
 DrawHistory::DrawHistory(std::string decimalSeparator, const Game& game)
     : decimalSeparator_(std::move(decimalSeparator)), game_(&game), draws_(game.drawn) {}
 
@@ -35,9 +27,10 @@ void DrawHistory::CopyFrom(const DrawHistory& other, int slot) {
 }
 
 LoadReport DrawHistory::Load(const std::filesystem::path& path, bool sorted) {
-    const std::optional<std::string> bytes = common::ReadFileBytes(path);
-    if (!bytes) return {{FileNotFoundMessage(path.string())}, false};
-    return LoadText(*bytes, sorted);
+    std::string message;
+    const std::optional<std::string> text = ReadDrawFileText(path, &message);
+    if (!text) return {{message}, false};
+    return LoadText(*text, sorted);
 }
 
 LoadReport DrawHistory::LoadText(std::string_view text, bool sorted) {

@@ -12,24 +12,20 @@
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/game.h"
+#include "analyzer/core/loadmessages.h"
 #include "analyzer/core/measures.h"
 
 namespace analyzer {
 
 // What a load tells its caller.
 struct LoadReport {
-    // The messages to show, exact texts, in order: "Error - file ... not
-    // found!" when nothing was read, or "Error - incorrect lines: ..." when
-    // lines were skipped.
+    // The messages to show, exact texts, in order: why the file was not
+    // read ("Error - file /abs/path not found!", loadmessages.h), or
+    // "Error - incorrect lines: ..." when lines were skipped.
     std::vector<std::string> messages;
     // Whether the file was read. When not, the document is as it was.
     bool read = false;
 };
-
-// The two messages of a load. badLines: the bad line numbers as listed,
-// each followed by one space ("10 7 3 ").
-std::string FileNotFoundMessage(const std::string& path);
-std::string IncorrectLinesMessage(const std::string& badLines);
 
 // The main grid's rows before any file was read.
 constexpr int kMainInitialRows = 5;
@@ -40,9 +36,11 @@ class DrawHistory {
     explicit DrawHistory(std::string decimalSeparator = ".", const Game& game = kSixOf52);
 
     // Reads and checks a draw file of the game (a UTF-8 byte order mark at
-    // its start is skipped) and takes its correct lines as the draws, newest
+    // its start is skipped; UTF-16 and UTF-32 with theirs are read too,
+    // loadmessages.h) and takes its correct lines as the draws, newest
     // first. sorted: the main grid shows each draw's numbers ascending. A
-    // file that cannot be read, or is no regular file, changes nothing.
+    // file that cannot be read, or is no regular file, changes nothing and
+    // gets its message.
     // Memory: the file's bytes while reading, and about as much again for
     // the draws kept.
     LoadReport Load(const std::filesystem::path& path, bool sorted);

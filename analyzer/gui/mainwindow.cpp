@@ -176,17 +176,14 @@ void MainWindow::FormCreate() {
     setWindowTitle(QStringLiteral("Dravix ") +
                    QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
 
-    std::optional<std::filesystem::path> path;
-    if (!settings_.commandLineFile) {
-        path = settings_.programFolder / DrawFileName(game);
-    } else if (std::error_code ec; std::filesystem::exists(*settings_.commandLineFile, ec)) {
-        path = *settings_.commandLineFile;
-    }
-    if (path) {
-        const LoadReport report = history_.Load(game, *path, sortedCheck_->isChecked());
-        for (const std::string& message : report.messages)
-            ShowMessage(this, QString::fromStdString(message));
-    }
+    // A file named on the command line that is not there is told as any
+    // other: an empty window without a word would look like a file of no
+    // draws.
+    const std::filesystem::path path =
+        settings_.commandLineFile.value_or(settings_.programFolder / DrawFileName(game));
+    const LoadReport report = history_.Load(game, path, sortedCheck_->isChecked());
+    for (const std::string& message : report.messages)
+        ShowMessage(this, QString::fromStdString(message));
 
     if (settings_.listenForUpdates && !listener_) {
         listener_ = new common::UpdateListener([this](int gameIndex) { WndProc(gameIndex); }, this);

@@ -3,7 +3,7 @@
 # updater can be tried without the operator:
 #
 #   samples/operator/serve.sh [PORT]            PORT defaults to 8000
-#   build/bin/updater http://127.0.0.1:PORT/main/
+#   build/bin/dravix-updater http://127.0.0.1:PORT/main/
 #
 # Stop it with Ctrl+C.
 set -euo pipefail

@@ -17,6 +17,7 @@
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/history.h"
+#include "analyzer/core/loadmessages.h"
 #include "analyzer/core/maingrid.h"
 #include "common/textfile.h"
 
@@ -404,10 +405,104 @@ TEST(LoadReport, OnlyRegularFilesAreRead) {
         History history;
         const LoadReport report = history.Load(path, true);  // returns at once, reads nothing
         EXPECT_FALSE(report.read);
-        EXPECT_EQ(report.messages,
-                  std::vector<std::string>{"Error - file " + path.string() + " not found!"});
+        EXPECT_EQ(report.messages, std::vector<std::string>{"Error - file " + path.string() +
+                                                            " is not a regular file!"});
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(LoadReport, EachCauseHasItsMessageAndTheAbsolutePath) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("dravix-causes-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "utf16.txt", std::ios::binary) << std::string(
+        "1\0 \0"
+        "0\0"
+        "1\0.\0",
+        10);  // no byte order mark
+    const fs::path relative = fs::relative(folder, fs::current_path());
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing, named relative to the working folder", relative / "6x52.txt",
+         "Error - file " + (folder / "6x52.txt").string() + " not found!"},
+        {"with . and .. parts", folder / "sub" / ".." / "." / "6x52.txt",
+         "Error - file " + (folder / "6x52.txt").string() + " not found!"},
+        {"a folder", relative / "sub",
+         "Error - file " + (folder / "sub").string() + " is not a regular file!"},
+        {"UTF-16 without its mark", folder / "utf16.txt",
+         "Error - file " + (folder / "utf16.txt").string() +
+             " is UTF-16 text without a byte order mark!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l;
+        l.Load({"1 1.1 1 2 3 4 5 6"}, true);
+        const LoadReport report = l.history.Load(c.path, false);
+        EXPECT_FALSE(report.read);
+        EXPECT_EQ(report.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(l.history.DrawCount(), 1);  // the document as it was
+    }
+    fs::remove_all(folder);
+}
+
+TEST(LoadReport, AFileThatCannotBeReadSaysWhy) {
+    using Kind = common::ReadError::Kind;
+    EXPECT_EQ(ReadErrorMessage("/d/6x52.txt", {Kind::Unreadable, EACCES}),
+              "Error - file /d/6x52.txt cannot be read: permission denied!");
+    EXPECT_EQ(ReadErrorMessage("/d/6x52.txt", {Kind::Unreadable, EPERM}),
+              "Error - file /d/6x52.txt cannot be read: permission denied!");
+    EXPECT_EQ(ReadErrorMessage("/d/6x52.txt", {Kind::Unreadable, EIO}),
+              "Error - file /d/6x52.txt cannot be read: input/output error!");
+    EXPECT_EQ(ReadErrorMessage("/d/6x52.txt", {Kind::NotRegularFile, 0}),
+              "Error - file /d/6x52.txt is not a regular file!");
+    EXPECT_EQ(ReadErrorMessage("/d/6x52.txt", {Kind::Missing, 0}),
+              "Error - file /d/6x52.txt not found!");
+}
+
+TEST(LoadReport, UnicodeTextWithItsByteOrderMarkIsRead) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("dravix-unicode-" + std::to_string(::getpid()) + ".txt");
+    const std::string text =
+        "2 02.01.2001 5 12 19 36 37 52\r\n1 01.01.2001 5 6 7 8 9 10\r\nbad\r\n";
+    // Each character as a code unit of width bytes, after the mark.
+    const auto encode = [&](const std::string& mark, size_t width, bool bigEndian) {
+        std::string bytes = mark;
+        for (const char c : text) {
+            std::string unit(width, '\0');
+            unit[bigEndian ? width - 1 : 0] = c;
+            bytes += unit;
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16LE", encode("\xFF\xFE", 2, false)},
+        {"UTF-16BE", encode("\xFE\xFF", 2, true)},
+        {"UTF-32LE", encode(std::string("\xFF\xFE\0\0", 4), 4, false)},
+        {"UTF-32BE", encode(std::string("\0\0\xFE\xFF", 4), 4, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        History history;
+        const LoadReport report = history.Load(file, false);
+        EXPECT_TRUE(report.read);
+        EXPECT_EQ(report.messages, std::vector<std::string>{"Error - incorrect lines: 3 "});
+        ASSERT_EQ(history.DrawCount(), 2);
+        EXPECT_EQ(history.DrawNumber(0), "2");
+        EXPECT_EQ(history.Date(1), "01.01.2001");
+        const DrawNumbers older = history.Draws()[1];
+        EXPECT_TRUE(std::equal(older.begin(), older.end(), Numbers("5 6 7 8 9 10").begin()));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(CopyTexts, AllAndOneColumn) {

@@ -76,15 +76,27 @@ TEST_F(MainWindowTest, MissingDrawFileIsReportedAndTheGridStaysEmpty) {
     EXPECT_EQ(history.DrawCount(), 0);
 }
 
-TEST_F(MainWindowTest, MissingCommandLineFileLoadsNothingSilently) {
+TEST_F(MainWindowTest, MissingCommandLineFileIsReportedAndNothingIsLoaded) {
     ModalBoxes boxes;
     Write("6x52.txt", kThreeDraws);  // not read: a file was named
     MainWindowSettings s = Settings();
     s.commandLineFile = folder / "missing.txt";
     Open(s);
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts,
+              QStringList{QString::fromStdString(
+                  "Error - file " + (folder / "missing.txt").string() + " not found!")});
     EXPECT_EQ(RowCount(), 5);
     EXPECT_EQ(history.DrawCount(), 0);
+}
+
+TEST_F(MainWindowTest, AFolderForADrawFileIsToldAsSuch) {
+    ModalBoxes boxes;
+    std::filesystem::create_directories(folder / "6x52.txt");
+    Open(Settings());
+    EXPECT_EQ(boxes.texts,
+              QStringList{QString::fromStdString("Error - file " + (folder / "6x52.txt").string() +
+                                                 " is not a regular file!")});
+    EXPECT_EQ(RowCount(), 5);
 }
 
 TEST_F(MainWindowTest, CommandLineFileAndItsBadLines) {

@@ -1,5 +1,5 @@
 // Where the programs keep their files: the command-line option, the
-// installed layout, the per-user folder, seeds, and folders that cannot be
+// installed layout, the per-user folder, the sample files, and folders that cannot be
 // used.
 #include "common/datadir.h"
 
@@ -207,7 +207,7 @@ TEST_F(DataDirTest, PerUserFolderIsCreatedPrivateWithItsParents) {
     EXPECT_TRUE(folder.warning.empty()) << folder.warning;
 }
 
-TEST_F(DataDirTest, SeedNeverReplacesTheUsersFile) {
+TEST_F(DataDirTest, SampleNeverReplacesTheUsersFile) {
     const fs::path bin = InstalledBin();
     Write(root / "data/dravix/6x52.txt", "the user's own history\n");
     for (int start = 0; start < 2; ++start) {
@@ -218,7 +218,7 @@ TEST_F(DataDirTest, SeedNeverReplacesTheUsersFile) {
     }
 }
 
-TEST_F(DataDirTest, ASeedThatCannotBeCopiedIsAWarningNamingBothPaths) {
+TEST_F(DataDirTest, ASampleThatCannotBeCopiedIsAWarningNamingBothPaths) {
     const fs::path bin = InstalledBin();
     const DataFolder folder = OpenDataFolder(bin, std::nullopt, Env(), {"missing.txt"});
     EXPECT_TRUE(folder.Usable()) << folder.error;
@@ -230,7 +230,7 @@ TEST_F(DataDirTest, ASeedThatCannotBeCopiedIsAWarningNamingBothPaths) {
     EXPECT_TRUE(Listing(folder.path).empty());
 }
 
-TEST_F(DataDirTest, NamedFolderOverridesBothRulesAndGetsNoSeed) {
+TEST_F(DataDirTest, NamedFolderOverridesBothRulesAndGetsNoSample) {
     const fs::path bin = InstalledBin();
     fs::create_directories(root / "mine");
     for (const fs::path& programFolder : {bin, root / "build/bin"}) {

@@ -1,8 +1,14 @@
-// Atomic replacement of text files.
+// Atomic replacement of text files; reading them, why a file is not read,
+// and texts in UTF-16 or UTF-32.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -75,6 +81,144 @@ TEST_F(SaveTest, OnlyRegularFilesAreRead) {
     }
     ASSERT_TRUE(SaveFileAtomically(folder / "plain.txt", "x"));
     EXPECT_EQ(ReadFileBytes(folder / "plain.txt"), "x");
+}
+
+// The kind (and errno) that ReadFileBytes tells, as text: "Missing",
+// "NotRegularFile" or "Unreadable <errno>"; "read" when it read the file.
+std::string WhyNotRead(const fs::path& path) {
+    ReadError error;
+    if (ReadFileBytes(path, &error)) return "read";
+    switch (error.kind) {
+        case ReadError::Kind::Missing:
+            return "Missing";
+        case ReadError::Kind::NotRegularFile:
+            return "NotRegularFile";
+        case ReadError::Kind::Unreadable:
+            return "Unreadable " + std::to_string(error.code);
+    }
+    return "?";
+}
+
+// WhyNotRead in a child process as a user whom the owner's mode bits bind
+// (nobody, when the tests run as root).
+std::string WhyNotReadAsUnprivilegedUser(const fs::path& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const std::string text = WhyNotRead(path);
+        const bool ok =
+            ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(ok ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+}
+
+TEST_F(SaveTest, WhyAFileIsNotRead) {
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socket = folder / "socket";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(SaveFileAtomically(folder / "plain.txt", "x"));
+    ASSERT_TRUE(SaveFileAtomically(folder / "empty.txt", ""));
+    struct Case {
+        fs::path path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {folder / "missing.txt", "Missing"},
+        {folder / "no-folder" / "6x52.txt", "Missing"},
+        {folder / "plain.txt" / "6x52.txt", "Missing"},  // a file where a folder should be
+        {folder, "NotRegularFile"},
+        {fifo, "NotRegularFile"},
+        {socket, "NotRegularFile"},
+        {"/dev/null", "NotRegularFile"},
+        {"/dev/urandom", "NotRegularFile"},
+        {folder / "plain.txt", "read"},
+        {folder / "empty.txt", "read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(WhyNotRead(c.path), c.why);
+    }
+}
+
+TEST_F(SaveTest, AFileTheUserMayNotReadIsUnreadableWithItsReason) {
+    ASSERT_TRUE(SaveFileAtomically(folder / "locked.txt", "x"));
+    ::chmod((folder / "locked.txt").c_str(), 0);
+    ASSERT_TRUE(SaveFileAtomically(folder / "open.txt", "x"));
+    fs::create_directories(folder / "closed");
+    ASSERT_TRUE(SaveFileAtomically(folder / "closed" / "6x52.txt", "x"));
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder / "closed").c_str(), 0700);
+    const std::string denied = "Unreadable " + std::to_string(EACCES);
+    EXPECT_EQ(WhyNotReadAsUnprivilegedUser(folder / "locked.txt"), denied);
+    EXPECT_EQ(WhyNotReadAsUnprivilegedUser(folder / "closed" / "6x52.txt"), denied);
+    // An unreadable folder is still no regular file.
+    EXPECT_EQ(WhyNotReadAsUnprivilegedUser(folder / "closed"), "NotRegularFile");
+    EXPECT_EQ(WhyNotReadAsUnprivilegedUser(folder / "open.txt"), "read");
+}
+
+// The bytes as a string.
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string text;
+    for (const int b : bytes)
+        text.push_back(static_cast<char>(b));
+    return text;
+}
+
+TEST(FromUtf16Or32, TextsWithTheirByteOrderMarkBecomeUtf8) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"UTF-16LE", Bytes({0xFF, 0xFE, '1', 0, ' ', 0, '2', 0, '\r', 0, '\n', 0}), "1 2\r\n"},
+        {"UTF-16BE", Bytes({0xFE, 0xFF, 0, '1', 0, ' ', 0, '2'}), "1 2"},
+        {"UTF-32LE", Bytes({0xFF, 0xFE, 0, 0, '7', 0, 0, 0}), "7"},
+        {"UTF-32BE", Bytes({0, 0, 0xFE, 0xFF, 0, 0, 0, '7'}), "7"},
+        {"the numero sign", Bytes({0xFF, 0xFE, 0x16, 0x21}), "\u2116"},
+        {"a surrogate pair", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), "\U0001F600"},
+        {"a lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, '1', 0}), "\uFFFD1"},
+        {"an odd byte at the end", Bytes({0xFF, 0xFE, '1', 0, '2'}), "1\uFFFD"},
+        // A NUL stays, and ends the text as in any text.
+        {"a NUL", Bytes({0xFF, 0xFE, '1', 0, 0, 0, '2', 0}), Bytes({'1', 0, '2'})},
+        {"only the mark", Bytes({0xFF, 0xFE}), ""},
+        {"no mark", "1 2", std::nullopt},
+        {"UTF-8's mark", Bytes({0xEF, 0xBB, 0xBF, '1'}), std::nullopt},
+        {"one byte of a mark", Bytes({0xFF, '1'}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FromUtf16Or32(c.bytes), c.text);
+    }
+}
+
+TEST(LooksLikeUtf16, AsciiWithNulBytesBesideIt) {
+    EXPECT_TRUE(LooksLikeUtf16(Bytes({'1', 0, '2', 0, '3', 0})));
+    EXPECT_TRUE(LooksLikeUtf16(Bytes({0, '1', 0, '2'})));
+    EXPECT_FALSE(LooksLikeUtf16("1234 12.03.2005 5 17 23 34 41 50\r\n"));
+    EXPECT_FALSE(LooksLikeUtf16(Bytes({'1', 0, '2'})));       // too short to tell
+    EXPECT_FALSE(LooksLikeUtf16(Bytes({'1', '2', 0, 0})));    // a text cut by a NUL
+    EXPECT_FALSE(LooksLikeUtf16(Bytes({0, 0, 0, 0})));        // no character at all
+    EXPECT_FALSE(LooksLikeUtf16(Bytes({0xC3, 0, 0xA9, 0})));  // not ASCII
 }
 
 TEST_F(SaveTest, ByteOrderMarkAtTheStartIsSkipped) {

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # The installed programs as a user meets them.
 #
-#   tests/install/install_test.sh BUILD_DIR SOURCE_DIR
+#   tests/install/install_test.sh BUILD_DIR SOURCE_DIR VERSION
 #
 # Installs BUILD_DIR (cmake --install) under /usr in a temporary DESTDIR and
-# runs the installed dravix and updater with a temporary HOME and XDG
+# runs the installed dravix and dravix-updater with a temporary HOME and XDG
 # folders: the first start copies the sample history into the per-user data
 # folder, a user's file there is never replaced, --data-dir refuses folders
 # it cannot use without writing anything, and a whole update run in the
 # updater's window (under Xvfb, clicked with xdotool, against the sample
 # operator site) writes the draw file and its backup into the data folder.
 # The installed tree stays byte for byte as installed. Also validates the
-# menu entries, the AppStream file and the man pages as installed.
+# menu entries, the AppStream file and the man pages as installed, checks
+# that every installed command begins with dravix and answers --help,
+# --version (VERSION, the project's) and an unknown option without a
+# display, and that the licence is GPL-3.0-or-later.
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+version=$3
 
 work=$(mktemp -d)
 chmod 755 "$work" # an unprivileged user runs the programs too
@@ -57,14 +61,15 @@ if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2
   exit 1
 fi
 share=$root/usr/share
-for f in bin/dravix bin/updater bin/zipx share/dravix/6x52.txt \
+for f in bin/dravix bin/dravix-updater bin/dravix-zipx share/dravix/6x52.txt \
   share/applications/org.dravix.Dravix.desktop share/applications/org.dravix.Updater.desktop \
   share/icons/hicolor/scalable/apps/org.dravix.Dravix.svg \
   share/icons/hicolor/scalable/apps/org.dravix.Updater.svg \
   share/icons/hicolor/48x48/apps/org.dravix.Dravix.png \
   share/icons/hicolor/48x48/apps/org.dravix.Updater.png \
   share/metainfo/org.dravix.Dravix.metainfo.xml \
-  share/man/man1/dravix.1.gz share/man/man1/updater.1.gz share/man/man1/zipx.1.gz \
+  share/man/man1/dravix.1.gz share/man/man1/dravix-updater.1.gz \
+  share/man/man1/dravix-zipx.1.gz \
   share/doc/dravix/copyright share/doc/dravix/changelog.gz; do
   check "installed: /usr/$f" test -s "$root/usr/$f"
 done
@@ -78,10 +83,39 @@ check "desktop entries validate" desktop-file-validate \
 check "AppStream file validates" appstreamcli validate --no-net \
   "$share/metainfo/org.dravix.Dravix.metainfo.xml"
 check "AppStream tree validates" appstreamcli validate-tree --no-net "$root"
-for page in dravix updater zipx; do
+for page in dravix dravix-updater dravix-zipx; do
   warnings=$(MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   check "man page $page renders without warnings: $warnings" test -z "$warnings"
 done
+
+# Every command begins with dravix, and each answers without a display.
+for program in "$bin"/*; do
+  name=$(basename "$program")
+  check "installed command $name begins with dravix" \
+    test "$name" = dravix -o "${name#dravix-}" != "$name"
+  headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program")
+  "${headless[@]}" --help >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --help: status 0, got $status" test "$status" -eq 0
+  check "$name --help: the usage on standard output" grep -q "^usage: $name " "$work/out.txt"
+  check "$name --help: nothing on standard error" test ! -s "$work/err.txt"
+  "${headless[@]}" --version >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --version: status 0, got $status" test "$status" -eq 0
+  check "$name --version: \"$name $version\", said \"$(head -1 "$work/out.txt")\"" \
+    test "$(head -1 "$work/out.txt")" = "$name $version"
+  check "$name --version: the licence" grep -q "GPL-3.0-or-later" "$work/out.txt"
+  "${headless[@]}" --no-such-option >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  check "$name --no-such-option: status 2, got $status" test "$status" -eq 2
+  check "$name --no-such-option: nothing on standard output" test ! -s "$work/out.txt"
+  check "$name --no-such-option: the usage on standard error" grep -q "^usage: $name " "$work/err.txt"
+done
+rm -f "$work/out.txt" "$work/err.txt"
+check "the AppStream file says GPL-3.0-or-later" \
+  grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+  "$share/metainfo/org.dravix.Dravix.metainfo.xml"
+check "the copyright file says GPL-3+" grep -q "^License: GPL-3+$" "$share/doc/dravix/copyright"
 
 installed=$(snapshot "$root")
 

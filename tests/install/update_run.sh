@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Part of install_test.sh, run inside xvfb-run: the installed updater's
+# Part of install_test.sh, run inside xvfb-run: the installed dravix-updater's
 # window, clicked as a user would with xdotool.
 #
 # Environment: DRAVIX_TEST_BIN (the installed bin folder), DRAVIX_TEST_DATA
@@ -42,7 +42,7 @@ stop() { # ends a program that did not end by itself
 }
 
 # 1. --data-dir to a missing folder.
-"$bin/updater" --data-dir "$work/missing" "$url" 2>"$work/updater-missing.err" &
+"$bin/dravix-updater" --data-dir "$work/missing" "$url" 2>"$work/updater-missing.err" &
 pid=$!
 wid=$(window_of "$pid")
 if [ -z "$wid" ]; then
@@ -67,7 +67,7 @@ expected="Error - data folder $work/missing does not exist!"
 converted() { # the draw file, as the conversion writes it (newest first, five numbers)
   head -1 "$data/5x42.txt" 2>/dev/null | grep -Eq '^[0-9]+ [0-9.]+( [0-9]+){5}'$'\r''?$'
 }
-"$bin/updater" "$url" >"$work/updater.log" 2>&1 &
+"$bin/dravix-updater" "$url" >"$work/updater.log" 2>&1 &
 pid=$!
 wid=$(window_of "$pid")
 if [ -z "$wid" ]; then

@@ -144,7 +144,7 @@ TEST_F(AcrossProcessesTest, UnattendedRunReloadsARunningDravix) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     // dravix read the new draw file before the run told its last line.
     EXPECT_TRUE(events.OpenedAfterLastRenameOnto("6x52.txt"));
-    EXPECT_NE(result.errors.find("updater: Telling running analyzers\n"), std::string::npos);
+    EXPECT_NE(result.errors.find("dravix-updater: Telling running analyzers\n"), std::string::npos);
 }
 
 }  // namespace

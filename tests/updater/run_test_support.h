@@ -73,9 +73,9 @@ struct ProcessResult {
 // display; the test's event loop keeps running meanwhile (the test's HTTP
 // server answers).
 inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder) {
-    const std::filesystem::path program = folder.path / "updater";
+    const std::filesystem::path program = folder.path / "dravix-updater";
     if (!std::filesystem::exists(program))
-        std::filesystem::copy_file(DRAVIX_BIN_DIR "/updater", program);
+        std::filesystem::copy_file(DRAVIX_BIN_DIR "/dravix-updater", program);
     return program;
 }
 

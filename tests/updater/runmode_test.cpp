@@ -66,14 +66,16 @@ TEST_F(RunModeTest, EveryGameByIndexOrNameIsUpdated) {
                   ConvertDrawText(samples::OperatorResults(c.index), c.index, c.format2, head));
         EXPECT_EQ(folder.Read(drawFile + ".bak"), kOldDrawFile);
         const std::string archive(kGames[static_cast<size_t>(c.index)].archiveName);
-        EXPECT_NE(result.errors.find("updater: Downloading " + server.BaseUrl() + archive + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            result.errors.find("dravix-updater: Downloading " + server.BaseUrl() + archive + "\n"),
+            std::string::npos)
             << result.errors;
         // The last line: the last update, as the settings now keep it.
         const Settings settings = LoadSettings(folder.SettingsPath());
         const auto& last = settings.lastUpdates[static_cast<size_t>(c.index)];
         ASSERT_TRUE(last.has_value());
-        EXPECT_TRUE(result.errors.ends_with("updater: " + LastUpdateLine(c.index, last) + "\n"))
+        EXPECT_TRUE(
+            result.errors.ends_with("dravix-updater: " + LastUpdateLine(c.index, last) + "\n"))
             << result.errors;
         const std::string newest = samples::OperatorResults(c.index).back();
         EXPECT_EQ(last->newestNumber, newest.substr(0, newest.find(' ')));
@@ -92,11 +94,12 @@ TEST_F(RunModeTest, AFailedRunSaysWhyExitsWithOneAndChangesNothing) {
         Run({"6x52", "--base-url", QString::fromStdString(server.BaseUrl() + "moved/")});
     EXPECT_EQ(result.exitCode, kRunFailed);
     const std::string url = server.BaseUrl() + "moved/loto_txt.zip";
-    EXPECT_NE(result.errors.find("updater: Error\nThe server answered 404 Failed: " + url +
+    EXPECT_NE(result.errors.find("dravix-updater: Error\nThe server answered 404 Failed: " + url +
                                  "\nThe operator may have moved the archive; check the URL.\n"),
               std::string::npos)
         << result.errors;
-    EXPECT_TRUE(result.errors.ends_with("updater: Last update of 6x52: never\n")) << result.errors;
+    EXPECT_TRUE(result.errors.ends_with("dravix-updater: Last update of 6x52: never\n"))
+        << result.errors;
     EXPECT_TRUE(folder.Contents() == before) << "the folder changed";
 }
 
@@ -108,9 +111,18 @@ TEST_F(RunModeTest, QuietPrintsOnlyWhatWentWrong) {
     server.Serve("/main/orvia_txt.zip", {200, "<html><body>Maintenance</body></html>"});
     const ProcessResult failed = Run({"5x42", "--base-url", base, "--quiet"});
     EXPECT_EQ(failed.exitCode, kRunFailed);
-    EXPECT_EQ(failed.errors, "updater: Error - the reply from " + server.BaseUrl() +
+    EXPECT_EQ(failed.errors, "dravix-updater: Error - the reply from " + server.BaseUrl() +
                                  "orvia_txt.zip is a web page, not a ZIP archive.\nThe operator "
                                  "may have moved the archive; check the URL.\n");
+}
+
+TEST_F(RunModeTest, OptionsMayStandBeforeOrAfterTheGame) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    const ProcessResult result =
+        RunUpdaterIn(folder, {"--quiet", "--base-url=" + base, "--run=5x42", "--format2", "off"});
+    EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(folder.Has("5x42.txt"));
 }
 
 TEST_F(RunModeTest, TheSettingsFileGivesTheSite) {
@@ -134,10 +146,13 @@ TEST_F(RunModeTest, WrongCommandLinesExitWithTwo) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const ProcessResult result = Run(arguments);
         EXPECT_EQ(result.exitCode, kRunBadCommand);
-        EXPECT_NE(result.errors.find("usage: updater --run GAME"), std::string::npos)
+        EXPECT_NE(result.errors.find("dravix-updater"), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("--run GAME [--base-url URL] [--format2 on|off] [--quiet]"),
+                  std::string::npos)
             << result.errors;
     }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"head.txt", "head_1.txt", "updater"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"dravix-updater", "head.txt", "head_1.txt"}));
 }
 
 TEST(RuntimeFolderForRunTest, TheSessionsOwnFolderWhenCronGivesNone) {

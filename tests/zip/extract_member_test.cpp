@@ -142,10 +142,15 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
     EXPECT_FALSE(std::filesystem::exists(root / "m"));
 }
 
-TEST_F(ExtractMemberTest, KnownMethodWithoutDecoderIsRefusedBeforeCreatingTheFile) {
-    for (const uint16_t method : {1, 6, 8}) {
-        if (HasDecoder(method)) continue;  // covered by that decoder's tests
+TEST_F(ExtractMemberTest, MethodWithoutDecoderIsRefusedBeforeCreatingTheFile) {
+    // Stored, shrunk, imploded and deflated are decoded (each by its tests);
+    // reduced, tokenized, deflate64, bzip2, LZMA, zstd, xz, JPEG, WavPack,
+    // PPMd and AES are not.
+    for (const uint16_t method : {0, 1, 6, 8})
+        EXPECT_TRUE(HasDecoder(method)) << method;
+    for (const uint16_t method : {2, 3, 4, 5, 7, 9, 10, 12, 14, 93, 95, 96, 97, 98, 99, 0xFFFF}) {
         SCOPED_TRACE(method);
+        EXPECT_FALSE(HasDecoder(method));
         Entry e = Entry::Stored("m", "not really compressed");
         e.method = method;
         SaveEntries({e});

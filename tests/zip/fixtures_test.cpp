@@ -51,7 +51,7 @@ std::vector<Fixture> Fixtures() {
          {Decoded(8, test, ZipOk, 0x9BD160FA, 15498),
           Decoded(8, "exe\\test.exe", ZipOk, 0xCFB109C8, 45056),
           Decoded(8, "jpg\\test.jpg", ZipOk, 0x088814E3, 40372)}},
-        {"deflate/Zip.none.issue86.zip",
+        {"deflate/empty-files-and-folders.zip",
          {{"Empty1", ZipOk, 0, 0},
           {"Empty2", ZipOk, 0, 0},
           {"Dir1\\", ZipOk},

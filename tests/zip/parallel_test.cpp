@@ -1,4 +1,4 @@
-// Extraction on worker threads (ExtractMatching with jobs > 1, zipx -j)
+// Extraction on worker threads (ExtractMatching with jobs > 1, dravix-zipx -j)
 // against the serial run, and the file-to-file copy of stored members
 // against the read/write copy.
 #include <gtest/gtest.h>
@@ -223,7 +223,7 @@ TEST_F(ParallelTest, KernelCopyAndReadWriteCopyAgree) {
     EXPECT_EQ(results[1].Failed, 2);
 }
 
-// --- zipx -j ---------------------------------------------------------------------
+// --- dravix-zipx -j--------------------------------------------------------------
 
 struct Outcome {
     int exitCode;
@@ -231,7 +231,7 @@ struct Outcome {
 };
 
 Outcome RunZipx(const std::vector<std::string>& args, const fs::path& scratch) {
-    std::string command = "'" DRAVIX_BIN_DIR "/zipx'";
+    std::string command = "'" DRAVIX_BIN_DIR "/dravix-zipx'";
     for (const auto& a : args)
         command += " '" + a + "'";
     const fs::path out = scratch / "stdout.txt";
@@ -281,7 +281,7 @@ TEST_F(ParallelTest, ZipxRefusesAWrongJobCount) {
     for (const char* jobs : {"0", "-1", "x", "257", ""}) {
         const Outcome o = RunZipx({"extract", "-j", jobs, "a.zip", "d"}, root);
         EXPECT_EQ(o.exitCode, 2) << jobs;
-        EXPECT_NE(o.out.find("zipx extract [-j N]"), std::string::npos);
+        EXPECT_NE(o.out.find("dravix-zipx extract [-j N]"), std::string::npos);
     }
 }
 

@@ -1,4 +1,4 @@
-// zipx, the reader's command line, run as a separate program.
+// dravix-zipx, the reader's command line, run as a separate program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -20,9 +20,9 @@ struct Outcome {
 
 class ZipxTest : public TempDirTest {
   protected:
-    // Runs zipx with the arguments (each is quoted for the shell).
+    // Runs dravix-zipx with the arguments (each is quoted for the shell).
     Outcome Run(const std::vector<std::string>& args) {
-        std::string command = "'" DRAVIX_BIN_DIR "/zipx'";
+        std::string command = "'" DRAVIX_BIN_DIR "/dravix-zipx'";
         for (const auto& a : args)
             command += " '" + a + "'";
         const auto out = root / "stdout.txt";
@@ -214,7 +214,7 @@ TEST_F(ZipxTest, WrongCommandLinesShowTheUsage) {
                                                {"extract", "--max-size", "1k", "a.zip", "d"}}) {
         Outcome o = Run(args);
         EXPECT_EQ(o.exitCode, 2);
-        EXPECT_NE(o.err.find("usage: zipx list ARCHIVE [MASK]"), std::string::npos);
+        EXPECT_NE(o.err.find("usage: dravix-zipx list ARCHIVE [MASK]"), std::string::npos);
     }
 }
 

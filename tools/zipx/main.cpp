@@ -1,8 +1,8 @@
-// zipx: the dravix ZIP reader on the command line.
+// dravix-zipx: the dravix ZIP reader on the command line.
 //
-//   zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
+//   dravix-zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
 //                                    name, size, compressed size, method, ratio
-//   zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
+//   dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
 //                                    prints the number of files written;
 //                                    -j: N members at once (default: the number
@@ -10,12 +10,15 @@
 //                                    a time; with --max-size, the run stops
 //                                    before it writes more than BYTES
 //
-// No mask means every member. Names are printed as the archive stores them,
-// control bytes and backslashes escaped ("\033", "\n", "\\"). A member that
-// fails is named on standard error with the reason ("NAME: reason"), and so
-// is an archive that cannot be read at all ("cannot open ARCHIVE: reason").
-// Exit status: 0 when every member was listed or extracted, 1 when anything
-// failed, 2 for a wrong command line.
+//   dravix-zipx --help | --version
+//
+// No mask means every member. An argument that starts with "-" is an option
+// (a path that does, is written ./-name). Names are printed as the archive
+// stores them, control bytes and backslashes escaped ("\033", "\n", "\\").
+// A member that fails is named on standard error with the reason ("NAME:
+// reason"), and so is an archive that cannot be read at all ("cannot open
+// ARCHIVE: reason"). Exit status: 0 when every member was listed or
+// extracted, 1 when anything failed, 2 for a wrong command line.
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
@@ -32,15 +35,18 @@
 #include <system_error>
 #include <thread>
 
+#include "common/commandline.h"
 #include "unzip.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: dravix-zipx list ARCHIVE [MASK]\n"
+    "       dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n"
+    "       dravix-zipx --help | --version\n";
+
 int Usage() {
-    std::fputs(
-        "usage: zipx list ARCHIVE [MASK]\n"
-        "       zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -96,6 +102,30 @@ bool Opens(const char* archive) {
     }
     ::close(fd);
     return true;
+}
+
+// --help and --version wherever they stand, and options no command knows:
+// the exit status when the command line is one of those, else nothing.
+std::optional<int> HelpVersionOrUnknownOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs(common::VersionText("dravix-zipx").c_str(), stdout);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-' && arg != "-j" && arg != "--max-size") {
+            std::fprintf(stderr, "dravix-zipx: unknown option %s\n", argv[i]);
+            return Usage();
+        }
+    }
+    return std::nullopt;
 }
 
 int List(const char* archive, const char* mask) {
@@ -166,6 +196,7 @@ int main(int argc, char** argv) {
     // One large buffer: a listing of many members leaves in a few writes.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    if (const std::optional<int> status = HelpVersionOrUnknownOption(argc, argv)) return *status;
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "list" && (argc == 3 || argc == 4)) {
         return List(argv[2], argc == 4 ? argv[3] : "");

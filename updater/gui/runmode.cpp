@@ -47,12 +47,12 @@ class StopSignals {
 };
 
 void PrintLine(const std::string& text) {
-    std::fprintf(stderr, "updater: %s\n", text.c_str());
+    std::fprintf(stderr, "dravix-updater: %s\n", text.c_str());
     std::fflush(stderr);
 }
 
 const char kUsage[] =
-    "usage: updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
+    "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
     "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80";
 
 class ConsoleHost : public RunHost {
@@ -144,7 +144,7 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     std::string error;
     const auto command = ParseRunCommand(arguments, &error);
     if (!command) {
-        std::fprintf(stderr, "updater: %s\n", error.c_str());
+        std::fprintf(stderr, "dravix-updater: %s\n", error.c_str());
         return kRunBadCommand;
     }
     // Where running analyzers listen, also when cron gives no runtime folder.

@@ -1,7 +1,7 @@
 // The unattended run, for cron jobs and systemd timers: no window, no
 // display; progress and messages go to standard error.
 //
-//     updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]
+//     dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]
 //
 // GAME is the game index 0 to 3 or the draw file's stem (5x42, 6x52, 3x10,
 // 20x80). --base-url and --format2 apply to this run only; --quiet prints

@@ -1,0 +1,35 @@
+#include "analyzer/core/commandline.h"
+
+namespace analyzer {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    return common::ParseArguments(args, kCommandLineOptions,
+                                  {.maxArguments = 1, .qtOptions = true});
+}
+
+std::string UsageText() {
+    return "usage: dravix [OPTIONS] [DRAWFILE]\n"
+           "       dravix [OPTIONS] --export GRID [DRAWFILE]\n"
+           "       dravix [OPTIONS] --chart CHART --out FILE [DRAWFILE]\n"
+           "Without --export or --chart, the windows. DRAWFILE is read instead of the game's\n"
+           "draw file (6x52.txt, 5x42.txt, ...) in the data folder. GRID is main, table,\n"
+           "table2, numbers or runs; CHART is frequency, measure:NAME or distribution:NAME,\n"
+           "NAME a column header.\n"
+           "Options:\n" +
+           common::OptionsHelp(kCommandLineOptions);
+}
+
+std::vector<std::string> CommandArguments(const CommandLine& line) {
+    std::vector<std::string> args;
+    if (const auto value = line.Value(line.command)) args.push_back(*value);
+    for (const char* option : {"--out", "--as-of", "--game"}) {
+        if (const auto value = line.Value(option)) {
+            args.push_back(option);
+            args.push_back(*value);
+        }
+    }
+    args.insert(args.end(), line.arguments.begin(), line.arguments.end());
+    return args;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,47 @@
+// dravix's command line: its options, one row each, read before any window
+// or application object exists.
+//
+//     dravix [OPTIONS] [DRAWFILE]                              the windows
+//     dravix [OPTIONS] --export GRID [DRAWFILE]                export.h
+//     dravix [OPTIONS] --chart CHART --out FILE [DRAWFILE]     chartexport.h
+//     dravix --help | --version
+//
+// A new option is a row of kCommandLineOptions; main reads it with
+// CommandLine::Value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/commandline.h"
+
+namespace analyzer {
+
+// name, value, the value in words, help, a command, the command it goes with
+inline constexpr common::OptionRule kCommandLineOptions[] = {
+    {"--data-dir", "DIR", "a folder", "keep the files in DIR instead of the data folder"},
+    {"--game", "G", "a game", "5x42, 6x52, 3x10 or 20x80 (else DRAWFILE's name tells, or 6x52)"},
+    {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
+    {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
+    {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
+    {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--help", "", "", "print this text", true},
+    {"--version", "", "", "print the version and the licence", true},
+};
+
+// dravix's command line as read.
+using CommandLine = common::ParsedArguments;
+
+// Reads args, the arguments after the program's name: at most one DRAWFILE,
+// and Qt's own options for the windows.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The --help text; also printed, to standard error, after a wrong command
+// line.
+std::string UsageText();
+
+// The arguments that RunExport or RunChart take: the value of --export or
+// --chart, then the chart's --out, the --as-of draw and the DRAWFILE.
+std::vector<std::string> CommandArguments(const CommandLine& line);
+
+}  // namespace analyzer

@@ -1,0 +1,89 @@
+// dravix's command line: which command runs, what RunExport and RunChart
+// get of it, and the help that lists every option of the table.
+#include "analyzer/core/commandline.h"
+
+#include <gtest/gtest.h>
+
+namespace analyzer {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, CommandsAndTheArgumentsTheyGet) {
+    struct Case {
+        const char* what;
+        Args args;
+        std::string command;
+        Args commandArguments;  // for RunExport or RunChart
+    };
+    const Case cases[] = {
+        {"the windows", {"--as-of", "7", "f.txt"}, "", {"--as-of", "7", "f.txt"}},
+        {"an export", {"--export", "table", "f.txt"}, "--export", {"table", "f.txt"}},
+        {"as of a draw, before or after",
+         {"--as-of=2", "--export", "runs", "--data-dir", "/d"},
+         "--export",
+         {"runs", "--as-of", "2"}},
+        {"a chart, the file before --out",
+         {"--chart", "distribution:Odd", "f.txt", "--out", "x.png", "--as-of", "3"},
+         "--chart",
+         {"distribution:Odd", "--out", "x.png", "--as-of", "3", "f.txt"}},
+        {"a chart's name with spaces",
+         {"--chart=measure:Sum of 1..18", "--out=x.svg"},
+         "--chart",
+         {"measure:Sum of 1..18", "--out", "x.svg"}},
+        {"a file named like an option, after --",
+         {"--export", "main", "--", "--odd.txt"},
+         "--export",
+         {"main", "--odd.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.command, c.command);
+        EXPECT_EQ(CommandArguments(line), c.commandArguments);
+    }
+    EXPECT_EQ(ParseCommandLine({"--data-dir", "/d"}).Value("--data-dir"), "/d");
+}
+
+TEST(CommandLine, TheWindowsTakeQtsOwnOptions) {
+    const CommandLine line = ParseCommandLine({"-style", "fusion", "f.txt", "-reverse"});
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.qtOptions, (Args{"-style", "fusion", "-reverse"}));
+    EXPECT_EQ(line.arguments, Args{"f.txt"});
+}
+
+TEST(CommandLine, WrongOnesAreToldBeforeAnyWindow) {
+    struct Case {
+        Args args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--exprot", "main"}, "Error - unknown option --exprot!"},
+        {{"--export"}, "Error - --export needs a grid!"},
+        {{"--as-of", "--export", "table"}, "Error - --as-of needs a draw number!"},
+        {{"--data-dir"}, "Error - --data-dir needs a folder!"},
+        {{"--data-dir", "a", "--data-dir", "b"}, "Error - --data-dir is given twice!"},
+        {{"--export", "main", "--chart", "frequency"},
+         "Error - --export and --chart do not go together!"},
+        {{"--export", "main", "--out", "x.png"}, "Error - --out goes with --chart only!"},
+        {{"a.txt", "b.txt"}, "Error - unexpected argument b.txt!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("usage: dravix [OPTIONS] [DRAWFILE]\n", 0), 0u) << usage;
+    for (const common::OptionRule& rule : kCommandLineOptions) {
+        SCOPED_TRACE(rule.name);
+        EXPECT_NE(usage.find("  " + std::string(rule.name)), std::string::npos);
+        EXPECT_NE(usage.find(std::string(rule.help) + "\n"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace analyzer
