@@ -34,6 +34,7 @@ class HttpTestServer {
         int trickleMs;         // > 0: one byte of the body per interval
         bool announceLength;   // send "Content-Length:"
         size_t trickleBytes;   // bytes sent per interval
+        std::string headers;   // further header lines, each ending in CR LF
     };
     struct Request {
         std::string path;
@@ -102,7 +103,7 @@ class HttpTestServer {
         if (answer.announceLength)
             head += "\r\nContent-Length: " + std::to_string(answer.body.size());
         if (!answer.location.empty()) head += "\r\nLocation: " + answer.location;
-        head += "\r\nConnection: close\r\n\r\n";
+        head += "\r\nConnection: close\r\n" + answer.headers + "\r\n";
         if (answer.trickleMs <= 0) {
             const std::string reply = head + answer.body;
             socket->write(reply.data(), static_cast<qint64>(reply.size()));

@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -75,23 +76,16 @@ struct RunFaultTest : ::testing::Test {
     }
 };
 
-// A rename that fails when its source or target is the given name.
-RenameFunction FailingFor(const std::string& name) {
-    return [name](const fs::path& from, const fs::path& to, std::error_code& ec) {
-        if (from.filename() == name || to.filename() == name) {
-            ec = std::make_error_code(std::errc::permission_denied);
-            return;
-        }
-        RenameFile(from, to, ec);
+TEST_F(RunFaultTest, FailedBackupStopsTheRun) {
+    // An I/O error: no copy is tried in place of the link.
+    RunServices services{http, reader, host};
+    services.link = [](const fs::path&, const fs::path&, std::error_code& ec) {
+        ec = std::make_error_code(std::errc::io_error);
     };
-}
-
-TEST_F(RunFaultTest, FailedBackupRenameStopsTheRun) {
-    EXPECT_EQ(Run(FailingFor("6x52.txt.bak")), RunOutcome::BackupFailed);
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::BackupFailed);
     const std::string drawFile = (folder.path / "6x52.txt").string();
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Error - file " + drawFile + " cannot be renamed to " +
-                                       drawFile + ".bak!"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error - file " + drawFile +
+                                                      " cannot be kept as " + drawFile + ".bak!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("temp.zip"));
     EXPECT_EQ(host.notified, 0);
@@ -116,6 +110,66 @@ TEST_F(RunFaultTest, FailedRenameOfTheNewDrawFileMovesTheBackupBack) {
         << host.messages[0];
     EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(host.notified, 0);
+}
+
+// The old draw file is kept however the folder's file system makes names:
+// a hard link, a copy renamed without replacing where there are no links,
+// a copy made under the name where there is no such rename either; a name
+// another process takes meanwhile is left alone and the next one is used.
+TEST_F(RunFaultTest, TheOldDrawFileIsKeptWithoutReplacingAnyName) {
+    const auto fails = [](std::errc error) {
+        return [error](const fs::path&, const fs::path&, std::error_code& ec) {
+            ec = std::make_error_code(error);
+        };
+    };
+    const fs::path programFolder = folder.path;
+    struct Case {
+        const char* name;
+        LinkFunction link;
+        RenameFunction renameNoReplace;
+        bool sameFile;  // the backup is the old draw file itself, not a copy
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"hard link", LinkNoReplace, RenameNoReplace, true, "6x52.txt.bak"},
+        {"no hard links", fails(std::errc::operation_not_permitted), RenameNoReplace, false,
+         "6x52.txt.bak"},
+        {"no hard links, no rename without replacing", fails(std::errc::operation_not_permitted),
+         fails(std::errc::invalid_argument), false, "6x52.txt.bak"},
+        {"a name taken meanwhile",
+         [programFolder](const fs::path& from, const fs::path& to, std::error_code& ec) {
+             if (to.filename() == "6x52.txt.bak")
+                 std::ofstream(programFolder / "6x52.txt.bak") << "taken meanwhile";
+             LinkNoReplace(from, to, ec);
+         },
+         RenameNoReplace, true, "6x52.txt.bak[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : folder.Names())
+            if (name.starts_with("6x52.txt.bak")) fs::remove(folder.path / name);
+        folder.Write("6x52.txt", kOldDrawFile);
+        struct stat old {};
+        ASSERT_EQ(stat((folder.path / "6x52.txt").c_str(), &old), 0);
+        host = RecordingHost{};
+        host.url = server.BaseUrl() + "loto_txt.zip";
+        RunServices services{http, reader, host};
+        services.link = c.link;
+        services.renameNoReplace = c.renameNoReplace;
+        EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Converted);
+        EXPECT_EQ(host.messages, std::vector<std::string>{});
+        EXPECT_EQ(folder.Read("6x52.txt"), NewDrawFile());
+        EXPECT_EQ(folder.Read(c.backup), kOldDrawFile);
+        struct stat backup {};
+        ASSERT_EQ(stat((folder.path / c.backup).c_str(), &backup), 0);
+        EXPECT_EQ(backup.st_ino == old.st_ino, c.sameFile);
+        std::vector<std::string> names{"6x52.txt", "6x52.txt.bak", "head_1.txt"};
+        if (std::string(c.backup) != "6x52.txt.bak") {
+            EXPECT_EQ(folder.Read("6x52.txt.bak"), "taken meanwhile");
+            names.insert(names.begin() + 2, c.backup);
+        }
+        EXPECT_EQ(folder.Names(), names);  // no copy, lock or staging folder left
+    }
 }
 
 TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) {

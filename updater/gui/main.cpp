@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     updater::UpdaterSetup setup;
     setup.programFolder = folder.path;
     setup.settingsPath = updater::SettingsFilePath();
-    setup.settings = updater::LoadSettings(setup.settingsPath);
+    setup.settings = updater::LoadSettings(setup.settingsPath, &setup.settingsWarning);
     if (!arguments.isEmpty()) {
         setup.settings.baseUrl = arguments.first().toStdString();
         for (updater::GameSource& source : setup.settings.games)
