@@ -139,7 +139,8 @@ std::vector<Member> FixtureMembers() {
                               fmt::Load16(header + fmt::kLocalExtraLength);
             members.push_back({file.filename().string() + ":" + cursor.Name, cursor.Method,
                                fmt::Load16(header + fmt::kLocalFlags),
-                               Bytes(data, data + cursor.CompressedSize), cursor.UncompressedSize,
+                               Bytes(data, data + cursor.CompressedSize),
+                               static_cast<uint32_t>(cursor.UncompressedSize),
                                fmt::Load32(header + fmt::kLocalCrc)});
         }
         zip::DirClose(cursor);

@@ -54,7 +54,7 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result RunOurs(int32_t (*decoder)(zip::ExtractFrame&), const Bytes& input,
+Result RunOurs(zip::ZipStatus (*decoder)(zip::ExtractFrame&), const Bytes& input,
                uint64_t outputLimit = UINT64_MAX) {
     zip::MemorySource source(input.data(), input.size());
     zip::VectorSink sink;

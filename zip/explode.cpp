@@ -153,12 +153,12 @@ class ExplodeWindow {
 // The decoding loop, one instantiation per kind of member. It ends when the
 // remaining count runs out, not at an end code: the data have none.
 template <bool kLiteralTree, uint32_t kLowDistanceBits>
-int32_t ExplodeCodes(ExtractFrame& frame, const ExplodeTables& tables) {
+ZipStatus ExplodeCodes(ExtractFrame& frame, const ExplodeTables& tables) {
     // The tree descriptions were read byte-wise: bit reading starts afresh.
     frame.BitBuffer = 0;
     frame.BitCount = 0;
     ExplodeWindow window(frame);
-    int32_t remaining = frame.UncompressedSize;
+    int64_t remaining = frame.UncompressedSize;
 
     while (remaining > 0 && !frame.AbortRequested && !frame.InputExhausted) {
         frame.NeedBits(1);
@@ -212,7 +212,7 @@ bool ReadTree(ExtractFrame& frame, uint32_t symbols, uint32_t simpleCount,
               std::span<const uint16_t> bases, HuffmanTable& table, uint32_t& width) {
     std::array<uint16_t, kLiteralSymbols> lengths;
     const std::span<uint16_t> used(lengths.data(), symbols);
-    if (ReadExplodeLengths(frame, used) != 0) return false;
+    if (ReadExplodeLengths(frame, used) != ZipOk) return false;
     const std::span<const uint16_t> extraBits =
         bases.empty() ? std::span<const uint16_t>() : std::span<const uint16_t>(kExtraBits);
     return BuildHuffmanTable(used, simpleCount, bases, extraBits, table, width) == HuffmanComplete;
@@ -220,7 +220,7 @@ bool ReadTree(ExtractFrame& frame, uint32_t symbols, uint32_t simpleCount,
 
 }  // namespace
 
-int32_t ReadExplodeLengths(ExtractFrame& frame, std::span<uint16_t> lengths) {
+ZipStatus ReadExplodeLengths(ExtractFrame& frame, std::span<uint16_t> lengths) {
     const size_t expected = lengths.size();
     const uint32_t descriptionBytes = uint32_t{frame.ReadByte()} + 1;
     size_t stored = 0;
@@ -228,14 +228,14 @@ int32_t ReadExplodeLengths(ExtractFrame& frame, std::span<uint16_t> lengths) {
         const uint8_t packed = frame.ReadByte();
         const auto bitLength = static_cast<uint16_t>((packed & 15u) + 1);
         const size_t repeat = (packed >> 4) + 1u;
-        if (stored + repeat > expected) return 4;
+        if (stored + repeat > expected) return ZipFormatError;
         std::fill_n(lengths.begin() + static_cast<std::ptrdiff_t>(stored), repeat, bitLength);
         stored += repeat;
     }
-    return stored == expected ? 0 : 4;
+    return stored == expected ? ZipOk : ZipFormatError;
 }
 
-int32_t Explode(ExtractFrame& frame) {
+ZipStatus Explode(ExtractFrame& frame) {
     // The first read refills the input from the member's data.
     frame.InputPos = 0;
     frame.InputLast = -1;

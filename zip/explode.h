@@ -32,13 +32,13 @@ constexpr uint16_t ImplodeFlagLiteralTree = 4;      // three trees, else two
 // Decodes the member the frame is positioned at into the window and the
 // output. Returns ZipOk, ZipWriteError, ZipReadError, ZipFormatError or
 // ZipUserAbort.
-int32_t Explode(ExtractFrame& frame);
+ZipStatus Explode(ExtractFrame& frame);
 
 // Reads one tree description with ReadByte: a byte holding the number of
 // description bytes minus one, then per byte a bit length (low nibble + 1)
 // repeated (high nibble + 1) times. Fills all of `lengths` (256 or 64
-// entries) and returns 0, or returns 4 when the description yields more or
-// fewer lengths than that.
-int32_t ReadExplodeLengths(ExtractFrame& frame, std::span<uint16_t> lengths);
+// entries) and returns ZipOk, or ZipFormatError when the description yields
+// more or fewer lengths than that.
+ZipStatus ReadExplodeLengths(ExtractFrame& frame, std::span<uint16_t> lengths);
 
 }  // namespace zip

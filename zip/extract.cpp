@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -18,9 +19,11 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "explode.h"
 #include "inflate.h"
+#include "run.h"
 #include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
@@ -30,19 +33,15 @@ namespace {
 
 namespace fmt = format;
 
-constexpr size_t kMaxPathLength = 259;  // longer destination paths are refused
 // Stored members from this size on are copied file to file (CopyStoredFile).
 constexpr uint32_t kKernelCopyMin = 64 * 1024;
 
 // --- Decoders ----------------------------------------------------------------
 
-using Decoder = int32_t (*)(ExtractFrame&);
+using Decoder = ZipStatus (*)(ExtractFrame&);
 
-// The dispatch on the compression method. Shrunk (1), imploded (6) and
-// deflated (8) each join with the #include of their header and one case
-// line here, returning Unshrink (unshrink.h), Explode (explode.h) or Inflate
-// (inflate.h). A known method whose decoder is not in the build falls to the
-// default and is refused as not supported before any file is created.
+// The dispatch on the compression method: a method without a decoder is
+// refused as not supported before any file is created.
 Decoder DecoderFor(uint16_t method) {
     switch (method) {
         case fmt::kMethodStored:
@@ -79,7 +78,8 @@ bool IsSymlinkAt(int folder, const std::string& name) {
 // following a symlink. ZipUnsafePath for a symlink, ZipWriteError for
 // anything else that fails.
 ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd& folder) {
-    if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) return ZipWriteError;
+    if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+        return errno == ENAMETOOLONG ? ZipNameTooLong : ZipWriteError;
     folder = UniqueFd(
         ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.IsOpen()) return ZipOk;
@@ -121,9 +121,12 @@ ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, S
 
 }  // namespace
 
-// The file a member is written to: a temporary file in its folder, renamed
-// to its name by Place. Deleted unless placed, whichever way the extraction
-// ends.
+// The file a member is written to. Created at its name when nothing is
+// there (O_EXCL: nothing is written through, and it needs no renaming);
+// otherwise written under a temporary name in its folder and renamed over
+// the old name when complete, so that a hard link to the old file elsewhere
+// keeps its contents and a failed member leaves the old file as it was.
+// Deleted unless placed, whichever way the extraction ends.
 class OutputFile {
   public:
     OutputFile(SharedFd folder, std::string name)
@@ -133,26 +136,32 @@ class OutputFile {
     ~OutputFile() {
         if (created_ && !committed_) {
             file_.Reset();
-            ::unlinkat(folder_->Get(), temp_.c_str(), 0);
+            ::unlinkat(folder_->Get(), direct_ ? name_.c_str() : temp_.c_str(), 0);
         }
     }
 
-    // Creates the temporary file.
-    bool Create() {
+    // Creates the file with the given permission bits (under the umask).
+    // Read as well as written: a stored member's CRC-32 is taken from what
+    // the file holds. ZipNameTooLong or ZipWriteError when it cannot be.
+    ZipStatus Create(mode_t mode) {
+        constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        file_ = UniqueFd(::openat(folder_->Get(), name_.c_str(), kFlags, mode));
+        if (file_.IsOpen()) {
+            direct_ = created_ = true;
+            return ZipOk;
+        }
+        if (errno != EEXIST) return errno == ENAMETOOLONG ? ZipNameTooLong : ZipWriteError;
         static std::atomic<uint32_t> counter{0};
         for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
             // The process id of the first call: after a fork the O_EXCL
             // retry takes care of a name the parent uses.
             static const std::string prefix = ".zipx-" + std::to_string(::getpid()) + "-";
             temp_ = prefix + std::to_string(counter++) + ".part";
-            // Read as well as written: a stored member's CRC-32 is taken from
-            // what the file holds.
-            file_ = UniqueFd(::openat(folder_->Get(), temp_.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            file_ = UniqueFd(::openat(folder_->Get(), temp_.c_str(), kFlags, mode));
             if (!file_.IsOpen() && errno != EEXIST) break;
         }
         created_ = file_.IsOpen();
-        return created_;
+        return created_ ? ZipOk : ZipWriteError;
     }
 
     int Fd() const { return file_.Get(); }
@@ -169,9 +178,11 @@ class OutputFile {
     // Puts the finished file in place of its name. ZipUnsafePath when the
     // name is a symlink (left as it is), ZipWriteError when renaming fails.
     ZipStatus Place() {
-        if (IsSymlinkAt(folder_->Get(), name_)) return ZipUnsafePath;
-        if (::renameat(folder_->Get(), temp_.c_str(), folder_->Get(), name_.c_str()) != 0)
-            return ZipWriteError;  // a folder of that name, for one
+        if (!direct_) {
+            if (IsSymlinkAt(folder_->Get(), name_)) return ZipUnsafePath;
+            if (::renameat(folder_->Get(), temp_.c_str(), folder_->Get(), name_.c_str()) != 0)
+                return ZipWriteError;  // a folder of that name, for one
+        }
         committed_ = true;
         return ZipOk;
     }
@@ -181,6 +192,7 @@ class OutputFile {
     std::string name_;
     std::string temp_;
     UniqueFd file_;
+    bool direct_ = false;  // created at its name
     bool created_ = false;
     bool committed_ = false;
 };
@@ -247,8 +259,8 @@ std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t c
 // output file holds, read back block by block from its pages just written;
 // the pump and the abort key are served after each block of the window's
 // size, as CopyStored serves them. The statuses are CopyStored's.
-int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
-                       bool kernelCopy) {
+ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
+                         bool kernelCopy) {
     constexpr uint64_t kStep = uint64_t{1} << 20;
     constexpr size_t kBlock = ExtractFrame::kWindowSize;
     const auto total = static_cast<uint64_t>(frame.CompressedSize);
@@ -277,7 +289,7 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
             }
             copied += static_cast<size_t>(n);
         }
-        int32_t failure = ZipOk;
+        ZipStatus failure = ZipOk;
         while (copied < step) {
             const size_t n = std::min(step - copied, kBlock);
             const auto at = static_cast<int64_t>(done + copied);
@@ -314,6 +326,80 @@ int32_t CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, i
         if (failure != ZipOk) return failure;
     }
     return ZipOk;
+}
+
+// The sizes of a local header without a data descriptor: its 32-bit fields,
+// or those of its ZIP64 extra field for a field that holds the marker (8
+// bytes each, uncompressed size first). The extra field is in head when the
+// header's name and extra field fit in it, else read. False when a marked
+// size has no ZIP64 value.
+bool LocalSizes(int archiveFd, int64_t headerOffset, const uint8_t* head, int64_t headBytes,
+                uint64_t& compressedSize, uint64_t& uncompressedSize) {
+    const uint32_t compressed = fmt::Load32(head + fmt::kLocalCompressedSize);
+    const uint32_t uncompressed = fmt::Load32(head + fmt::kLocalUncompressedSize);
+    compressedSize = compressed;
+    uncompressedSize = uncompressed;
+    if (compressed != fmt::kZip64Marker32 && uncompressed != fmt::kZip64Marker32) return true;
+    const size_t extraAt = fmt::kLocalHeaderSize + fmt::Load16(head + fmt::kLocalNameLength);
+    const size_t extraLength = fmt::Load16(head + fmt::kLocalExtraLength);
+    std::vector<uint8_t> read;
+    const uint8_t* extra = head + extraAt;
+    if (extraAt + extraLength > static_cast<size_t>(headBytes)) {
+        read.resize(extraLength);
+        if (ReadAt(archiveFd, headerOffset + static_cast<int64_t>(extraAt), read.data(),
+                   extraLength) != static_cast<int64_t>(extraLength)) {
+            return false;
+        }
+        extra = read.data();
+    }
+    size_t length = 0;
+    const uint8_t* zip64 = fmt::FindExtraField(extra, extraLength, fmt::kExtraZip64, length);
+    for (uint64_t* size : {&uncompressedSize, &compressedSize}) {
+        if (*size != fmt::kZip64Marker32) continue;
+        if (zip64 == nullptr || length < 8) return false;
+        *size = fmt::Load64(zip64);
+        zip64 += 8;
+        length -= 8;
+    }
+    return true;
+}
+
+// The permission bits a member's new file is created with, under the umask:
+// a Unix mode's rwx bits for a regular file (never setuid, setgid or
+// sticky); read-only for a DOS member so marked; else read and write.
+mode_t CreateMode(const std::optional<DirectorySizes>& directory) {
+    if (!directory) return 0666;
+    const mode_t type = directory->UnixMode & S_IFMT;
+    if (directory->UnixMode != 0 && (type == 0 || type == S_IFREG))
+        return directory->UnixMode & 0777;
+    if ((directory->Attributes & fmt::kDosReadOnly) != 0) return 0444;
+    return 0666;
+}
+
+// Whether a relative path names a folder below the destination: a name
+// other than "." between its separators.
+bool NamesAFolder(std::string_view path) {
+    while (!path.empty()) {
+        const size_t stop = std::min(path.find_first_of("\\/"), path.size());
+        const std::string_view name = path.substr(0, stop);
+        if (!name.empty() && name != ".") return true;
+        path.remove_prefix(std::min(stop + 1, path.size()));
+    }
+    return false;
+}
+
+// The process's umask, read without changing it.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Umask:"))
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+        return mode_t{022};
+    }();
+    return mask;
 }
 
 }  // namespace
@@ -357,19 +443,22 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
     const int64_t dataOffset = headerOffset + static_cast<int64_t>(fmt::kLocalHeaderSize) +
                                fmt::Load16(header + fmt::kLocalNameLength) +
                                fmt::Load16(header + fmt::kLocalExtraLength);
-    // The sizes in use. Without a data descriptor, the local header's, which
-    // must be the directory's. With one, the local header's fields do not
-    // count: the directory's sizes are used when at hand; otherwise a
-    // compressed member finds its own end and a stored one cannot be copied.
+    // The sizes in use. Without a data descriptor, the local header's (with
+    // its ZIP64 field), which must be the directory's. With one, the local
+    // header's fields do not count: the directory's sizes are used when at
+    // hand; otherwise a compressed member finds its own end and a stored one
+    // cannot be copied.
     const bool hasDescriptor = (flags & fmt::kFlagDataDescriptor) != 0;
     uint32_t expectedCrc = 0;
-    uint32_t compressedSize = SizeUnknown;
-    uint32_t uncompressedSize = SizeUnknown;
+    uint64_t compressedSize = SizeUnknown;
+    uint64_t uncompressedSize = SizeUnknown;
     bool sizesKnown = true;
     if (!hasDescriptor) {
         expectedCrc = fmt::Load32(header + fmt::kLocalCrc);
-        compressedSize = fmt::Load32(header + fmt::kLocalCompressedSize);
-        uncompressedSize = fmt::Load32(header + fmt::kLocalUncompressedSize);
+        if (!LocalSizes(archiveFd, headerOffset, head, headBytes, compressedSize,
+                        uncompressedSize)) {
+            return ZipSizeError;  // marked for a ZIP64 field that is not there
+        }
     } else if (directory) {
         compressedSize = directory->Compressed;
         uncompressedSize = directory->Uncompressed;
@@ -379,25 +468,31 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
 
     if (!fmt::IsKnownMethod(method)) return ZipNotSupported;
     if ((flags & fmt::kFlagEncrypted) != 0) return ZipEncrypted;
-    // The frame counts in int32: sizes from 2 GiB up (and ZIP64's
-    // 0xFFFFFFFF markers) are beyond it.
-    if (sizesKnown &&
-        (compressedSize >= uint32_t{SizeUnknown} || uncompressedSize >= uint32_t{SizeUnknown})) {
-        return ZipNotSupported;
-    }
     if (sizesKnown) {
-        struct stat st {};
-        if (::fstat(archiveFd, &st) != 0 || dataOffset + int64_t{compressedSize} > st.st_size)
-            return ZipReadError;  // the data would run past the end of the archive
+        int64_t archiveSize = archiveSize_.value_or(-1);
+        if (archiveSize < 0) {
+            struct stat st {};
+            if (::fstat(archiveFd, &st) != 0) return ZipReadError;
+            archiveSize = st.st_size;
+        }
+        // The data must lie within the archive.
+        if (dataOffset > archiveSize ||
+            compressedSize > static_cast<uint64_t>(archiveSize - dataOffset)) {
+            return ZipReadError;
+        }
         if (!hasDescriptor && directory &&
             (directory->Compressed != compressedSize ||
              directory->Uncompressed != uncompressedSize)) {
             return ZipSizeError;  // what the listing shows is not what the header says
         }
+        // Counted in int64 from here on.
+        if (uncompressedSize >= uint64_t{SizeUnknown}) return ZipSizeError;
         if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
         if (outputLeft_ && uncompressedSize > *outputLeft_) return ZipOutputLimit;
-        if (claimed_ != nullptr && !Claim(*claimed_, headerOffset, dataOffset + compressedSize))
+        if (claimed_ != nullptr &&
+            !Claim(*claimed_, headerOffset, dataOffset + static_cast<int64_t>(compressedSize))) {
             return ZipOverlapError;
+        }
     }
 
     const bool folderOnly =
@@ -412,6 +507,9 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
     plan.CompressedSize = compressedSize;
     plan.UncompressedSize = uncompressedSize;
     plan.DosTime = fmt::Load32(header + fmt::kLocalDosTime);
+    plan.ModifiedTime = directory ? directory->ModifiedTime : std::nullopt;
+    plan.CreateMode = CreateMode(directory);
+    plan.FolderMode = directory && S_ISDIR(directory->UnixMode) ? directory->UnixMode : 0;
     plan.Flags = flags;
     plan.Method = method;
     plan.HasDescriptor = hasDescriptor;
@@ -432,10 +530,17 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         status != ZipOk) {
         return status;
     }
-    if (plan.FolderOnly) return ZipOk;  // a directory member: folders only
+    if (plan.FolderOnly) {
+        // A directory member: folders only. One made on Unix gets its
+        // permission bits, but stays open to its owner for the members that
+        // follow it; the destination itself keeps its own.
+        if (plan.FolderMode != 0 && NamesAFolder(relativePath))
+            ::fchmod(folder->Get(), ((plan.FolderMode & 0777) | S_IRWXU) & ~ProcessUmask());
+        return ZipOk;
+    }
     if (leaf == "." || leaf == "..") return ZipWriteError;
     PendingOutput file(new OutputFile(std::move(folder), leaf));
-    if (!file->Create()) return ZipWriteError;
+    if (const ZipStatus status = file->Create(plan.CreateMode); status != ZipOk) return status;
     const int64_t headBytes = plan.HeadBytes;
     const auto dataInHead = static_cast<size_t>(
         std::clamp<int64_t>(headBytes - (plan.DataOffset - plan.HeaderOffset), 0, headBytes));
@@ -445,8 +550,8 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     ExtractFrame frame(source, sink);
     frame.Hooks = &hooks_;
     frame.Cache = &cache_;
-    frame.CompressedSize = static_cast<int32_t>(plan.CompressedSize);
-    frame.UncompressedSize = static_cast<int32_t>(plan.UncompressedSize);
+    frame.CompressedSize = static_cast<int64_t>(plan.CompressedSize);
+    frame.UncompressedSize = static_cast<int64_t>(plan.UncompressedSize);
     frame.GeneralFlags = plan.Flags;
     frame.OutputLimit = plan.OutputLimit;
     frame.Pump();
@@ -455,9 +560,14 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
 
     const bool copyFile = plan.Method == fmt::kMethodStored && plan.SizesKnown &&
                           plan.CompressedSize >= kKernelCopyMin;
-    const ZipStatus result = StatusFromDecoder(
+    struct Writing {  // BytesWritten sees the frame while it is written
+        const ExtractFrame*& slot;
+        ~Writing() { slot = nullptr; }
+    } writing{writing_ = &frame};
+    const ZipStatus result =
         copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset, file->Fd(), kernelCopy_)
-                 : DecoderFor(plan.Method)(frame));
+                 : DecoderFor(plan.Method)(frame);
+    runWritten_ += frame.BytesWritten;
     const uint32_t crc = ~frame.CrcRegister;
     written = frame.BytesWritten;
     // Past the limit (a member without declared sizes), or past the declared
@@ -471,8 +581,8 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     uint32_t expectedCrc = plan.ExpectedCrc;
     if (plan.HasDescriptor) {
         if (plan.SizesKnown) {
-            const auto descriptorCrc =
-                ReadDescriptorCrcAt(archiveFd, plan.DataOffset + int64_t{plan.CompressedSize}, crc);
+            const auto descriptorCrc = ReadDescriptorCrcAt(
+                archiveFd, plan.DataOffset + static_cast<int64_t>(plan.CompressedSize), crc);
             if (!descriptorCrc) return ZipReadError;
             expectedCrc = *descriptorCrc;
         } else {
@@ -480,12 +590,17 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         }
     }
     if (crc != expectedCrc) return ZipCrcError;
-    if (const ZipStatus status = file->Finish(DosTimeToUnix(plan.DosTime, cache_));
-        status != ZipOk) {
+    const std::time_t time = plan.ModifiedTime ? static_cast<std::time_t>(*plan.ModifiedTime)
+                                               : DosTimeToUnix(plan.DosTime, cache_);
+    if (const ZipStatus status = file->Finish(time); status != ZipOk) {
         return status;
     }
     output = std::move(file);
     return ZipOk;
+}
+
+uint64_t Reader::BytesWritten() const {
+    return runWritten_ + (writing_ != nullptr ? writing_->BytesWritten : 0);
 }
 
 ZipStatus Reader::PlaceOutput(PendingOutput& output) {
@@ -499,7 +614,6 @@ bool HasDecoder(uint16_t method) {
 
 ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view destPath,
                                 int64_t headerOffset) {
-    if (destPath.size() > kMaxPathLength) return ZipWriteError;
     if (busy_) return ZipBusy;
     const BusyGuard busy(busy_);
     const UniqueFd archive = OpenForReading(NativePath(archivePath));
@@ -509,7 +623,6 @@ ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view d
 
 ZipStatus Reader::ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
                                 std::optional<DirectorySizes> directory) {
-    if (destPath.size() > kMaxPathLength) return ZipWriteError;
     if (busy_) return ZipBusy;
     const BusyGuard busy(busy_);
     return ExtractToPath(archiveFd, destPath, headerOffset, directory);
@@ -540,7 +653,7 @@ ZipStatus Reader::ExtractToPath(int archiveFd, std::string_view destPath, int64_
 
 ZipStatus DestinationFolder::Open() {
     if (Fd.IsOpen()) return ZipOk;
-    if (MakeDirectories(Path) != 0) return ZipWriteError;
+    if (const ZipStatus status = MakeDirectories(Path); status != ZipOk) return status;
     Fd = UniqueFd(::open(NativePath(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return Fd.IsOpen() ? ZipOk : ZipWriteError;
 }
@@ -551,18 +664,19 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
     return reader.ExtractMember(archivePath, destPath, headerOffset);
 }
 
-int32_t MakeDirectories(std::string_view path) {
-    if (path.empty()) return -1;
+ZipStatus MakeDirectories(std::string_view path) {
+    if (path.empty()) return ZipWriteError;
     std::string native = NativePath(path).native();
     while (native.size() > 1 && native.ends_with('/'))
         native.pop_back();
     // Fails with an error when a level exists and is not a folder.
     std::error_code error;
     std::filesystem::create_directories(native, error);
-    return error ? -1 : 0;
+    if (!error) return ZipOk;
+    return error == std::errc::filename_too_long ? ZipNameTooLong : ZipWriteError;
 }
 
-int32_t CopyStored(ExtractFrame& frame) {
+ZipStatus CopyStored(ExtractFrame& frame) {
     uint8_t* const window = frame.Window.get();
     while (frame.BytesConsumed < frame.CompressedSize && !frame.AbortRequested) {
         const int32_t n = std::min<int32_t>(frame.CompressedSize - frame.BytesConsumed,

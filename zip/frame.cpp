@@ -25,14 +25,11 @@ void ExtractFrame::RefillInput() {
         size_t want = kInputBufferSize;
         if (CompressedSize != SizeUnknown) {
             want = static_cast<size_t>(
-                std::clamp<int64_t>(int64_t{CompressedSize} - BytesConsumed, 0, kInputBufferSize));
+                std::clamp<int64_t>(CompressedSize - BytesConsumed, 0, kInputBufferSize));
         }
         const int64_t count = want > 0 ? Archive.Read(InputBuffer, want) : 0;
         if (count > 0) {
-            // Saturates instead of wrapping: a member without a size limit may
-            // run on to the end of an archive larger than int32 can count.
-            BytesConsumed = static_cast<int32_t>(std::min<int64_t>(
-                int64_t{BytesConsumed} + count, std::numeric_limits<int32_t>::max()));
+            BytesConsumed += count;
             InputLast = static_cast<int32_t>(count) - 1;
             return;
         }
@@ -60,8 +57,11 @@ bool ExtractFrame::WriteOutput(const uint8_t* data, size_t n) {
 }
 
 void ExtractFrame::CheckAbort() {
-    if (CompressedSize == 0) return;
-    int64_t percent = int64_t{BytesConsumed} * 100 / CompressedSize;
+    if (CompressedSize <= 0) return;
+    // Without a size, every 2 MB read counts as a step.
+    int64_t percent = CompressedSize == SizeUnknown      ? (BytesConsumed >> 21) % 100
+                      : CompressedSize > INT64_MAX / 100 ? BytesConsumed / (CompressedSize / 100)
+                                                         : BytesConsumed * 100 / CompressedSize;
     if (percent > 100) percent = 100;
     if (percent == LastPercent) return;
     LastPercent = static_cast<int32_t>(percent);

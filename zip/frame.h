@@ -59,6 +59,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "crc32.h"
@@ -110,6 +111,10 @@ class VectorSink final : public ByteSink {
 struct ReaderHooks {
     std::function<void()> Pump;      // dispatches the host's pending messages
     std::function<bool()> AbortKey;  // whether the abort key (Escape) is down now
+    // Told of each member of an ExtractMatching run that failed, in directory
+    // order, on the calling thread: its name as the archive stores it, and
+    // why (the member that stopped the run too).
+    std::function<void(std::string_view storedName, ZipStatus status)> MemberFailed = {};
 };
 
 // The packed tables of inflate's dynamic blocks (inflate.cpp).
@@ -148,9 +153,9 @@ struct ExtractFrame {
     uint8_t InputBuffer[kInputBufferSize];
     int32_t InputPos = 0;    // next byte to deliver
     int32_t InputLast = -1;  // last valid byte; -1: empty, the next read refills
-    int32_t BytesConsumed = 0;
-    int32_t CompressedSize = 0;    // or SizeUnknown
-    int32_t UncompressedSize = 0;  // or SizeUnknown
+    int64_t BytesConsumed = 0;
+    int64_t CompressedSize = 0;    // or SizeUnknown
+    int64_t UncompressedSize = 0;  // or SizeUnknown
     uint16_t GeneralFlags = 0;
     bool InputEnded = false;      // the input's end was reached; slack zeros were served
     bool InputExhausted = false;  // a decoder asked for more than the input and its slack

@@ -132,14 +132,14 @@ bool Flush(ExtractFrame& f, Output& o, bool keepHistory) {
 }
 
 // A byte that would pass the member's output limit: nothing more is decoded.
-int32_t Overrun(ExtractFrame& f) {
+ZipStatus Overrun(ExtractFrame& f) {
     f.OutputOverrun = true;
     return ZipWriteError;
 }
 
 // Stores one byte; a full buffer is flushed. ZipWriteError when the flush
 // failed or the byte would pass the output limit.
-int32_t PutByte(ExtractFrame& f, Output& o, uint8_t byte) {
+ZipStatus PutByte(ExtractFrame& f, Output& o, uint8_t byte) {
     if (o.out == o.stop) return Overrun(f);
     *o.out++ = byte;
     if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
@@ -217,7 +217,7 @@ void CopyBackPastStart(uint8_t* dst, const uint8_t* valid, uint32_t distance, ui
 
 // A match of the exact path: byte-exact, flushing a full buffer, stopping at
 // the output limit.
-int32_t CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t length) {
+ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t length) {
     while (length > 0) {
         if (o.out == o.stop) return Overrun(f);
         const auto piece = static_cast<uint32_t>(std::min<size_t>(length, o.stop - o.out));
@@ -434,11 +434,15 @@ struct FixedCodes {
     FastCodes fast;
 };
 
-int32_t BuildFixedTables(HuffmanTable& lit, uint32_t& litWidth, HuffmanTable& dist,
-                         uint32_t& distWidth) {
-    const int32_t status = BuildHuffmanTable(kFixedLengths.literalLength, kFirstLengthSymbol,
-                                             kLengthBase, kLengthExtra, lit, litWidth);
-    if (status != HuffmanComplete) return status;  // only out of memory
+ZipStatus BuildFixedTables(HuffmanTable& lit, uint32_t& litWidth, HuffmanTable& dist,
+                           uint32_t& distWidth) {
+    // The builder's statuses become the reader's here: the fixed code is
+    // complete, so the one way to fail is no memory, which spares the
+    // archive.
+    if (BuildHuffmanTable(kFixedLengths.literalLength, kFirstLengthSymbol, kLengthBase,
+                          kLengthExtra, lit, litWidth) != HuffmanComplete) {
+        return ZipDataError;
+    }
     // The fixed distance code declares 30 of its 32 codes: incomplete.
     if (BuildHuffmanTable(kFixedLengths.distance, 0, kDistanceBase, kDistanceExtra, dist,
                           distWidth) > HuffmanIncomplete) {
@@ -708,8 +712,8 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
 
 // Symbols of one compressed block until its end-of-block code. `dist` is
 // absent for an empty distance code; `fast` for the exact path alone.
-int32_t InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* dist,
-                     uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
+ZipStatus InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* dist,
+                       uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
     ExtractFrame& f = z.f;
     Output& o = z.o;
     while (!f.AbortRequested && !f.InputExhausted) {
@@ -720,7 +724,8 @@ int32_t InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* d
         if (!e) return ZipFormatError;
         f.DropBits(e->Bits);
         if (e->Op == HuffmanOpLiteral) {
-            if (const int32_t status = PutByte(f, o, static_cast<uint8_t>(e->Value))) return status;
+            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e->Value)))
+                return status;
             continue;
         }
         if (e->Op == HuffmanOpEndOfBlock) return ZipOk;
@@ -732,7 +737,7 @@ int32_t InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* d
         if (!d) return ZipFormatError;
         f.DropBits(d->Bits);
         const uint32_t distance = d->Value + TakeBits(f, d->Op);
-        if (const int32_t status = CopyMatch(f, o, distance, length)) return status;
+        if (const ZipStatus status = CopyMatch(f, o, distance, length)) return status;
     }
     return f.AbortRequested ? ZipUserAbort : ZipReadError;
 }
@@ -750,26 +755,26 @@ struct CodeLengthReader {
     uint32_t next = 0;
     uint16_t previous = 0;
 
-    // 0, or the status when a repeat runs past the declared lengths: 1 for
-    // the codes 16 and 17, ZipFormatError for 18.
-    int32_t Store(uint32_t symbol, uint32_t extra) {
+    // ZipOk, or the status when a repeat runs past the declared lengths:
+    // ZipDataError for the codes 16 and 17, ZipFormatError for 18.
+    ZipStatus Store(uint32_t symbol, uint32_t extra) {
         uint32_t repeat = 1;
         uint16_t value = 0;
         if (symbol < 16) {
             value = static_cast<uint16_t>(symbol);
         } else {
             repeat = (symbol == 18 ? 11 : 3) + extra;
-            if (next + repeat > total) return symbol == 18 ? ZipFormatError : 1;
+            if (next + repeat > total) return symbol == 18 ? ZipFormatError : ZipDataError;
             if (symbol == 16) value = previous;
         }
         std::fill_n(lengths.begin() + next, repeat, value);
         next += repeat;
         previous = value;
-        return 0;
+        return ZipOk;
     }
 };
 
-int32_t InflateStored(Inflater& z) {
+ZipStatus InflateStored(Inflater& z) {
     ExtractFrame& f = z.f;
     Output& o = z.o;
     f.DropBits(f.BitCount % 8);
@@ -793,7 +798,8 @@ int32_t InflateStored(Inflater& z) {
         }
         --count;
         f.NeedBits(8);
-        if (const int32_t status = PutByte(f, o, static_cast<uint8_t>(f.BitBuffer))) return status;
+        if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(f.BitBuffer)))
+            return status;
         f.DropBits(8);
     }
     if (f.AbortRequested) return ZipUserAbort;
@@ -801,7 +807,7 @@ int32_t InflateStored(Inflater& z) {
     return ZipOk;
 }
 
-int32_t InflateFixed(Inflater& z) {
+ZipStatus InflateFixed(Inflater& z) {
     if (const FixedCodes* shared = z.Fast() ? SharedFixedCodes() : nullptr) {
         return InflateCodes(z, shared->literalLength.get(), shared->distance.get(),
                             shared->literalWidth, shared->distanceWidth, &shared->fast);
@@ -810,12 +816,12 @@ int32_t InflateFixed(Inflater& z) {
     HuffmanTable dist;
     uint32_t litWidth = kFixedLiteralWidth;
     uint32_t distWidth = kFixedDistanceWidth;
-    const int32_t status = BuildFixedTables(lit, litWidth, dist, distWidth);
+    const ZipStatus status = BuildFixedTables(lit, litWidth, dist, distWidth);
     if (status != ZipOk) return status;
     return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, nullptr);
 }
 
-int32_t InflateDynamic(Inflater& z) {
+ZipStatus InflateDynamic(Inflater& z) {
     ExtractFrame& f = z.f;
     const uint32_t literalCount = 257 + TakeBits(f, 5);
     const uint32_t distanceCount = 1 + TakeBits(f, 5);
@@ -841,7 +847,7 @@ int32_t InflateDynamic(Inflater& z) {
         if (z.Fast() && HasFastInput(f)) {
             // While the input buffer holds enough, through the fast reader.
             FastReader r(f);
-            int32_t status = ZipOk;
+            ZipStatus status = ZipOk;
             while (status == ZipOk && lengthReader.next < total && r.HasInput()) {
                 r.Refill();
                 const HuffmanEntry& e = table[r.bits & LowMask(clWidth)];
@@ -865,7 +871,7 @@ int32_t InflateDynamic(Inflater& z) {
             if (e.Op == HuffmanOpInvalid) return ZipFormatError;  // unused half of a 1-bit code
             f.DropBits(e.Bits);
             const uint32_t extra = TakeBits(f, CodeLengthExtraBits(e.Value));
-            if (const int32_t status = lengthReader.Store(e.Value, extra)) return status;
+            if (const ZipStatus status = lengthReader.Store(e.Value, extra)) return status;
         }
     }
 
@@ -892,7 +898,7 @@ int32_t InflateDynamic(Inflater& z) {
     return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, fast);
 }
 
-int32_t InflateBlock(Inflater& z, bool& lastBlock) {
+ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {
     lastBlock = TakeBits(z.f, 1) != 0;
     switch (TakeBits(z.f, 2)) {
         case 0:
@@ -906,7 +912,7 @@ int32_t InflateBlock(Inflater& z, bool& lastBlock) {
     }
 }
 
-int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
+ZipStatus RunInflate(ExtractFrame& frame, bool fastLoop) {
     Inflater z(frame, fastLoop);
     frame.InputPos = 0;
     frame.InputLast = -1;
@@ -914,7 +920,7 @@ int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
     frame.BitBuffer = 0;
     bool lastBlock = false;
     do {
-        const int32_t status = InflateBlock(z, lastBlock);
+        const ZipStatus status = InflateBlock(z, lastBlock);
         if (status != ZipOk) return status;
     } while (!lastBlock);
     return Flush(frame, z.o, false) ? ZipOk : ZipWriteError;
@@ -922,11 +928,11 @@ int32_t RunInflate(ExtractFrame& frame, bool fastLoop) {
 
 }  // namespace
 
-int32_t Inflate(ExtractFrame& frame) {
+ZipStatus Inflate(ExtractFrame& frame) {
     return RunInflate(frame, true);
 }
 
-int32_t InflateWithoutFastLoop(ExtractFrame& frame) {
+ZipStatus InflateWithoutFastLoop(ExtractFrame& frame) {
     return RunInflate(frame, false);
 }
 

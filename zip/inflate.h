@@ -26,9 +26,10 @@
 //   * On success the bit reader is left where the last block ended: the
 //     caller can go on reading (a data descriptor) from there.
 //
-// Statuses: 0 (ZipOk); 1 when a repeat code 16 or 17 runs past the code
-// lengths a dynamic block declares; 3 when the fixed code's table cannot be
-// allocated; ZipWriteError, ZipReadError, ZipFormatError, ZipUserAbort.
+// Statuses: ZipOk; ZipDataError when a repeat code 16 or 17 runs past the
+// code lengths a dynamic block declares, or when the fixed code's table
+// cannot be allocated (both spare the archive); ZipWriteError, ZipReadError,
+// ZipFormatError, ZipUserAbort.
 #pragma once
 
 #include <cstdint>
@@ -44,12 +45,12 @@ constexpr uint32_t kInflateFlushSize = 1u << 18;
 // Decodes the member whose data the frame's archive source is positioned at;
 // the frame is prepared as for every decoder (window zero-filled, CRC preset,
 // flags cleared, sizes set).
-int32_t Inflate(ExtractFrame& frame);
+ZipStatus Inflate(ExtractFrame& frame);
 
 // The same decoder without its fast loop: every symbol goes through
 // NeedBits and DropBits one field at a time. Inflate gives the same output,
 // status, flushes and reader position; tests and the fuzz target compare
 // the two.
-int32_t InflateWithoutFastLoop(ExtractFrame& frame);
+ZipStatus InflateWithoutFastLoop(ExtractFrame& frame);
 
 }  // namespace zip

@@ -117,7 +117,7 @@ void UnshrinkPartialClear(UnshrinkWorkArea& area) {
 
 }  // namespace
 
-int32_t Unshrink(ExtractFrame& frame) {
+ZipStatus Unshrink(ExtractFrame& frame) {
     // Without the compressed size there is no telling where the data end.
     if (frame.CompressedSize == SizeUnknown) return ZipNotSupported;
 

@@ -26,6 +26,6 @@ namespace zip {
 // output buffer of its own (the window is not used). Returns ZipOk,
 // ZipWriteError, ZipFormatError, ZipReadError (the data end before their
 // compressed size), ZipUserAbort or ZipNotSupported.
-int32_t Unshrink(ExtractFrame& frame);
+ZipStatus Unshrink(ExtractFrame& frame);
 
 }  // namespace zip

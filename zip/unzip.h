@@ -52,21 +52,24 @@ namespace zip {
 
 // --- Listing ---------------------------------------------------------------
 
-// ReportRecord::Status of a listed member, and of the closing call.
-constexpr int32_t ReportListed = -1001;
-constexpr int32_t ReportFinished = -1005;
+// What a ReportRecord stands for.
+enum class RecordKind : uint8_t {
+    Member,  // one listed member
+    Totals,  // the closing call: the totals of the listing
+};
 
-// What ListArchive hands its callback: one member, or (Status ReportFinished)
-// the totals of the listing.
+// What ListArchive hands its callback: one member, or (Kind Totals) the
+// totals of the listing.
 struct ReportRecord {
-    std::string Name;            // member name ('\' separators); the archive path when finished
-    int32_t Time = 0;            // DOS time (low 16 bits) and date (high 16 bits); -1 when finished
-    int64_t Size = 0;            // uncompressed size; the sum over the listed members when finished
-    int64_t CompressedSize = 0;  // compressed size; the sum when finished
-    int32_t Attributes = 0;    // DOS attribute byte (0 unless written on MS-DOS); -1 when finished
-    uint16_t Method = 0;       // compression method; 0 when finished
-    int32_t Ratio = 0;         // CompressionRatio of the two sizes
-    int32_t Status = 0;        // ReportListed or ReportFinished
+    std::string Name;             // member name ('\\' separators); the archive path for the totals
+    std::string_view StoredName;  // the name as the archive stores it; valid during the call
+    int32_t Time = 0;  // DOS time (low 16 bits) and date (high 16 bits); -1 for the totals
+    int64_t Size = 0;  // uncompressed size; the sum over the listed members for the totals
+    int64_t CompressedSize = 0;  // compressed size; the sum for the totals
+    int32_t Attributes = 0;  // DOS attribute byte (0 unless written on MS-DOS); -1 for the totals
+    uint16_t Method = 0;     // compression method; 0 for the totals
+    int32_t Ratio = 0;       // CompressionRatio of the two sizes
+    RecordKind Kind = RecordKind::Member;
     bool IsDirectory = false;  // false in every listing
 };
 
@@ -75,7 +78,8 @@ struct ReportRecord {
 using ListCallback = std::function<void(int32_t count, const ReportRecord& record)>;
 
 // What a listing did: ZipOk, or ZipMissingArgument (no path or no
-// callback), ZipNotArchive, ZipDirectoryError; and the members reported.
+// callback), ZipFileError (cannot be opened or read), ZipNotArchive,
+// ZipDirectoryError; and the members reported.
 struct ListResult {
     ZipStatus Status = ZipOk;
     int32_t Listed = 0;
@@ -88,6 +92,10 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
 
 // --- Extraction by mask ------------------------------------------------------
 
+// The most members ExtractMatching runs at once; more jobs are taken as this
+// many.
+constexpr unsigned kMaxJobs = 256;
+
 // What an extraction by mask did.
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
@@ -96,7 +104,8 @@ struct ExtractResult {
     // ZipOpenError or ZipOutputLimit from a member (the members written
     // before it stay).
     ZipStatus Status = ZipOk;
-    int32_t Extracted = 0;          // members written
+    int32_t Extracted = 0;          // members written (files and folders)
+    int32_t Files = 0;              // of them, files written
     int32_t Failed = 0;             // members that failed alone, the run going on
     ZipStatus LastFailure = ZipOk;  // the status of the last of those
 };
@@ -105,82 +114,102 @@ struct ExtractResult {
 // absolute ('\' or '/' first), a drive ("X:"), or a ".." component.
 bool IsUnsafeMemberName(std::string_view name);
 
-// --- Archive test ------------------------------------------------------------
+// Whether a member's name can be extracted: ZipOk; ZipNoName when it is
+// empty; ZipUnsafePath (IsUnsafeMemberName); ZipNameTooLong when a name
+// between its separators is longer than the system's limit (NAME_MAX).
+// Paths may be any number of folders deep.
+ZipStatus CheckMemberName(std::string_view name);
 
-// True when path is a file that starts with a local header (leadIn 0) or has
-// one within its first 196,608 bytes (leadIn = its position: a lead-in such
-// as a self-extractor stub). leadIn is -1 when the result is false.
-bool IsZipArchive(std::string_view path, int32_t& leadIn);
+// --- Finding the archive ---------------------------------------------------------
 
-// Position of the first local header signature within the first three
-// quarters of the file's first 256 KB, or -1.
-int32_t FindFirstLocalHeader(std::string_view path);
+// Where an archive's central directory stands in a file, as its end records
+// declare it.
+//
+// The end of central directory record is sought in the last 65,557 bytes of
+// the file (the record and the longest comment), last position first; the
+// first candidate whose directory really parses wins, so a comment that
+// holds the record's signature is harmless, and of archives written one
+// after the other the last is read. A ZIP64 locator just before the record
+// leads to the ZIP64 end record, whose size, offset and count then hold.
+// The directory must end where those records stand and hold exactly the
+// declared number of entries, each whole, in exactly the declared size
+// (a digital signature record may close it).
+//
+// Archives behind a lead-in (a self-extractor stub, or another file written
+// in front of them) come in two layouts: offsets counted from the start of
+// the file (the directory stands at its recorded offset), or from the
+// archive's own start (the directory stands that many bytes further on,
+// Shift, and so does every local header; the first one must be there).
+struct DirectoryLocation {
+    int64_t EndRecord = 0;  // position of the end of central directory record
+    int64_t Start = 0;      // of the first entry in the file
+    uint64_t Size = 0;      // of the entries, as declared
+    uint64_t Entries = 0;   // as declared
+    int64_t Shift = 0;      // added to every recorded offset
+    bool Zip64 = false;     // the ZIP64 end record declared them
+};
+
+// Reads exactly count bytes at offset; false on an error or a short read.
+using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_t count)>;
+
+// Finds the directory of the file of fileSize bytes and reads its entries
+// into image. ZipOk; ZipNotArchive when no end record is there (a file
+// that starts with a local header is ZipDirectoryError: an archive cut
+// short); ZipDirectoryError when no candidate's directory parses, or when
+// the image cannot be allocated; ZipFileError when a read fails. Nothing is
+// allocated for a directory whose first bytes are not an entry, and the
+// reads for all candidates together stay within twice the file's size.
+ZipStatus LocateDirectory(int64_t fileSize, const ReadAtFunction& readAt,
+                          DirectoryLocation& location, std::vector<uint8_t>& image);
+
+// True when path is a file that holds an archive (an empty one too): its
+// directory is found as above. leadIn is then the Shift of its offsets (0
+// unless they count from the archive's own start behind a lead-in), else -1.
+bool IsZipArchive(std::string_view path, int64_t& leadIn);
 
 // --- Central directory cursor -----------------------------------------------
 
 // A cursor over the central directory: the whole directory is read into
 // memory once, entries are decoded from there.
 struct DirCursor {
-    std::vector<uint8_t> Image;  // the directory + the end record's signature; empty when closed
+    std::vector<uint8_t> Image;  // the directory's entries; empty when closed
     size_t Position = 0;         // offset in Image of the next entry
+    uint64_t EntriesLeft = 0;    // after the current one
     // The current entry.
     uint32_t Time = 0;  // DOS time (low 16 bits) and date (high 16 bits)
-    uint32_t UncompressedSize = 0;
-    uint32_t CompressedSize = 0;
-    uint32_t HeaderOffset = 0;  // of the local header, as recorded
-    std::string Name;           // at most 259 bytes, '\' separators
+    uint64_t UncompressedSize = 0;
+    uint64_t CompressedSize = 0;
+    uint64_t HeaderOffset = 0;    // of the local header, as recorded
+    std::string Name;             // '\' separators, up to a zero byte
+    std::string_view StoredName;  // as the archive stores it (into Image)
     uint16_t Method = 0;
+    uint16_t Flags = 0;      // general purpose bit flags
     uint8_t Attributes = 0;  // DOS attribute byte; 0 unless written on MS-DOS
+    uint16_t UnixMode = 0;   // st_mode from the external attributes; 0 unless written on Unix
+    std::optional<int64_t> ModifiedTime;  // Unix time of an extended timestamp field
+    // A size or offset says it is in a ZIP64 extra field that is missing or
+    // too short: the member cannot be extracted (ZipDirectoryError).
+    bool Damaged = false;
     // The archive, open while the cursor is.
     UniqueFd Archive;
-    // Where the first local header of an archive with a lead-in stands (see
-    // DirFindFirst); 0 without one.
-    int32_t LeadIn = 0;
+    DirectoryLocation Location;
 
     bool IsOpen() const { return Archive.IsOpen(); }
 };
 
-// Opens the archive, reads its central directory and the first entry.
-// Returns ZipOk; ZipFileError when the file cannot be opened or read, is
-// empty or has no end record; ZipDirectoryError when the end record leaves no
-// room for an entry, the directory offset lies after the end record, the
-// recorded directory size runs past the end of the file, or the image cannot
-// be allocated; ZipNoMoreEntries when there is no readable first
-// entry. The image is never larger than the file, and nothing is allocated
-// for it before its first bytes were seen to be an entry (or the end record).
-// On failure the cursor is closed.
-//
-// Archives with a lead-in (leadIn > 0, from IsZipArchive) come in two
-// layouts: offsets counted from the start of the file, or from the first
-// local header. The directory is read at the recorded offset when an entry
-// (or the end record) stands there, else at that offset plus leadIn; local
-// header offsets are resolved the same way (LocalHeaderPosition).
-ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor, int32_t leadIn = 0);
+// Opens the archive, finds and reads its central directory (LocateDirectory)
+// and decodes the first entry. Returns ZipOk; ZipFileError when the file
+// cannot be opened or read; LocateDirectory's ZipNotArchive or
+// ZipDirectoryError; ZipNoMoreEntries when the directory is empty. On
+// failure the cursor is closed.
+ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor);
 // Moves to the next entry; ZipNoMoreEntries at the end (the cursor is then
 // closed) or on a closed cursor.
 ZipStatus DirFindNext(DirCursor& cursor);
 // Closes the archive and frees the image; nothing on a closed cursor.
 void DirClose(DirCursor& cursor);
-// Decodes the entry at cursor.Position (used by DirFindFirst and
-// DirFindNext): ZipOk, or ZipNoMoreEntries at the end of the directory or
-// when the entry does not fit in the image or lacks its signature.
-ZipStatus ReadDirEntry(DirCursor& cursor);
 // Where the current entry's local header stands in the archive file.
 int64_t LocalHeaderPosition(const DirCursor& cursor);
-
-// Reads exactly count bytes at offset; false on an error or a short read.
-using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_t count)>;
-
-struct EndRecord {
-    int64_t Position = 0;          // of the record in the file
-    uint32_t DirectoryOffset = 0;  // as recorded: where the first directory entry starts
-    uint32_t DirectorySize = 0;    // as recorded: the directory's size in bytes
-};
-// The end of central directory record of a file of fileSize bytes, sought
-// backwards in 4096-byte blocks that overlap by 22 bytes (one read when the
-// archive comment is short); the last record in the file wins. Nothing when
-// there is none or a read fails.
-std::optional<EndRecord> FindEndRecord(int64_t fileSize, const ReadAtFunction& readAt);
 
 // --- Names and masks ---------------------------------------------------------
 
@@ -218,10 +247,14 @@ struct DestinationFolder {
     ZipStatus Open();
 };
 
-// A member's sizes as its central directory entry records them.
+// A member's sizes as its central directory entry records them, and what
+// else the entry says about its file.
 struct DirectorySizes {
-    uint32_t Compressed = 0;
-    uint32_t Uncompressed = 0;
+    uint64_t Compressed = 0;
+    uint64_t Uncompressed = 0;
+    uint16_t UnixMode = 0;   // st_mode of a member made on Unix, else 0
+    uint8_t Attributes = 0;  // DOS attribute byte of a member made on MS-DOS, else 0
+    std::optional<int64_t> ModifiedTime = {};  // from an extended timestamp field
 };
 
 // A member's file written under its temporary name, waiting to be put in
@@ -250,9 +283,15 @@ class Reader {
     // into destFolder, creating folders as needed and replacing existing
     // files. A member that fails its CRC check, cannot be written, uses an
     // unknown method, is encrypted, has an unsafe name, has invalid data in
-    // a way that spares the archive (ZipDataError), or whose destination
-    // path would exceed 259 characters only fails itself; see ExtractResult
-    // for what stops the run.
+    // a way that spares the archive (ZipDataError), or whose name cannot be
+    // extracted (CheckMemberName; a damaged ZIP64 entry is
+    // ZipDirectoryError) only fails itself, and is told to the MemberFailed
+    // hook; see ExtractResult for what stops the run. An empty archive is
+    // extracted as one without members. Each new file is created at its name
+    // when nothing is there (else written aside and renamed over the old
+    // one), with its permission bits (a Unix mode's rwx bits, DOS read-only)
+    // and its time (the extended timestamp's, else the DOS time) set
+    // through its descriptor.
     //
     // Each byte of the archive is decoded at most once: a member whose local
     // header and data overlap those of a member met before it in the run
@@ -265,14 +304,15 @@ class Reader {
     // already tells, else at the write that would pass it; the run stops
     // there.
     //
-    // jobs > 1 extracts up to that many members (at most 256) at once, each on a worker
-    // thread with a reader of its own; the calling thread reads the
+    // jobs > 1 extracts up to that many members (at most kMaxJobs) at once,
+    // each on a worker thread with a reader of its own; the calling thread reads the
     // directory, makes the checks above in directory order and puts the
     // finished files in place in that order. The result, the files and the
     // failures are those of a serial run (jobs 1):
     //   * a member is put in place (renamed over an existing file, counted)
     //     only after every member before it was, and the run stops at the
-    //     same member; the files later members had written by then are
+    //     same member; the files later members had written by then (a new
+    //     file is written at its name, and so may appear before) are
     //     deleted;
     //   * members whose paths meet (the same file name, or a file where
     //     another member needs a folder) run one after the other, in
@@ -294,9 +334,9 @@ class Reader {
     // Writes the member whose local header stands at headerOffset in the
     // archive to destPath. A destPath ending in '\' or '/' names a directory
     // member: its folders are created and no file is written. Returns ZipOk
-    // or the failure; on any failure the output file is deleted. A destPath
-    // longer than 259 characters is refused with ZipWriteError before
-    // anything is created; ZipBusy while this reader runs another one.
+    // or the failure; on any failure the output file is deleted. A name in
+    // destPath longer than the system takes is ZipNameTooLong; ZipBusy
+    // while this reader runs another one.
     //
     // Declared sizes rule: the output never passes the uncompressed size in
     // use (decoding stops at the first write that would pass it, nothing of
@@ -316,6 +356,12 @@ class Reader {
     // and fails with ZipReadError.
     ZipStatus ExtractMember(int archiveFd, std::string_view destPath, int64_t headerOffset,
                             std::optional<DirectorySizes> directory = std::nullopt);
+
+    // The bytes the current (or last) ExtractMatching has written so far,
+    // kept or not, the member being written included; for a progress
+    // display from the pump. Counts the members written on this reader's
+    // thread: those of a serial run.
+    uint64_t BytesWritten() const;
 
     // Stored members of 64 KB and more are copied by the kernel
     // (copy_file_range) where it can, else read and written; the CRC-32 is
@@ -346,9 +392,12 @@ class Reader {
         int64_t DataOffset = 0;
         int64_t HeadBytes = 0;  // read into Head
         uint32_t ExpectedCrc = 0;
-        uint32_t CompressedSize = 0;
-        uint32_t UncompressedSize = 0;
+        uint64_t CompressedSize = 0;
+        uint64_t UncompressedSize = 0;
         uint32_t DosTime = 0;
+        std::optional<int64_t> ModifiedTime;  // rules over DosTime
+        uint32_t CreateMode = 0666;           // permission bits of a new file (under the umask)
+        uint16_t FolderMode = 0;              // of a directory member made on Unix, else 0
         uint16_t Flags = 0;
         uint16_t Method = 0;
         bool HasDescriptor = false;
@@ -357,7 +406,7 @@ class Reader {
         uint64_t OutputLimit = UINT64_MAX;  // the most the member may write
         uint8_t Head[kHeadSize];
     };
-    struct ParallelRun;
+    class ParallelRun;
 
     // A member's extraction in three steps; ExtractOpenMember runs them in a
     // row. PlanMember reads the local header, makes every check that needs
@@ -390,6 +439,11 @@ class Reader {
     // During an ExtractMatching: the archive ranges [first, second) of the
     // members met so far (local header to the end of the data), disjoint.
     std::map<int64_t, int64_t>* claimed_ = nullptr;
+    // During an ExtractMatching: the archive's size, as the run started.
+    std::optional<int64_t> archiveSize_;
+    // BytesWritten: the members done, and the frame of the one being written.
+    uint64_t runWritten_ = 0;
+    const ExtractFrame* writing_ = nullptr;
     DecoderCache cache_;
     bool kernelCopy_ = true;
 };
@@ -404,18 +458,19 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 
 // --- Pieces of the extraction --------------------------------------------------
 
-// Whether this build decodes the given method (stored always; shrunk,
-// imploded and deflated once their decoders are linked in).
+// Whether the reader decodes the given method: stored, shrunk, imploded and
+// deflated.
 bool HasDecoder(uint16_t method);
 
-// Creates every missing folder of path ('\' or '/' separators); 0 when path
-// is a folder afterwards, -1 otherwise or for an empty path.
-int32_t MakeDirectories(std::string_view path);
+// Creates every missing folder of path ('\' or '/' separators): ZipOk when
+// path is a folder afterwards; ZipNameTooLong when a name in it is longer
+// than the system takes; ZipWriteError otherwise or for an empty path.
+ZipStatus MakeDirectories(std::string_view path);
 
 // Method 0: copies CompressedSize bytes from the archive through Window to
 // the output. ZipOk, ZipReadError (the archive ends early), ZipWriteError or
 // ZipUserAbort.
-int32_t CopyStored(ExtractFrame& frame);
+ZipStatus CopyStored(ExtractFrame& frame);
 
 // After a decoder, reads the CRC-32 of a data descriptor from where the
 // decoder stopped (starting at the next byte boundary). The descriptor may

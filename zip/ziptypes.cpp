@@ -42,22 +42,64 @@ const char* StatusName(ZipStatus status) {
             return "ZipOutputLimit";
         case ZipOverlapError:
             return "ZipOverlapError";
+        case ZipNameTooLong:
+            return "ZipNameTooLong";
+        case ZipNoName:
+            return "ZipNoName";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }
     return "";
 }
 
-ZipStatus StatusFromDecoder(int32_t code) {
-    if (code > 0) {
-        // Inflate's 1 (a repeat code runs past the lengths a block declares)
-        // and 3 (its fixed tables could not be built): the member fails, the
-        // archive can be read on.
-        return ZipDataError;
+const char* StatusText(ZipStatus status) {
+    switch (status) {
+        case ZipOk:
+            return "done";
+        case ZipCrcError:
+            return "CRC-32 mismatch: the data are damaged";
+        case ZipWriteError:
+            return "cannot write the file";
+        case ZipReadError:
+            return "cannot read the archive, or it ends early";
+        case ZipFormatError:
+            return "damaged member header or data";
+        case ZipUserAbort:
+            return "stopped by the user";
+        case ZipNotSupported:
+            return "compression method not supported";
+        case ZipEncrypted:
+            return "encrypted";
+        case ZipBusy:
+            return "another extraction is running";
+        case ZipDirectoryError:
+            return "damaged central directory";
+        case ZipNoMoreEntries:
+            return "no more entries";
+        case ZipFileError:
+            return "cannot read the archive";
+        case ZipNotArchive:
+            return "not a ZIP archive";
+        case ZipOpenError:
+            return "cannot open the archive";
+        case ZipDataError:
+            return "damaged compressed data";
+        case ZipUnsafePath:
+            return "path leads outside the destination";
+        case ZipSizeError:
+            return "size differs from the declared size";
+        case ZipOutputLimit:
+            return "output limit reached";
+        case ZipOverlapError:
+            return "data overlap another member's";
+        case ZipNameTooLong:
+            return "file name too long";
+        case ZipNoName:
+            return "empty name";
+        case ZipMissingArgument:
+            return "missing argument";
     }
-    const auto status = static_cast<ZipStatus>(code);
-    // Anything else no decoder returns is taken as invalid data.
-    return StatusName(status)[0] != '\0' ? status : ZipFormatError;
+    return "";
 }
 
 void SlashesToBackslashes(std::string& path) {

@@ -33,21 +33,21 @@ enum ZipStatus : int32_t {
     ZipOverlapError = -19,     // the member's data overlap an earlier member's (or its header)
     ZipSizeError = -17,        // the data give more or fewer bytes than declared, or the
                                // local header's sizes disagree with the directory's
+    ZipNameTooLong = -20,      // a name in the member's path is longer than the system allows
+    ZipNoName = -21,           // the member's name is empty
     ZipMissingArgument = -500  // a required argument is empty or missing
 };
 
 // The name of a status ("ZipCrcError"), or "" for a value that is none.
 const char* StatusName(ZipStatus status);
 
-// Decoders (CopyStored, Inflate, Explode, Unshrink) answer with an int32
-// decoder code: ZipOk, a negative status, or one of inflate's own positive
-// codes (inflate.h). This is the one place where such a code becomes a
-// status.
-ZipStatus StatusFromDecoder(int32_t code);
+// What a status means, in words for people ("CRC-32 mismatch"); "" for a
+// value that is none.
+const char* StatusText(ZipStatus status);
 
 // CompressedSize / UncompressedSize hold this when the local header has no
 // sizes (general purpose flag bit 3: they follow the data in a descriptor).
-constexpr int32_t SizeUnknown = 2147483647;
+constexpr int64_t SizeUnknown = INT64_MAX;
 
 // Every '/' of the text becomes '\', in place.
 void SlashesToBackslashes(std::string& path);

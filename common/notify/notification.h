@@ -29,9 +29,6 @@ namespace common {
 // socket folder.
 inline constexpr char kUpdateNotificationName[] = "dravix-update-notification";
 
-// Game indexes the notification carries: 0 "5x42", 1 "6x52", 2 "3x10", 3
-// "20x80" (common::kGameCount of common/games.h).
-
 // The private socket folder, created with mode 0700 when missing. Empty (with
 // *error set) when it is not a real directory owned by this user without
 // group or other access, or cannot be made.

@@ -127,18 +127,18 @@ TEST(ReadExplodeLengths, YieldsExactlyTheExpectedNumberOfLengths) {
         const char* name;
         Bytes description;
         size_t expected;  // lengths wanted
-        int32_t status;
+        ZipStatus status;
     };
     const Case cases[] = {
         // count byte 3: four bytes follow; 0xF5 = 16 times length 6.
-        {"64 lengths in four runs", {0x03, 0xF5, 0xF5, 0xF5, 0xF5}, 64, 0},
+        {"64 lengths in four runs", {0x03, 0xF5, 0xF5, 0xF5, 0xF5}, 64, ZipOk},
         // count 0: one byte; 0x00 = once length 1. Too few for 64.
-        {"falls short", {0x00, 0x00}, 64, 4},
-        {"three runs of 16 fall short", {0x02, 0xF5, 0xF5, 0xF5}, 64, 4},
+        {"falls short", {0x00, 0x00}, 64, ZipFormatError},
+        {"three runs of 16 fall short", {0x02, 0xF5, 0xF5, 0xF5}, 64, ZipFormatError},
         // 16 + 16 + 16 + 15 = 63, then a run of 2 (0x15) overruns by one.
-        {"last run overruns", {0x04, 0xF5, 0xF5, 0xF5, 0xE5, 0x15}, 64, 4},
+        {"last run overruns", {0x04, 0xF5, 0xF5, 0xF5, 0xE5, 0x15}, 64, ZipFormatError},
         // Five runs of 16 for 64: the fifth alone overruns.
-        {"whole run too many", {0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0xF5}, 64, 4},
+        {"whole run too many", {0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0xF5}, 64, ZipFormatError},
         // 16 runs of 16 times length 8 (0xF7).
         {"256 literal lengths",
          [] {
@@ -146,7 +146,7 @@ TEST(ReadExplodeLengths, YieldsExactlyTheExpectedNumberOfLengths) {
              d.insert(d.end(), 16, 0xF7);
              return d;
          }(),
-         256, 0},
+         256, ZipOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST(ReadExplodeLengths, YieldsExactlyTheExpectedNumberOfLengths) {
         frame.CompressedSize = static_cast<int32_t>(archive.size());
         std::vector<uint16_t> lengths(c.expected, 0);
         EXPECT_EQ(ReadExplodeLengths(frame, lengths), c.status);
-        if (c.status == 0) {
+        if (c.status == ZipOk) {
             EXPECT_EQ(lengths, std::vector<uint16_t>(c.expected, c.expected == 64 ? 6 : 8));
             EXPECT_EQ(frame.InputPos, static_cast<int32_t>(c.description.size()));
         }
@@ -477,8 +477,8 @@ TEST(Explode, Statuses) {
         const char* name;
         size_t sinkLimit;
         bool abortKey;
-        int32_t compressedSize;
-        int32_t uncompressedSize;
+        int64_t compressedSize;
+        int64_t uncompressedSize;
         size_t dataBytes;  // of the member that the archive holds
         int32_t status;
     };

@@ -42,7 +42,7 @@ TEST_F(EntryPointTest, ListingCallsBackPerMemberThenWithTheTotals) {
     ASSERT_EQ(calls.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(calls[i].count, 0);
-        EXPECT_EQ(calls[i].record.Status, ReportListed);
+        EXPECT_EQ(calls[i].record.Kind, RecordKind::Member);
         EXPECT_FALSE(calls[i].record.IsDirectory);
     }
     const ReportRecord& first = calls[0].record;
@@ -64,7 +64,7 @@ TEST_F(EntryPointTest, ListingCallsBackPerMemberThenWithTheTotals) {
 
     const Call& last = calls[3];
     EXPECT_EQ(last.count, 3);
-    EXPECT_EQ(last.record.Status, ReportFinished);
+    EXPECT_EQ(last.record.Kind, RecordKind::Totals);
     EXPECT_EQ(last.record.Name, path);
     EXPECT_EQ(last.record.Time, -1);
     EXPECT_EQ(last.record.Attributes, -1);
@@ -145,14 +145,11 @@ TEST_F(EntryPointTest, LongPathsAreUsedWholeNeverCut) {
     WriteFile(archive, BuildArchive({Entry::Stored("x", "1")}));
     EXPECT_EQ(ListArchive(archive, "", [](int32_t, const ReportRecord&) {}).Listed, 1);
     // A destination folder of 258 characters: cut to 255 it would name
-    // another folder; whole, every target is longer than 259 characters and
-    // fails without creating anything.
+    // another folder; whole, it takes the member.
     const std::string folder = root.string() + "/" + std::string(257 - root.string().size(), 'd');
     ASSERT_EQ(folder.size(), 258u);
-    EXPECT_EQ(ExtractMatching(archive, folder, "").Extracted, 0);
-    EXPECT_EQ(TreeOf(root), (std::vector<std::string>{deep.filename().string() + "/",
-                                                      deep.filename().string() + "/" +
-                                                          fs::path(archive).filename().string()}));
+    EXPECT_EQ(ExtractMatching(archive, folder, "").Extracted, 1);
+    EXPECT_EQ(ReadFile(folder + "/x"), ToBytes("1"));
 }
 
 TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
@@ -170,10 +167,32 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
         Entry::Stored("f", "a file"),               //
         Entry::Stored("f/inside.txt", "x"),         // ZipWriteError: f is not a folder
         Entry::Stored("../escape.txt", "x"),        // unsafe name
-        Entry::Stored(std::string(250, 'n'), "x"),  // destination over 259 characters
+        Entry::Stored(std::string(256, 'n'), "x"),  // a name over NAME_MAX
+        Entry::Stored("d/" + std::string(256, 'n') + "/x", "x"),  // a folder's too
+        Entry::Stored("", "x"),                                   // no name
         Entry::Stored("last.txt", "2"),
     }));
-    EXPECT_EQ(ExtractMatching(path, (root / "out").string(), "").Extracted, 3);
+    std::vector<std::pair<std::string, ZipStatus>> failed;
+    Reader reader({{}, {}, [&](std::string_view name, ZipStatus status) {
+                       failed.emplace_back(name, status);
+                   }});
+    const ExtractResult result = reader.ExtractMatching(path, (root / "out").string(), "");
+    EXPECT_EQ(result.Status, ZipOk);
+    EXPECT_EQ(result.Extracted, 3);
+    EXPECT_EQ(result.Files, 3);
+    EXPECT_EQ(result.Failed, 8);
+    EXPECT_EQ(result.LastFailure, ZipNoName);
+    const std::vector<std::pair<std::string, ZipStatus>> expected = {
+        {"crc.txt", ZipCrcError},
+        {"method9.bin", ZipNotSupported},
+        {"secret.txt", ZipEncrypted},
+        {"f/inside.txt", ZipWriteError},
+        {"../escape.txt", ZipUnsafePath},
+        {std::string(256, 'n'), ZipNameTooLong},
+        {"d/" + std::string(256, 'n') + "/x", ZipNameTooLong},
+        {"", ZipNoName},
+    };
+    EXPECT_EQ(failed, expected);
     EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"f", "first.txt", "last.txt"}));
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }
@@ -305,7 +324,7 @@ TEST_F(EntryPointTest, AttributesAfterExtraction) {
         withAttributes(Entry::Stored("dir/", ""), 0, 0x10),
         withAttributes(Entry::Stored("dir/ro.txt", "read-only"), 0, 0x21),
         withAttributes(Entry::Stored("rw.txt", "writable"), 0, 0x20),
-        withAttributes(Entry::Stored("unix.txt", "not DOS"), 3, 0x81240001),
+        withAttributes(Entry::Stored("unix.txt", "not DOS"), 3, 0x81B60001),
         // A read-only folder still takes its members.
         withAttributes(Entry::Stored("rodir/", ""), 0, 0x11),
         withAttributes(Entry::Stored("rodir/f.txt", "inside"), 0, 0x20),
@@ -322,12 +341,53 @@ TEST_F(EntryPointTest, AttributesAfterExtraction) {
     EXPECT_EQ(ReadFile(out / "dir/ro.txt"), ToBytes("read-only"));
     EXPECT_TRUE(IsWritable(out / "rw.txt"));
     EXPECT_EQ(ReadFile(out / "rw.txt"), ToBytes("writable"));
-    EXPECT_TRUE(IsWritable(out / "unix.txt"));
+    EXPECT_TRUE(IsWritable(out / "unix.txt"));  // its low byte is no DOS attribute
     EXPECT_TRUE(IsWritable(out / "rodir"));
     EXPECT_EQ(ReadFile(out / "rodir/f.txt"), ToBytes("inside"));
     // Extracting again replaces the read-only file as well.
     EXPECT_EQ(ExtractMatching(path, out.string(), "dir*").Extracted, 2);
     EXPECT_FALSE(IsWritable(out / "dir/ro.txt"));
+}
+
+TEST_F(EntryPointTest, UnixModesAndExtendedTimesAreApplied) {
+    const auto unix = [](Entry e, uint32_t mode) {
+        e.host = 3;
+        e.externalAttributes = mode << 16;
+        return e;
+    };
+    Entry timed = unix(Entry::Stored("timed.txt", "t"), 0100644);
+    timed.centralExtra = ExtendedTimeField(1600000000);
+    const std::string path = Save(BuildArchive({
+        unix(Entry::Stored("run.sh", "#!/bin/sh\n"), 0104775),  // setuid: never applied
+        unix(Entry::Stored("secret", "s"), 0100600),
+        unix(Entry::Stored("plain", "p"), 0000755),          // no file type: a file
+        unix(Entry::Stored("link", "target.txt"), 0120777),  // a symlink: a plain file
+        unix(Entry::Stored("private/", ""), 040750),
+        unix(Entry::Stored("shared/", ""), 041777),               // sticky: never applied
+        unix(Entry::Stored("private/inside.txt", "i"), 0100644),  // after its folder's mode
+        timed,
+    }));
+    const mode_t before = ::umask(027);
+    const ExtractResult result = ExtractMatching(path, (root / "out").string(), "");
+    ::umask(before);
+    EXPECT_EQ(result.Status, ZipOk);
+    EXPECT_EQ(result.Extracted, 8);
+    EXPECT_EQ(result.Files, 6);
+    const auto modeOf = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((root / "out" / name).c_str(), &st), 0) << name;
+        return st.st_mode;
+    };
+    EXPECT_EQ(modeOf("run.sh"), mode_t{0100750});
+    EXPECT_EQ(modeOf("secret"), mode_t{0100600});
+    EXPECT_EQ(modeOf("plain"), mode_t{0100750});
+    EXPECT_EQ(modeOf("link"), mode_t{0100640});
+    EXPECT_EQ(ReadFile(root / "out/link"), ToBytes("target.txt"));
+    EXPECT_EQ(modeOf("private"), mode_t{040750});
+    EXPECT_EQ(modeOf("shared"), mode_t{040750});
+    EXPECT_EQ(ReadFile(root / "out/private/inside.txt"), ToBytes("i"));
+    EXPECT_EQ(LastWriteTime(root / "out/timed.txt"), 1600000000);
+    EXPECT_EQ(LastWriteTime(root / "out/secret"), DosTimeAsLocal());
 }
 
 }  // namespace

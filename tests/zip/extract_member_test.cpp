@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <stdexcept>
 
 #include "unzip.h"
@@ -117,8 +118,8 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
     encrypted.flags = 1;
     Entry badSignature = plain;
     badSignature.localSignature = 0x04034B51;
-    Entry zip64Sizes = plain;
-    zip64Sizes.size = 0xFFFFFFFF;
+    Entry zip64Marker = plain;  // the ZIP64 marker, without a ZIP64 field
+    zip64Marker.size = 0xFFFFFFFF;
     const Case cases[] = {
         {"method 9", method9, 0, ZipNotSupported},
         {"method 12", method12, 0, ZipNotSupported},
@@ -127,7 +128,7 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
         {"offset inside the header", plain, 1, ZipFormatError},
         {"offset past the end of the file", plain, 100000, ZipFormatError},
         {"negative offset", plain, -1000, ZipReadError},
-        {"sizes beyond 2 GiB", zip64Sizes, 0, ZipNotSupported},
+        {"a ZIP64 marker without its field", zip64Marker, 0, ZipSizeError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,19 +213,21 @@ TEST_F(ExtractMemberTest, ReplacesAnExistingReadOnlyFile) {
     EXPECT_TRUE(IsWritable(root / "a.txt"));
 }
 
-TEST_F(ExtractMemberTest, DestinationOver259CharactersIsRefused) {
+TEST_F(ExtractMemberTest, DestinationsAreUsedWholeWhateverTheirLength) {
     SaveEntries({Entry::Stored("x", "data")});
-    const std::string folder = root.string() + "/";
-    ASSERT_LT(folder.size(), 40u);
-    const std::string fits = folder + std::string(259 - folder.size(), 'f');
-    const std::string tooLong = folder + std::string(260 - folder.size(), 'g');
-    EXPECT_EQ(ExtractMember((root / "test.zip").string(), tooLong, 0), ZipWriteError);
-    EXPECT_EQ(TreeOf(root), std::vector<std::string>{"test.zip"});
-    EXPECT_EQ(ExtractMember((root / "test.zip").string(), fits, 0), ZipOk);
-    EXPECT_EQ(ReadFile(fits), ToBytes("data"));
+    // 300 characters below root, in folders of 99.
+    std::string deep = root.string();
+    for (const char c : {'a', 'b', 'c'})
+        deep += "/" + std::string(99, c);
+    fs::create_directories(deep);
+    EXPECT_EQ(ExtractMember((root / "test.zip").string(), deep + "/x", 0), ZipOk);
+    EXPECT_EQ(ReadFile(deep + "/x"), ToBytes("data"));
+    // A name longer than the system takes fails as such, and makes nothing.
+    const std::string tooLong = root.string() + "/" + std::string(NAME_MAX + 1, 'g');
+    EXPECT_EQ(ExtractMember((root / "test.zip").string(), tooLong, 0), ZipNameTooLong);
+    EXPECT_EQ(ExtractMember((root / "test.zip").string(), tooLong + "/x", 0), ZipNameTooLong);
+    EXPECT_FALSE(fs::exists(tooLong.substr(0, root.string().size() + 1 + NAME_MAX)));
 }
-
-// --- Busy ------------------------------------------------------------------------
 
 TEST_F(ExtractMemberTest, TwoCallsInARowBothSucceed) {
     SaveEntries({Entry::Stored("a", "1")});

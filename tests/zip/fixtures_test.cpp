@@ -136,7 +136,7 @@ TEST_P(FixtureTest, ListAndExtract) {
 
     std::vector<std::string> listed;
     const ListResult listing = ListArchive(archive, "*.*", [&](int32_t, const ReportRecord& r) {
-        if (r.Status == ReportListed) listed.push_back(r.Name);
+        if (r.Kind == RecordKind::Member) listed.push_back(r.Name);
     });
     std::vector<std::string> names;
     for (const Member& m : fixture.members)
@@ -146,10 +146,10 @@ TEST_P(FixtureTest, ListAndExtract) {
     EXPECT_EQ(listed, names);
 
     // Every member on its own, through the directory cursor.
-    int32_t leadIn = -1;
+    int64_t leadIn = -1;
     ASSERT_TRUE(IsZipArchive(archive, leadIn));
     DirCursor cursor;
-    ASSERT_EQ(DirFindFirst(archive, cursor, leadIn), ZipOk);
+    ASSERT_EQ(DirFindFirst(archive, cursor), ZipOk);
     std::vector<ZipStatus> statuses;
     const fs::path each = root / "each";
     Reader reader;

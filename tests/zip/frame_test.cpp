@@ -89,7 +89,7 @@ struct FrameFixture : ::testing::Test {
     std::unique_ptr<MemorySource> source;
     std::unique_ptr<ExtractFrame> frame;
 
-    void Open(std::vector<uint8_t> bytes, int32_t compressedSize) {
+    void Open(std::vector<uint8_t> bytes, int64_t compressedSize) {
         archive = std::move(bytes);
         source = std::make_unique<MemorySource>(archive.data(), archive.size());
         frame = std::make_unique<ExtractFrame>(*source, sink);
@@ -123,7 +123,7 @@ TEST_F(FrameFixture, InputEndsWithTheMembersDataThenTwoZerosThenIsExhausted) {
     struct Case {
         const char* what;
         std::vector<uint8_t> archive;
-        int32_t compressedSize;
+        int64_t compressedSize;
         int32_t dataBytes;
     };
     const Case cases[] = {{"member's end", bytes, 100, 100},

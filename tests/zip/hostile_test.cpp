@@ -211,8 +211,10 @@ TEST_F(HostileTest, OnceSlowInputsFinishAtOnce) {
         const Bytes archive = ReadFile(fs::path(DRAVIX_UNZIP_SEEDS_DIR) / name);
         ASSERT_FALSE(archive.empty());
         EXPECT_EQ(ExtractAll(archive).Status, ZipDirectoryError);  // its size field lies
+        // With the size made to reach the end record, the entries still do
+        // not fill the directory exactly as declared: no member is tried.
         const ExtractResult result = ExtractAll(WithConsistentDirectorySize(archive));
-        EXPECT_EQ(result.Status, ZipReadError);
+        EXPECT_EQ(result.Status, ZipDirectoryError);
         EXPECT_EQ(result.Extracted, 0);
         EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{});
     }

@@ -256,10 +256,10 @@ class RecordingSink final : public ByteSink {
     size_t failAfter = SIZE_MAX;
 };
 
-using Decoder = int32_t (*)(ExtractFrame&);
+using Decoder = ZipStatus (*)(ExtractFrame&);
 
 struct RunOptions {
-    int32_t compressedSize = SizeUnknown;
+    int64_t compressedSize = SizeUnknown;
     uint64_t chunkSeed = 0;  // nonzero: a ChunkedSource
     uint32_t maxChunk = 70;
     size_t failAfter = SIZE_MAX;

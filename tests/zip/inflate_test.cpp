@@ -254,7 +254,8 @@ std::vector<HandCase> HandCases() {
         d.Lit(w, 256);
         add("first code-length symbol 16 repeats length 0", w, ZipOk, Text("b"));
     }
-    for (const auto& [symbol, status] : {std::pair{16, 1}, {17, 1}, {18, ZipFormatError}}) {
+    for (const auto& [symbol, status] :
+         {std::pair{16, ZipDataError}, {17, ZipDataError}, {18, ZipFormatError}}) {
         Dynamic d{ToyLiterals(), {1, 1}};
         std::vector<Cl> symbols = Spell(d.lit);  // the 258 literal/length lengths
         symbols.push_back({1});                  // first distance length: 1
@@ -416,8 +417,8 @@ TEST(Inflate, TablesThatCannotBeAllocated) {
         int failAt;
         int32_t status;
     };
-    const OomCase cases[] = {{"fixed literal/length table", fixed, 0, 3},
-                             {"fixed literal/length sub-table", fixed, 30, 3},
+    const OomCase cases[] = {{"fixed literal/length table", fixed, 0, ZipDataError},
+                             {"fixed literal/length sub-table", fixed, 30, ZipDataError},
                              {"fixed distance table", fixed, 105, ZipFormatError},
                              {"code-length table", dynamic, 0, ZipFormatError},
                              {"dynamic literal/length table", dynamic, 1, ZipFormatError},

@@ -96,11 +96,11 @@ class RecordingSink final : public ByteSink {
     size_t limit_;
 };
 
-using Decoder = int32_t (*)(ExtractFrame&);
+using Decoder = ZipStatus (*)(ExtractFrame&);
 struct MemberSizes {
     uint16_t flags = 0;
-    int32_t compressedSize = 0;
-    int32_t uncompressedSize = 0;
+    int64_t compressedSize = 0;
+    int64_t uncompressedSize = 0;
     uint64_t outputLimit = UINT64_MAX;  // the frame's OutputLimit
 };
 struct DecodeResult {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "unzip.h"
@@ -47,26 +48,23 @@ using namespace zip::testing;
 
 class ReaderTest : public TempDirTest {};
 
-TEST(StatusFromDecoder, EveryDecoderCodeBecomesAStatus) {
-    struct Case {
-        int32_t code;
-        ZipStatus status;
-    };
-    const Case cases[] = {
-        {0, ZipOk},
-        {-1, ZipCrcError},
-        {-2, ZipWriteError},
-        {-3, ZipReadError},
-        {-4, ZipFormatError},
-        {-5, ZipUserAbort},
-        {-6, ZipNotSupported},
-        {1, ZipDataError},  // inflate: a repeat code past the declared lengths
-        {3, ZipDataError},  // inflate: no memory for the fixed tables
-        {-13, ZipFormatError},
-        {12345, ZipDataError},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StatusFromDecoder(c.code), c.status) << c.code;
+TEST(StatusText, EveryStatusHasANameAndWords) {
+    const ZipStatus all[] = {ZipOk,          ZipCrcError,       ZipWriteError,    ZipReadError,
+                             ZipFormatError, ZipUserAbort,      ZipNotSupported,  ZipEncrypted,
+                             ZipBusy,        ZipDirectoryError, ZipNoMoreEntries, ZipFileError,
+                             ZipNotArchive,  ZipOpenError,      ZipDataError,     ZipUnsafePath,
+                             ZipOutputLimit, ZipOverlapError,   ZipSizeError,     ZipNameTooLong,
+                             ZipNoName,      ZipMissingArgument};
+    std::set<std::string> texts;
+    for (const ZipStatus status : all) {
+        SCOPED_TRACE(status);
+        EXPECT_STRNE(StatusName(status), "");
+        EXPECT_STRNE(StatusText(status), "");
+        texts.insert(StatusText(status));
+    }
+    EXPECT_EQ(texts.size(), std::size(all));  // no two alike
+    EXPECT_STREQ(StatusText(static_cast<ZipStatus>(-13)), "");
+    EXPECT_STREQ(StatusText(ZipCrcError), "CRC-32 mismatch: the data are damaged");
 }
 
 TEST_F(ReaderTest, AFileThatCannotBeStampedOrClosedIsAWriteError) {

@@ -262,7 +262,7 @@ TEST(Unshrink, Statuses) {
     ASSERT_GT(compressed, 3 * ExtractFrame::kInputBufferSize);
     struct Case {
         const char* name;
-        int32_t compressedSize;
+        int64_t compressedSize;
         size_t sinkLimit;
         bool abortKey;
         int32_t status;

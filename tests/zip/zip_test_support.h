@@ -88,6 +88,8 @@ struct Entry {
     std::optional<uint32_t> localSize;            // replaces the local header's uncompressed size
     std::optional<uint32_t> directoryCompressedSize;  // replace the directory entry's sizes
     std::optional<uint32_t> directorySize;
+    Bytes localExtra;    // the local header's extra field
+    Bytes centralExtra;  // the directory entry's extra field
 
     static Entry Stored(std::string name, std::string_view content) {
         Entry e;
@@ -110,6 +112,11 @@ struct Layout {
     bool offsetsFromFileStart = true;  // else counted from the first local header
     std::string comment;
     std::optional<uint32_t> directoryOffset;  // replaces the recorded one
+    std::optional<uint32_t> declaredSize;     // replaces the directory's recorded size
+    std::optional<uint16_t> declaredEntries;  // replaces both recorded counts
+    // A ZIP64 end record and its locator before the end record, which then
+    // holds the markers (all ones) instead of the counts, size and offset.
+    bool zip64 = false;
 
     static Layout WithLeadIn(Bytes bytes, bool fromFileStart) {
         Layout l;
@@ -133,6 +140,10 @@ class ArchiveWriter {
   public:
     void Put16(uint32_t v) { Put(v, 2); }
     void Put32(uint32_t v) { Put(v, 4); }
+    void Put64(uint64_t v) {
+        Put32(static_cast<uint32_t>(v));
+        Put32(static_cast<uint32_t>(v >> 32));
+    }
     void Put(std::string_view s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
     void Put(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
     uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
@@ -144,6 +155,31 @@ class ArchiveWriter {
             bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 };
+
+// An extra field: its id, its length and the data.
+inline Bytes ExtraField(uint16_t id, const Bytes& data) {
+    ArchiveWriter w;
+    w.Put16(id);
+    w.Put16(static_cast<uint32_t>(data.size()));
+    w.Put(data);
+    return w.bytes;
+}
+
+// A ZIP64 extra field holding the given 64-bit values in order.
+inline Bytes Zip64Field(std::initializer_list<uint64_t> values) {
+    ArchiveWriter w;
+    for (const uint64_t v : values)
+        w.Put64(v);
+    return ExtraField(0x0001, w.bytes);
+}
+
+// An extended timestamp field with the modification time.
+inline Bytes ExtendedTimeField(int32_t modified) {
+    ArchiveWriter w;
+    w.bytes.push_back(1);
+    w.Put32(static_cast<uint32_t>(modified));
+    return ExtraField(0x5455, w.bytes);
+}
 
 inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layout = {}) {
     ArchiveWriter w;
@@ -163,8 +199,9 @@ inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layou
         w.Put32(e.localCompressedSize.value_or(dd ? 0 : static_cast<uint32_t>(e.payload.size())));
         w.Put32(e.localSize.value_or(dd ? 0 : e.size));
         w.Put16(static_cast<uint32_t>(e.name.size()));
-        w.Put16(0);
+        w.Put16(static_cast<uint32_t>(e.localExtra.size()));
         w.Put(e.name);
+        w.Put(e.localExtra);
         w.Put(e.payload);
         if (dd) {
             if (e.descriptor == Descriptor::Signed) w.Put32(0x08074B50);
@@ -187,22 +224,47 @@ inline Bytes BuildArchive(const std::vector<Entry>& entries, const Layout& layou
         w.Put32(e.directoryCompressedSize.value_or(static_cast<uint32_t>(e.payload.size())));
         w.Put32(e.directorySize.value_or(e.size));
         w.Put16(static_cast<uint32_t>(e.name.size()));
-        w.Put16(0);  // extra field
+        w.Put16(static_cast<uint32_t>(e.centralExtra.size()));
         w.Put16(0);  // comment
         w.Put16(0);  // disk
         w.Put16(0);  // internal attributes
         w.Put32(e.externalAttributes);
         w.Put32(e.recordedOffset.value_or(offsets[i]));
         w.Put(e.name);
+        w.Put(e.centralExtra);
     }
-    const uint32_t directorySize = w.Size() - directoryStart;
+    const uint32_t directorySize = layout.declaredSize.value_or(w.Size() - directoryStart);
+    const uint32_t entryCount = layout.declaredEntries.value_or(entries.size());
+    const uint32_t directoryOffset = layout.directoryOffset.value_or(directoryStart - base);
+    if (layout.zip64) {
+        const uint32_t recordAt = w.Size() - base;
+        w.Put32(0x06064B50);
+        w.Put64(44);  // the record's size after this field
+        w.Put16(45);
+        w.Put16(45);
+        w.Put32(0);
+        w.Put32(0);
+        w.Put32(entryCount);
+        w.Put32(0);
+        w.Put32(entryCount);
+        w.Put32(0);
+        w.Put32(directorySize);
+        w.Put32(0);
+        w.Put32(directoryOffset);
+        w.Put32(0);
+        w.Put32(0x07064B50);  // the locator
+        w.Put32(0);
+        w.Put32(recordAt);
+        w.Put32(0);
+        w.Put32(1);
+    }
     w.Put32(0x06054B50);
     w.Put16(0);
     w.Put16(0);
-    w.Put16(static_cast<uint32_t>(entries.size()));
-    w.Put16(static_cast<uint32_t>(entries.size()));
-    w.Put32(directorySize);
-    w.Put32(layout.directoryOffset.value_or(directoryStart - base));
+    w.Put16(layout.zip64 ? 0xFFFF : entryCount);
+    w.Put16(layout.zip64 ? 0xFFFF : entryCount);
+    w.Put32(layout.zip64 ? 0xFFFFFFFF : directorySize);
+    w.Put32(layout.zip64 ? 0xFFFFFFFF : directoryOffset);
     w.Put16(static_cast<uint32_t>(layout.comment.size()));
     w.Put(layout.comment);
     return w.bytes;

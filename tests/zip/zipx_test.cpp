@@ -49,7 +49,7 @@ TEST_F(ZipxTest, ListPrintsOneTabSeparatedLinePerMatchingMember) {
     const std::string archive = SaveSample();
     const Bytes deflated = Deflate(Bytes(1000, 'b'));
     const std::string bigLine =
-        "dir\\big.txt\t1000\t" + std::to_string(deflated.size()) + "\t8\t" +
+        "dir/big.txt\t1000\t" + std::to_string(deflated.size()) + "\t8\t" +
         std::to_string(CompressionRatio(static_cast<int32_t>(deflated.size()), 1000)) + "\n";
     Outcome all = Run({"list", archive});
     EXPECT_EQ(all.exitCode, 0);
@@ -61,35 +61,131 @@ TEST_F(ZipxTest, ListPrintsOneTabSeparatedLinePerMatchingMember) {
     Outcome none = Run({"list", archive, "nothing*"});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.out, "");
+    Outcome empty = Run({"list", Save(BuildArchive({}), "empty.zip")});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "");
 }
 
-TEST_F(ZipxTest, ListFailureGoesToStandardError) {
+TEST_F(ZipxTest, ListEscapesControlBytesAndBackslashes) {
+    struct Case {
+        std::string stored;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"\033[31mred\033[0m", "\\033[31mred\\033[0m"},
+        {"forged\nline", "forged\\nline"},
+        {"tab\there", "tab\\there"},
+        {"cr\rhere", "cr\\rhere"},
+        {"back\\slash", "back\\\\slash"},
+        {"bell\a del\x7f", "bell\\007 del\\177"},
+        {"csi \xC2\x9B"
+         "2J",
+         "csi \\302\\2332J"},            // U+009B, a C1 control
+        {"caf\xC3\xA9", "caf\xC3\xA9"},  // other UTF-8 stays
+    };
+    std::vector<Entry> entries;
+    std::string expected;
+    for (const Case& c : cases) {
+        entries.push_back(Entry::Stored(c.stored, "x"));
+        expected += c.printed + "\t1\t1\t0\t0\n";
+    }
+    Outcome listed = Run({"list", Save(BuildArchive(entries))});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, expected);
+    for (const char c : listed.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\t' || c == '\n') << int{byte};
+        EXPECT_NE(byte, 0x7F);
+    }
+}
+
+TEST_F(ZipxTest, AnArchiveThatCannotBeReadIsToldInOneFormForBothCommands) {
     const std::string text = Save(ToBytes("not an archive\n"), "text.txt");
-    Outcome o = Run({"list", text});
-    EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "ZipNotArchive -12\n");
+    const std::string missing = (root / "missing.zip").string();
+    const std::string dest = (root / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"list", text}, "cannot open " + text + ": not a ZIP archive\n"},
+        {{"extract", text, dest}, "cannot open " + text + ": not a ZIP archive\n"},
+        {{"list", missing}, "cannot open " + missing + ": No such file or directory\n"},
+        {{"extract", missing, dest}, "cannot open " + missing + ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dest));
 }
 
-TEST_F(ZipxTest, ExtractPrintsTheCountOrTheStatus) {
+TEST_F(ZipxTest, ExtractPrintsTheFilesWritten) {
     const std::string archive = SaveSample();
     const std::string dest = (root / "out").string();
     Outcome some = Run({"extract", archive, dest, "?.txt"});
     EXPECT_EQ(some.exitCode, 0);
     EXPECT_EQ(some.out, "1\n");
+    EXPECT_EQ(some.err, "");
     EXPECT_EQ(ReadFile(root / "out/a.txt"), Bytes(100, 'a'));
     EXPECT_FALSE(std::filesystem::exists(root / "out/keno.txt"));
 
-    // No mask: every member (the deflated one counts once a decoder is in).
     Outcome all = Run({"extract", archive, dest});
     EXPECT_EQ(all.exitCode, 0);
-    EXPECT_EQ(all.out, HasDecoder(8) ? "3\n" : "2\n");
+    EXPECT_EQ(all.out, "3\n");
     EXPECT_EQ(ReadFile(root / "out/keno.txt"), ToBytes("k"));
 
-    const std::string text = Save(ToBytes("not an archive\n"), "text.txt");
-    Outcome bad = Run({"extract", text, dest});
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.out, "-12 ZipNotArchive\n");
+    // Folder members are made, not counted.
+    const std::string folders =
+        Save(BuildArchive({Entry::Stored("d/", ""), Entry::Stored("d/e/", ""),
+                           Entry::Stored("d/e/f.txt", "f")}),
+             "folders.zip");
+    Outcome made = Run({"extract", folders, dest});
+    EXPECT_EQ(made.exitCode, 0);
+    EXPECT_EQ(made.out, "1\n");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "out/d/e"));
+
+    Outcome empty = Run({"extract", Save(BuildArchive({}), "empty.zip"), dest});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, "0\n");
+}
+
+TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
+    Entry crcBad = Entry::Stored("bad\ncrc.txt", "payload");
+    crcBad.crc ^= 1;
+    Entry deflate64 = Entry::Stored("big.bin", "x");
+    deflate64.method = 9;
+    Entry encrypted = Entry::Stored("secret.txt", "x");
+    encrypted.flags = 1;
+    const std::string archive = Save(BuildArchive({
+        Entry::Stored("first.txt", "1"),
+        crcBad,
+        deflate64,
+        encrypted,
+        Entry::Stored("../up.txt", "x"),
+        Entry::Stored("d/" + std::string(256, 'n'), "x"),
+        Entry::Stored("last.txt", "2"),
+    }));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const std::string dest = (root / (std::string("out") + jobs)).string();
+        Outcome o = Run({"extract", "-j", jobs, archive, dest});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "2\n");
+        EXPECT_EQ(o.err,
+                  "bad\\ncrc.txt: CRC-32 mismatch: the data are damaged\n"
+                  "big.bin: compression method not supported\n"
+                  "secret.txt: encrypted\n"
+                  "../up.txt: path leads outside the destination\n"
+                  "d/" +
+                      std::string(256, 'n') + ": file name too long\n");
+        EXPECT_EQ(TreeOf(dest), (std::vector<std::string>{"first.txt", "last.txt"}));
+    }
 }
 
 TEST_F(ZipxTest, ExtractStopsAtTheMaximumSize) {
@@ -98,7 +194,8 @@ TEST_F(ZipxTest, ExtractStopsAtTheMaximumSize) {
     const std::string dest = (root / "out").string();
     Outcome over = Run({"extract", "--max-size", "101", archive, dest});
     EXPECT_EQ(over.exitCode, 1);
-    EXPECT_EQ(over.out, "-18 ZipOutputLimit\n");
+    EXPECT_EQ(over.out, "1\n");
+    EXPECT_EQ(over.err, "b.txt: output limit reached\n");
     EXPECT_EQ(TreeOf(root / "out"), std::vector<std::string>{"a.txt"});
     Outcome fits = Run({"extract", "--max-size", "102", archive, dest, "*"});
     EXPECT_EQ(fits.exitCode, 0);

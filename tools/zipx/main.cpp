@@ -4,22 +4,30 @@
 //                                    name, size, compressed size, method, ratio
 //   zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
-//                                    prints the count, or "<status> <name>";
+//                                    prints the number of files written;
 //                                    -j: N members at once (default: the number
 //                                    of processors), with the results of one at
 //                                    a time; with --max-size, the run stops
 //                                    before it writes more than BYTES
-//                                    (ZipOutputLimit)
 //
-// No mask means every member. Exit status: 0 on success, 1 when the reader
-// reports a failure, 2 for a wrong command line.
+// No mask means every member. Names are printed as the archive stores them,
+// control bytes and backslashes escaped ("\033", "\n", "\\"). A member that
+// fails is named on standard error with the reason ("NAME: reason"), and so
+// is an archive that cannot be read at all ("cannot open ARCHIVE: reason").
+// Exit status: 0 when every member was listed or extracted, 1 when anything
+// failed, 2 for a wrong command line.
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -36,20 +44,71 @@ int Usage() {
     return 2;
 }
 
+// A name as it may reach a terminal: backslashes doubled; tab, newline and
+// carriage return as \t, \n, \r; every other control byte (C0, DEL, and
+// the C1 controls U+0080 to U+009F as UTF-8 encodes them) in octal.
+std::string Escaped(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    const auto octal = [&out](unsigned char c) {
+        const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                               static_cast<char>('0' + ((c >> 3) & 7)),
+                               static_cast<char>('0' + (c & 7))};
+        out.append(digits, sizeof digits);
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            octal(c);
+        } else if (c == 0xC2 && i + 1 < name.size() &&
+                   (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80) {
+            octal(c);
+            octal(static_cast<unsigned char>(name[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Tells why the archive cannot be read at all, in one form for both
+// commands; 1, the exit status.
+int CannotOpen(const char* archive, const char* reason) {
+    std::fprintf(stderr, "cannot open %s: %s\n", Escaped(archive).c_str(), reason);
+    return 1;
+}
+
+// Whether the archive opens for reading; if not, tells why (as the system
+// says it).
+bool Opens(const char* archive) {
+    const int fd = ::open(archive, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        CannotOpen(archive, std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 int List(const char* archive, const char* mask) {
+    if (!Opens(archive)) return 1;
     const zip::ListResult result =
         zip::ListArchive(archive, mask, [](int32_t, const zip::ReportRecord& record) {
-            if (record.Status != zip::ReportListed) return;
-            std::printf("%s\t%lld\t%lld\t%u\t%d\n", record.Name.c_str(),
+            if (record.Kind != zip::RecordKind::Member) return;
+            std::printf("%s\t%lld\t%lld\t%u\t%d\n", Escaped(record.StoredName).c_str(),
                         static_cast<long long>(record.Size),
                         static_cast<long long>(record.CompressedSize),
                         static_cast<unsigned>(record.Method), static_cast<int>(record.Ratio));
         });
-    if (result.Status != zip::ZipOk) {
-        std::fprintf(stderr, "%s %d\n", zip::StatusName(result.Status),
-                     static_cast<int>(result.Status));
-        return 1;
-    }
+    if (result.Status != zip::ZipOk) return CannotOpen(archive, zip::StatusText(result.Status));
     return 0;
 }
 
@@ -62,11 +121,10 @@ std::optional<uint64_t> ParseBytes(std::string_view text) {
     return value;
 }
 
-// A number of jobs: 1 to kMaxJobs.
-constexpr uint64_t kMaxJobs = 256;
+// A number of jobs: 1 to zip::kMaxJobs.
 std::optional<unsigned> ParseJobs(std::string_view text) {
     const std::optional<uint64_t> jobs = ParseBytes(text);
-    if (!jobs || *jobs == 0 || *jobs > kMaxJobs) return std::nullopt;
+    if (!jobs || *jobs == 0 || *jobs > zip::kMaxJobs) return std::nullopt;
     return static_cast<unsigned>(*jobs);
 }
 
@@ -80,15 +138,26 @@ unsigned Processors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Statuses of the whole run, before any member was tried.
+bool IsArchiveFailure(zip::ZipStatus status) {
+    return status == zip::ZipNotArchive || status == zip::ZipDirectoryError ||
+           status == zip::ZipFileError || status == zip::ZipMissingArgument;
+}
+
 int Extract(const char* archive, const char* dest, const char* mask,
             std::optional<uint64_t> maxSize, unsigned jobs) {
-    const zip::ExtractResult result = zip::ExtractMatching(archive, dest, mask, maxSize, jobs);
-    if (result.Status != zip::ZipOk) {
-        std::printf("%d %s\n", static_cast<int>(result.Status), zip::StatusName(result.Status));
-        return 1;
-    }
-    std::printf("%d\n", static_cast<int>(result.Extracted));
-    return 0;
+    if (!Opens(archive)) return 1;
+    zip::Reader reader;
+    bool anyFailed = false;
+    reader.SetHooks({{}, {}, [&anyFailed](std::string_view name, zip::ZipStatus status) {
+                         anyFailed = true;
+                         std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(),
+                                      zip::StatusText(status));
+                     }});
+    const zip::ExtractResult result = reader.ExtractMatching(archive, dest, mask, maxSize, jobs);
+    if (IsArchiveFailure(result.Status)) return CannotOpen(archive, zip::StatusText(result.Status));
+    std::printf("%d\n", static_cast<int>(result.Files));
+    return anyFailed || result.Status != zip::ZipOk || result.Failed > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -5,27 +5,19 @@
 namespace updater {
 namespace {
 
-// The bytes of the regular files in a folder: what an extraction into an
-// empty folder has written so far, whatever names its files have meanwhile.
-int64_t BytesIn(const std::filesystem::path& folder) {
-    int64_t bytes = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::error_code ignored;
-        if (entry.is_regular_file(ignored)) bytes += static_cast<int64_t>(entry.file_size(ignored));
-    }
-    return bytes;
+// The identity of a file: which one it is, and as of which change.
+bool Identify(const std::filesystem::path& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 // The reader's pump and abort hooks for one extraction: the caller's pump,
-// stop and progress (the bytes in the destination folder against the sizes
-// of the matching members). The reader runs without hooks afterwards.
+// stop and progress (the bytes the reader has written against the sizes of
+// the matching members). The reader runs without hooks afterwards.
 class ExtractionHooks {
   public:
-    ExtractionHooks(zip::Reader& reader, const ExtractCallbacks& callbacks,
-                    std::filesystem::path folder, int64_t total)
-        : reader_(reader), callbacks_(callbacks), folder_(std::move(folder)), total_(total) {
-        reader_.SetHooks({[this] { Pump(); }, [this] { return stopped_; }});
+    ExtractionHooks(zip::Reader& reader, const ExtractCallbacks& callbacks, int64_t total)
+        : reader_(reader), callbacks_(callbacks), total_(total) {
+        reader_.SetHooks({[this] { Pump(); }, [this] { return stopped_; }, {}});
     }
     ~ExtractionHooks() { reader_.SetHooks({}); }
     ExtractionHooks(const ExtractionHooks&) = delete;
@@ -37,12 +29,12 @@ class ExtractionHooks {
     void Pump() {
         if (callbacks_.pump) callbacks_.pump();
         if (callbacks_.stop && callbacks_.stop()) stopped_ = true;
-        if (callbacks_.progress) callbacks_.progress(BytesIn(folder_), total_);
+        if (callbacks_.progress)
+            callbacks_.progress(static_cast<int64_t>(reader_.BytesWritten()), total_);
     }
 
     zip::Reader& reader_;
     const ExtractCallbacks& callbacks_;
-    std::filesystem::path folder_;
     int64_t total_;
     bool stopped_ = false;
 };
@@ -56,6 +48,7 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
         case zip::ZipCrcError:
             return ReaderStatus::CrcError;
         case zip::ZipWriteError:
+        case zip::ZipNameTooLong:
             return ReaderStatus::WriteError;
         case zip::ZipUserAbort:
             return ReaderStatus::Stopped;
@@ -77,12 +70,21 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
 ReaderStatus ZipArchiveReader::ListArchive(
     const std::filesystem::path& archive, const std::string& mask,
     const std::function<void(const std::string&, int64_t)>& addMemberName) {
-    int32_t leadIn = -1;
-    if (!zip::IsZipArchive(archive.string(), leadIn)) return ReaderStatus::NotArchive;
+    listed_.reset();
+    struct stat before {};
+    const bool identified = Identify(archive, before);
+    int64_t total = 0;
     const zip::ListResult listed =
         zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
-            if (record.Status != zip::ReportFinished) addMemberName(record.Name, record.Size);
+            if (record.Kind != zip::RecordKind::Member) return;
+            total += record.Size;
+            addMemberName(record.Name, record.Size);
         });
+    if (listed.Status == zip::ZipFileError) return ReaderStatus::NotArchive;  // cannot be opened
+    if (listed.Status == zip::ZipOk && identified) {
+        listed_ = Listed{archive,        mask,           before.st_dev, before.st_ino,
+                         before.st_size, before.st_mtim, total};
+    }
     return ReaderStatusOf(listed.Status);
 }
 
@@ -90,14 +92,22 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
                                                const std::filesystem::path& folder,
                                                const std::string& mask, const std::string& chosen,
                                                const ExtractCallbacks& callbacks) {
-    int64_t total = 0;
-    zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
-        if (record.Status != zip::ReportFinished) total += record.Size;
-    });
+    struct stat now {};
+    const bool same = listed_ && listed_->archive == archive && listed_->mask == mask &&
+                      Identify(archive, now) && now.st_dev == listed_->device &&
+                      now.st_ino == listed_->inode && now.st_size == listed_->size &&
+                      now.st_mtim.tv_sec == listed_->modified.tv_sec &&
+                      now.st_mtim.tv_nsec == listed_->modified.tv_nsec;
+    int64_t total = same ? listed_->total : 0;
+    if (!same) {
+        zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
+            if (record.Kind == zip::RecordKind::Member) total += record.Size;
+        });
+    }
     zip::ExtractResult result;
     bool stopped = false;
     {
-        ExtractionHooks hooks(reader_, callbacks, folder, total);
+        ExtractionHooks hooks(reader_, callbacks, total);
         result = reader_.ExtractMatching(archive.string(), folder.string(), mask,
                                          static_cast<uint64_t>(callbacks.maxBytes));
         stopped = hooks.Stopped();

@@ -2,7 +2,10 @@
 // statuses turned into the run's ReaderStatus.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <optional>
 
 #include "updater/core/updaterun.h"
 #include "zip/unzip.h"
@@ -15,10 +18,14 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status);
 class ZipArchiveReader : public ArchiveReader {
   public:
     // Lists with zip::ListArchive; its closing call (the totals) names no
-    // member and is not passed on.
+    // member and is not passed on. The total size of the listed members is
+    // kept for an extraction of the same archive with the same mask.
     ReaderStatus ListArchive(
         const std::filesystem::path& archive, const std::string& mask,
         const std::function<void(const std::string&, int64_t)>& addMemberName) override;
+    // Progress counts the bytes the reader has written against the total
+    // size of the matching members (listed here unless ListArchive just
+    // listed the same, unchanged archive with the same mask).
     ReaderStatus ExtractMatching(const std::filesystem::path& archive,
                                  const std::filesystem::path& folder, const std::string& mask,
                                  const std::string& chosen,
@@ -26,6 +33,17 @@ class ZipArchiveReader : public ArchiveReader {
     bool MatchMask(const std::string& mask, const std::string& name) override;
 
   private:
+    // What the last listing found, and of which file.
+    struct Listed {
+        std::filesystem::path archive;
+        std::string mask;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        int64_t total = 0;  // uncompressed bytes of the listed members
+    };
+    std::optional<Listed> listed_;
     zip::Reader reader_;
 };
 

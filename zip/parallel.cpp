@@ -1,0 +1,336 @@
+// The parallel run of ExtractMatching.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "run.h"
+#include "unzip.h"
+
+namespace zip {
+
+// --- The parallel run ----------------------------------------------------------
+//
+// The calling thread walks the directory and plans each matching member in
+// order (PlanMember: the checks, the claim, the output cap), then hands it
+// to a worker, which writes it (WriteMember). The members in flight form a
+// queue in directory order; the calling thread takes them from its front as
+// they finish, puts them in place and counts them exactly as the serial
+// loop does. The queue is at most
+// kTasksPerWorker x jobs (and kMaxWindow) long, which bounds the memory
+// (each planned member holds its first read of the archive, 4 KB).
+
+namespace {
+
+constexpr size_t kTasksPerWorker = 16;
+constexpr size_t kMaxWindow = 1024;  // tasks in flight, each with its first read
+constexpr size_t kBatch = 8;         // tasks handed to the workers at once
+
+// The folders and the file a member's path makes, as the file system sees
+// them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
+struct PathKeys {
+    std::vector<std::string> Folders;  // "a", "a/b", ...
+    std::string File;                  // "a/b/c"; empty for a folder member
+};
+
+PathKeys KeysOf(std::string_view name) {
+    PathKeys keys;
+    std::string path;
+    for (;;) {
+        const size_t stop = name.find_first_of("\\/");
+        const std::string_view part = name.substr(0, stop);
+        if (stop == std::string_view::npos) {
+            if (!part.empty() && part != "." && part != "..")
+                keys.File = path.empty() ? std::string(part) : path + '/' + std::string(part);
+            return keys;
+        }
+        name.remove_prefix(stop + 1);
+        if (part.empty() || part == ".") continue;
+        if (!path.empty()) path += '/';
+        path.append(part);
+        keys.Folders.push_back(path);
+    }
+}
+
+}  // namespace
+
+class Reader::ParallelRun {
+  public:
+    ParallelRun(Reader& reader, int archiveFd, DestinationFolder& dest, unsigned jobs)
+        : reader_(reader),
+          archiveFd_(archiveFd),
+          dest_(dest),
+          jobs_(jobs),
+          window_(std::min<size_t>(kTasksPerWorker * jobs, kMaxWindow)) {
+        threads_.reserve(jobs);  // so that starting a thread is the last thing that can fail
+        workers_.reserve(jobs);
+    }
+    ParallelRun(const ParallelRun&) = delete;
+    ParallelRun& operator=(const ParallelRun&) = delete;
+    // Stops and joins the workers, whichever way the run ends; the tasks
+    // still queued go with their files.
+    ~ParallelRun();
+
+    // Extracts the cursor's members that match mask.
+    ExtractResult Run(DirCursor& cursor, std::string_view mask);
+
+  private:
+    struct Task {
+        int64_t Index = 0;  // in the run, from 0
+        std::string Name;
+        std::string StoredName;
+        ZipStatus Status = ZipOk;  // the planning's, then the writing's
+        bool Done = false;         // nothing left for a worker
+        bool IsFile = false;
+        uint64_t Reserved = 0;  // of the output cap, until placed
+        uint64_t Written = 0;
+        MemberPlan Plan;
+        PendingOutput Output;
+        std::exception_ptr Error;  // what the writing threw, thrown again in order
+    };
+
+    // A worker thread's loop: writes the tasks handed over until closing.
+    void Work(Reader& worker);
+    // Plans the cursor's member into task; false when the run stopped meanwhile.
+    bool Plan(const DirCursor& cursor, Task& task);
+    // Waits until every member in flight whose path meets the task's is
+    // placed; false when the run stopped meanwhile.
+    bool WaitForPaths(const Task& task);
+    // Hands a planned task to the workers, starting one more while there are
+    // fewer than jobs; without any, the task runs here.
+    void Dispatch(Task& task);
+    // Gives the batch to the workers.
+    void HandOver();
+    // Waits for the front task, puts it in place and counts it; false once
+    // the run stops.
+    bool FinishFront();
+    // Finishes the tasks up to the given index; false once the run stops.
+    bool FinishUpTo(int64_t index);
+    // Waits until the task is written, running the hooks meanwhile.
+    void WaitFor(const Task& task);
+
+    Reader& reader_;
+    int archiveFd_;
+    DestinationFolder& dest_;
+    unsigned jobs_;
+    size_t window_;  // tasks in flight at most
+    ExtractResult result_;
+    bool stopped_ = false;
+
+    std::deque<std::unique_ptr<Task>> queue_;  // in directory order
+    std::vector<Task*> batch_;                 // planned, not yet handed over
+    // The last member in flight that made each file and needed each folder.
+    std::unordered_map<std::string, int64_t> fileBy_;
+    std::unordered_map<std::string, int64_t> folderBy_;
+
+    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<Reader>> workers_;  // one per thread, each thread's own
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable taskDone_;
+    std::deque<Task*> waiting_;      // planned, for the workers
+    const Task* awaited_ = nullptr;  // the task the calling thread waits for
+    bool closing_ = false;
+    std::atomic<bool> abort_{false};
+};
+
+Reader::ParallelRun::~ParallelRun() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        waiting_.clear();
+        abort_ = true;
+    }
+    workReady_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void Reader::ParallelRun::Work(Reader& worker) {
+    FolderCache folders;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workReady_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        Task* const task = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        try {
+            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), folders, task->Name,
+                                              task->Plan, task->Output, task->Written);
+        } catch (...) {
+            task->Error = std::current_exception();
+        }
+        lock.lock();
+        task->Done = true;
+        if (task == awaited_) taskDone_.notify_one();
+    }
+}
+
+void Reader::ParallelRun::HandOver() {
+    if (batch_.empty()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.insert(waiting_.end(), batch_.begin(), batch_.end());
+    }
+    if (batch_.size() > 1)
+        workReady_.notify_all();
+    else
+        workReady_.notify_one();
+    batch_.clear();
+}
+
+void Reader::ParallelRun::Dispatch(Task& task) {
+    if (threads_.size() < jobs_) {
+        try {
+            auto worker =
+                std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
+            worker->kernelCopy_ = reader_.kernelCopy_;
+            worker->archiveSize_ = reader_.archiveSize_;
+            workers_.push_back(std::move(worker));
+            threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
+        } catch (const std::exception&) {
+            // No more threads: the ones there are take the work.
+        }
+    }
+    if (threads_.empty()) {
+        task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
+                                          task.Plan, task.Output, task.Written);
+        task.Done = true;
+        return;
+    }
+    // Planned tasks go to the workers kBatch at a time (and whenever the
+    // calling thread is about to wait): a worker then wakes once per batch,
+    // not once per member.
+    batch_.push_back(&task);
+    if (batch_.size() >= kBatch) HandOver();
+}
+
+void Reader::ParallelRun::WaitFor(const Task& task) {
+    const ReaderHooks& hooks = reader_.hooks_;
+    std::unique_lock lock(mutex_);
+    awaited_ = &task;
+    while (!task.Done) {
+        if (hooks.Pump || hooks.AbortKey) {
+            lock.unlock();
+            if (hooks.Pump) hooks.Pump();
+            if (hooks.AbortKey && hooks.AbortKey()) abort_ = true;
+            lock.lock();
+            if (task.Done) break;
+            taskDone_.wait_for(lock, std::chrono::milliseconds(50));
+        } else {
+            taskDone_.wait(lock);
+        }
+    }
+    awaited_ = nullptr;
+}
+
+bool Reader::ParallelRun::FinishFront() {
+    Task& task = *queue_.front();
+    HandOver();
+    WaitFor(task);
+    if (task.Error) std::rethrow_exception(task.Error);
+    if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
+    const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
+    if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    queue_.pop_front();
+    return !stopped_;
+}
+
+bool Reader::ParallelRun::FinishUpTo(int64_t index) {
+    while (!stopped_ && !queue_.empty() && queue_.front()->Index <= index)
+        FinishFront();
+    return !stopped_;
+}
+
+bool Reader::ParallelRun::Plan(const DirCursor& cursor, Task& task) {
+    task.Status = CheckEntry(cursor);
+    if (task.Status != ZipOk) return true;
+    const DirectorySizes entry = EntryOf(cursor);
+    const int64_t at = LocalHeaderPosition(cursor);
+    task.Status = reader_.PlanMember(archiveFd_, dest_, at, entry, cursor.Name, task.Plan);
+    if (task.Status == ZipOutputLimit && !queue_.empty()) {
+        // Judged on what the members before it actually wrote.
+        if (!FinishUpTo(task.Index)) return false;
+        task.Status = reader_.PlanMember(archiveFd_, dest_, at, entry, cursor.Name, task.Plan);
+    }
+    return true;
+}
+
+bool Reader::ParallelRun::WaitForPaths(const Task& task) {
+    PathKeys keys = KeysOf(task.Name);
+    int64_t after = -1;
+    const auto last = [](const auto& map, const std::string& key) {
+        const auto found = map.find(key);
+        return found == map.end() ? int64_t{-1} : found->second;
+    };
+    for (const std::string& key : keys.Folders)
+        after = std::max(after, last(fileBy_, key));
+    if (!keys.File.empty())
+        after = std::max({after, last(fileBy_, keys.File), last(folderBy_, keys.File)});
+    if (after >= 0 && !FinishUpTo(after)) return false;
+    for (std::string& key : keys.Folders)
+        folderBy_[std::move(key)] = task.Index;
+    if (!keys.File.empty()) fileBy_[std::move(keys.File)] = task.Index;
+    return true;
+}
+
+ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask) {
+    int64_t next = 0;
+    do {
+        if (!MatchMask(mask, cursor.Name)) continue;
+        auto task = std::make_unique<Task>();
+        task->Index = next++;
+        task->Name = cursor.Name;
+        task->StoredName = cursor.StoredName;
+        task->IsFile = !IsFolderName(cursor.Name);
+        task->Done = true;  // unless it goes to a worker
+        if (!Plan(cursor, *task)) break;
+        if (task->Status == ZipOk) {
+            // A member whose path meets one in flight waits until it is placed.
+            if (!WaitForPaths(*task)) break;
+            if (reader_.outputLeft_) {
+                task->Reserved = task->Plan.SizesKnown ? task->Plan.UncompressedSize : 0;
+                *reader_.outputLeft_ -= task->Reserved;
+            }
+            task->Done = false;
+            queue_.push_back(std::move(task));
+            Dispatch(*queue_.back());
+        } else {
+            const bool stops = StopsTheRun(task->Status);
+            queue_.push_back(std::move(task));
+            if (stops) break;  // nothing after it is planned
+        }
+        // A full queue is taken down to half at once: the calling thread then
+        // sleeps once per many members, not once per member.
+        if (queue_.size() >= window_) {
+            while (!stopped_ && queue_.size() > window_ / 2)
+                FinishFront();
+        }
+        if (stopped_) break;
+    } while (DirFindNext(cursor) == ZipOk);
+    while (!stopped_ && !queue_.empty())
+        FinishFront();
+    return result_;
+}
+
+ExtractResult Reader::ExtractInParallel(DirCursor& cursor, DestinationFolder& dest,
+                                        std::string_view mask, unsigned jobs) {
+    const BusyGuard busy(busy_);
+    // The cursor closes the archive at the end of the directory; the workers
+    // read on through their own descriptor.
+    const UniqueFd archive(::fcntl(cursor.Archive.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!archive.IsOpen()) return {ZipOpenError, 0, 0, 0, ZipOk};
+    // Declared after the descriptor: the workers are joined before it closes.
+    ParallelRun run(*this, archive.Get(), dest, jobs);
+    return run.Run(cursor, mask);
+}
+
+}  // namespace zip
