@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "http_test_server.h"
@@ -133,6 +134,28 @@ TEST_F(RunModeTest, QuietIsSilentOnSuccessAndAMissingHeadFileIsANote) {
               std::string::npos)
         << told.errors;
     EXPECT_EQ(told.errors.find("Error"), std::string::npos) << told.errors;
+}
+
+// Cron sets no runtime folder, and a machine without a login session has
+// none of the user's: Qt then picks one and says so, which a quiet run
+// keeps to itself. (Qt's pick is under TMPDIR, a private one here.)
+TEST_F(RunModeTest, QuietIsSilentWithoutARuntimeFolder) {
+    QTemporaryDir tmp;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_CONFIG_HOME", folder.config.path());
+    process.setProcessEnvironment(env);
+    process.start(
+        QString::fromStdString((folder.path / "updater").string()),
+        {"--run", "5x42", "--quiet", "--base-url", QString::fromStdString(server.BaseUrl())});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitCode(), kRunUpdated);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+    EXPECT_TRUE(folder.Has("5x42.txt"));
 }
 
 // Two runs of one folder: the second waits, then fails with status 1 and

@@ -51,6 +51,16 @@ void PrintLine(const std::string& text) {
     std::fflush(stderr);
 }
 
+// Qt's own warnings (such as the runtime folder it picks when cron sets
+// none) are for a person watching: a quiet run keeps only Qt's critical
+// messages, so that a run that went well prints nothing.
+void KeepOnlyCriticalQtMessages(QtMsgType type, const QMessageLogContext& context,
+                                const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    std::fflush(stderr);
+}
+
 const char kUsage[] =
     "usage: updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
     "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80";
@@ -154,6 +164,7 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
         std::fprintf(stderr, "updater: %s\n", error.c_str());
         return kRunBadCommand;
     }
+    if (command->quiet) qInstallMessageHandler(KeepOnlyCriticalQtMessages);
     // Where running analyzers listen, also when cron gives no runtime folder.
     const QString runtime = RuntimeFolderForRun(qEnvironmentVariable("XDG_RUNTIME_DIR"),
                                                 "/run/user/" + QString::number(::getuid()));
