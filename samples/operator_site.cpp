@@ -25,7 +25,7 @@ constexpr int kDraws = 250;
 constexpr GameShape kShapes[4] = {
     {"orvia_txt.zip", "loto5.txt", 5, 1, 42, true, false},
     {"loto_txt.zip", "loto9.txt", 6, 1, 52, true, false},
-    {"loto3_txt.zip", "loto3.txt", 3, 0, 9, false, true},
+    {"loto3_txt.zip", "loto3.txt", 3, 1, 10, true, true},
     {"keno_txt.zip", "keno.txt", 20, 1, 80, true, true},
 };
 

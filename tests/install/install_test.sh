@@ -9,7 +9,8 @@
 # folder, a user's file there is never replaced, --data-dir refuses folders
 # it cannot use without writing anything, and a whole update run in the
 # updater's window (under Xvfb, clicked with xdotool, against the sample
-# operator site) writes the draw file and its backup into the data folder.
+# operator site) writes the draw file and its backup into the data folder,
+# and a click while another run holds the folder's lock changes nothing.
 # The installed tree stays byte for byte as installed. Also validates the
 # menu entries, the AppStream file and the man pages as installed, checks
 # that every installed command begins with dravix and answers --help,

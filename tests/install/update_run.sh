@@ -10,7 +10,10 @@
 # 2. Two runs of the first game ("Orvia 5x42"), the one selected at start:
 #    the first writes 5x42.txt, the second moves it to 5x42.txt.bak. The
 #    first run's file is kept as $DRAVIX_TEST_WORK/first-run-5x42.txt.
-# 3. "Close" ends the program with status 0.
+# 3. While another run (a cron job) holds the data folder's lock, "Update"
+#    waits for it lockWaitSeconds (set to 1 here), then says "Another update
+#    of this folder is running" in a message box, and the draw file stays.
+# 4. "Close" ends the program with status 0.
 set -uo pipefail
 export QT_QPA_PLATFORM=xcb
 bin=$DRAVIX_TEST_BIN
@@ -63,6 +66,10 @@ expected="Error - data folder $work/missing does not exist!"
   fail "a missing --data-dir folder said: $(cat "$work/updater-missing.err")"
 [ -e "$work/missing" ] && fail "the missing --data-dir folder was made"
 
+# The settings the window reads at start: a short wait for another run.
+mkdir -p "$XDG_CONFIG_HOME/dravix"
+printf '[limits]\nlockWaitSeconds=1\n' >"$XDG_CONFIG_HOME/dravix/updater.conf"
+
 # 2. Two update runs.
 converted() { # the draw file, as the conversion writes it (newest first, five numbers)
   head -1 "$data/5x42.txt" 2>/dev/null | grep -Eq '^[0-9]+ [0-9.]+( [0-9]+){5}'$'\r''?$'
@@ -88,7 +95,34 @@ else
   fail "the first run wrote no draw file into $data"
 fi
 
-# 3. "Close".
+# 3. Another run holds the folder: the message box, and nothing changes.
+if [ -e "$data/5x42.txt" ]; then
+  sleep 2 # the second run ends right after its file is written
+  cp "$data/5x42.txt" "$work/before-locked-5x42.txt"
+  exec 9>"$data/.updater.lock" # this script holds the lock, as a cron run would
+  flock 9
+  xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
+  box_of() { # a second visible window of the updater: the message box
+    xdotool search --all --onlyvisible --pid "$pid" --name '^Updater$' 2>/dev/null | grep -vx "$wid" | head -1
+  }
+  box=""
+  found_box() { box=$(box_of) && [ -n "$box" ]; }
+  if wait_for 30 found_box; then
+    xdotool windowfocus --sync "$box" key Return
+    wait_for 10 sh -c "! xdotool search --all --onlyvisible --pid $pid --name '^Updater\$' 2>/dev/null | grep -vxq $wid" ||
+      fail "the message box under another run's lock did not close"
+  else
+    fail "no message box while another run held the folder"
+  fi
+  flock -u 9
+  exec 9>&-
+  rm -f "$data/.updater.lock"
+  cmp -s "$work/before-locked-5x42.txt" "$data/5x42.txt" ||
+    fail "the draw file changed while another run held the folder"
+  sleep 1
+fi
+
+# 4. "Close".
 xdotool mousemove --window "$wid" "$close_x" "$close_y" click 1
 if wait_for 30 exited "$pid"; then
   wait "$pid"

@@ -1,5 +1,6 @@
 // The update run's decisions as plain functions: Referer, chosen member,
-// plain member names, backup names, the time stamp's resolution.
+// plain member names, backup names, the run's leftovers, the names a member
+// may not take, the time stamp's resolution.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -131,6 +132,49 @@ TEST(BackupNameTest, LastNumberAndNoneLeft) {
               std::nullopt);
     EXPECT_EQ(asked, 10000);
     EXPECT_EQ(last, "20x80.txt.bak[9999]");  // never beyond the 9999th
+}
+
+TEST(LeftoverNameTest, OnlyTheRunsOwnStagingFoldersAndDownloads) {
+    struct Case {
+        const char* name;
+        bool isFolder;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {".updater-a1B2c3", true, true},
+        {".updater-a1B2c3", false, false},  // a staging folder is a folder
+        {".updater-a1B2c", true, false},    // five characters
+        {".updater-a1B2c3d", true, false},  // seven
+        {".updater-a1B2-3", true, false},   // not mkdtemp's alphabet
+        {".updater.lock", false, false},    // the lock is taken, never removed as a leftover
+        {"updater-a1B2c3", true, false},
+        {"temp.zip", false, true},
+        {"temp.zip", true, false},  // a folder of the user's
+        {".temp.zip.tmp-Ab12Cd", false, true},
+        {".temp.zip.tmp-Ab12C", false, false},
+        {"Temp.zip", false, false},
+        {"temp.zip.bak", false, false},
+        {".6x52.txt.tmp-Ab12Cd", false, false},
+        {"6x52.txt", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.isFolder ? " (folder)" : ""));
+        EXPECT_EQ(IsLeftoverName(c.name, c.isFolder), c.leftover);
+    }
+}
+
+TEST(MemberMayReplaceTest, NeverADrawFileABackupOrTheRunsOwnFiles) {
+    const std::pair<const char*, bool> cases[] = {
+        {"notes.txt", true},         {"loto9.txt", true},        {"head_1.txt", true},
+        {"6x52.txt", false},         {"20x80.txt", false},       {"5x42.txt.bak", false},
+        {"3x10.txt.bak[17]", false}, {"6x52.txt.bak[1]", false}, {"6x52.txt.old", true},
+        {"6x52.txt.bak1", true},     {"temp.zip", false},        {".updater.lock", false},
+        {".updater-a1B2c3", false},
+    };
+    for (const auto& [name, mayReplace] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(MemberMayReplace(name), mayReplace);
+    }
 }
 
 TEST(TimeStampTest, SecondsRoundedDownToEven) {

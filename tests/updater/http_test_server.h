@@ -1,9 +1,9 @@
 // A small HTTP server on 127.0.0.1 for the updater's tests: an ephemeral
 // port, GET only, one request per connection. Each path answers with a
 // status and a body (a redirect with its Location; a body that trickles one
-// byte per interval, or whose length is not announced); every request is
-// recorded with its Referer, and a hook runs when a request arrives (while
-// the client waits for it). Over TLS when given a certificate and key.
+// byte per interval, or whose length is not announced; further headers);
+// every request is recorded with its Referer and Accept-Encoding, and a hook runs when a request
+// arrives (while the client waits for it). Over TLS when given a certificate and key.
 #pragma once
 
 #include <QHostAddress>
@@ -34,10 +34,12 @@ class HttpTestServer {
         int trickleMs;         // > 0: one byte of the body per interval
         bool announceLength;   // send "Content-Length:"
         size_t trickleBytes;   // bytes sent per interval
+        std::string headers;   // further header lines, each ending in CR LF
     };
     struct Request {
         std::string path;
         std::string referer;
+        std::string acceptEncoding;  // the "Accept-Encoding:" header, when sent
     };
 
     HttpTestServer() : server_(std::make_unique<QTcpServer>()) { Start(); }
@@ -86,11 +88,15 @@ class HttpTestServer {
         Request request;
         const size_t pathStart = requestHead.find(' ') + 1;
         request.path = requestHead.substr(pathStart, requestHead.find(' ', pathStart) - pathStart);
-        const std::string key = "\r\nReferer: ";
-        if (const size_t at = requestHead.find(key); at != std::string::npos) {
+        const auto header = [&](const std::string& name) {
+            const std::string key = "\r\n" + name + ": ";
+            const size_t at = requestHead.find(key);
+            if (at == std::string::npos) return std::string();
             const size_t start = at + key.size();
-            request.referer = requestHead.substr(start, requestHead.find("\r\n", start) - start);
-        }
+            return requestHead.substr(start, requestHead.find("\r\n", start) - start);
+        };
+        request.referer = header("Referer");
+        request.acceptEncoding = header("Accept-Encoding");
         requests.push_back(request);
         if (onRequest) onRequest(request);
 
@@ -102,7 +108,7 @@ class HttpTestServer {
         if (answer.announceLength)
             head += "\r\nContent-Length: " + std::to_string(answer.body.size());
         if (!answer.location.empty()) head += "\r\nLocation: " + answer.location;
-        head += "\r\nConnection: close\r\n\r\n";
+        head += "\r\nConnection: close\r\n" + answer.headers + "\r\n";
         if (answer.trickleMs <= 0) {
             const std::string reply = head + answer.body;
             socket->write(reply.data(), static_cast<qint64>(reply.size()));

@@ -1,8 +1,10 @@
 // The update run's HTTP GET against servers on 127.0.0.1: what each failure
 // is called, the size cap (announced or not), the overall deadline, a stop
-// while a server trickles, and the redirects followed and refused (https to
-// http among them, over a real TLS server with a certificate made here).
+// while a server trickles, redirects without a new address, a packed reply
+// (a gzip bomb), and the redirects followed and refused (https to http
+// among them, over a real TLS server with a certificate made here).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QProcess>
 #include <QSslCertificate>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include "http_test_server.h"
+#include "updater/core/messages.h"
 #include "updater/gui/httpclient.h"
 
 namespace updater {
@@ -100,6 +103,68 @@ TEST(HttpClientTest, StopEndsATricklingDownload) {
     const HttpReply reply = client.Get(server.BaseUrl() + "slow.zip", "", options);
     EXPECT_EQ(reply.error, DownloadError::Stopped);
     EXPECT_LT(received, 100'000);
+}
+
+// A redirect that names no new address is called so, whatever its code.
+TEST(HttpClientTest, ARedirectWithoutLocationIsNamed) {
+    HttpTestServer server;
+    QtHttpClient client;
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.Serve("/main/moved.zip", {status, "moved"});
+        const HttpReply reply = client.Get(server.BaseUrl() + "moved.zip", "", Options());
+        EXPECT_EQ(reply.error, DownloadError::NoNewAddress);
+        EXPECT_EQ(reply.status, status);
+        EXPECT_EQ(DownloadMessage(reply, "http://h/x.zip", Limits{}),
+                  "Error\nThe server answered " + std::to_string(status) +
+                      " without a new address: http://h/x.zip\nCheck the URL.");
+    }
+}
+
+// A gzip stream (zlib's) of bytes zero bytes: about a thousandth of that.
+std::string GzipOfZeros(size_t bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (size_t done = 0; done < bytes; done += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(std::min(zeros.size(), bytes - done));
+        const int flush = done + zeros.size() >= bytes ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// A ZIP archive is asked for as it is; a reply packed all the same (a gzip
+// bomb that unpacks to twice the size cap) is refused at its headers and
+// never unpacked.
+TEST(HttpClientTest, TheArchiveIsAskedForAsItIsAndAPackedReplyRefused) {
+    HttpTestServer server;
+    server.Serve("/main/plain.zip", {200, "PK plain"});
+    HttpTestServer::Answer bomb(200, GzipOfZeros(2u << 20));
+    bomb.headers = "Content-Encoding: gzip\r\n";
+    server.Serve("/main/bomb.zip", bomb);
+    QtHttpClient client;
+    const HttpReply plain = client.Get(server.BaseUrl() + "plain.zip", "", Options());
+    EXPECT_EQ(plain.body, "PK plain");
+    ASSERT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(server.requests[0].acceptEncoding, "identity");
+
+    const HttpReply packed = client.Get(server.BaseUrl() + "bomb.zip", "", Options(1 << 20));
+    EXPECT_EQ(packed.error, DownloadError::Encoded);
+    EXPECT_EQ(packed.detail, "gzip");
+    EXPECT_TRUE(packed.body.empty());
+    EXPECT_EQ(DownloadMessage(packed, "http://h/x.zip", Limits{}),
+              "Error\nThe server sent the reply packed (gzip), which the updater did not ask for "
+              "and does not unpack: http://h/x.zip\nCheck the URL.");
 }
 
 // A self-signed certificate for 127.0.0.1, trusted by this process's

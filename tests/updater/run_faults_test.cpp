@@ -1,13 +1,16 @@
 // Faults injected into whole update runs (the run itself, with the real
-// HTTP client, server and ZIP reader): renames that fail, a draw file that
-// cannot be written, a full disk, a stop at every stage, and a conversion
-// killed half-way. Whatever happens, the working draw file is the old one,
+// HTTP client, server and ZIP reader): renames and links that fail, file
+// systems without hard links, a backup name taken meanwhile, a draw file
+// that cannot be written, a full disk, a stop at every stage, another run
+// holding the folder, leftovers of runs that died, members named like draw
+// files, and a conversion killed half-way. Whatever happens, the working draw file is the old one,
 // intact, or the complete new one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -16,6 +19,7 @@
 #include "operator_site.h"
 #include "run_test_support.h"
 #include "updater/core/conversion.h"
+#include "updater/core/folderlock.h"
 #include "updater/core/updaterun.h"
 #include "updater/core/zipreader.h"
 #include "updater/gui/httpclient.h"
@@ -75,23 +79,16 @@ struct RunFaultTest : ::testing::Test {
     }
 };
 
-// A rename that fails when its source or target is the given name.
-RenameFunction FailingFor(const std::string& name) {
-    return [name](const fs::path& from, const fs::path& to, std::error_code& ec) {
-        if (from.filename() == name || to.filename() == name) {
-            ec = std::make_error_code(std::errc::permission_denied);
-            return;
-        }
-        RenameFile(from, to, ec);
+TEST_F(RunFaultTest, FailedBackupStopsTheRun) {
+    // An I/O error: no copy is tried in place of the link.
+    RunServices services{http, reader, host};
+    services.link = [](const fs::path&, const fs::path&, std::error_code& ec) {
+        ec = std::make_error_code(std::errc::io_error);
     };
-}
-
-TEST_F(RunFaultTest, FailedBackupRenameStopsTheRun) {
-    EXPECT_EQ(Run(FailingFor("6x52.txt.bak")), RunOutcome::BackupFailed);
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::BackupFailed);
     const std::string drawFile = (folder.path / "6x52.txt").string();
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Error - file " + drawFile + " cannot be renamed to " +
-                                       drawFile + ".bak!"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error - file " + drawFile +
+                                                      " cannot be kept as " + drawFile + ".bak!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("temp.zip"));
     EXPECT_EQ(host.notified, 0);
@@ -116,6 +113,146 @@ TEST_F(RunFaultTest, FailedRenameOfTheNewDrawFileMovesTheBackupBack) {
         << host.messages[0];
     EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(host.notified, 0);
+}
+
+// The old draw file is kept however the folder's file system makes names:
+// a hard link, a copy renamed without replacing where there are no links,
+// a copy made under the name where there is no such rename either; a name
+// another process takes meanwhile is left alone and the next one is used.
+TEST_F(RunFaultTest, TheOldDrawFileIsKeptWithoutReplacingAnyName) {
+    const auto fails = [](std::errc error) {
+        return [error](const fs::path&, const fs::path&, std::error_code& ec) {
+            ec = std::make_error_code(error);
+        };
+    };
+    const fs::path programFolder = folder.path;
+    struct Case {
+        const char* name;
+        LinkFunction link;
+        RenameFunction renameNoReplace;
+        bool sameFile;  // the backup is the old draw file itself, not a copy
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"hard link", LinkNoReplace, RenameNoReplace, true, "6x52.txt.bak"},
+        {"no hard links", fails(std::errc::operation_not_permitted), RenameNoReplace, false,
+         "6x52.txt.bak"},
+        {"no hard links, no rename without replacing", fails(std::errc::operation_not_permitted),
+         fails(std::errc::invalid_argument), false, "6x52.txt.bak"},
+        {"a name taken meanwhile",
+         [programFolder](const fs::path& from, const fs::path& to, std::error_code& ec) {
+             if (to.filename() == "6x52.txt.bak")
+                 std::ofstream(programFolder / "6x52.txt.bak") << "taken meanwhile";
+             LinkNoReplace(from, to, ec);
+         },
+         RenameNoReplace, true, "6x52.txt.bak[1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : folder.Names())
+            if (name.starts_with("6x52.txt.bak")) fs::remove(folder.path / name);
+        folder.Write("6x52.txt", kOldDrawFile);
+        struct stat old {};
+        ASSERT_EQ(stat((folder.path / "6x52.txt").c_str(), &old), 0);
+        host = RecordingHost{};
+        host.url = server.BaseUrl() + "loto_txt.zip";
+        RunServices services{http, reader, host};
+        services.link = c.link;
+        services.renameNoReplace = c.renameNoReplace;
+        EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Converted);
+        EXPECT_EQ(host.messages, std::vector<std::string>{});
+        EXPECT_EQ(folder.Read("6x52.txt"), NewDrawFile());
+        EXPECT_EQ(folder.Read(c.backup), kOldDrawFile);
+        struct stat backup {};
+        ASSERT_EQ(stat((folder.path / c.backup).c_str(), &backup), 0);
+        EXPECT_EQ(backup.st_ino == old.st_ino, c.sameFile);
+        std::vector<std::string> names{"6x52.txt", "6x52.txt.bak", "head_1.txt"};
+        if (std::string(c.backup) != "6x52.txt.bak") {
+            EXPECT_EQ(folder.Read("6x52.txt.bak"), "taken meanwhile");
+            names.insert(names.begin() + 2, c.backup);
+        }
+        EXPECT_EQ(folder.Names(), names);  // no copy, lock or staging folder left
+    }
+}
+
+// What runs that died left behind goes at the start of the next run, and
+// nothing else: a name only like the run's own, a link, a folder named
+// temp.zip stay.
+TEST_F(RunFaultTest, LeftoversOfRunsThatDiedAreRemovedAndNothingElse) {
+    const fs::path outside = folder.path.parent_path() / (folder.path.filename().string() + "-x");
+    fs::create_directory(outside);
+    folder.Write("kept-outside", "");
+    fs::copy_file(folder.path / "kept-outside", outside / "keep");
+    fs::create_directories(folder.path / ".updater-a1B2c3/members");
+    folder.Write(".updater-a1B2c3/members/loto9.txt", std::string(1000, '1'));
+    fs::create_directory(folder.path / ".updater-Zz9Yy8");
+    folder.Write("temp.zip", "a download cut short");
+    folder.Write(".temp.zip.tmp-Ab12Cd", "half");
+    fs::create_directory(folder.path / ".updater-abc12");
+    folder.Write(".updater-q1w2e3", "a file, not the run's folder");
+    fs::create_directory_symlink(outside, folder.path / ".updater-l1n2k3");
+    folder.Write("my temp.zip", "the user's");
+    EXPECT_EQ(Run(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{".updater-abc12", ".updater-l1n2k3", ".updater-q1w2e3",
+                                        "6x52.txt", "6x52.txt.bak", "head_1.txt", "kept-outside",
+                                        "my temp.zip"}));
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    fs::remove_all(outside);
+}
+
+// Another run holds the folder: after the wait the run fails, says so and
+// changes nothing; once the other run has ended it goes through.
+TEST_F(RunFaultTest, AnotherRunOfTheFolderMakesTheRunFailAndChangeNothing) {
+    FolderLock other;
+    ASSERT_EQ(other.Lock(folder.path / kLockFileName, 0), FolderLock::Status::Locked);
+    const auto before = folder.Contents();
+    RunServices services{http, reader, host};
+    services.limits.lockWaitMs = 50;
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Busy);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{
+                  "Another update of this folder is running: " + folder.path.string() +
+                  "\nThis update changed nothing; try again when the other one "
+                  "has ended."});
+    EXPECT_EQ(host.stages, std::vector<RunStage>{RunStage::Waiting});
+    EXPECT_EQ(folder.Contents(), before);
+    EXPECT_EQ(host.notified, 0);
+    EXPECT_TRUE(server.requests.empty());  // nothing was downloaded
+
+    // The user stops the wait.
+    host = RecordingHost{};
+    host.stopAt = RunStage::Waiting;
+    services.limits.lockWaitMs = 60'000;
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Stopped);
+    EXPECT_EQ(folder.Contents(), before);
+
+    other.Unlock();
+    host = RecordingHost{};
+    host.url = server.BaseUrl() + "loto_txt.zip";
+    EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Converted);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"6x52.txt", "6x52.txt.bak", "head_1.txt"}));
+}
+
+// A mask that selects more members than the result: they come into the
+// folder, but never over a draw file or a backup.
+TEST_F(RunFaultTest, OtherMembersNeverReplaceADrawFileOrABackup) {
+    const std::string results = samples::OperatorArchive(1).results;
+    server.Serve("/main/loto_txt.zip",
+                 {200, samples::StoredZipArchive({{"6x52.txt.bak", "from the archive"},
+                                                  {"5x42.txt", "from the archive"},
+                                                  {"notes.txt", "from the archive"},
+                                                  {"loto9.txt", results}})});
+    folder.Write("6x52.txt.bak", "an older backup");
+    folder.Write("5x42.txt", "another game's draws");
+    folder.Write("notes.txt", "old notes");
+    host.mask = "*.txt";
+    EXPECT_EQ(Run(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("6x52.txt.bak"), "an older backup");
+    EXPECT_EQ(folder.Read("6x52.txt.bak[1]"), kOldDrawFile);
+    EXPECT_EQ(folder.Read("5x42.txt"), "another game's draws");
+    EXPECT_EQ(folder.Read("notes.txt"), "from the archive");
+    EXPECT_FALSE(folder.Has("loto9.txt"));  // it became the draw file
 }
 
 TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) {

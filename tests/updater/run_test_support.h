@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,21 +80,37 @@ inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder) {
     return program;
 }
 
-inline ProcessResult RunUpdaterIn(const ProgramFolder& folder, const QStringList& arguments) {
+// Starts the updater program of the folder with the arguments (and the
+// variables of extra in its environment); it runs on while the test goes on.
+inline std::unique_ptr<QProcess> StartUpdaterIn(const ProgramFolder& folder,
+                                                const QStringList& arguments,
+                                                const QProcessEnvironment& extra = {}) {
     const std::filesystem::path program = InstallUpdaterIn(folder);
-    QProcess process;
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("XDG_RUNTIME_DIR", folder.runtime.path());
     env.insert("XDG_CONFIG_HOME", folder.config.path());
-    process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(program.string()), arguments);
-    EXPECT_TRUE(process.waitForStarted());
+    env.insert(extra);
+    process->setProcessEnvironment(env);
+    process->start(QString::fromStdString(program.string()), arguments);
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
+// Waits for a started updater to end (the test's event loop runs meanwhile);
+// a process that did not exit by itself (killed) has exit code -1.
+inline ProcessResult FinishUpdater(QProcess& process) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
     ProcessResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.errors = process.readAllStandardError().toStdString();
     return result;
+}
+
+inline ProcessResult RunUpdaterIn(const ProgramFolder& folder, const QStringList& arguments) {
+    const std::unique_ptr<QProcess> process = StartUpdaterIn(folder, arguments);
+    return FinishUpdater(*process);
 }

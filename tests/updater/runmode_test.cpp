@@ -1,16 +1,21 @@
 // The unattended run, as cron or a systemd timer starts it: the real
 // program without a display, against the test's HTTP server. Every game by
-// index and by name, the exit statuses, the texts on standard error, the
-// last update kept in the settings, and wrong command lines.
+// index and by name, the exit statuses, the texts on standard error (none
+// with --quiet on success), the last update kept in the settings, another
+// run holding the folder, settings that are no regular file, and wrong
+// command lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "http_test_server.h"
 #include "operator_site.h"
 #include "run_test_support.h"
 #include "updater/core/conversion.h"
+#include "updater/core/folderlock.h"
 #include "updater/core/games.h"
 #include "updater/gui/runmode.h"
 #include "updater/gui/settingsfile.h"
@@ -123,6 +128,93 @@ TEST_F(RunModeTest, OptionsMayStandBeforeOrAfterTheGame) {
     EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
     EXPECT_EQ(result.errors, "");
     EXPECT_TRUE(folder.Has("5x42.txt"));
+}
+
+// A nightly run of the 6-of-52 game without a head file: --quiet says
+// nothing at all (cron mails nothing); without it the missing head file is
+// a note.
+TEST_F(RunModeTest, QuietIsSilentOnSuccessAndAMissingHeadFileIsANote) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    QFile::remove(QString::fromStdString((folder.path / "head_1.txt").string()));
+    const ProcessResult quiet = Run({"6x52", "--base-url", base, "--quiet"});
+    EXPECT_EQ(quiet.exitCode, kRunUpdated);
+    EXPECT_EQ(quiet.errors, "");
+    const ProcessResult told = Run({"6x52", "--base-url", base});
+    EXPECT_EQ(told.exitCode, kRunUpdated);
+    EXPECT_NE(told.errors.find("dravix-updater: Note - file " + folder.path.string() +
+                               "/head*.txt not found: the draw file holds no older draws.\n"),
+              std::string::npos)
+        << told.errors;
+    EXPECT_EQ(told.errors.find("Error"), std::string::npos) << told.errors;
+}
+
+// Cron sets no runtime folder, and a machine without a login session has
+// none of the user's: Qt then picks one and says so, which a quiet run
+// keeps to itself. (Qt's pick is under TMPDIR, a private one here.)
+TEST_F(RunModeTest, QuietIsSilentWithoutARuntimeFolder) {
+    QTemporaryDir tmp;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_CONFIG_HOME", folder.config.path());
+    process.setProcessEnvironment(env);
+    process.start(
+        QString::fromStdString((folder.path / "dravix-updater").string()),
+        {"--run", "5x42", "--quiet", "--base-url", QString::fromStdString(server.BaseUrl())});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitCode(), kRunUpdated);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+    EXPECT_TRUE(folder.Has("5x42.txt"));
+}
+
+// Two runs of one folder: the second waits, then fails with status 1 and
+// the message, and changes nothing.
+TEST_F(RunModeTest, AnotherRunOfTheFolderFailsTheRunWithStatusOne) {
+    Settings settings;
+    settings.limits.lockWaitMs = 1000;
+    ASSERT_TRUE(SaveSettings(settings, folder.SettingsPath()));
+    folder.Write("6x52.txt", kOldDrawFile);
+    FolderLock other;
+    ASSERT_EQ(other.Lock(folder.path / kLockFileName, 0), FolderLock::Status::Locked);
+    const auto before = folder.Contents();
+    const ProcessResult result =
+        Run({"6x52", "--base-url", QString::fromStdString(server.BaseUrl())});
+    EXPECT_EQ(result.exitCode, kRunFailed);
+    EXPECT_NE(
+        result.errors.find("dravix-updater: Waiting for another update of this folder to end\n"
+                           "dravix-updater: Another update of this folder is running: " +
+                           folder.path.string() + "\n"),
+        std::string::npos)
+        << result.errors;
+    EXPECT_TRUE(folder.Contents() == before) << "the folder changed";
+    EXPECT_TRUE(server.requests.empty());
+}
+
+// Settings files that once hung the run after the draw file was replaced:
+// a FIFO, and a folder where Qt kept its lock file. Neither holds the run
+// up; the FIFO gives the defaults, and the failed save is told.
+TEST_F(RunModeTest, SettingsThatAreNoRegularFileNeverHoldTheRunUp) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    QDir().mkpath(folder.config.path() + "/dravix");
+    QDir().mkpath(folder.SettingsPath() + ".lock");
+    const ProcessResult locked = Run({"5x42", "--base-url", base, "--quiet"});
+    EXPECT_EQ(locked.exitCode, kRunUpdated);
+    EXPECT_EQ(locked.errors, "");
+    EXPECT_TRUE(LoadSettings(folder.SettingsPath()).lastUpdates[0].has_value());
+
+    QFile::remove(folder.SettingsPath());
+    const std::string fifo = folder.SettingsPath().toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult result = Run({"5x42", "--base-url", base, "--quiet"});
+    EXPECT_EQ(result.exitCode, kRunUpdated);
+    EXPECT_EQ(result.errors, "dravix-updater: Warning - settings file " + fifo +
+                                 " is a FIFO, not a regular file: the defaults are used.\n"
+                                 "dravix-updater: Error - the settings cannot be saved to " +
+                                 fifo + ": it is a FIFO, not a regular file.\n");
+    EXPECT_EQ(folder.Read("5x42.txt"), ConvertDrawText(samples::OperatorResults(0), 0, true, {}));
 }
 
 TEST_F(RunModeTest, TheSettingsFileGivesTheSite) {

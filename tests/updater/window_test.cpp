@@ -4,8 +4,10 @@
 // members, the faults that must leave the draw file alone, the controls
 // during a run, and Escape held down.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include "modal_boxes.h"
 #include "operator_site.h"
 #include "updater/core/conversion.h"
+#include "updater/core/folderlock.h"
 #include "updater/core/games.h"
 #include "updater/core/messages.h"
 #include "updater/core/zipreader.h"
@@ -379,6 +382,28 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
          "Error - file loto9.txt holds no draws: it cannot be a draw file. The draw file was not "
          "changed.",
          RunOutcome::NoDraws},
+        {"lines that are not draws among the draws",
+         serve({{"loto9.txt",
+                 "1 01.01.2001 a b 1 2 3 4 5 6\r\n9 x\r\n"
+                 "2 02.01.2001 a b 7 8 9 10 11 53\r\n3 03.01.2001 a b 1 2 3 4 5 6\r\n"}}),
+         "Error - 2 lines of loto9.txt are not draws: 2 3\nThe draw file was not changed.",
+         RunOutcome::NotDraws},
+        {"a NUL byte among the draws",
+         serve(
+             {{"loto9.txt", loto + std::string("7 07.07.2007 a b 1 2\0 3 4 5 6\r\n", 31) + loto}}),
+         "Error - 1 line of loto9.txt is not a draw: 251\nThe draw file was not changed.",
+         RunOutcome::NotDraws},
+        {"a thousand lines of a number and a word",
+         serve({{"loto9.txt",
+                 [] {
+                     std::string junk;
+                     for (int i = 0; i < 1000; ++i)
+                         junk += "9 x\r\n";
+                     return junk;
+                 }()}}),
+         "Error - file loto9.txt holds no draws: it cannot be a draw file. The draw file was not "
+         "changed.",
+         RunOutcome::NoDraws},
         {"no member with loto or keno", serve({{"readme.txt", "x"}}),
          "Error - file  not found in archive!", RunOutcome::MemberNotFound},
         {"chosen member outside the mask", serve({{"loto9.txt", loto}, {"keno.txt", "k"}}),
@@ -657,6 +682,84 @@ TEST_F(WindowTest, MessageBoxesAreCentredOnTheWindow) {
     ASSERT_TRUE(place.isValid());
     EXPECT_LE((place.center() - form->frameGeometry().center()).manhattanLength(), 4)
         << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+}
+
+// Another updater (a cron run) holds the folder: "Update" waits for it
+// the settings' time, with "Cancel" working and the status line saying so,
+// then either goes on or says the folder is busy and changes nothing.
+TEST_F(WindowTest, AnotherRunOfTheFolderHoldsTheClickBriefly) {
+    folder.Write("6x52.txt", kOldDrawFile);
+    folder.Write("head_1.txt", "");
+    ServeArchive("loto_txt.zip", samples::OperatorArchive(1).bytes);
+    const auto windowWaiting = [&](int lockWaitMs) {
+        UpdaterSetup setup = SetupFor(folder, server.BaseUrl());
+        setup.settings.limits.lockWaitMs = lockWaitMs;
+        form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
+        form->show();
+        SelectGame(1);
+    };
+    auto cron = std::make_unique<FolderLock>();
+    ASSERT_EQ(cron->Lock(folder.path / kLockFileName, 0), FolderLock::Status::Locked);
+    const auto before = folder.Contents();
+
+    // The other run goes on: the click gives up with the message.
+    windowWaiting(300);
+    QStringList seen;
+    auto* status = Control<QLabel>(*form, "Label_status");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.back() != status->text()) seen << status->text();
+    });
+    watch.start(1);
+    EXPECT_EQ(Update(), std::vector<std::string>{BusyMessage(folder.path)});
+    watch.stop();
+    EXPECT_TRUE(seen.contains("Waiting for another update of this folder to end"))
+        << seen.join("|").toStdString();
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Busy);
+    EXPECT_EQ(status->text(), "Another update of this folder is running");
+    EXPECT_EQ(folder.Contents(), before);
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_EQ(Control<QPushButton>(*form, "xpButton_Update")->text(), "Update");
+    EXPECT_TRUE(Control<QPushButton>(*form, "xpButton_Close")->isEnabled());
+
+    // "Cancel" while it waits.
+    windowWaiting(60'000);
+    EXPECT_EQ(CancelAt(*this, "Waiting for another"), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Stopped);
+    EXPECT_EQ(folder.Contents(), before);
+
+    // The other run ends while the click waits: the update goes through.
+    windowWaiting(60'000);
+    QTimer::singleShot(200, [&] { cron.reset(); });
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("6x52.txt.bak"), kOldDrawFile);
+}
+
+TEST_F(WindowTest, UnreadableSettingsAndAFailedSaveAreToldOnce) {
+    UpdaterSetup setup = SetupFor(folder, server.BaseUrl());
+    setup.settingsWarning =
+        "Warning - settings file x is a FIFO, not a regular file: the "
+        "defaults are used.";
+    // The settings file is a FIFO: every save fails.
+    QDir().mkpath(folder.config.path() + "/dravix");
+    ASSERT_EQ(mkfifo(QFile::encodeName(setup.settingsPath).constData(), 0600), 0);
+    ModalBoxes boxes;
+    form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 5000));
+    SelectGame(1);
+    auto* format2 = Control<QCheckBox>(*form, "xpCheckBox_dravix");
+    format2->setChecked(false);
+    format2->setChecked(true);
+    format2->setChecked(false);
+    QTest::qWait(50);
+    const std::string saveFailed = "Error - the settings cannot be saved to " +
+                                   folder.SettingsPath().toStdString() +
+                                   ": it is a FIFO, not a regular file.";
+    EXPECT_EQ(boxes.texts, (QStringList{"Warning - settings file x is a FIFO, not a regular file: "
+                                        "the defaults are used.",
+                                        QString::fromStdString(saveFailed)}));
 }
 
 TEST(HttpsTest, TlsIsAvailableForHttpsUrls) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/drawline.h"
 #include "common/textfile.h"
 #include "updater/core/games.h"
 
@@ -89,8 +90,12 @@ std::string ConvertDrawText(const std::vector<std::string>& sourceLines, int gam
     return JoinDrawLines(output);
 }
 
-void ForEachLineReversed(std::string_view text, const std::function<void(std::string_view)>& f) {
-    text = UpToNul(text);
+namespace {
+
+// The lines of the whole text from the last to the first (a NUL byte is a
+// character like any other here).
+template <typename Line>
+void LinesReversed(std::string_view text, Line&& f) {
     if (text.empty()) return;
     // The final line end adds no line.
     size_t end = text.size();
@@ -112,6 +117,50 @@ void ForEachLineReversed(std::string_view text, const std::function<void(std::st
     }
 }
 
+// The lines of the whole text from the first to the last, as
+// common::ForEachLine splits them but for a NUL byte, which ends nothing.
+template <typename Line>
+void Lines(std::string_view text, Line&& f) {
+    const size_t n = text.size();
+    size_t start = 0;
+    while (start < n) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = n;
+        f(text.substr(start, end - start));
+        if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+}
+
+// Appends the head lines as they stand, each followed by CR LF, and counts
+// the ones that are not empty.
+void AppendHeadLines(std::string& text, std::string_view headText, int64_t& draws) {
+    headText = UpToNul(headText);
+    for (size_t start = 0; start < headText.size();) {
+        size_t brk = headText.find_first_of("\r\n", start);
+        if (brk == std::string_view::npos) brk = headText.size();
+        const std::string_view line = headText.substr(start, brk - start);
+        if (!common::TrimControlAndSpace(line).empty()) ++draws;
+        text += line;
+        text += "\r\n";
+        start = brk + 1;
+        if (brk < headText.size() && headText[brk] == '\r' && start < headText.size() &&
+            headText[start] == '\n')
+            ++start;
+    }
+}
+
+void DropFinalLineEnds(std::string& text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+}
+
+}  // namespace
+
+void ForEachLineReversed(std::string_view text, const std::function<void(std::string_view)>& f) {
+    LinesReversed(UpToNul(text), f);
+}
+
 std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2,
                         std::string_view headText, ConvertSummary* summary) {
     ConvertSummary counted;
@@ -130,23 +179,121 @@ std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2
     });
     counted.draws = counted.sourceDraws;
     // The head lines as they stand, in their order.
-    headText = UpToNul(headText);
-    for (size_t start = 0; start < headText.size();) {
-        size_t brk = headText.find_first_of("\r\n", start);
-        if (brk == std::string_view::npos) brk = headText.size();
-        const std::string_view line = headText.substr(start, brk - start);
-        if (!common::TrimControlAndSpace(line).empty()) ++counted.draws;
-        text += line;
-        text += "\r\n";
-        start = brk + 1;
-        if (brk < headText.size() && headText[brk] == '\r' && start < headText.size() &&
-            headText[start] == '\n')
-            ++start;
-    }
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
+    AppendHeadLines(text, headText, counted.draws);
+    DropFinalLineEnds(text);
     if (summary) *summary = std::move(counted);
     return text;
+}
+
+bool IsDrawOf(std::string_view sourceLine, int gameIndex, bool format2) {
+    const common::Game* game = common::GameByIndex(gameIndex);
+    if (game == nullptr || sourceLine.find('\0') != std::string_view::npos) return false;
+    const std::string converted = FilterLine(sourceLine, gameIndex, format2);
+    if (gameIndex == kDravixGame && !format2) return common::CheckNumbersLine(converted, *game);
+    common::DrawLine parts;
+    return common::CheckLine(converted, *game, parts);
+}
+
+namespace {
+
+// Whether a line is blank: nothing but codes 0 to 32, and no NUL byte.
+bool IsBlank(std::string_view line) {
+    return common::TrimControlAndSpace(line).empty() && line.find('\0') == std::string_view::npos;
+}
+
+// Adds the numbers first, first + 1, ... of count lines to the list.
+void AddLineNumbers(common::BoundedList& list, int64_t first, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        if (list.Count() >= common::BoundedList::kListedItems) {
+            list.AddUnlisted(static_cast<size_t>(count - i));
+            return;
+        }
+        list.Add(std::to_string(first + i));
+    }
+}
+
+// "12 lines of loto9.txt are not draws", "1 line of loto9.txt is not a draw".
+std::string CountedLines(const std::string& fileName, size_t count) {
+    return std::to_string(count) + (count == 1 ? " line of " : " lines of ") + fileName +
+           (count == 1 ? " is not a draw" : " are not draws");
+}
+
+std::string ListText(const common::BoundedList& list) {
+    std::string text = list.Text();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2) {
+    ResultCheck check;
+    int64_t number = 0;
+    bool seenText = false;  // a line that is not blank came before
+    int64_t blankRun = 0;   // blank lines since the last line that is not
+    Lines(sourceText, [&](std::string_view line) {
+        ++number;
+        if (IsBlank(line)) {
+            ++blankRun;
+            return;
+        }
+        // Blank lines between lines that are not blank are lines among the
+        // draws; the ones before the first are not.
+        if (seenText) AddLineNumbers(check.badLines, number - blankRun, blankRun);
+        blankRun = 0;
+        seenText = true;
+        if (IsDrawOf(line, gameIndex, format2))
+            ++check.draws;
+        else
+            check.badLines.Add(std::to_string(number));
+    });
+    return check;
+}
+
+std::string ConvertResult(std::string_view sourceText, int gameIndex, bool format2,
+                          std::string_view headText, ConvertSummary* summary) {
+    ConvertSummary counted;
+    std::string text;
+    text.reserve(sourceText.size() + headText.size());
+    LinesReversed(sourceText, [&](std::string_view line) {
+        if (!IsDrawOf(line, gameIndex, format2)) return;
+        if (counted.sourceDraws++ == 0) {
+            counted.newestNumber = SourceToken(line, 1);
+            counted.newestDate = SourceToken(line, 2);
+        }
+        text += FilterLine(line, gameIndex, format2);
+        text += "\r\n";
+    });
+    counted.draws = counted.sourceDraws;
+    AppendHeadLines(text, headText, counted.draws);
+    DropFinalLineEnds(text);
+    if (summary) *summary = std::move(counted);
+    return text;
+}
+
+std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& check,
+                            int64_t allowed) {
+    std::string text = "Error - " + CountedLines(fileName, check.badLines.Count()) + ": " +
+                       ListText(check.badLines);
+    if (allowed > 0)
+        text += "\nAt most " + std::to_string(allowed) +
+                " such lines may be left out (badLinesMax in the settings).";
+    return text + "\nThe draw file was not changed.";
+}
+
+std::string LeftOutNote(const std::string& fileName, const ResultCheck& check) {
+    return "Note - " + CountedLines(fileName, check.badLines.Count()) +
+           ", left out of the draw file: " + ListText(check.badLines);
+}
+
+std::string HeadNotFoundMessage(const std::filesystem::path& folder) {
+    return "Error - file " + FolderText(folder) + "head*.txt" + " Not Found!";
+}
+
+std::string HeadNotFoundNote(const std::filesystem::path& folder) {
+    return "Note - file " + FolderText(folder) +
+           "head*.txt not found: the draw file holds no older draws.";
 }
 
 std::string NoDrawsMessage(const std::string& fileName) {
@@ -159,7 +306,7 @@ std::string ReadHeadText(const std::filesystem::path& folder, int gameIndex, boo
     if (gameIndex != kDravixGame) return {};
     if (auto bytes = common::ReadFileBytes(folder / HeadFileName(format2)))
         return std::move(*bytes);
-    host.ShowMessage("Error - file " + FolderText(folder) + "head*.txt" + " Not Found!");
+    host.HeadFileNotFound(folder);
     return {};
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/textfile.h"
+
 namespace updater {
 
 // The line with only the tokens kept for the game (and, for the 6-of-52
@@ -69,6 +71,52 @@ std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2
 // The message of a source that gives no draw line.
 std::string NoDrawsMessage(const std::string& fileName);
 
+// --- Results checked as draws -------------------------------------------------
+//
+// What the update run writes: only lines that the analyzer reads as draws.
+// A result file is read whole, line by line as common::ForEachLine splits
+// it, except that a NUL byte ends no text: a line holding one is not a
+// draw, and the lines after it are read as any others.
+
+// Whether the source line converts to a draw of the game: FilterLine's
+// result passes common::CheckLine for the game (draw number, date and the
+// game's numbers, each from 1 to n and none twice) or, for the 6-of-52 game
+// without "Format 2", common::CheckNumbersLine (the six numbers alone); and
+// the source line holds no NUL byte.
+bool IsDrawOf(std::string_view sourceLine, int gameIndex, bool format2);
+
+// What the check of a result file found.
+struct ResultCheck {
+    int64_t draws = 0;  // lines that are draws (IsDrawOf)
+    // The numbers (from 1) of the lines that are not: every line that is
+    // not a draw, but for blank lines before the first and after the last
+    // line that is not blank.
+    common::BoundedList badLines;
+};
+
+ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2);
+
+// The draw file of a result: the draws of the source (IsDrawOf) filtered
+// and newest first, each followed by CR LF, then the head lines as they
+// stand, with every CR and LF at the end of the text removed. Lines that
+// are not draws are left out. The summary counts the draws written.
+std::string ConvertResult(std::string_view sourceText, int gameIndex, bool format2,
+                          std::string_view headText, ConvertSummary* summary = nullptr);
+
+// A result with more lines that are not draws than allowed (0: none):
+//   "Error - 12 lines of loto9.txt are not draws: 3 7 12 ...
+//    The draw file was not changed."
+std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& check, int64_t allowed);
+
+// A result whose lines that are not draws are allowed and left out.
+std::string LeftOutNote(const std::string& fileName, const ResultCheck& check);
+
+// The head file of the 6-of-52 game is missing or unreadable:
+// "Error - file <folder>head*.txt Not Found!", and the same as a note for
+// runs without a window.
+std::string HeadNotFoundMessage(const std::filesystem::path& folder);
+std::string HeadNotFoundNote(const std::filesystem::path& folder);
+
 // The folder as a text with its trailing separator.
 std::string FolderText(const std::filesystem::path& folder);
 
@@ -78,6 +126,14 @@ class ConvertHost {
   public:
     virtual ~ConvertHost() = default;
     virtual void ShowMessage(const std::string& text) = 0;
+    // Something the user may want to know that is no failure; a message
+    // unless the host says otherwise.
+    virtual void ShowNote(const std::string& text) { ShowMessage(text); }
+    // The head file of the 6-of-52 game is missing: HeadNotFoundMessage
+    // unless the host says otherwise.
+    virtual void HeadFileNotFound(const std::filesystem::path& folder) {
+        ShowMessage(HeadNotFoundMessage(folder));
+    }
     // Tells every running analyzer that the draw file of the game was
     // rewritten; returns once each has reloaded.
     virtual void NotifyAnalyzers() = 0;
@@ -89,9 +145,8 @@ struct DrawFileTarget {
     int gameIndex = 0;
 };
 
-// The head file's bytes (for game 1; nothing for the other games), or the
-// message "Error - file <folder>head*.txt Not Found!" through host and an
-// empty text when it cannot be read.
+// The head file's bytes (for game 1; nothing for the other games), or
+// host.HeadFileNotFound and an empty text when it cannot be read.
 std::string ReadHeadText(const std::filesystem::path& folder, int gameIndex, bool format2,
                          ConvertHost& host);
 

@@ -58,6 +58,34 @@ std::optional<std::string> BackupName(std::string_view drawFileName,
     return std::nullopt;
 }
 
+namespace {
+
+// prefix followed by exactly six letters or digits.
+bool IsTempName(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) return false;
+    return std::all_of(
+        name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+}
+
+}  // namespace
+
+bool IsLeftoverName(std::string_view name, bool isFolder) {
+    if (isFolder) return IsTempName(name, ".updater-");
+    return name == "temp.zip" || IsTempName(name, ".temp.zip.tmp-");
+}
+
+bool MemberMayReplace(std::string_view name) {
+    for (const Game& game : kGames) {
+        if (!name.starts_with(game.drawFileName)) continue;
+        const std::string_view rest = name.substr(game.drawFileName.size());
+        if (rest.empty() || rest == ".bak") return false;
+        if (rest.starts_with(".bak[") && rest.ends_with(']')) return false;
+    }
+    return !name.starts_with(".updater") && !IsLeftoverName(name, false);
+}
+
 std::optional<int> GameFromText(std::string_view text) {
     for (int game = 0; game < kGameCount; ++game) {
         if (text == std::to_string(game) || text == GameStem(kGames[static_cast<size_t>(game)]))

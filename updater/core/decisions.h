@@ -41,6 +41,20 @@ inline constexpr int kMaxBackupNumber = 9999;
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists);
 
+// Whether a name in the data folder is a leftover of an update run that
+// died: a staging folder ".updater-" + six characters of mkdtemp's
+// alphabet (letters and digits) when isFolder, or, when a regular file,
+// the downloaded archive "temp.zip" or a temporary file of an earlier save
+// of it (".temp.zip.tmp-" + six such characters). Nothing else is the
+// run's.
+bool IsLeftoverName(std::string_view name, bool isFolder);
+
+// Whether an extracted member may take this name in the data folder: not
+// when it is a draw file of any game or a backup name of one (a member
+// never replaces a draw file or a backup), nor a name of the run's own
+// (the lock file, "temp.zip", leftovers).
+bool MemberMayReplace(std::string_view name);
+
 // The game named on the command line: its index "0" to "3", or its draw
 // file's stem ("5x42", "6x52", "3x10", "20x80"). Nothing for any other text.
 std::optional<int> GameFromText(std::string_view text);

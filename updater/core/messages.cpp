@@ -78,6 +78,13 @@ std::string DownloadMessage(const HttpReply& reply, const std::string& url, cons
             return text + "The server redirected " + url +
                    " to a less safe address (https to http, or not a web address); the updater "
                    "does not follow it.\nCheck the URL.";
+        case DownloadError::NoNewAddress:
+            return text + "The server answered " + std::to_string(reply.status) +
+                   " without a new address: " + url + "\nCheck the URL.";
+        case DownloadError::Encoded:
+            return text + "The server sent the reply packed (" + reply.detail +
+                   "), which the updater did not ask for and does not unpack: " + url +
+                   "\nCheck the URL.";
         case DownloadError::Stopped:
             return kStoppedMessage;
         case DownloadError::Network:
@@ -151,6 +158,21 @@ std::string MemberTooLargeMessage(const std::string& member, int64_t size, const
            "larger draw files in the settings.";
 }
 
+std::string BusyMessage(const std::filesystem::path& folder) {
+    return std::string(kBusyText) + ": " + folder.string() +
+           "\nThis update changed nothing; try again when the other one has ended.";
+}
+
+std::string LockFailedMessage(const std::filesystem::path& lockFile, const std::string& why) {
+    return "Error - file " + lockFile.string() + " cannot be made or locked (" + why +
+           "), so the folder cannot be updated.\nCheck the folder, or remove the file.";
+}
+
+std::string BackupFailedMessage(const std::filesystem::path& drawFile,
+                                const std::filesystem::path& backup) {
+    return "Error - file " + drawFile.string() + " cannot be kept as " + backup.string() + "!";
+}
+
 std::string ProgressText(RunStage stage, int64_t done, int64_t total) {
     const auto amount = [&](const char* what) {
         std::string text = std::string(what) + ": " + SizeText(done);
@@ -158,6 +180,8 @@ std::string ProgressText(RunStage stage, int64_t done, int64_t total) {
         return text;
     };
     switch (stage) {
+        case RunStage::Waiting:
+            return "Waiting for another update of this folder to end";
         case RunStage::Downloading:
             return amount("Downloading");
         case RunStage::Extracting:

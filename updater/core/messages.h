@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,20 @@ std::string WriteMessage(const std::string& path, bool diskFull);
 
 // A result member larger than the conversion accepts.
 std::string MemberTooLargeMessage(const std::string& member, int64_t size, const Limits& limits);
+
+// Another run of the folder held its lock for the whole wait:
+// "Another update of this folder is running: <folder>" and what to do.
+std::string BusyMessage(const std::filesystem::path& folder);
+
+// The first line of BusyMessage, for the window's status line.
+inline constexpr char kBusyText[] = "Another update of this folder is running";
+
+// The folder's lock file cannot be made or locked.
+std::string LockFailedMessage(const std::filesystem::path& lockFile, const std::string& why);
+
+// The old draw file cannot be kept under its backup name.
+std::string BackupFailedMessage(const std::filesystem::path& drawFile,
+                                const std::filesystem::path& backup);
 
 // The status line during a run: "Downloading: 1.5 MiB of 3 MiB",
 // "Extracting: 900 bytes of 2 MiB", "Converting", ...

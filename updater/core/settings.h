@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "updater/core/conversion.h"
 #include "updater/core/decisions.h"
 #include "updater/core/games.h"
 
@@ -37,7 +39,28 @@ struct Limits {
     int64_t maxExtractBytes = 256 * kMiB;  // the reader stops a member that grows beyond it
     int64_t maxResultBytes = 64 * kMiB;    // a larger result member is not converted
     int64_t downloadDeadlineMs = 600'000;  // a download still running then is stopped
+    int64_t lockWaitMs = 10'000;           // how long a run waits for another run of its folder
+    int64_t maxBadLines = 0;  // lines of a result that are not draws, left out; more fail
 };
+
+// The longest texts the settings keep; a longer value is the default. A
+// draw's number and date are digits (and full stops, for the date).
+inline constexpr size_t kMaxUrlChars = 2048;
+inline constexpr size_t kMaxMaskChars = 255;
+inline constexpr size_t kMaxDrawNumberChars = 20;
+inline constexpr size_t kMaxDateChars = 20;
+// The largest settings file read; a larger one gives the defaults.
+inline constexpr int64_t kMaxSettingsFileBytes = 1 * kMiB;
+
+// Whether a text is a draw's number (digits) or date (digits and '.'),
+// within the lengths above: what a last update keeps of the newest draw.
+bool IsDrawNumberText(std::string_view text);
+bool IsDateText(std::string_view text);
+
+// The last update of a run that ended at when ("yyyy-MM-dd hh:mm") and
+// wrote what summary tells; the newest draw's number and date only when
+// they are such texts.
+LastUpdate LastUpdateOf(std::string when, const ConvertSummary& summary);
 
 struct Settings {
     std::string baseUrl = DefaultBaseUrl();
@@ -46,6 +69,26 @@ struct Settings {
     bool format2 = true;
     std::array<std::optional<LastUpdate>, kGames.size()> lastUpdates{};
 };
+
+// --- The settings file's keys (updater/gui/settingsfile.h) ---------------------
+//
+//     baseUrl=            format2=true|false
+//     [limits]  downloadMaxMiB, downloadDeadlineMinutes, extractMaxMiB,
+//               drawFileMaxMiB, lockWaitSeconds, badLinesMax
+//     [6x52]    (one group per game) archiveUrl, memberMask, lastUpdate,
+//               lastUpdateDraws, lastUpdateNewest
+
+class IniText;
+
+// The settings an INI text gives: the defaults for every value that is
+// missing, out of range or longer than the bounds above.
+Settings SettingsFromIni(const IniText& ini);
+
+// Writes every setting into the text (a game's last update only when it
+// has one); WriteFormat2 and WriteLastUpdate write only their own keys.
+void WriteSettings(const Settings& settings, IniText& ini);
+void WriteFormat2(bool format2, IniText& ini);
+void WriteLastUpdate(int game, const LastUpdate& last, IniText& ini);
 
 // The base URL with a trailing "/" (the archive's name follows it).
 std::string WithTrailingSlash(std::string url);

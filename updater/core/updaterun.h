@@ -4,12 +4,26 @@
 // interfaces: the HTTP client, the archive reader and the host (a window, or
 // the console of an unattended run).
 //
+// One run per folder at a time: the run locks the folder (folderlock.h)
+// before it downloads anything and holds the lock to its end; a second
+// run waits a bounded time and then fails with "Another update of this
+// folder is running", changing nothing. Under the lock it first removes
+// what runs that died left behind (staging folders, "temp.zip").
+//
 // A run that fails, or is stopped, changes nothing in the folder: the
 // archive is saved as "temp.zip" and its members are extracted into a
 // private staging folder inside the program folder; the draw file is
-// converted there. Only then does the run touch the user's files (backup,
-// new draw file, the other extracted members), and it undoes those steps
-// when one fails. On every way out "temp.zip" and the staging folder go.
+// converted there and checked, line by line, as draws of the game. Only
+// then does the run touch the user's files, and at every instant the draw
+// file is there, whole, the old one or the new one:
+//   1. the old draw file gets its backup name as a hard link (a synced
+//      copy where the file system has no links), made without replacing
+//      anything, so a backup never replaces another;
+//   2. the new draw file, synced, is renamed over the old one in one step,
+//      and the folder is synced;
+//   3. the other extracted members are moved into the folder.
+// A failed step 2 removes the backup of step 1 again. On every way out
+// "temp.zip", the staging folder and the lock file go.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +35,7 @@
 #include <vector>
 
 #include "updater/core/conversion.h"
+#include "updater/core/filesteps.h"
 #include "updater/core/settings.h"
 
 namespace updater {
@@ -37,6 +52,8 @@ enum class DownloadError {
     HttpStatus,         // the server answered with a status of 400 or more
     TooLarge,           // the reply is longer than allowed
     InsecureRedirect,   // redirected from https to http, or to another scheme
+    NoNewAddress,       // a redirect (3xx) without a Location
+    Encoded,            // the reply came packed (Content-Encoding), which was not asked for
     Stopped,            // the user stopped the run
     Network,            // any other network failure (detail says which)
 };
@@ -45,7 +62,8 @@ struct HttpReply {
     DownloadError error = DownloadError::Network;
     int status = 0;      // the HTTP status, when the server answered
     std::string reason;  // its reason phrase
-    std::string detail;  // the network layer's words for DownloadError::Network
+    std::string detail;  // the network layer's words for DownloadError::Network, the
+                         // encoding for DownloadError::Encoded
     std::string body;    // the whole reply when Ok()
     bool Ok() const { return error == DownloadError::None; }
 };
@@ -117,6 +135,7 @@ class ArchiveReader {
 // --- The host ------------------------------------------------------------------
 
 enum class RunStage {
+    Waiting,      // for another run of the folder to end
     Downloading,  // progress: bytes received, reply length
     Extracting,   // progress: bytes written, member size
     Converting,
@@ -146,20 +165,16 @@ class RunHost : public ConvertHost {
 
 // --- The run -------------------------------------------------------------------
 
-using RenameFunction = std::function<void(const std::filesystem::path& from,
-                                          const std::filesystem::path& to, std::error_code& ec)>;
-
-// std::filesystem::rename.
-void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                std::error_code& ec);
-
 struct RunServices {
     HttpClient& http;
     ArchiveReader& reader;
     RunHost& host;
-    // How files are renamed (tests put in one that fails).
+    // How files are renamed and backups linked (tests put in ones that
+    // fail); filesteps.h.
     RenameFunction rename = RenameFile;
     Limits limits = {};
+    LinkFunction link = LinkNoReplace;
+    RenameFunction renameNoReplace = RenameNoReplace;
 };
 
 // The name the downloaded archive has for the length of a run.
@@ -168,6 +183,8 @@ inline constexpr char kTempArchiveName[] = "temp.zip";
 enum class RunOutcome {
     Converted,           // draw file rewritten, analyzers notified
     Stopped,             // the user stopped the run
+    Busy,                // another run of the folder held its lock for the whole wait
+    LockFailed,          // the folder's lock file cannot be made
     DownloadFailed,      // "Error" and why
     ArchiveNotSaved,     // temp.zip could not be written
     NotAnArchive,        // the reply is no ZIP archive (a web page, ...)
@@ -176,9 +193,10 @@ enum class RunOutcome {
     ExtractFailed,       // the result member could not be extracted (CRC, disk, cap, ...)
     MemberTooLarge,      // the result member is too large to be a draw file
     NoDraws,             // the conversion yields no draw line
+    NotDraws,            // more lines of the result than allowed are not draws
     NoBackupName,        // every backup name is taken
-    BackupFailed,        // the old draw file could not be renamed
-    ResultRenameFailed,  // the new draw file could not be put in place (backup moved back)
+    BackupFailed,        // the old draw file could not be kept under its backup name
+    ResultRenameFailed,  // the new draw file could not be put in place (backup removed)
     ConvertFailed,       // the conversion could not read or write the draw file
     Unexpected,          // an error no step foresaw (out of memory, ...)
 };

@@ -28,6 +28,11 @@ HttpReply QtHttpClient::Get(const std::string& url, const std::string& referer,
     }
     QNetworkRequest request(qurl);
     request.setRawHeader("Referer", QByteArray::fromStdString(referer));
+    // The archive as it is: a ZIP archive gains nothing from a transfer
+    // encoding, and a packed reply could unpack to any size before the cap
+    // saw it. Set by hand, it also keeps Qt from unpacking a reply that
+    // comes packed all the same; that one is refused below.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -42,10 +47,17 @@ HttpReply QtHttpClient::Get(const std::string& url, const std::string& referer,
         reply->abort();
     };
     std::string body;
+    std::string packedAs;  // the Content-Encoding of a packed reply
     QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl& to) {
         if (!IsWebScheme(to)) abortFor(DownloadError::InsecureRedirect);
     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (!encoding.isEmpty() && encoding != "identity") {
+            packedAs = encoding.toStdString();
+            abortFor(DownloadError::Encoded);
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > options.maxBytes)
             abortFor(DownloadError::TooLarge);
@@ -82,6 +94,7 @@ HttpReply QtHttpClient::Get(const std::string& url, const std::string& referer,
 
     if (abortedFor != DownloadError::None) {
         result.error = abortedFor;
+        result.detail = packedAs;
         return result;
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -89,6 +102,11 @@ HttpReply QtHttpClient::Get(const std::string& url, const std::string& referer,
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
     if (result.status >= 400) {
         result.error = DownloadError::HttpStatus;
+        return result;
+    }
+    // A redirect that was not followed because it names no address.
+    if (result.status >= 300 && result.status < 400 && !reply->hasRawHeader("Location")) {
+        result.error = DownloadError::NoNewAddress;
         return result;
     }
     switch (reply->error()) {

@@ -19,8 +19,11 @@ class QtHttpClient : public HttpClient {
     // refused as soon as it (or its announced length) passes
     // options.maxBytes, so memory stays bounded; the whole GET is stopped
     // at options.deadlineMs, and within a tenth of a second of
-    // options.stopRequested() turning true. Good means connected, no network
-    // error and a status below 400.
+    // options.stopRequested() turning true. The archive is asked for as it
+    // is (Accept-Encoding: identity); a reply that comes packed all the
+    // same is refused at its headers (DownloadError::Encoded), and a
+    // redirect without a Location is DownloadError::NoNewAddress. Good
+    // means connected, no network error and a status below 400.
     HttpReply Get(const std::string& url, const std::string& referer,
                   const DownloadOptions& options) override;
 

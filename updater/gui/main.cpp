@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     updater::UpdaterSetup setup;
     setup.programFolder = folder.path;
     setup.settingsPath = updater::SettingsFilePath();
-    setup.settings = updater::LoadSettings(setup.settingsPath);
+    setup.settings = updater::LoadSettings(setup.settingsPath, &setup.settingsWarning);
     if (!line.arguments.empty()) {
         setup.settings.baseUrl = line.arguments.front();
         for (updater::GameSource& source : setup.settings.games)

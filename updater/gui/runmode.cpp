@@ -51,6 +51,16 @@ void PrintLine(const std::string& text) {
     std::fflush(stderr);
 }
 
+// Qt's own warnings (such as the runtime folder it picks when cron sets
+// none) are for a person watching: a quiet run keeps only Qt's critical
+// messages, so that a run that went well prints nothing.
+void KeepOnlyCriticalQtMessages(QtMsgType type, const QMessageLogContext& context,
+                                const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    std::fflush(stderr);
+}
+
 const char kUsage[] =
     "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
     "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80";
@@ -61,6 +71,13 @@ class ConsoleHost : public RunHost {
         : command_(command), settings_(settings) {}
 
     void ShowMessage(const std::string& text) override { PrintLine(text); }
+    // Notes are for a person watching: --quiet leaves them out.
+    void ShowNote(const std::string& text) override {
+        if (!command_.quiet) PrintLine(text);
+    }
+    void HeadFileNotFound(const std::filesystem::path& folder) override {
+        ShowNote(HeadNotFoundNote(folder));
+    }
     void NotifyAnalyzers() override { common::SendUpdateNotification(command_.game); }
     void ClearMemberNames() override {}
     void AddMemberName(const std::string& name) override {
@@ -147,18 +164,20 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
         std::fprintf(stderr, "dravix-updater: %s\n", error.c_str());
         return kRunBadCommand;
     }
+    if (command->quiet) qInstallMessageHandler(KeepOnlyCriticalQtMessages);
     // Where running analyzers listen, also when cron gives no runtime folder.
     const QString runtime = RuntimeFolderForRun(qEnvironmentVariable("XDG_RUNTIME_DIR"),
                                                 "/run/user/" + QString::number(::getuid()));
     if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
-    Settings settings = LoadSettings(settingsPath);
+    std::string warning;
+    Settings settings = LoadSettings(settingsPath, &warning);
+    if (!warning.empty()) PrintLine(warning);
     if (command->baseUrl) {
         settings.baseUrl = *command->baseUrl;
         settings.games[static_cast<size_t>(command->game)].archiveUrl.clear();
     }
 
-    const StopSignals stopSignals;
     ConsoleHost host(*command, settings);
     QtHttpClient http;
     ZipArchiveReader reader;
@@ -166,12 +185,19 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     services.limits = settings.limits;
     const Game& game = kGames[static_cast<size_t>(command->game)];
     const DrawFileTarget target{programFolder, std::string(game.drawFileName), command->game};
-    const RunReport report = RunUpdate(target, services);
+    RunReport report;
+    {
+        // Only the run itself is stopped by a signal; after it, a signal
+        // ends the program as it would any other.
+        const StopSignals stopSignals;
+        report = RunUpdate(target, services);
+    }
 
     auto& last = settings.lastUpdates[static_cast<size_t>(command->game)];
     if (report.outcome == RunOutcome::Converted) {
         last = LastUpdateNow(report.summary);
-        RememberLastUpdate(command->game, *last, settingsPath);
+        std::string notSaved;
+        if (!RememberLastUpdate(command->game, *last, settingsPath, &notSaved)) PrintLine(notSaved);
     } else if (report.outcome == RunOutcome::Stopped) {
         PrintLine(kStoppedMessage);
     }

@@ -5,7 +5,11 @@
 //
 // GAME is the game index 0 to 3 or the draw file's stem (5x42, 6x52, 3x10,
 // 20x80). --base-url and --format2 apply to this run only; --quiet prints
-// only what went wrong. SIGINT and SIGTERM stop the run as "Cancel" does.
+// only what went wrong (a missing head file is then no error: without
+// --quiet it is printed as a note). SIGINT and SIGTERM stop the run as
+// "Cancel" does. While another run of the same data folder holds its lock,
+// the run waits for it the settings' lockWaitSeconds and then fails with
+// "Another update of this folder is running" (status 1).
 #pragma once
 
 #include <QString>

@@ -1,50 +1,150 @@
 #include "updater/gui/settingsfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "common/textfile.h"
+#include "updater/core/folderlock.h"
+#include "updater/core/inifile.h"
+#include "updater/core/messages.h"
 
 namespace updater {
 namespace {
 
-QString GroupOf(int game) {
-    const std::string_view stem = GameStem(kGames.at(static_cast<size_t>(game)));
-    return QString::fromLatin1(stem.data(), static_cast<qsizetype>(stem.size()));
+namespace fs = std::filesystem;
+
+fs::path PathOf(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
 }
 
-// A whole number from 1 to max, else the default.
-int64_t Positive(const QSettings& ini, const QString& key, int64_t fallback, int64_t max) {
-    bool ok = false;
-    const qlonglong value = ini.value(key).toString().trimmed().toLongLong(&ok);
-    return ok && value >= 1 && value <= max ? value : fallback;
+// What a name that is not a regular file is, in a sentence.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
 }
 
-std::string Text(const QSettings& ini, const QString& key) {
-    return ini.value(key).toString().trimmed().toStdString();
+// The settings file's text; nothing, with no problem, when there is no
+// file; nothing, with the problem in a few words ("is a FIFO, not a regular
+// file"), when it cannot be read as settings.
+struct SettingsText {
+    std::optional<std::string> text;
+    std::string problem;
+};
+
+SettingsText ReadSettingsText(const fs::path& path) {
+    SettingsText result;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) return result;
+    const std::string link = S_ISLNK(named.st_mode) ? "a link to " : "";
+    // O_NONBLOCK: the open of a FIFO does not wait for a writer; it is
+    // refused right after, as everything that is not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;  // a link that leads nowhere
+        result.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.problem = "is " + link + KindOf(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return result;
+    }
+    std::string text;
+    const auto tooLarge = [&] {
+        result.problem = "is larger than " + SizeText(kMaxSettingsFileBytes);
+        ::close(fd);
+        return result;
+    };
+    if (st.st_size > kMaxSettingsFileBytes) return tooLarge();
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            ::close(fd);
+            return result;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        if (static_cast<int64_t>(text.size()) > kMaxSettingsFileBytes) return tooLarge();
+    }
+    ::close(fd);
+    result.text = std::move(text);
+    return result;
 }
 
-constexpr int64_t kMinuteMs = 60'000;
+bool Fail(std::string* error, const fs::path& path, const std::string& why) {
+    if (error)
+        *error = "Error - the settings cannot be saved to " + path.string() + ": " + why + ".";
+    return false;
+}
 
-void WriteLastUpdate(QSettings& ini, int game, const LastUpdate& last) {
-    const QString group = GroupOf(game) + '/';
-    ini.setValue(group + "lastUpdate", QString::fromStdString(last.when));
-    ini.setValue(group + "lastUpdateDraws", QString::number(last.draws));
-    ini.setValue(group + "lastUpdateNewest",
-                 QString::fromStdString(last.newestNumber + " " + last.newestDate));
+// Reads the file, changes its text and writes it back, replacing the file
+// whole (where path is a link, the regular file it leads to), under the
+// settings' own lock.
+bool ChangeSettingsFile(const QString& qpath, const std::function<void(IniText&)>& change,
+                        std::string* error) {
+    const fs::path path = PathOf(qpath);
+    const fs::path folder = path.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec && !fs::is_directory(folder, ec)) return Fail(error, path, "its folder cannot be made");
+
+    FolderLock lock;
+    switch (lock.Lock(folder / ("." + path.filename().string() + ".lock"), kSettingsLockWaitMs)) {
+        case FolderLock::Status::Locked:
+            break;
+        case FolderLock::Status::Busy:
+        case FolderLock::Status::Stopped:
+            return Fail(error, path, "another updater kept saving them");
+        case FolderLock::Status::Failed:
+            return Fail(error, path, "their lock file cannot be made (" + lock.Error() + ")");
+    }
+
+    fs::path target = path;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0) {
+        struct stat st {};
+        if (S_ISLNK(named.st_mode)) {
+            if (::stat(path.c_str(), &st) != 0) return Fail(error, path, "it is a link to nothing");
+            if (!S_ISREG(st.st_mode))
+                return Fail(error, path, "it is a link to " + KindOf(st.st_mode));
+            target = fs::canonical(path, ec);
+            if (ec) return Fail(error, path, "the link cannot be followed");
+        } else if (!S_ISREG(named.st_mode)) {
+            return Fail(error, path, "it is " + KindOf(named.st_mode) + ", not a regular file");
+        }
+    }
+    const SettingsText current = ReadSettingsText(target);
+    if (!current.problem.empty()) return Fail(error, path, "it " + current.problem);
+    IniText ini(current.text.value_or(""));
+    change(ini);
+    std::string why;
+    if (!common::SaveFileAtomically(target, ini.Text(), &why)) return Fail(error, path, why);
+    return true;
 }
 
 }  // namespace
 
 LastUpdate LastUpdateNow(const ConvertSummary& summary) {
-    LastUpdate last;
-    last.when =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
-    last.draws = summary.draws;
-    last.newestNumber = summary.newestNumber;
-    last.newestDate = summary.newestDate;
-    return last;
+    return LastUpdateOf(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(),
+        summary);
 }
 
 QString SettingsFilePath() {
@@ -52,83 +152,28 @@ QString SettingsFilePath() {
            QStringLiteral("/dravix/updater.conf");
 }
 
-Settings LoadSettings(const QString& path) {
-    Settings settings;
-    if (!QFileInfo(path).isFile()) return settings;
-    const QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return settings;
-
-    if (const std::string base = Text(ini, "baseUrl"); !base.empty()) settings.baseUrl = base;
-    if (const QString format2 = ini.value("format2").toString(); format2 == "false")
-        settings.format2 = false;
-    Limits& limits = settings.limits;
-    limits.maxDownloadBytes =
-        Positive(ini, "limits/downloadMaxMiB", limits.maxDownloadBytes / kMiB, 1 << 20) * kMiB;
-    limits.maxExtractBytes =
-        Positive(ini, "limits/extractMaxMiB", limits.maxExtractBytes / kMiB, 1 << 20) * kMiB;
-    limits.maxResultBytes =
-        Positive(ini, "limits/drawFileMaxMiB", limits.maxResultBytes / kMiB, 1 << 20) * kMiB;
-    limits.downloadDeadlineMs = Positive(ini, "limits/downloadDeadlineMinutes",
-                                         limits.downloadDeadlineMs / kMinuteMs, 24 * 60) *
-                                kMinuteMs;
-
-    for (int game = 0; game < kGameCount; ++game) {
-        const QString group = GroupOf(game) + '/';
-        GameSource& source = settings.games[static_cast<size_t>(game)];
-        source.archiveUrl = Text(ini, group + "archiveUrl");
-        source.memberMask = Text(ini, group + "memberMask");
-        LastUpdate last;
-        last.when = Text(ini, group + "lastUpdate");
-        if (last.when.empty()) continue;
-        last.draws = Positive(ini, group + "lastUpdateDraws", 0, INT64_MAX);
-        const QStringList newest = ini.value(group + "lastUpdateNewest").toString().split(' ');
-        if (newest.size() == 2) {
-            last.newestNumber = newest[0].toStdString();
-            last.newestDate = newest[1].toStdString();
-        }
-        settings.lastUpdates[static_cast<size_t>(game)] = last;
-    }
-    return settings;
+Settings LoadSettings(const QString& path, std::string* warning) {
+    const SettingsText file = ReadSettingsText(PathOf(path));
+    if (!file.problem.empty() && warning)
+        *warning = "Warning - settings file " + PathOf(path).string() + " " + file.problem +
+                   ": the defaults are used.";
+    if (!file.text) return Settings{};
+    return SettingsFromIni(IniText(*file.text));
 }
 
-bool SaveSettings(const Settings& settings, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue("baseUrl", QString::fromStdString(settings.baseUrl));
-    ini.setValue("format2", settings.format2 ? "true" : "false");
-    const Limits& limits = settings.limits;
-    ini.setValue("limits/downloadMaxMiB", QString::number(limits.maxDownloadBytes / kMiB));
-    ini.setValue("limits/downloadDeadlineMinutes",
-                 QString::number(limits.downloadDeadlineMs / kMinuteMs));
-    ini.setValue("limits/extractMaxMiB", QString::number(limits.maxExtractBytes / kMiB));
-    ini.setValue("limits/drawFileMaxMiB", QString::number(limits.maxResultBytes / kMiB));
-    for (int game = 0; game < kGameCount; ++game) {
-        const auto index = static_cast<size_t>(game);
-        const QString group = GroupOf(game) + '/';
-        ini.setValue(group + "archiveUrl",
-                     QString::fromStdString(settings.games[index].archiveUrl));
-        ini.setValue(group + "memberMask",
-                     QString::fromStdString(settings.games[index].memberMask));
-        if (const auto& last = settings.lastUpdates[index]) WriteLastUpdate(ini, game, *last);
-    }
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+bool SaveSettings(const Settings& settings, const QString& path, std::string* error) {
+    return ChangeSettingsFile(
+        path, [&](IniText& ini) { WriteSettings(settings, ini); }, error);
 }
 
-bool RememberFormat2(bool format2, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue("format2", format2 ? "true" : "false");
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+bool RememberFormat2(bool format2, const QString& path, std::string* error) {
+    return ChangeSettingsFile(
+        path, [&](IniText& ini) { WriteFormat2(format2, ini); }, error);
 }
 
-bool RememberLastUpdate(int game, const LastUpdate& last, const QString& path) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSettings ini(path, QSettings::IniFormat);
-    WriteLastUpdate(ini, game, last);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+bool RememberLastUpdate(int game, const LastUpdate& last, const QString& path, std::string* error) {
+    return ChangeSettingsFile(
+        path, [&](IniText& ini) { WriteLastUpdate(game, last, ini); }, error);
 }
 
 }  // namespace updater

@@ -156,7 +156,9 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, ArchiveReader& reader, QWidget*
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     connect(format2Check_, &QCheckBox::toggled, this, [this](bool checked) {
         setup_.settings.format2 = checked;
-        RememberFormat2(checked, setup_.settingsPath);
+        std::string error;
+        const bool saved = RememberFormat2(checked, setup_.settingsPath, &error);
+        ReportSettingsSave(saved, error);
     });
 
     FormCreate();
@@ -210,6 +212,8 @@ void UpdaterWindow::UpdateOrCancelClick() {
     updateButton_->setEnabled(true);
     if (lastOutcome_ == RunOutcome::Stopped)
         statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
+    else if (lastOutcome_ == RunOutcome::Busy)
+        statusLabel_->setText(QString::fromLatin1(kBusyText));
     else if (lastOutcome_ == RunOutcome::Converted)
         ShowIdleStatus();
     else
@@ -233,7 +237,18 @@ void UpdaterWindow::RunUpdate() {
     if (report.outcome == RunOutcome::Converted) {
         const LastUpdate last = LastUpdateNow(report.summary);
         setup_.settings.lastUpdates[static_cast<size_t>(game)] = last;
-        RememberLastUpdate(game, last, setup_.settingsPath);
+        std::string error;
+        const bool saved = RememberLastUpdate(game, last, setup_.settingsPath, &error);
+        ReportSettingsSave(saved, error);
+    }
+}
+
+void UpdaterWindow::ReportSettingsSave(bool saved, const std::string& error) {
+    if (saved) {
+        settingsSaveFailureShown_ = false;
+    } else if (!settingsSaveFailureShown_) {
+        settingsSaveFailureShown_ = true;
+        ExecCentred(QMessageBox::Warning, ToQString(error), QMessageBox::Ok);
     }
 }
 
@@ -275,6 +290,13 @@ void UpdaterWindow::showEvent(QShowEvent* event) {
     RoundTopCorners(this);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     move(screen.center() - rect().center());
+    if (!shownBefore_ && !setup_.settingsWarning.empty()) {
+        // Once the window is up, so that the box stands over it.
+        QTimer::singleShot(0, this, [this] {
+            ExecCentred(QMessageBox::Warning, ToQString(setup_.settingsWarning), QMessageBox::Ok);
+        });
+    }
+    shownBefore_ = true;
 }
 
 int UpdaterWindow::ExecCentred(QMessageBox::Icon icon, const QString& text,
@@ -314,7 +336,8 @@ void UpdaterWindow::Progress(RunStage stage, int64_t done, int64_t total) {
     if (total > 0) {
         progressBar_->setRange(0, 1000);
         progressBar_->setValue(static_cast<int>(std::min<int64_t>(done, total) * 1000 / total));
-    } else if (stage == RunStage::Downloading || stage == RunStage::Extracting) {
+    } else if (stage == RunStage::Waiting || stage == RunStage::Downloading ||
+               stage == RunStage::Extracting) {
         progressBar_->setRange(0, 0);  // busy: the length is not known
     } else {
         progressBar_->setRange(0, 1000);

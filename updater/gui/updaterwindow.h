@@ -5,6 +5,15 @@
 // the bottom shows the run's progress, and otherwise the game's last
 // update; "Update" becomes "Cancel" during a run, and Escape does the same.
 //
+// While another updater (a cron run) updates the same data folder, a
+// click on "Update" waits for it the settings' lockWaitSeconds, the status
+// line reading "Waiting for another update of this folder to end" and
+// "Cancel" working; then the run goes on, or, when the other one is still
+// running, the message "Another update of this folder is running" says so
+// and nothing is changed. A settings file that cannot be read is told once
+// the window shows; a save of the settings that fails is told once, until
+// one works again.
+//
 // Controls carry their form-design names as objectName ("Edit1_url",
 // "RadioGroup1", ...), the new status line "Label_status" and
 // "ProgressBar_run".
@@ -41,6 +50,9 @@ struct UpdaterSetup {
     Settings settings;
     // Where the "Format 2" choice and the last updates are remembered.
     QString settingsPath;
+    // Why the settings file could not be read (LoadSettings), shown once
+    // the window is up; empty: nothing to say.
+    std::string settingsWarning;
 };
 
 class UpdaterWindow : public QWidget, private RunHost {
@@ -76,6 +88,8 @@ class UpdaterWindow : public QWidget, private RunHost {
     void UpdateOrCancelClick();
     void RequestStop();
     void ShowIdleStatus();
+    // Tells a failed save of the settings once, until a save works again.
+    void ReportSettingsSave(bool saved, const std::string& error);
     // A message box, modal, centred on this window; the button pressed.
     int ExecCentred(QMessageBox::Icon icon, const QString& text,
                     QMessageBox::StandardButtons buttons);
@@ -114,6 +128,8 @@ class UpdaterWindow : public QWidget, private RunHost {
     bool running_ = false;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
+    bool settingsSaveFailureShown_ = false;
+    bool shownBefore_ = false;
     RunStage stage_ = RunStage::Downloading;
     std::optional<RunOutcome> lastOutcome_;
     std::optional<common::NotifyOutcome> lastNotify_;
