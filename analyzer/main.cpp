@@ -5,6 +5,8 @@
 //            [--as-of N]                                                            as of draw N
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
+//     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets
+//            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE] (ticketcommands.h)
 //
 // Its files live where common/datadir.h says (DIR when given).
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include "analyzer/core/asof.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/core/ticketcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/datadir.h"
@@ -74,6 +77,14 @@ int main(int argc, char** argv) {
         args.erase(std::find(args.begin(), args.end(), "--chart"));
         return analyzer::RunChart(args, folder.path, QLocale::system().decimalPoint().toStdString(),
                                   std::cerr);
+    }
+    if (const std::optional<analyzer::TicketCommand> tickets =
+            analyzer::FindTicketCommand(withoutAsOf)) {
+        // --check, --filter, --generate: over the core, no window.
+        QCoreApplication app(argc, argv);
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return dataDir.error.empty() ? 1 : 2;
+        return analyzer::RunTicketCommand(*tickets, args, folder.path, std::cout, std::cerr);
     }
     for (const std::string* error : {&asOfOption.error, &firstGameOption.error}) {
         if (!error->empty()) {  // before anything needs a display
