@@ -8,6 +8,7 @@
 #include "analyzer/core/bitcount.h"
 #include "analyzer/core/random.h"
 #include "analyzer/stats/distributions.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 
@@ -651,6 +652,75 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
         }
     }
     return c;
+}
+
+ValueSpan MeasureSpan(const Game& game, const Measure* measure) {
+    const int k = game.drawn;
+    const int n = game.highest;
+    if (!measure) return {std::max(0, 2 * k - n), k};
+    const MeasureTable& table = MeasureTable::Of(game);
+    std::vector<int> parts;  // the values the part can take
+    switch (measure->part) {
+        case Part::Min:
+            for (int x = 1; x <= n - k + 1; ++x)
+                parts.push_back(x);
+            break;
+        case Part::Max:
+            for (int x = k; x <= n; ++x)
+                parts.push_back(x);
+            break;
+        case Part::Spread:
+            for (int d = k - 1; d <= n - 1; ++d)
+                parts.push_back(d);
+            break;
+        case Part::None:
+            return {};
+        default: {
+            std::vector<int> weight(static_cast<size_t>(n) + 1, 0);
+            int maxValue = 0;
+            for (int x = 1; x <= n; ++x) {
+                weight[static_cast<size_t>(x)] = table.PartWeight(*measure, x);
+                maxValue += weight[static_cast<size_t>(x)];
+            }
+            const std::vector<uint8_t> reachable = ReachableSums(weight, k, n, maxValue);
+            for (int v = 0; v <= maxValue; ++v)
+                if (reachable[static_cast<size_t>(v)]) parts.push_back(v);
+        }
+    }
+    ValueSpan span{INT_MAX, INT_MIN};
+    for (const int part : parts) {
+        const int value = table.FromPart(*measure, part);
+        span.low = std::min(span.low, value);
+        span.high = std::max(span.high, value);
+    }
+    return span;
+}
+
+std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measure,
+                                          std::string_view low, std::string_view high,
+                                          std::string* error) {
+    low = common::TrimControlAndSpace(low);
+    high = common::TrimControlAndSpace(high);
+    if (low.empty() && high.empty()) return std::nullopt;
+    const ValueSpan span = MeasureSpan(game, measure);
+    const std::optional<int> from = low.empty() ? span.low : ParseFilterValue(measure, low);
+    const std::optional<int> to = high.empty() ? span.high : ParseFilterValue(measure, high);
+    const std::string kind =
+        measure && measure->decimals > 0 ? "a number with up to two decimals" : "a whole number";
+    for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
+        if (!value) {
+            if (error) *error = "\"" + std::string(text) + "\" is not " + kind;
+            return std::nullopt;
+        }
+    }
+    if (*from > *to) {
+        if (error) {
+            *error = "the low bound " + FilterValueText(measure, *from) +
+                     " is above the high bound " + FilterValueText(measure, *to);
+        }
+        return std::nullopt;
+    }
+    return FilterRange{measure, *from, *to};
 }
 
 // --- Counts --------------------------------------------------------------

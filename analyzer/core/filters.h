@@ -55,6 +55,7 @@ struct FilterSet {
 
     // Whether a range is "Shared with newest".
     bool UsesNewest() const;
+    bool operator==(const FilterSet&) const = default;
 };
 
 // The names a filter of the game ranges over, in the grids' order:

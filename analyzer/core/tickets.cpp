@@ -107,7 +107,8 @@ TicketCheck CheckTicket(const DrawHistory& history, const Ticket& ticket) {
 }
 
 std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
-                                      const std::vector<Ticket>& tickets) {
+                                      const std::vector<Ticket>& tickets,
+                                      const std::atomic<bool>* cancel) {
     // Tickets in blocks of kBlock: per number a row of one byte per ticket
     // (1 when the ticket holds the number), read eight bytes to a word. A
     // draw's shared counts for the whole block are the sum of its numbers'
@@ -135,6 +136,7 @@ std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
         }
         std::fill(totals.begin(), totals.end(), 0);
         for (int slot = 0; slot < draws.DrawCount(); ++slot) {
+            if (cancel && (slot & 0xFFF) == 0 && cancel->load(std::memory_order_relaxed)) return {};
             uint64_t shared[kWords] = {};
             for (const uint8_t x : draws[slot]) {
                 if (x > n) continue;

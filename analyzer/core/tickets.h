@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -80,9 +81,10 @@ struct TicketCheck {
 };
 
 TicketCheck CheckTicket(const DrawHistory& history, const Ticket& ticket);
-// The same for every ticket, in order, each draw's numbers set up once.
+// The same for every ticket, in order; nothing when cancel is set meanwhile.
 std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
-                                      const std::vector<Ticket>& tickets);
+                                      const std::vector<Ticket>& tickets,
+                                      const std::atomic<bool>* cancel = nullptr);
 
 // The slots of the draws that share `most` numbers with the ticket, newest
 // first; at most limit of them.

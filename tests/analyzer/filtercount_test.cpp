@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <vector>
 
@@ -410,6 +411,66 @@ TEST(FilterCountTest, ProgressRisesToTheEnd) {
         EXPECT_LE(seen.back(), 1.0);
         EXPECT_GT(seen.back(), 0.9);
     }
+}
+
+}  // namespace
+}  // namespace analyzer
+
+namespace analyzer {
+namespace {
+
+TEST(FilterCountTest, EachMeasureSpansTheValuesItsCombinationsTake) {
+    // Every combination of 3 of 10 and of 5 of 42 against the spans.
+    for (const char* name : {"3x10", "5x42"}) {
+        const Game& game = GameNamed(name);
+        SCOPED_TRACE(name);
+        const MeasureTable& table = MeasureTable::Of(game);
+        const uint8_t newest[] = {1, 2, 3, 4, 5};
+        const DrawNumbers shared(newest, static_cast<size_t>(game.drawn));
+        std::vector<FilterRange> ranges;
+        for (const Measure* m : table.CombinationMeasures())
+            ranges.push_back({m, 0, 0});
+        ranges.push_back({nullptr, 0, 0});
+        std::vector<ValueSpan> seen(ranges.size(), ValueSpan{INT_MAX, INT_MIN});
+        ForEachCombination(game.drawn, game.highest, [&](std::span<const uint8_t> c) {
+            for (size_t r = 0; r < ranges.size(); ++r) {
+                const int v = FilterValue(table, ranges[r], c, shared);
+                seen[r].low = std::min(seen[r].low, v);
+                seen[r].high = std::max(seen[r].high, v);
+            }
+        });
+        for (size_t r = 0; r < ranges.size(); ++r) {
+            const ValueSpan span = MeasureSpan(game, ranges[r].measure);
+            EXPECT_EQ(span.low, seen[r].low) << ranges[r].Name();
+            EXPECT_EQ(span.high, seen[r].high) << ranges[r].Name();
+        }
+    }
+    const MeasureTable& six = MeasureTable::Of(kSixOf52);
+    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum")).low, 21);
+    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum")).high, 297);
+    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Average")).high, 4950);
+    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum of 1..18")).high, 93);
+}
+
+TEST(FilterCountTest, RangesFromTheGridsTexts) {
+    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const Measure* sum = table.Find("Sum");
+    const Measure* average = table.Find("Average");
+    std::string error;
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, " ", "", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", " 200 ", &error), (FilterRange{sum, 100, 200}));
+    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "", "200", &error), (FilterRange{sum, 21, 200}));
+    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", "", &error), (FilterRange{sum, 100, 297}));
+    EXPECT_EQ(RangeFromTexts(kSixOf52, average, "20.5", "", &error),
+              (FilterRange{average, 2050, 4950}));
+    EXPECT_EQ(RangeFromTexts(kSixOf52, nullptr, "", "1", &error), (FilterRange{nullptr, 0, 1}));
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "x", "", &error));
+    EXPECT_EQ(error, "\"x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "1.234", "", &error));
+    EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "200", "100", &error));
+    EXPECT_EQ(error, "the low bound 200 is above the high bound 100");
 }
 
 }  // namespace
