@@ -18,9 +18,9 @@
 //     count runs of (those of "Table" and "Table 2");
 //   - its exact distribution under fair draws, where the statistics library
 //     has one.
-// The grids, the State windows, the run board, the charts and the exports
-// are all read off this table: nothing else knows a measure by column
-// number.
+// The grids, the State windows, the run board, the charts, the filters and
+// the exports are all read off this table: nothing else knows a measure by
+// column number.
 //
 // To add a measure: add its rule to `Rule`, its line to the table in
 // measures.cpp (header, grids and widths, order dependence, State default)
