@@ -604,7 +604,9 @@ void Constraints::RestrictSpread(const std::function<bool(int)>& allows) {
 }
 
 bool Constraints::Passes(std::span<const uint8_t> combination) const {
+    if (combination.empty()) return false;
     const auto [low, high] = std::minmax_element(combination.begin(), combination.end());
+    if (*low < 1 || *high > n_) return false;  // no combination of the game
     if (!min_.empty() && !min_[*low]) return false;
     if (!max_.empty() && !max_[*high]) return false;
     if (!spread_.empty() && !spread_[static_cast<size_t>(*high - *low)]) return false;
