@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -91,6 +92,11 @@ constexpr uint32_t LowMask(uint32_t bits) {
 // there): a distance reaching before it copies zeros. `stop` (at most `end`)
 // is where the member's output limit falls: the byte there is never decoded,
 // so a stream that runs past the declared size stops at once.
+//
+// The history holds zeros when a member starts (the buffer is kept between
+// members, and what a member moved into the history is cleared before the
+// next one starts): the fast loop's copies then need no test for a distance
+// reaching before the first byte, they copy the zeros the exact path writes.
 
 constexpr uint32_t kHistorySize = 32768;
 constexpr uint32_t kOutputBufferSize = kHistorySize + kInflateFlushSize;
@@ -101,11 +107,16 @@ struct Output {
     uint8_t* out = nullptr;
     uint8_t* valid = nullptr;
     uint8_t* stop = nullptr;
+    // Bytes at the end of the history that may not be zero.
+    uint32_t* historyWritten = nullptr;
 
-    void Reset(uint8_t* buffer, const ExtractFrame& f) {
+    void Reset(uint8_t* buffer, uint32_t& written, const ExtractFrame& f) {
         start = buffer + kHistorySize;
         end = start + kInflateFlushSize;
         out = valid = start;
+        historyWritten = &written;
+        std::memset(start - written, 0, written);
+        written = 0;
         SetStop(f);
     }
     // After a flush: where the frame's output limit falls in this flush.
@@ -123,6 +134,7 @@ bool Flush(ExtractFrame& f, Output& o, bool keepHistory) {
     if (keepHistory) {
         const auto keep = std::min<size_t>(kHistorySize, static_cast<size_t>(o.out - o.valid));
         std::memmove(o.start - keep, o.out - keep, keep);
+        *o.historyWritten = std::max(*o.historyWritten, static_cast<uint32_t>(keep));
         o.valid = o.start - keep;
         o.out = o.start;
         o.SetStop(f);
@@ -232,16 +244,19 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // The fast loop's copies may write up to kCopyRoom - 1 bytes past the end of
 // a match: it keeps that much room before `stop`, and whatever lands there is
 // overwritten by the output that follows before any of it is written out.
-constexpr uint32_t kCopyRoom = 16;
+constexpr uint32_t kCopyRoom = 32;
 
-// CopyBack with overrun, for distance <= what lies before dst.
+// CopyBack with overrun, for distance <= what lies before dst in the buffer.
 [[gnu::always_inline]] inline void CopyWithOverrun(uint8_t* dst, uint32_t distance,
                                                    uint32_t length) {
     const uint8_t* src = dst - distance;
-    if (distance >= 16) {
-        // 16-byte blocks never read what they write.
+    if (distance >= 16) [[likely]] {
+        // 16-byte blocks never read what they write. The second is copied
+        // whatever the length: most matches are done after two, without a
+        // test that the processor might guess wrong.
         Copy16(dst, src);
-        for (uint32_t i = 16; i < length; i += 16)
+        Copy16(dst + 16, src + 16);
+        for (uint32_t i = 32; i < length; i += 16)
             Copy16(dst + i, src + i);
         return;
     }
@@ -271,20 +286,32 @@ constexpr uint32_t kCopyRoom = 16;
 // --- Packed tables of the fast loop --------------------------------------
 //
 // One 32-bit entry per index of the next kRootBits stream bits:
-//   bits  0..5   bits the whole symbol takes: code plus extra bits (bits 6, 7: 0)
-//   bits  8..11  code length (the extra bits start there); link: sub-table width
-//   bit  12      literal: bits 16..23 hold the byte
-//   bit  13      length or distance: bits 16..31 hold the base
-//   bit  14      link: the code is longer than kRootBits, bits 16..31 give
-//                the sub-table's offset; it is indexed by the bits that
-//                follow the first kRootBits, and its entries count the whole
-//                code (first-level bits included)
-//   none of them: end of block, an invalid or unused code: the exact path
-//                decodes it
-constexpr uint32_t kLiteral = 1u << 12;
-constexpr uint32_t kLengthOrDistance = 1u << 13;
-constexpr uint32_t kLink = 1u << 14;
+//   literal        bit 31; bits 8..15 the byte; bits 0..5 the code length
+//   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
+//   distance       (the extra bits start there); bits 0..5 the bits the
+//                  whole symbol takes, code plus extra bits
+//   link           bit 15: the code is longer than kRootBits; bits 16..30
+//                  give the sub-table's offset, bits 8..11 its width; it is
+//                  indexed by the bits that follow the first kRootBits, and
+//                  its entries count the whole code (first-level bits
+//                  included)
+//   none of them   end of block, an invalid or unused code: the exact path
+//                  decodes it
+// Bits 6 and 7 are always clear, so that a whole entry can be subtracted
+// from the reader's bit count (FastReader). The layout is chosen for the
+// instructions of the fast loop: the literal test is a sign test, a literal
+// is stored from the entry's second byte, and the extra bits of a length or
+// distance come out of two shifts by the entry itself (the low byte for the
+// symbol's end, the second byte for the code length: a 64-bit shift counts
+// only its low six bits, so bit 14 does not disturb it).
+constexpr uint32_t kLiteral = 1u << 31;
+constexpr uint32_t kLengthOrDistance = 1u << 14;
+constexpr uint32_t kLink = 1u << 15;
 constexpr uint32_t kLeave = 0;
+
+constexpr bool IsLiteral(uint32_t entry) {
+    return static_cast<int32_t>(entry) < 0;
+}
 
 constexpr uint32_t kLiteralRootBits = 11;
 constexpr uint32_t kDistanceRootBits = 10;
@@ -296,11 +323,13 @@ constexpr uint32_t kDistanceRootBits = 10;
 constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
 constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
-// The packed tables of one code pair.
+// The packed tables of one code pair, the distance table right after the
+// literal/length table (the fast loop reaches both from one pointer).
 struct PackedCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceTableSize> distance;
 };
+static_assert(offsetof(PackedCodes, distance) == sizeof(uint32_t) * kLiteralTableSize);
 
 }  // namespace
 
@@ -310,6 +339,9 @@ struct PackedCodes {
 struct InflateTables {
     PackedCodes dynamic;
     std::array<uint8_t, kOutputBufferSize> output;
+    // The bytes at the end of the output's history that may not be zero:
+    // all of them in a new set.
+    uint32_t historyWritten = kHistorySize;
 };
 
 void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
@@ -325,7 +357,7 @@ uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
 }
 
 uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
-    if (symbol < 256) return symbol << 16 | kLiteral | codeLength << 8 | codeLength;
+    if (symbol < 256) return kLiteral | symbol << 8 | codeLength;
     if (symbol == 256) return kLeave;
     const uint32_t i = symbol - kFirstLengthSymbol;
     if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
@@ -478,6 +510,9 @@ constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
 // The buffer never fills inside the fast loop, and the output limit is never
 // reached there: both are left to the exact path.
 static_assert(kFastOutputMargin > 3 + kMaxMatch);
+// The most one round of the fast loop reads (two refills) and writes.
+constexpr size_t kFastRoundInput = 14;
+constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
 
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t v;
@@ -487,9 +522,23 @@ inline uint64_t Load64(const uint8_t* p) {
 }
 
 // The extra bits of a length or distance entry, read from `bits` at the
-// symbol's start.
-inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
-    return static_cast<uint32_t>((bits & ((uint64_t{1} << (e & 63)) - 1)) >> ((e >> 8) & 0xF));
+// symbol's start: the bits below the symbol's end (the entry's low byte),
+// shifted past its code (the second byte; the shift counts six bits). With
+// BMI2 the first step is one instruction (BZHI reads the low byte of its
+// count itself).
+template <bool kBmi2>
+[[gnu::always_inline]] inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
+    uint64_t low;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kBmi2) {
+        // Only ever instantiated in code compiled for BMI2 (FastLoopBmi2).
+        asm("bzhi %q2, %1, %0" : "=r"(low) : "r"(bits), "r"(e));
+    } else
+#endif
+    {
+        low = bits & ((uint64_t{1} << (e & 63)) - 1);
+    }
+    return static_cast<uint32_t>(low >> ((e >> 8) & 63));
 }
 
 // The fast loop's bit reader: 56..63 bits in a 64-bit accumulator, filled
@@ -545,12 +594,14 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 }
 
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
+template <bool kBmi2>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+    // Both tables through one pointer: one register less in a loop that
+    // needs them all.
     const uint32_t* const lit = codes.literalLength.data();
-    const uint32_t* const dist = codes.distance.data();
+    const uint32_t* const dist = lit + kLiteralTableSize;
     FastReader r(f);
     uint8_t* const outLimit = o.stop - kFastOutputMargin;
-    const uint8_t* const valid = o.valid;
     uint8_t* out = o.out;
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
 
@@ -559,66 +610,89 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
     // refills at most twice.
     r.Refill();
     uint32_t e = lit[r.bits & kLiteralMask];
-    while (r.HasInput() && out <= outLimit) {
-        if (e & kLiteral) {
-            // First-level literals take at most 11 bits: four fit in one refill.
-            r.Consume(e);
-            *out++ = static_cast<uint8_t>(e >> 16);
-            e = lit[r.bits & kLiteralMask];
-            if (e & kLiteral) {
+    // The rounds go in batches that cannot pass either limit (a round
+    // refills at most twice, 7 bytes each, and writes at most
+    // kFastRoundOutput bytes): one counter in the loop instead of two
+    // comparisons that need registers of their own.
+    bool leave = false;
+    while (!leave && r.HasInput() && out <= outLimit) {
+        size_t rounds = std::min(static_cast<size_t>(r.limit - r.in) / kFastRoundInput,
+                                 static_cast<size_t>(outLimit - out) / kFastRoundOutput) +
+                        1;
+        do {
+            if (IsLiteral(e)) {
+                // First-level literals take at most 11 bits: four fit in one refill.
                 r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 16);
+                *out++ = static_cast<uint8_t>(e >> 8);
                 e = lit[r.bits & kLiteralMask];
-                if (e & kLiteral) {
+                if (IsLiteral(e)) {
                     r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 16);
+                    *out++ = static_cast<uint8_t>(e >> 8);
                     e = lit[r.bits & kLiteralMask];
-                    if (e & kLiteral) {
+                    if (IsLiteral(e)) {
                         r.Consume(e);
-                        *out++ = static_cast<uint8_t>(e >> 16);
-                        r.Refill();
+                        *out++ = static_cast<uint8_t>(e >> 8);
                         e = lit[r.bits & kLiteralMask];
-                        continue;
+                        if (IsLiteral(e)) {
+                            r.Consume(e);
+                            *out++ = static_cast<uint8_t>(e >> 8);
+                            r.Refill();
+                            e = lit[r.bits & kLiteralMask];
+                            continue;
+                        }
                     }
                 }
-            }
-            r.Refill();
-        }
-        if (e & kLink) [[unlikely]] {
-            e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
-            if (e & kLiteral) {
-                r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 16);
                 r.Refill();
-                e = lit[r.bits & kLiteralMask];
-                continue;
             }
-        }
-        if (!(e & kLengthOrDistance)) break;
+            if (!(e & kLengthOrDistance)) [[unlikely]] {
+                // A code longer than the first level, or one for the exact path.
+                if (!(e & kLink)) {
+                    leave = true;
+                    break;
+                }
+                e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
+                if (IsLiteral(e)) {
+                    r.Consume(e);
+                    *out++ = static_cast<uint8_t>(e >> 8);
+                    r.Refill();
+                    e = lit[r.bits & kLiteralMask];
+                    continue;
+                }
+                if (!(e & kLengthOrDistance)) {
+                    leave = true;
+                    break;
+                }
+            }
 
-        // A length (at most 20 bits) and its distance (at most 28).
-        const uint64_t afterLength = r.bits >> (e & 63);
-        const uint32_t length = (e >> 16) + ExtraValue(r.bits, e);
-        uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
-        if (d & kLink) [[unlikely]] {
-            d = dist[(d >> 16) + ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
-        }
-        if (!(d & kLengthOrDistance)) break;
-        const uint32_t distance = (d >> 16) + ExtraValue(afterLength, d);
-        r.bits = afterLength >> (d & 63);
-        r.bitsLeft -= e;
-        r.bitsLeft -= d;
-        // The next symbol's entry loads while the match is copied.
-        r.Refill();
-        e = lit[r.bits & kLiteralMask];
+            // A length (at most 20 bits) and its distance (at most 28).
+            const uint64_t afterLength = r.bits >> (e & 63);
+            const uint32_t length = (e >> 16) + ExtraValue<kBmi2>(r.bits, e);
+            uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
+            if (!(d & kLengthOrDistance)) [[unlikely]] {
+                if (!(d & kLink)) {
+                    leave = true;
+                    break;
+                }
+                d = dist[(d >> 16) +
+                         ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
+                if (!(d & kLengthOrDistance)) {
+                    leave = true;
+                    break;
+                }
+            }
+            const uint32_t distance = (d >> 16) + ExtraValue<kBmi2>(afterLength, d);
+            r.bits = afterLength >> (d & 63);
+            r.bitsLeft -= e;
+            r.bitsLeft -= d;
+            // The next symbol's entry loads while the match is copied.
+            r.Refill();
+            e = lit[r.bits & kLiteralMask];
 
-        uint8_t* const dst = out;
-        out += length;
-        if (distance <= static_cast<size_t>(dst - valid)) [[likely]] {
-            CopyWithOverrun(dst, distance, length);
-        } else {
-            CopyBackPastStart(dst, valid, distance, length);
-        }
+            // A distance reaching before the member's first byte copies the
+            // zeros of the history (Output).
+            CopyWithOverrun(out, distance, length);
+            out += length;
+        } while (--rounds > 0);
     }
 
     r.GiveBack(f);
@@ -630,10 +704,10 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, Output& o,
                                                   const FastCodes& codes) {
-    FastLoop(f, o, codes);
+    FastLoop<true>(f, o, codes);
 }
 void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    FastLoop(f, o, codes);
+    FastLoop<false>(f, o, codes);
 }
 
 void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
@@ -646,7 +720,7 @@ void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
 }
 #else
 void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    FastLoop(f, o, codes);
+    FastLoop<false>(f, o, codes);
 }
 #endif
 
@@ -674,7 +748,7 @@ struct WorkAreaReturn {
 struct Inflater {
     Inflater(ExtractFrame& frame, bool fastLoop)
         : f(frame), area(TakeWorkArea(frame), WorkAreaReturn{frame.Cache}), fast(fastLoop) {
-        o.Reset(area->output.data(), frame);
+        o.Reset(area->output.data(), area->historyWritten, frame);
     }
 
     ExtractFrame& f;
