@@ -12,6 +12,10 @@
 
 #include "huffman.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 // Two decoding paths share every block:
 //
 // The exact path decodes one symbol at a time through the frame's NeedBits /
@@ -246,7 +250,54 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // overwritten by the output that follows before any of it is written out.
 constexpr uint32_t kCopyRoom = 32;
 
+// Short distances (1..15): the run repeats the last `distance` bytes. Its
+// first 16 bytes are gathered from those bytes by a byte shuffle (index k
+// takes byte k mod distance), then stored at steps that are a multiple of
+// the distance, so that every store continues the run where the one before
+// it started. Nothing is read back of what the copy writes: a load of bytes
+// just stored by narrower or overlapping stores waits until they reach the
+// cache.
+struct RunPatterns {
+    alignas(16) uint8_t index[16][16];  // by distance: k mod distance
+    uint8_t step[16];                   // by distance: the largest multiple of it up to 16
+};
+constexpr RunPatterns MakeRunPatterns() {
+    RunPatterns p{};
+    for (uint32_t d = 1; d < 16; ++d) {
+        for (uint32_t k = 0; k < 16; ++k)
+            p.index[d][k] = static_cast<uint8_t>(k % d);
+        p.step[d] = static_cast<uint8_t>(16 - 16 % d);
+    }
+    return p;
+}
+constexpr RunPatterns kRunPatterns = MakeRunPatterns();
+
+// The first 16 bytes of a run of distance 1..15 that starts at dst.
+// kSsse3: only in code run on processors with SSSE3 (FastLoopExtended), where
+// the shuffle is one PSHUFB, written as an instruction so that the
+// function around it needs no target of its own.
+template <bool kSsse3>
+[[gnu::always_inline]] inline void RunStart(const uint8_t* dst, uint32_t distance,
+                                            uint8_t (&run)[16]) {
+    const uint8_t* const last = dst - distance;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kSsse3) {
+        // Bytes of `last` from `distance` on are the ones being written:
+        // the shuffle never takes them.
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+        const __m128i index =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kRunPatterns.index[distance]));
+        asm("pshufb %1, %0" : "+x"(bytes) : "x"(index));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(run), bytes);
+        return;
+    }
+#endif
+    for (uint32_t k = 0; k < 16; ++k)
+        run[k] = last[kRunPatterns.index[distance][k]];
+}
+
 // CopyBack with overrun, for distance <= what lies before dst in the buffer.
+template <bool kSsse3>
 [[gnu::always_inline]] inline void CopyWithOverrun(uint8_t* dst, uint32_t distance,
                                                    uint32_t length) {
     const uint8_t* src = dst - distance;
@@ -260,27 +311,11 @@ constexpr uint32_t kCopyRoom = 32;
             Copy16(dst + i, src + i);
         return;
     }
-    if (distance >= 8) {
-        Copy8(dst, src);
-        Copy8(dst + 8, src + 8);
-        for (uint32_t i = 16; i < length; i += 8)
-            Copy8(dst + i, src + i);
-        return;
-    }
-    // A run of the last `distance` bytes: 16 bytes of it, written at steps
-    // that are a multiple of the distance.
-    uint8_t pattern[16];
-    if (distance == 1) {
-        std::memset(pattern, *src, 16);
-    } else {
-        for (uint32_t k = 0, j = 0; k < 16; ++k) {
-            pattern[k] = src[j];
-            if (++j == distance) j = 0;
-        }
-    }
-    const uint32_t step = 16 - 16 % distance;
+    uint8_t run[16];
+    RunStart<kSsse3>(dst, distance, run);
+    const uint32_t step = kRunPatterns.step[distance];
     for (uint32_t i = 0; i < length; i += step)
-        std::memcpy(dst + i, pattern, 16);
+        std::memcpy(dst + i, run, 16);
 }
 
 // --- Packed tables of the fast loop --------------------------------------
@@ -531,7 +566,7 @@ template <bool kBmi2>
     uint64_t low;
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (kBmi2) {
-        // Only ever instantiated in code compiled for BMI2 (FastLoopBmi2).
+        // Only ever instantiated in code compiled for BMI2 (FastLoopExtended).
         asm("bzhi %q2, %1, %0" : "=r"(low) : "r"(bits), "r"(e));
     } else
 #endif
@@ -594,7 +629,8 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 }
 
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
-template <bool kBmi2>
+// kExtended: compiled for BMI2 and SSSE3 (FastLoopExtended).
+template <bool kExtended>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
     // Both tables through one pointer: one register less in a loop that
     // needs them all.
@@ -666,7 +702,7 @@ template <bool kBmi2>
 
             // A length (at most 20 bits) and its distance (at most 28).
             const uint64_t afterLength = r.bits >> (e & 63);
-            const uint32_t length = (e >> 16) + ExtraValue<kBmi2>(r.bits, e);
+            const uint32_t length = (e >> 16) + ExtraValue<kExtended>(r.bits, e);
             uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
             if (!(d & kLengthOrDistance)) [[unlikely]] {
                 if (!(d & kLink)) {
@@ -680,7 +716,7 @@ template <bool kBmi2>
                     break;
                 }
             }
-            const uint32_t distance = (d >> 16) + ExtraValue<kBmi2>(afterLength, d);
+            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(afterLength, d);
             r.bits = afterLength >> (d & 63);
             r.bitsLeft -= e;
             r.bitsLeft -= d;
@@ -690,7 +726,7 @@ template <bool kBmi2>
 
             // A distance reaching before the member's first byte copies the
             // zeros of the history (Output).
-            CopyWithOverrun(out, distance, length);
+            CopyWithOverrun<kExtended>(out, distance, length);
             out += length;
         } while (--rounds > 0);
     }
@@ -700,10 +736,11 @@ template <bool kBmi2>
 }
 
 // The same loop compiled for processors with BMI2 (shifts and masks by a
-// register without the count register), chosen at run time.
+// register without the count register) and SSSE3 (byte shuffles), chosen at
+// run time.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, Output& o,
-                                                  const FastCodes& codes) {
+__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
+                                                            const FastCodes& codes) {
     FastLoop<true>(f, o, codes);
 }
 void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
@@ -711,9 +748,9 @@ void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
 }
 
 void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    static const bool bmi2 = __builtin_cpu_supports("bmi2");
-    if (bmi2) {
-        FastLoopBmi2(f, o, codes);
+    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
+    if (extended) {
+        FastLoopExtended(f, o, codes);
     } else {
         FastLoopPlain(f, o, codes);
     }
