@@ -79,6 +79,12 @@ constexpr uint32_t NextReversedCode(uint32_t code, uint32_t length) {
     return code ^ bit;
 }
 
+// The status BuildHuffmanTable gives the code of `sorted` (complete,
+// incomplete or over-subscribed), without building anything: for a decoder
+// that builds tables of its own. The same rules: no code at all, and a
+// single code of length 1, count as complete.
+int32_t CheckCode(const CanonicalOrder& sorted);
+
 // Releases every table of the chain that starts at `table`; nullptr is a no-op.
 void FreeHuffmanTable(HuffmanEntry* table);
 

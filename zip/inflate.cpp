@@ -16,28 +16,34 @@
 #include <emmintrin.h>
 #endif
 
-// Two decoding paths share every block:
+// Two decoding paths share every block, and one set of tables: per code,
+// a packed first-level table of kRootBits bits with sub-tables for longer
+// codes (below).
 //
 // The exact path decodes one symbol at a time through the frame's NeedBits /
-// DropBits, with the chained tables of BuildHuffmanTable. It decides every
-// status, every refill of the input and every flush.
+// DropBits. It decides every status, every refill of the input and every
+// flush. For a symbol it loads the first-level width, lowered to the
+// longest code (so that a stream ending in short codes is not read past),
+// and for a longer code the bits of its sub-table.
 //
 // The fast loop takes over while it can prove it changes nothing observable:
 // at least kFastInputMargin unread bytes remain in InputBuffer (so it never
 // needs a refill, and the flags it would test cannot change) and at least
 // kFastOutputMargin bytes remain before the output buffer's stop (so no
-// flush and no output limit falls inside it, and its copies may overrun). Its FastReader
-// keeps 56..63 bits in a 64-bit accumulator filled by 8-byte loads; symbols are decoded through
-// packed single-lookup tables, and any symbol it does not handle (end of block, invalid codes) is
-// left to the exact path. On leaving it hands unread whole bytes back to InputBuffer, so the exact
-// path continues from the same bit with less read ahead than the symbol-by-symbol reading would
-// have; the exact path loads lazily, so from the next refill on both have read alike. A dynamic
+// flush and no output limit falls inside it, and its copies may overrun).
+// Its FastReader keeps 56..63 bits in a 64-bit accumulator filled by 8-byte
+// loads; any symbol it does not handle (end of block, invalid codes) is left
+// to the exact path. On leaving it hands unread whole bytes back to
+// InputBuffer, so the exact path continues from the same bit with less read
+// ahead than the symbol-by-symbol reading would have; the exact path loads
+// lazily, so from the next refill on both have read alike. A dynamic
 // header's code-length symbols go through the same reader while it can.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
 // per block; Inflate keeps the fixed code's tables once built. Both decode
 // into the same output buffer (below), kept with one set of packed tables
-// for dynamic blocks between members.
+// for dynamic blocks between members. No table is allocated: a block's
+// tables are built into that set, the fixed code's into static storage.
 
 namespace zip {
 namespace {
@@ -70,13 +76,6 @@ constexpr uint32_t kLiteralLengthSymbols = 288;
 constexpr uint32_t kDistanceSymbols = 32;
 constexpr uint32_t kFirstLengthSymbol = 257;
 constexpr uint32_t kMaxMatch = 258;
-
-// Requested first-level widths of the chained tables.
-constexpr uint32_t kDynamicLiteralWidth = 9;
-constexpr uint32_t kDynamicDistanceWidth = 6;
-constexpr uint32_t kCodeLengthWidth = 7;
-constexpr uint32_t kFixedLiteralWidth = 7;
-constexpr uint32_t kFixedDistanceWidth = 5;
 
 constexpr uint32_t LowMask(uint32_t bits) {
     return (uint32_t{1} << bits) - 1;
@@ -325,13 +324,15 @@ template <bool kSsse3>
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
-//   link           bit 15: the code is longer than kRootBits; bits 16..30
+//   link           bit 15 (in an entry that is no literal): the code is
+//                  longer than kRootBits; bits 16..30
 //                  give the sub-table's offset, bits 8..11 its width; it is
 //                  indexed by the bits that follow the first kRootBits, and
 //                  its entries count the whole code (first-level bits
 //                  included)
-//   none of them   end of block, an invalid or unused code: the exact path
-//                  decodes it
+//   end of block   bit 13; bits 0..5 the code length (the fast loop leaves
+//                  it to the exact path)
+//   none of them   an invalid or unused code
 // Bits 6 and 7 are always clear, so that a whole entry can be subtracted
 // from the reader's bit count (FastReader). The layout is chosen for the
 // instructions of the fast loop: the literal test is a sign test, a literal
@@ -342,6 +343,7 @@ template <bool kSsse3>
 constexpr uint32_t kLiteral = 1u << 31;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = 1u << 15;
+constexpr uint32_t kEndOfBlock = 1u << 13;
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
@@ -385,15 +387,13 @@ void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
 
 namespace {
 
-using FastCodes = PackedCodes;
-
 uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
     return base << 16 | kLengthOrDistance | codeLength << 8 | (codeLength + extraBits);
 }
 
 uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
     if (symbol < 256) return kLiteral | symbol << 8 | codeLength;
-    if (symbol == 256) return kLeave;
+    if (symbol == 256) return kEndOfBlock | codeLength;
     const uint32_t i = symbol - kFirstLengthSymbol;
     if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
     return PackSymbol(kLengthBase[i], codeLength, kLengthExtra[i]);
@@ -405,7 +405,8 @@ uint32_t DistanceEntry(uint32_t symbol, uint32_t codeLength) {
 }
 
 // Fills `table` for the canonical code of `lengths` (already accepted by
-// BuildHuffmanTable). False if the sub-tables would not fit.
+// CheckCode). False if the sub-tables would not fit (never for an accepted
+// code: see the table sizes).
 template <uint32_t (*EntryOf)(uint32_t, uint32_t)>
 bool BuildFastTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
                     uint32_t rootBits, std::span<uint32_t> table) {
@@ -468,14 +469,40 @@ struct SortedCode {
     explicit SortedCode(std::span<const uint16_t> l) : lengths(l) { SortCanonical(l, order); }
 };
 
-bool BuildFastCodes(const SortedCode& literalLength, const SortedCode& distance, FastCodes& codes) {
-    return BuildFastTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
-                                              kLiteralRootBits, codes.literalLength) &&
-           BuildFastTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
-                                         codes.distance);
+// A block's codes as the decoding reads them: the packed tables, and the
+// bits the exact path loads for a first lookup (the first-level width,
+// lowered to the longest code).
+struct BlockCodes {
+    const PackedCodes* tables = nullptr;
+    uint32_t literalLoad = 0;
+    uint32_t distanceLoad = 0;  // 0: the block has no distance code
+};
+
+uint32_t LongestCode(const CanonicalOrder& sorted) {
+    uint32_t longest = 15;
+    while (longest > 0 && sorted.count[longest] == 0)
+        --longest;
+    return longest;
 }
 
-// The fixed code (RFC 1951, 3.2.6).
+// Builds the tables of a literal/length and a distance code (both accepted
+// by CheckCode) into `tables`. False if they would not fit.
+bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance,
+                     PackedCodes& tables, BlockCodes& codes) {
+    if (!BuildFastTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
+                                            kLiteralRootBits, tables.literalLength) ||
+        !BuildFastTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
+                                       tables.distance)) {
+        return false;
+    }
+    codes.tables = &tables;
+    codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
+    codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
+    return true;
+}
+
+// The fixed code (RFC 1951, 3.2.6). Its distance code declares 30 of its 32
+// codes: incomplete.
 struct FixedLengths {
     std::array<uint16_t, kLiteralLengthSymbols> literalLength;
     std::array<uint16_t, 30> distance;
@@ -491,46 +518,19 @@ constexpr FixedLengths MakeFixedLengths() {
 }
 constexpr FixedLengths kFixedLengths = MakeFixedLengths();
 
-// The fixed code never changes: its tables, exact and packed, are built on
-// first use and kept. Absent when that ran out of memory.
-struct FixedCodes {
-    HuffmanTable literalLength;
-    HuffmanTable distance;
-    uint32_t literalWidth = kFixedLiteralWidth;
-    uint32_t distanceWidth = kFixedDistanceWidth;
-    FastCodes fast;
-};
-
-ZipStatus BuildFixedTables(HuffmanTable& lit, uint32_t& litWidth, HuffmanTable& dist,
-                           uint32_t& distWidth) {
-    // The builder's statuses become the reader's here: the fixed code is
-    // complete, so the one way to fail is no memory, which spares the
-    // archive.
-    if (BuildHuffmanTable(kFixedLengths.literalLength, kFirstLengthSymbol, kLengthBase,
-                          kLengthExtra, lit, litWidth) != HuffmanComplete) {
-        return ZipDataError;
-    }
-    // The fixed distance code declares 30 of its 32 codes: incomplete.
-    if (BuildHuffmanTable(kFixedLengths.distance, 0, kDistanceBase, kDistanceExtra, dist,
-                          distWidth) > HuffmanIncomplete) {
-        return ZipFormatError;
-    }
-    return ZipOk;
+BlockCodes BuildFixedCodes(PackedCodes& tables) {
+    BlockCodes codes;
+    BuildBlockCodes(SortedCode(kFixedLengths.literalLength), SortedCode(kFixedLengths.distance),
+                    tables, codes);
+    return codes;
 }
 
-const FixedCodes* SharedFixedCodes() {
-    static const std::unique_ptr<FixedCodes> codes = []() -> std::unique_ptr<FixedCodes> {
-        std::unique_ptr<FixedCodes> c(new (std::nothrow) FixedCodes);
-        if (!c ||
-            BuildFixedTables(c->literalLength, c->literalWidth, c->distance, c->distanceWidth) !=
-                ZipOk ||
-            !BuildFastCodes(SortedCode(kFixedLengths.literalLength),
-                            SortedCode(kFixedLengths.distance), c->fast)) {
-            return nullptr;
-        }
-        return c;
-    }();
-    return codes.get();
+// The fixed code never changes: its tables are built on first use into
+// static storage and kept.
+const BlockCodes& SharedFixedCodes() {
+    static PackedCodes tables;
+    static const BlockCodes codes = BuildFixedCodes(tables);
+    return codes;
 }
 
 // --- The fast loop -----------------------------------------------------------
@@ -631,7 +631,7 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
 // kExtended: compiled for BMI2 and SSSE3 (FastLoopExtended).
 template <bool kExtended>
-[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     // Both tables through one pointer: one register less in a loop that
     // needs them all.
     const uint32_t* const lit = codes.literalLength.data();
@@ -740,14 +740,14 @@ template <bool kExtended>
 // run time.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
-                                                            const FastCodes& codes) {
+                                                            const PackedCodes& codes) {
     FastLoop<true>(f, o, codes);
 }
-void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
+void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     FastLoop<false>(f, o, codes);
 }
 
-void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
     if (extended) {
         FastLoopExtended(f, o, codes);
@@ -756,7 +756,7 @@ void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
     }
 }
 #else
-void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     FastLoop<false>(f, o, codes);
 }
 #endif
@@ -799,20 +799,6 @@ struct Inflater {
     bool Fast() const { return fast; }
 };
 
-// Looks up the next code in a chain of BuildHuffmanTable (NeedBits already
-// done for `width`), following links; nullptr for an invalid code.
-const HuffmanEntry* Walk(ExtractFrame& f, const HuffmanEntry* table, uint32_t width) {
-    const HuffmanEntry* e = &table[f.BitBuffer & LowMask(width)];
-    while (e->Op > HuffmanOpLiteral) {
-        if (e->Op == HuffmanOpInvalid) return nullptr;
-        const uint32_t sub = e->Op - 16u;
-        f.DropBits(e->Bits);
-        f.NeedBits(sub);
-        e = &e->Next[f.BitBuffer & LowMask(sub)];
-    }
-    return e;
-}
-
 // Reads `n` extra bits.
 uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
     f.NeedBits(n);
@@ -821,33 +807,54 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
     return v;
 }
 
-// Symbols of one compressed block until its end-of-block code. `dist` is
-// absent for an empty distance code; `fast` for the exact path alone.
-ZipStatus InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* dist,
-                       uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
+// The exact path's lookup of the next code in a packed table: loads `load`
+// bits for the first level, and for a longer code the bits of its
+// sub-table. Consumes nothing.
+uint32_t ExactEntry(ExtractFrame& f, const uint32_t* table, uint32_t rootBits, uint32_t load) {
+    f.NeedBits(load);
+    uint32_t e = table[f.BitBuffer & LowMask(rootBits)];
+    if ((e & (kLiteral | kLink)) == kLink) {  // a literal's byte may hold bit 15
+        const uint32_t subBits = (e >> 8) & 0xF;
+        f.NeedBits(rootBits + subBits);
+        e = table[(e >> 16) + ((f.BitBuffer >> rootBits) & LowMask(subBits))];
+    }
+    return e;
+}
+
+// The base of a length or distance entry plus its extra bits, read after
+// its code.
+uint32_t TakeLengthOrDistance(ExtractFrame& f, uint32_t e) {
+    const uint32_t codeLength = (e >> 8) & 63;
+    f.DropBits(codeLength);
+    return (e >> 16) + TakeBits(f, (e & 63) - codeLength);
+}
+
+// Symbols of one compressed block until its end-of-block code, through the
+// fast loop (unless the exact path runs alone) and the exact path.
+ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
     ExtractFrame& f = z.f;
     Output& o = z.o;
+    const uint32_t* const lit = codes.tables->literalLength.data();
+    const uint32_t* const dist = codes.tables->distance.data();
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (fast && CanRunFast(f, o)) RunFastLoop(f, o, *fast);
+        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables);
 
-        f.NeedBits(litWidth);
-        const HuffmanEntry* e = Walk(f, lit, litWidth);
-        if (!e) return ZipFormatError;
-        f.DropBits(e->Bits);
-        if (e->Op == HuffmanOpLiteral) {
-            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e->Value)))
-                return status;
+        const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
+        if (IsLiteral(e)) {
+            f.DropBits(e & 63);
+            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 8))) return status;
             continue;
         }
-        if (e->Op == HuffmanOpEndOfBlock) return ZipOk;
-
-        uint32_t length = e->Value + TakeBits(f, e->Op);
-        if (!dist) return ZipFormatError;  // a match in a block without distance codes
-        f.NeedBits(distWidth);
-        const HuffmanEntry* d = Walk(f, dist, distWidth);
-        if (!d) return ZipFormatError;
-        f.DropBits(d->Bits);
-        const uint32_t distance = d->Value + TakeBits(f, d->Op);
+        if (e & kEndOfBlock) {
+            f.DropBits(e & 63);
+            return ZipOk;
+        }
+        if (!(e & kLengthOrDistance)) return ZipFormatError;
+        const uint32_t length = TakeLengthOrDistance(f, e);
+        if (codes.distanceLoad == 0) return ZipFormatError;  // no distance codes
+        const uint32_t d = ExactEntry(f, dist, kDistanceRootBits, codes.distanceLoad);
+        if (!(d & kLengthOrDistance)) return ZipFormatError;
+        const uint32_t distance = TakeLengthOrDistance(f, d);
         if (const ZipStatus status = CopyMatch(f, o, distance, length)) return status;
     }
     return f.AbortRequested ? ZipUserAbort : ZipReadError;
@@ -919,17 +926,36 @@ ZipStatus InflateStored(Inflater& z) {
 }
 
 ZipStatus InflateFixed(Inflater& z) {
-    if (const FixedCodes* shared = z.Fast() ? SharedFixedCodes() : nullptr) {
-        return InflateCodes(z, shared->literalLength.get(), shared->distance.get(),
-                            shared->literalWidth, shared->distanceWidth, &shared->fast);
+    if (z.Fast()) return InflateCodes(z, SharedFixedCodes());
+    return InflateCodes(z, BuildFixedCodes(z.area->dynamic));
+}
+
+// The code-length code of a dynamic header: at most 7 bits, so one entry
+// per 7-bit index, its symbol and code length (0: no code, the unused half
+// of a single 1-bit code).
+struct CodeLengthCode {
+    std::array<uint8_t, 128> symbol;
+    std::array<uint8_t, 128> bits;
+    uint32_t load;  // the longest code: the bits a lookup loads
+};
+
+// False for a code that is incomplete, over-subscribed or empty.
+bool BuildCodeLengthCode(std::span<const uint16_t> lengths, CodeLengthCode& c) {
+    CanonicalOrder sorted;
+    SortCanonical(lengths, sorted);
+    if (CheckCode(sorted) != HuffmanComplete || sorted.codes == 0) return false;
+    c.bits.fill(0);
+    for (uint32_t i = 0, code = 0; i < sorted.codes; ++i) {
+        const uint32_t symbol = sorted.symbols[i];
+        const uint32_t length = lengths[symbol];
+        for (uint32_t index = code; index < 128; index += 1u << length) {
+            c.symbol[index] = static_cast<uint8_t>(symbol);
+            c.bits[index] = static_cast<uint8_t>(length);
+        }
+        code = NextReversedCode(code, length);
     }
-    HuffmanTable lit;
-    HuffmanTable dist;
-    uint32_t litWidth = kFixedLiteralWidth;
-    uint32_t distWidth = kFixedDistanceWidth;
-    const ZipStatus status = BuildFixedTables(lit, litWidth, dist, distWidth);
-    if (status != ZipOk) return status;
-    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, nullptr);
+    c.load = LongestCode(sorted);
+    return true;
 }
 
 ZipStatus InflateDynamic(Inflater& z) {
@@ -945,15 +971,8 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     const uint32_t total = literalCount + distanceCount;
     {
-        HuffmanTable codeLength;
-        uint32_t clWidth = kCodeLengthWidth;
-        if (BuildHuffmanTable(std::span(lengths).first(19), 19, {}, {}, codeLength, clWidth) !=
-                HuffmanComplete ||
-            !codeLength) {
-            return ZipFormatError;  // incomplete, over-subscribed or empty
-        }
-        // Code-length codes are at most 7 bits: one lookup, no links.
-        const HuffmanEntry* const table = codeLength.get();
+        CodeLengthCode code;
+        if (!BuildCodeLengthCode(std::span(lengths).first(19), code)) return ZipFormatError;
         CodeLengthReader lengthReader{lengths, total};
         if (z.Fast() && HasFastInput(f)) {
             // While the input buffer holds enough, through the fast reader.
@@ -961,52 +980,45 @@ ZipStatus InflateDynamic(Inflater& z) {
             ZipStatus status = ZipOk;
             while (status == ZipOk && lengthReader.next < total && r.HasInput()) {
                 r.Refill();
-                const HuffmanEntry& e = table[r.bits & LowMask(clWidth)];
-                if (e.Op == HuffmanOpInvalid) {
+                const uint32_t index = r.bits & 127;
+                if (code.bits[index] == 0) {
                     status = ZipFormatError;
                     break;
                 }
-                r.Consume(e.Bits);
-                const uint32_t extraBits = CodeLengthExtraBits(e.Value);
+                r.Consume(code.bits[index]);
+                const uint32_t symbol = code.symbol[index];
+                const uint32_t extraBits = CodeLengthExtraBits(symbol);
                 const auto extra = static_cast<uint32_t>(r.bits & LowMask(extraBits));
                 r.Consume(extraBits);
-                status = lengthReader.Store(e.Value, extra);
+                status = lengthReader.Store(symbol, extra);
             }
             // The reader stands where the exact path would, on failure too.
             r.GiveBack(f);
             if (status != ZipOk) return status;
         }
         while (lengthReader.next < total) {
-            f.NeedBits(clWidth);
-            const HuffmanEntry& e = table[f.BitBuffer & LowMask(clWidth)];
-            if (e.Op == HuffmanOpInvalid) return ZipFormatError;  // unused half of a 1-bit code
-            f.DropBits(e.Bits);
-            const uint32_t extra = TakeBits(f, CodeLengthExtraBits(e.Value));
-            if (const ZipStatus status = lengthReader.Store(e.Value, extra)) return status;
+            f.NeedBits(code.load);
+            const uint32_t index = f.BitBuffer & 127;
+            if (code.bits[index] == 0) return ZipFormatError;  // unused half of a 1-bit code
+            f.DropBits(code.bits[index]);
+            const uint32_t symbol = code.symbol[index];
+            const uint32_t extra = TakeBits(f, CodeLengthExtraBits(symbol));
+            if (const ZipStatus status = lengthReader.Store(symbol, extra)) return status;
         }
     }
 
-    // Code lengths come from code-length symbols 0..15: they sort.
+    // Code lengths come from code-length symbols 0..15: they sort. The
+    // literal/length code must be complete (or one 1-bit code); the distance
+    // code may be incomplete, or empty for a block of literals only.
     const SortedCode literalLength{std::span(lengths).first(literalCount)};
     const SortedCode distance{std::span(lengths).subspan(literalCount, distanceCount)};
-    HuffmanTable lit;
-    uint32_t litWidth = kDynamicLiteralWidth;
-    if (BuildHuffmanTable(literalLength.order, literalLength.lengths, kFirstLengthSymbol,
-                          kLengthBase, kLengthExtra, lit, litWidth) != HuffmanComplete ||
-        !lit) {
-        return ZipFormatError;  // incomplete, over-subscribed or empty
-    }
-    HuffmanTable dist;
-    uint32_t distWidth = kDynamicDistanceWidth;
-    if (BuildHuffmanTable(distance.order, distance.lengths, 0, kDistanceBase, kDistanceExtra, dist,
-                          distWidth) > HuffmanIncomplete) {
+    if (CheckCode(literalLength.order) != HuffmanComplete || literalLength.order.codes == 0 ||
+        CheckCode(distance.order) > HuffmanIncomplete) {
         return ZipFormatError;
     }
-    const FastCodes* fast = nullptr;
-    if (z.Fast() && BuildFastCodes(literalLength, distance, z.area->dynamic)) {
-        fast = &z.area->dynamic;
-    }
-    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, fast);
+    BlockCodes codes;
+    if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
+    return InflateCodes(z, codes);
 }
 
 ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {
