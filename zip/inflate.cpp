@@ -11,10 +11,7 @@
 #include <utility>
 
 #include "huffman.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <emmintrin.h>
-#endif
+#include "matchcopy.h"
 
 // Two decoding paths share every block, and one set of tables: per code,
 // a packed first-level table of kRootBits bits with sub-tables for longer
@@ -161,22 +158,6 @@ ZipStatus PutByte(ExtractFrame& f, Output& o, uint8_t byte) {
     return ZipOk;
 }
 
-inline void Copy16(uint8_t* dst, const uint8_t* src) {
-    uint8_t chunk[16];
-    std::memcpy(chunk, src, 16);
-    std::memcpy(dst, chunk, 16);
-}
-inline void Copy8(uint8_t* dst, const uint8_t* src) {
-    uint64_t chunk;
-    std::memcpy(&chunk, src, 8);
-    std::memcpy(dst, &chunk, 8);
-}
-inline void Copy4(uint8_t* dst, const uint8_t* src) {
-    uint32_t chunk;
-    std::memcpy(&chunk, src, 4);
-    std::memcpy(dst, &chunk, 4);
-}
-
 // dst[i] = dst[i - distance] for i = 0 .. length-1, in increasing order, so
 // a distance shorter than the length repeats the last `distance` bytes.
 // Writes exactly `length` bytes.
@@ -242,79 +223,6 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
         if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
     }
     return ZipOk;
-}
-
-// The fast loop's copies may write up to kCopyRoom - 1 bytes past the end of
-// a match: it keeps that much room before `stop`, and whatever lands there is
-// overwritten by the output that follows before any of it is written out.
-constexpr uint32_t kCopyRoom = 32;
-
-// Short distances (1..15): the run repeats the last `distance` bytes. Its
-// first 16 bytes are gathered from those bytes by a byte shuffle (index k
-// takes byte k mod distance), then stored at steps that are a multiple of
-// the distance, so that every store continues the run where the one before
-// it started. Nothing is read back of what the copy writes: a load of bytes
-// just stored by narrower or overlapping stores waits until they reach the
-// cache.
-struct RunPatterns {
-    alignas(16) uint8_t index[16][16];  // by distance: k mod distance
-    uint8_t step[16];                   // by distance: the largest multiple of it up to 16
-};
-constexpr RunPatterns MakeRunPatterns() {
-    RunPatterns p{};
-    for (uint32_t d = 1; d < 16; ++d) {
-        for (uint32_t k = 0; k < 16; ++k)
-            p.index[d][k] = static_cast<uint8_t>(k % d);
-        p.step[d] = static_cast<uint8_t>(16 - 16 % d);
-    }
-    return p;
-}
-constexpr RunPatterns kRunPatterns = MakeRunPatterns();
-
-// The first 16 bytes of a run of distance 1..15 that starts at dst.
-// kSsse3: only in code run on processors with SSSE3 (FastLoopExtended), where
-// the shuffle is one PSHUFB, written as an instruction so that the
-// function around it needs no target of its own.
-template <bool kSsse3>
-[[gnu::always_inline]] inline void RunStart(const uint8_t* dst, uint32_t distance,
-                                            uint8_t (&run)[16]) {
-    const uint8_t* const last = dst - distance;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if constexpr (kSsse3) {
-        // Bytes of `last` from `distance` on are the ones being written:
-        // the shuffle never takes them.
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
-        const __m128i index =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kRunPatterns.index[distance]));
-        asm("pshufb %1, %0" : "+x"(bytes) : "x"(index));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(run), bytes);
-        return;
-    }
-#endif
-    for (uint32_t k = 0; k < 16; ++k)
-        run[k] = last[kRunPatterns.index[distance][k]];
-}
-
-// CopyBack with overrun, for distance <= what lies before dst in the buffer.
-template <bool kSsse3>
-[[gnu::always_inline]] inline void CopyWithOverrun(uint8_t* dst, uint32_t distance,
-                                                   uint32_t length) {
-    const uint8_t* src = dst - distance;
-    if (distance >= 16) [[likely]] {
-        // 16-byte blocks never read what they write. The second is copied
-        // whatever the length: most matches are done after two, without a
-        // test that the processor might guess wrong.
-        Copy16(dst, src);
-        Copy16(dst + 16, src + 16);
-        for (uint32_t i = 32; i < length; i += 16)
-            Copy16(dst + i, src + i);
-        return;
-    }
-    uint8_t run[16];
-    RunStart<kSsse3>(dst, distance, run);
-    const uint32_t step = kRunPatterns.step[distance];
-    for (uint32_t i = 0; i < length; i += step)
-        std::memcpy(dst + i, run, 16);
 }
 
 // --- Packed tables of the fast loop --------------------------------------
@@ -549,13 +457,6 @@ static_assert(kFastOutputMargin > 3 + kMaxMatch);
 constexpr size_t kFastRoundInput = 14;
 constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
 
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
 // The extra bits of a length or distance entry, read from `bits` at the
 // symbol's start: the bits below the symbol's end (the entry's low byte),
 // shifted past its code (the second byte; the shift counts six bits). With
@@ -576,52 +477,8 @@ template <bool kBmi2>
     return static_cast<uint32_t>(low >> ((e >> 8) & 63));
 }
 
-// The fast loop's bit reader: 56..63 bits in a 64-bit accumulator, filled
-// by 8-byte loads straight from InputBuffer. Usable while HasInput() holds
-// at the start of a step that refills at most twice; it never refills the
-// buffer, so the frame's flags cannot change under it. Bits above the count
-// are either zero or the true next stream bits, so OR-ing a reload over
-// them is harmless. Only the low byte of `bitsLeft` counts: whole table
-// entries are subtracted from it, and their low byte is the number of bits
-// they take (never more than are held).
-struct FastReader {
-    explicit FastReader(const ExtractFrame& f)
-        : in(f.InputBuffer + f.InputPos),
-          start(in),
-          limit(f.InputBuffer + (f.InputLast + 1 - kFastInputMargin)),
-          bits(f.BitBuffer),
-          bitsLeft(f.BitCount) {}
-
-    bool HasInput() const { return in <= limit; }
-    void Refill() {
-        bits |= Load64(in) << (bitsLeft & 63);
-        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
-        bitsLeft |= 56;
-    }
-    void Consume(uint32_t entry) {
-        bits >>= entry & 63;
-        bitsLeft -= entry;
-    }
-    // Hands whole unread bytes back to the input buffer, so the frame's
-    // reader continues from the same bit with as little read ahead as it can.
-    void GiveBack(ExtractFrame& f) const {
-        uint32_t held = bitsLeft & 0xFF;
-        const uint32_t back = std::min(held / 8, static_cast<uint32_t>(in - start));
-        held -= 8 * back;
-        f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(back);
-        f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
-        f.BitCount = static_cast<uint8_t>(held);
-    }
-
-    const uint8_t* in;
-    const uint8_t* const start;
-    const uint8_t* const limit;
-    uint64_t bits;
-    uint32_t bitsLeft;
-};
-
 bool HasFastInput(const ExtractFrame& f) {
-    return f.InputLast + 1 - f.InputPos >= kFastInputMargin;
+    return f.HasUnreadBytes(kFastInputMargin);
 }
 
 bool CanRunFast(const ExtractFrame& f, const Output& o) {
@@ -636,7 +493,7 @@ template <bool kExtended>
     // needs them all.
     const uint32_t* const lit = codes.literalLength.data();
     const uint32_t* const dist = lit + kLiteralTableSize;
-    FastReader r(f);
+    FastReader r(f, kFastInputMargin);
     uint8_t* const outLimit = o.stop - kFastOutputMargin;
     uint8_t* out = o.out;
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
@@ -726,7 +583,7 @@ template <bool kExtended>
 
             // A distance reaching before the member's first byte copies the
             // zeros of the history (Output).
-            CopyWithOverrun<kExtended>(out, distance, length);
+            CopyMatchWithOverrun<kExtended>(out, distance, length);
             out += length;
         } while (--rounds > 0);
     }
@@ -976,7 +833,7 @@ ZipStatus InflateDynamic(Inflater& z) {
         CodeLengthReader lengthReader{lengths, total};
         if (z.Fast() && HasFastInput(f)) {
             // While the input buffer holds enough, through the fast reader.
-            FastReader r(f);
+            FastReader r(f, kFastInputMargin);
             ZipStatus status = ZipOk;
             while (status == ZipOk && lengthReader.next < total && r.HasInput()) {
                 r.Refill();
