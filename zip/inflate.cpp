@@ -250,7 +250,7 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // only its low six bits, so bit 14 does not disturb it).
 constexpr uint32_t kLiteral = 1u << 31;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
-constexpr uint32_t kLink = 1u << 15;
+constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
 constexpr uint32_t kLeave = 0;
 
@@ -312,63 +312,6 @@ uint32_t DistanceEntry(uint32_t symbol, uint32_t codeLength) {
     return PackSymbol(kDistanceBase[symbol], codeLength, kDistanceExtra[symbol]);
 }
 
-// Fills `table` for the canonical code of `lengths` (already accepted by
-// CheckCode). False if the sub-tables would not fit (never for an accepted
-// code: see the table sizes).
-template <uint32_t (*EntryOf)(uint32_t, uint32_t)>
-bool BuildFastTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
-                    uint32_t rootBits, std::span<uint32_t> table) {
-    const uint32_t codes = sorted.codes;
-    const auto& order = sorted.symbols;
-    // Canonical codes, bit-reversed (first stream bit lowest).
-    std::array<uint16_t, kLiteralLengthSymbols> reversedCode;
-    for (uint32_t i = 0, code = 0; i < codes; ++i) {
-        reversedCode[i] = static_cast<uint16_t>(code);
-        code = NextReversedCode(code, lengths[order[i]]);
-    }
-
-    // First level: the table grows with the code length, each doubling
-    // repeating what the shorter codes filled; a code of length l then
-    // takes the one new slot its l bits name. Unused codes stay kLeave.
-    const uint32_t rootSize = 1u << rootBits;
-    uint32_t i = 0;
-    table[0] = table[1] = kLeave;
-    for (uint32_t length = 1, size = 2; length <= rootBits; ++length, size *= 2) {
-        if (length > 1) std::copy_n(table.begin(), size / 2, table.begin() + size / 2);
-        for (; i < codes && lengths[order[i]] == length; ++i) {
-            table[reversedCode[i]] = EntryOf(order[i], length);
-        }
-    }
-
-    // Longer codes: one sub-table per first-level prefix. Codes sharing a
-    // prefix are consecutive in canonical order, the last one the longest.
-    uint32_t used = rootSize;
-    uint32_t subOffset = 0;
-    uint32_t subBits = 0;
-    for (uint32_t prefix = rootSize; i < codes; ++i) {
-        const uint32_t length = lengths[order[i]];
-        const uint32_t code = reversedCode[i];
-        if ((code & (rootSize - 1)) != prefix) {
-            prefix = code & (rootSize - 1);
-            uint32_t last = i;
-            while (last + 1 < codes && (reversedCode[last + 1] & (rootSize - 1)) == prefix)
-                ++last;
-            subBits = lengths[order[last]] - rootBits;
-            subOffset = used;
-            used += 1u << subBits;
-            if (used > table.size()) return false;
-            std::fill_n(table.begin() + subOffset, 1u << subBits, kLeave);
-            table[prefix] = subOffset << 16 | kLink | subBits << 8;
-        }
-        const uint32_t entry = EntryOf(order[i], length);
-        for (uint32_t index = code >> rootBits; index < (1u << subBits);
-             index += 1u << (length - rootBits)) {
-            table[subOffset + index] = entry;
-        }
-    }
-    return true;
-}
-
 // A code's lengths with their canonical order.
 struct SortedCode {
     std::span<const uint16_t> lengths;
@@ -397,10 +340,10 @@ uint32_t LongestCode(const CanonicalOrder& sorted) {
 // by CheckCode) into `tables`. False if they would not fit.
 bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance,
                      PackedCodes& tables, BlockCodes& codes) {
-    if (!BuildFastTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
-                                            kLiteralRootBits, tables.literalLength) ||
-        !BuildFastTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
-                                       tables.distance)) {
+    if (!BuildPackedTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
+                                              kLiteralRootBits, tables.literalLength) ||
+        !BuildPackedTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
+                                         tables.distance)) {
         return false;
     }
     codes.tables = &tables;
