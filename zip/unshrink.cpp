@@ -89,8 +89,10 @@ struct UnshrinkWorkArea {
     // the last position.
     uint8_t stack[kStackSize];
     uint8_t buffer[kBufferSize];
-    // The number of codes in use whose prefix a code is.
-    uint16_t children[kStringCodes];
+    // The number of codes in use whose prefix a code is (and spare counts
+    // for the prefixes that are bytes: eight, taken in turn, so that one
+    // count's decrement need not wait for the one before).
+    uint16_t children[kStringCodes + 8];
     // Work of the partial clear: a mark per code that is a prefix (and a
     // spare one), the codes freed.
     uint8_t isPrefix[kStringCodes + 1];
@@ -144,13 +146,14 @@ void UnshrinkPartialClear(UnshrinkWorkArea& area, int32_t& freeHead, bool counte
                      static_cast<uint32_t>(isPrefix[code - kFirstStringCode] == 0);
         }
     }
-    // A code in use that goes no longer extends its prefix. Links are
+    // A code in use that goes no longer extends its prefix (a byte or a free
+    // code: a spare count). Links are
     // negated codes, the last one leads on to the old head; none taken: the
     // head stays.
     for (uint32_t i = 0; i < taken; ++i) {
         const int32_t code = area.taken[i];
-        const int32_t prefix = area.Parent(code);
-        if (prefix >= kFirstStringCode) --area.Children(prefix);
+        const auto prefix = static_cast<uint32_t>(area.Parent(code) - kFirstStringCode);
+        --area.children[prefix < kStringCodes ? prefix : kStringCodes + (i & 7)];
         area.Parent(code) = i + 1 < taken ? -int32_t{area.taken[i + 1]} : -head;
     }
     if (taken > 0) freeHead = area.taken[0];
