@@ -16,11 +16,14 @@
 //               libdeflate_crc32() of that output, as an extraction must.
 // Ours and libdeflate both check the CRC-32 against the original's; zlib's
 // raw inflate has none, so the ratios against zlib flatter zlib a little.
-// The best round of each counts; MB/s are of uncompressed output (10^6
-// bytes per second of this thread's CPU time, which other programs running
-// on the machine disturb less than the clock), reported for the large
-// files, the small files and all. Naming one decoder runs that one alone
-// (no ratios), for a profiler's view of it (perf stat, callgrind).
+// MB/s are of uncompressed output (10^6 bytes per second of this thread's
+// CPU time, which other programs running on the machine disturb less than
+// the clock). The streams are timed in groups: each large file alone, the
+// small text files (.txt and .c) and the other small files; the best round
+// of each group counts. Rows: every large file, then the large files, the
+// small files, the text (the four large text files and the small text
+// files) and all. Naming one decoder runs that one alone (no ratios), for a
+// profiler's view of it (perf stat, callgrind).
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -47,7 +50,16 @@ struct Stream {
     Bytes raw;     // zlib level 6, raw deflate
     size_t size;   // uncompressed
     uint32_t crc;  // of the uncompressed data
-    bool small;    // under corpus/small
+    size_t group;  // index into the groups
+};
+
+// The streams timed together: each large file, and the small files in two.
+struct Group {
+    std::string name;
+    bool small = false;
+    bool text = false;
+    size_t bytes = 0;
+    std::vector<size_t> streams;
 };
 
 Bytes ReadFile(const fs::path& path) {
@@ -121,21 +133,20 @@ double ThreadSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-struct Timing {
-    double small = 1e300, large = 1e300;  // best seconds per group
-};
+// The best seconds of each group, per decoder.
+using Timing = std::vector<double>;
 
-// Runs `decode` over every stream, per group, keeping the best time.
-void Measure(const std::vector<Stream>& streams, const char* who,
+// Runs `decode` over every stream, group by group, keeping each group's best
+// time.
+void Measure(const std::vector<Stream>& streams, const std::vector<Group>& groups, const char* who,
              const std::function<bool(const Stream&)>& decode, Timing& best) {
-    for (const bool small : {false, true}) {
+    best.resize(groups.size(), 1e300);
+    for (size_t g = 0; g < groups.size(); ++g) {
         const double start = ThreadSeconds();
-        for (size_t i = 0; i < streams.size(); ++i) {
-            if (streams[i].small == small && !decode(streams[i])) Fail(who, i);
+        for (const size_t i : groups[g].streams) {
+            if (!decode(streams[i])) Fail(who, i);
         }
-        const double seconds = ThreadSeconds() - start;
-        double& slot = small ? best.small : best.large;
-        slot = std::min(slot, seconds);
+        best[g] = std::min(best[g], ThreadSeconds() - start);
     }
 }
 
@@ -165,24 +176,44 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(paths.begin(), paths.end());
-    std::vector<Stream> streams;
-    size_t bytes[2] = {0, 0}, compressed[2] = {0, 0};
-    size_t largest = 0;
+    // Each large file is a group of its own; the small files form two.
+    std::vector<Group> groups;
+    const auto isText = [](const fs::path& path) {
+        return path.extension() == ".txt" || path.extension() == ".c";
+    };
     for (const auto& path : paths) {
+        if (path.lexically_relative(corpus).begin()->string() == "big")
+            groups.push_back({path.filename().string(), false, isText(path), 0, {}});
+    }
+    const size_t smallText = groups.size();
+    groups.push_back({"small text", true, true, 0, {}});
+    groups.push_back({"small other", true, false, 0, {}});
+
+    std::vector<Stream> streams;
+    size_t largest = 0;
+    for (size_t i = 0, big = 0; i < paths.size(); ++i) {
+        const fs::path& path = paths[i];
         const Bytes data = ReadFile(path);
         const bool small = path.lexically_relative(corpus).begin()->string() == "small";
+        const size_t group = small ? smallText + (isText(path) ? 0 : 1) : big++;
         streams.push_back(
             {Deflate(data), data.size(),
-             static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))), small});
-        bytes[small] += data.size();
-        compressed[small] += streams.back().raw.size();
+             static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))), group});
+        groups[group].bytes += data.size();
+        groups[group].streams.push_back(streams.size() - 1);
         largest = std::max(largest, data.size());
     }
     std::printf("corpus %s: %zu files\n", corpus.string().c_str(), streams.size());
-    std::printf("  large files: %.1f MB -> %.1f MB deflated\n", bytes[0] / 1e6,
-                compressed[0] / 1e6);
-    std::printf("  small files: %.1f MB -> %.1f MB deflated\n", bytes[1] / 1e6,
-                compressed[1] / 1e6);
+    for (const bool small : {false, true}) {
+        size_t original = 0, deflated = 0;
+        for (const Stream& s : streams) {
+            if (groups[s.group].small != small) continue;
+            original += s.size;
+            deflated += s.raw.size();
+        }
+        std::printf("  %s files: %.1f MB -> %.1f MB deflated\n", small ? "small" : "large",
+                    original / 1e6, deflated / 1e6);
+    }
 
     z_stream z{};
     inflateInit2(&z, -15);
@@ -192,41 +223,65 @@ int main(int argc, char** argv) {
 
     Timing ours, zlib, libdeflate;
     for (int round = 0; round < rounds; ++round) {
-        if (runs("ours")) Measure(streams, "ours", DecodeOurs, ours);
+        if (runs("ours")) Measure(streams, groups, "ours", DecodeOurs, ours);
         if (runs("zlib")) {
             Measure(
-                streams, "zlib", [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); },
-                zlib);
+                streams, groups, "zlib",
+                [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); }, zlib);
         }
         if (runs("libdeflate")) {
             Measure(
-                streams, "libdeflate",
+                streams, groups, "libdeflate",
                 [&](const Stream& s) { return DecodeLibdeflate(ld, s, ldOut); }, libdeflate);
         }
     }
     inflateEnd(&z);
     libdeflate_free_decompressor(ld);
 
+    // A row sums the bytes and the best times of the groups it takes.
+    struct Row {
+        std::string name;
+        std::function<bool(const Group&)> takes;
+    };
+    std::vector<Row> rows;
+    for (const Group& g : groups) {
+        if (!g.small) rows.push_back({g.name, [&g](const Group& other) { return &other == &g; }});
+    }
+    rows.push_back({"large files", [](const Group& g) { return !g.small; }});
+    rows.push_back({"small files", [](const Group& g) { return g.small; }});
+    rows.push_back({"text", [](const Group& g) { return g.text; }});
+    rows.push_back({"all", [](const Group&) { return true; }});
+    const auto sum = [&groups](const Row& row, const Timing& t) {
+        double seconds = 0;
+        size_t bytes = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!row.takes(groups[g])) continue;
+            seconds += t.empty() ? 0 : t[g];
+            bytes += groups[g].bytes;
+        }
+        return std::pair<double, double>(static_cast<double>(bytes), seconds);
+    };
+
     if (!only.empty()) {
         const Timing& t = only == "ours" ? ours : only == "zlib" ? zlib : libdeflate;
-        std::printf(
-            "best of %d rounds, %s alone, MB/s of output: large files %.0f, small files "
-            "%.0f, all %.0f\n",
-            rounds, only.c_str(), bytes[0] / t.large / 1e6, bytes[1] / t.small / 1e6,
-            (bytes[0] + bytes[1]) / (t.large + t.small) / 1e6);
+        std::printf("best of %d rounds, %s alone, MB/s of output:\n", rounds, only.c_str());
+        for (const Row& row : rows) {
+            const auto [bytes, seconds] = sum(row, t);
+            std::printf("  %-20s %10.0f\n", row.name.c_str(), bytes / seconds / 1e6);
+        }
         return 0;
     }
     std::printf("best of %d rounds, MB/s of output:\n", rounds);
     std::printf("  (ours and libdeflate with the CRC-32 of the output, zlib without it)\n");
-    std::printf("  %-12s %10s %10s %10s %12s %12s %12s\n", "", "ours", "zlib", "libdeflate",
+    std::printf("  %-20s %10s %10s %10s %12s %12s %12s\n", "", "ours", "zlib", "libdeflate",
                 "ours/zlib", "libdef/zlib", "ours/libdef");
-    const auto row = [](const char* name, double n, double o, double zl, double ldf) {
-        std::printf("  %-12s %10.0f %10.0f %10.0f %11.2fx %11.2fx %11.2fx\n", name, n / o / 1e6,
-                    n / zl / 1e6, n / ldf / 1e6, zl / o, zl / ldf, ldf / o);
-    };
-    row("large files", static_cast<double>(bytes[0]), ours.large, zlib.large, libdeflate.large);
-    row("small files", static_cast<double>(bytes[1]), ours.small, zlib.small, libdeflate.small);
-    row("all", static_cast<double>(bytes[0] + bytes[1]), ours.large + ours.small,
-        zlib.large + zlib.small, libdeflate.large + libdeflate.small);
+    for (const Row& row : rows) {
+        const auto [bytes, o] = sum(row, ours);
+        const double zl = sum(row, zlib).second;
+        const double ldf = sum(row, libdeflate).second;
+        std::printf("  %-20s %10.0f %10.0f %10.0f %11.2fx %11.2fx %11.2fx\n", row.name.c_str(),
+                    bytes / o / 1e6, bytes / zl / 1e6, bytes / ldf / 1e6, zl / o, zl / ldf,
+                    ldf / o);
+    }
     return 0;
 }

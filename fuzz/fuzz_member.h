@@ -1,11 +1,13 @@
 // The member of one fuzz input: the first four bytes set it up (each target
 // says how), the rest is its data, after which the archive ends. Byte 0's
 // bit 3 makes the output fail once 40000 bytes were written, to reach the
-// write-error paths; otherwise the output is discarded.
+// write-error paths; otherwise the output is discarded (its CRC-32 and the
+// sizes of the writes are what a run shows).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "frame.h"
 
@@ -15,10 +17,12 @@ class LimitedSink final : public ByteSink {
   public:
     explicit LimitedSink(size_t limit) : left_(limit) {}
     bool Write(const uint8_t*, size_t count) override {
+        writes.push_back(count);
         if (count > left_) return false;
         left_ -= count;
         return true;
     }
+    std::vector<size_t> writes;
 
   private:
     size_t left_;
@@ -39,5 +43,23 @@ struct FuzzMember {
     LimitedSink sink;
     ExtractFrame frame;
 };
+
+// Everything observable of one decoder's run over a member, for the targets
+// that hold a decoder's fast loop to its exact path.
+struct Observed {
+    int32_t status;
+    std::vector<size_t> writes;
+    uint32_t crc;
+    bool overrun;
+    int64_t bitPosition;  // bits of the data before the reader's position
+    bool operator==(const Observed&) const = default;
+};
+
+inline Observed Observe(const FuzzMember& member, ZipStatus status) {
+    const ExtractFrame& f = member.frame;
+    const int64_t bufferStart = f.BytesConsumed - (f.InputLast + 1);
+    return {status, member.sink.writes, ~f.CrcRegister, f.OutputOverrun,
+            (bufferStart + f.InputPos) * 8 - f.BitCount};
+}
 
 }  // namespace zip::fuzz

@@ -29,10 +29,17 @@ namespace zip {
 constexpr uint16_t ImplodeFlagLargeDictionary = 2;  // 8192-byte dictionary, else 4096
 constexpr uint16_t ImplodeFlagLiteralTree = 4;      // three trees, else two
 
-// Decodes the member the frame is positioned at into the window and the
-// output. Returns ZipOk, ZipWriteError, ZipReadError, ZipFormatError or
-// ZipUserAbort.
+// Decodes the member the frame is positioned at to the output, through an
+// output buffer of its own (the window is not used), in writes of 32768
+// bytes and a last one. Returns ZipOk, ZipWriteError, ZipReadError,
+// ZipFormatError or ZipUserAbort.
 ZipStatus Explode(ExtractFrame& frame);
+
+// The same decoder without its fast loop: every literal and match goes
+// through NeedBits and DropBits one field at a time. Explode gives the same
+// output, writes, status and reader position; tests and the fuzz target
+// compare the two.
+ZipStatus ExplodeWithoutFastLoop(ExtractFrame& frame);
 
 // Reads one tree description with ReadByte: a byte holding the number of
 // description bytes minus one, then per byte a bit length (low nibble + 1)

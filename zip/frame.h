@@ -47,6 +47,17 @@
 // The decoders themselves stop at the first byte that would pass it, before
 // decoding further, and set OutputOverrun the same way.
 //
+// The fast reader
+// ---------------
+// A decoder's fast loop reads through a FastReader instead: 56..63 bits in a
+// 64-bit accumulator, filled by 8-byte loads straight from InputBuffer. It
+// is usable only while at least `margin` unread bytes remain there (the
+// decoder's margin covers the loads of one step of its loop), so it never
+// refills the buffer and the frame's flags cannot change under it. On
+// leaving, GiveBack hands the whole unread bytes back to InputBuffer, so
+// that NeedBits continues from the same bit; what the fast reader read
+// ahead then is read again by ReadByte, never past the input's end.
+//
 // Hooks
 // -----
 // The frame points at the hooks of the reader that runs it: a message pump
@@ -55,8 +66,11 @@
 // empty ones, nothing is pumped and the key is never down.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -202,6 +216,9 @@ struct ExtractFrame {
     // what is left of CompressedSize); past the end, zeros (see above).
     void RefillInput();
 
+    // Whether at least n bytes of InputBuffer are still unread.
+    bool HasUnreadBytes(int32_t n) const { return InputLast + 1 - InputPos >= n; }
+
     uint8_t ReadByte() {
         if (InputPos > InputLast) RefillInput();
         return InputBuffer[InputPos++];
@@ -234,6 +251,56 @@ struct ExtractFrame {
 
     // Progress percentage; when it changed, polls the abort key.
     void CheckAbort();
+};
+
+// An 8-byte little-endian load.
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The fast reader (see the note at the top). HasInput() must hold at the
+// start of every step of a loop, whose loads the margin covers. Bits above
+// the count are either zero or the true next stream bits, so OR-ing a
+// reload over them is harmless. Only the low byte of `bitsLeft` counts: a
+// decoder may subtract whole table entries from it whose low byte is the
+// number of bits they take (never more than are held).
+struct FastReader {
+    FastReader(const ExtractFrame& f, int32_t margin)
+        : in(f.InputBuffer + f.InputPos),
+          start(in),
+          limit(f.InputBuffer + (f.InputLast + 1 - margin)),
+          bits(f.BitBuffer),
+          bitsLeft(f.BitCount) {}
+
+    bool HasInput() const { return in <= limit; }
+    void Refill() {
+        bits |= Load64(in) << (bitsLeft & 63);
+        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
+        bitsLeft |= 56;
+    }
+    void Consume(uint32_t entry) {
+        bits >>= entry & 63;
+        bitsLeft -= entry;
+    }
+    // Hands whole unread bytes back to the input buffer, so the frame's
+    // reader continues from the same bit with as little read ahead as it can.
+    void GiveBack(ExtractFrame& f) const {
+        uint32_t held = bitsLeft & 0xFF;
+        const uint32_t back = std::min(held / 8, static_cast<uint32_t>(in - start));
+        held -= 8 * back;
+        f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(back);
+        f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
+        f.BitCount = static_cast<uint8_t>(held);
+    }
+
+    const uint8_t* in;
+    const uint8_t* const start;
+    const uint8_t* const limit;
+    uint64_t bits;
+    uint32_t bitsLeft;
 };
 
 }  // namespace zip

@@ -105,6 +105,27 @@ bool SortCanonical(std::span<const uint16_t> lengths, CanonicalOrder& order) {
     return true;
 }
 
+int32_t CheckCode(const CanonicalOrder& sorted) {
+    if (sorted.codes == 0) return HuffmanComplete;
+    const auto& count = sorted.count;
+    uint32_t shortest = 1;
+    while (count[shortest] == 0)
+        ++shortest;
+    uint32_t longest = kMaxLength;
+    while (count[longest] == 0)
+        --longest;
+    // Kraft sum: the code space left after each length must not go negative.
+    int32_t unused = int32_t{1} << shortest;
+    for (uint32_t j = shortest; j < longest; ++j) {
+        unused -= static_cast<int32_t>(count[j]);
+        if (unused < 0) return HuffmanInvalid;
+        unused *= 2;
+    }
+    unused -= static_cast<int32_t>(count[longest]);
+    if (unused < 0) return HuffmanInvalid;
+    return unused > 0 && longest != 1 ? HuffmanIncomplete : HuffmanComplete;
+}
+
 int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCount,
                           std::span<const uint16_t> bases, std::span<const uint16_t> extraBits,
                           HuffmanTable& table, uint32_t& width) {

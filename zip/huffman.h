@@ -1,6 +1,8 @@
 // Lookup tables for canonical prefix codes read least significant bit first:
 // the Huffman codes of Deflate (RFC 1951) and the Shannon-Fano trees of
-// Implode (PKWARE's APPNOTE), which both decoders build with BuildHuffmanTable.
+// Implode (PKWARE's APPNOTE). The chained tables of BuildHuffmanTable serve
+// explode's exact path; the packed tables of BuildPackedTable serve the
+// fast loops, and inflate's exact path too.
 //
 // Table layout
 // ------------
@@ -22,6 +24,7 @@
 // released as a whole by FreeHuffmanTable.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -77,6 +80,85 @@ constexpr uint32_t NextReversedCode(uint32_t code, uint32_t length) {
         bit >>= 1;
     }
     return code ^ bit;
+}
+
+// The status BuildHuffmanTable gives the code of `sorted` (complete,
+// incomplete or over-subscribed), without building anything: for a decoder
+// that builds tables of its own. The same rules: no code at all, and a
+// single code of length 1, count as complete.
+int32_t CheckCode(const CanonicalOrder& sorted);
+
+// The entries of BuildPackedTable that are its own.
+constexpr uint32_t kPackedLink = 1u << 15;
+constexpr uint32_t kPackedUnused = 0;
+
+// Fills `table` with the packed lookup table of the canonical code of
+// `lengths` (sorted by SortCanonical, accepted by CheckCode), for a
+// decoder's fast loop: one 32-bit entry per index of the next `rootBits`
+// stream bits (first bit lowest), and sub-tables after them for longer
+// codes.
+//   EntryOf(symbol, codeLength)  the entry of a code, in the decoder's own
+//                layout (the decoder tells its entries from links)
+//   unused codes of an incomplete code get kPackedUnused
+//   a longer code's prefix gets a link: kPackedLink, the sub-table's offset
+//                in bits 16..31 and its width in bits 8..11. The sub-table
+//                is indexed by the bits that follow the first `rootBits`;
+//                it is as wide as the longest code of that prefix needs,
+//                and its entries count the whole code (first-level bits
+//                included)
+// False if the sub-tables would not fit in `table`.
+template <uint32_t (*EntryOf)(uint32_t, uint32_t)>
+bool BuildPackedTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
+                      uint32_t rootBits, std::span<uint32_t> table) {
+    const uint32_t codes = sorted.codes;
+    const auto& order = sorted.symbols;
+    // Canonical codes, bit-reversed (first stream bit lowest).
+    std::array<uint16_t, 288> reversedCode;
+    for (uint32_t i = 0, code = 0; i < codes; ++i) {
+        reversedCode[i] = static_cast<uint16_t>(code);
+        code = NextReversedCode(code, lengths[order[i]]);
+    }
+
+    // First level: the table grows with the code length, each doubling
+    // repeating what the shorter codes filled; a code of length l then
+    // takes the one new slot its l bits name. Unused codes stay kPackedUnused.
+    const uint32_t rootSize = 1u << rootBits;
+    uint32_t i = 0;
+    table[0] = table[1] = kPackedUnused;
+    for (uint32_t length = 1, size = 2; length <= rootBits; ++length, size *= 2) {
+        if (length > 1) std::copy_n(table.begin(), size / 2, table.begin() + size / 2);
+        for (; i < codes && lengths[order[i]] == length; ++i) {
+            table[reversedCode[i]] = EntryOf(order[i], length);
+        }
+    }
+
+    // Longer codes: one sub-table per first-level prefix. Codes sharing a
+    // prefix are consecutive in canonical order, the last one the longest.
+    uint32_t used = rootSize;
+    uint32_t subOffset = 0;
+    uint32_t subBits = 0;
+    for (uint32_t prefix = rootSize; i < codes; ++i) {
+        const uint32_t length = lengths[order[i]];
+        const uint32_t code = reversedCode[i];
+        if ((code & (rootSize - 1)) != prefix) {
+            prefix = code & (rootSize - 1);
+            uint32_t last = i;
+            while (last + 1 < codes && (reversedCode[last + 1] & (rootSize - 1)) == prefix)
+                ++last;
+            subBits = lengths[order[last]] - rootBits;
+            subOffset = used;
+            used += 1u << subBits;
+            if (used > table.size()) return false;
+            std::fill_n(table.begin() + subOffset, 1u << subBits, kPackedUnused);
+            table[prefix] = subOffset << 16 | kPackedLink | subBits << 8;
+        }
+        const uint32_t entry = EntryOf(order[i], length);
+        for (uint32_t index = code >> rootBits; index < (1u << subBits);
+             index += 1u << (length - rootBits)) {
+            table[subOffset + index] = entry;
+        }
+    }
+    return true;
 }
 
 // Releases every table of the chain that starts at `table`; nullptr is a no-op.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,29 +11,36 @@
 #include <utility>
 
 #include "huffman.h"
+#include "matchcopy.h"
 
-// Two decoding paths share every block:
+// Two decoding paths share every block, and one set of tables: per code,
+// a packed first-level table of kRootBits bits with sub-tables for longer
+// codes (below).
 //
 // The exact path decodes one symbol at a time through the frame's NeedBits /
-// DropBits, with the chained tables of BuildHuffmanTable. It decides every
-// status, every refill of the input and every flush.
+// DropBits. It decides every status, every refill of the input and every
+// flush. For a symbol it loads the first-level width, lowered to the
+// longest code (so that a stream ending in short codes is not read past),
+// and for a longer code the bits of its sub-table.
 //
 // The fast loop takes over while it can prove it changes nothing observable:
 // at least kFastInputMargin unread bytes remain in InputBuffer (so it never
 // needs a refill, and the flags it would test cannot change) and at least
 // kFastOutputMargin bytes remain before the output buffer's stop (so no
-// flush and no output limit falls inside it, and its copies may overrun). Its FastReader
-// keeps 56..63 bits in a 64-bit accumulator filled by 8-byte loads; symbols are decoded through
-// packed single-lookup tables, and any symbol it does not handle (end of block, invalid codes) is
-// left to the exact path. On leaving it hands unread whole bytes back to InputBuffer, so the exact
-// path continues from the same bit with less read ahead than the symbol-by-symbol reading would
-// have; the exact path loads lazily, so from the next refill on both have read alike. A dynamic
+// flush and no output limit falls inside it, and its copies may overrun).
+// Its FastReader keeps 56..63 bits in a 64-bit accumulator filled by 8-byte
+// loads; any symbol it does not handle (end of block, invalid codes) is left
+// to the exact path. On leaving it hands unread whole bytes back to
+// InputBuffer, so the exact path continues from the same bit with less read
+// ahead than the symbol-by-symbol reading would have; the exact path loads
+// lazily, so from the next refill on both have read alike. A dynamic
 // header's code-length symbols go through the same reader while it can.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
 // per block; Inflate keeps the fixed code's tables once built. Both decode
 // into the same output buffer (below), kept with one set of packed tables
-// for dynamic blocks between members.
+// for dynamic blocks between members. No table is allocated: a block's
+// tables are built into that set, the fixed code's into static storage.
 
 namespace zip {
 namespace {
@@ -66,13 +74,6 @@ constexpr uint32_t kDistanceSymbols = 32;
 constexpr uint32_t kFirstLengthSymbol = 257;
 constexpr uint32_t kMaxMatch = 258;
 
-// Requested first-level widths of the chained tables.
-constexpr uint32_t kDynamicLiteralWidth = 9;
-constexpr uint32_t kDynamicDistanceWidth = 6;
-constexpr uint32_t kCodeLengthWidth = 7;
-constexpr uint32_t kFixedLiteralWidth = 7;
-constexpr uint32_t kFixedDistanceWidth = 5;
-
 constexpr uint32_t LowMask(uint32_t bits) {
     return (uint32_t{1} << bits) - 1;
 }
@@ -91,6 +92,11 @@ constexpr uint32_t LowMask(uint32_t bits) {
 // there): a distance reaching before it copies zeros. `stop` (at most `end`)
 // is where the member's output limit falls: the byte there is never decoded,
 // so a stream that runs past the declared size stops at once.
+//
+// The history holds zeros when a member starts (the buffer is kept between
+// members, and what a member moved into the history is cleared before the
+// next one starts): the fast loop's copies then need no test for a distance
+// reaching before the first byte, they copy the zeros the exact path writes.
 
 constexpr uint32_t kHistorySize = 32768;
 constexpr uint32_t kOutputBufferSize = kHistorySize + kInflateFlushSize;
@@ -101,11 +107,16 @@ struct Output {
     uint8_t* out = nullptr;
     uint8_t* valid = nullptr;
     uint8_t* stop = nullptr;
+    // Bytes at the end of the history that may not be zero.
+    uint32_t* historyWritten = nullptr;
 
-    void Reset(uint8_t* buffer, const ExtractFrame& f) {
+    void Reset(uint8_t* buffer, uint32_t& written, const ExtractFrame& f) {
         start = buffer + kHistorySize;
         end = start + kInflateFlushSize;
         out = valid = start;
+        historyWritten = &written;
+        std::memset(start - written, 0, written);
+        written = 0;
         SetStop(f);
     }
     // After a flush: where the frame's output limit falls in this flush.
@@ -123,6 +134,7 @@ bool Flush(ExtractFrame& f, Output& o, bool keepHistory) {
     if (keepHistory) {
         const auto keep = std::min<size_t>(kHistorySize, static_cast<size_t>(o.out - o.valid));
         std::memmove(o.start - keep, o.out - keep, keep);
+        *o.historyWritten = std::max(*o.historyWritten, static_cast<uint32_t>(keep));
         o.valid = o.start - keep;
         o.out = o.start;
         o.SetStop(f);
@@ -144,22 +156,6 @@ ZipStatus PutByte(ExtractFrame& f, Output& o, uint8_t byte) {
     *o.out++ = byte;
     if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
     return ZipOk;
-}
-
-inline void Copy16(uint8_t* dst, const uint8_t* src) {
-    uint8_t chunk[16];
-    std::memcpy(chunk, src, 16);
-    std::memcpy(dst, chunk, 16);
-}
-inline void Copy8(uint8_t* dst, const uint8_t* src) {
-    uint64_t chunk;
-    std::memcpy(&chunk, src, 8);
-    std::memcpy(dst, &chunk, 8);
-}
-inline void Copy4(uint8_t* dst, const uint8_t* src) {
-    uint32_t chunk;
-    std::memcpy(&chunk, src, 4);
-    std::memcpy(dst, &chunk, 4);
 }
 
 // dst[i] = dst[i - distance] for i = 0 .. length-1, in increasing order, so
@@ -229,62 +225,38 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
     return ZipOk;
 }
 
-// The fast loop's copies may write up to kCopyRoom - 1 bytes past the end of
-// a match: it keeps that much room before `stop`, and whatever lands there is
-// overwritten by the output that follows before any of it is written out.
-constexpr uint32_t kCopyRoom = 16;
-
-// CopyBack with overrun, for distance <= what lies before dst.
-[[gnu::always_inline]] inline void CopyWithOverrun(uint8_t* dst, uint32_t distance,
-                                                   uint32_t length) {
-    const uint8_t* src = dst - distance;
-    if (distance >= 16) {
-        // 16-byte blocks never read what they write.
-        Copy16(dst, src);
-        for (uint32_t i = 16; i < length; i += 16)
-            Copy16(dst + i, src + i);
-        return;
-    }
-    if (distance >= 8) {
-        Copy8(dst, src);
-        Copy8(dst + 8, src + 8);
-        for (uint32_t i = 16; i < length; i += 8)
-            Copy8(dst + i, src + i);
-        return;
-    }
-    // A run of the last `distance` bytes: 16 bytes of it, written at steps
-    // that are a multiple of the distance.
-    uint8_t pattern[16];
-    if (distance == 1) {
-        std::memset(pattern, *src, 16);
-    } else {
-        for (uint32_t k = 0, j = 0; k < 16; ++k) {
-            pattern[k] = src[j];
-            if (++j == distance) j = 0;
-        }
-    }
-    const uint32_t step = 16 - 16 % distance;
-    for (uint32_t i = 0; i < length; i += step)
-        std::memcpy(dst + i, pattern, 16);
-}
-
 // --- Packed tables of the fast loop --------------------------------------
 //
 // One 32-bit entry per index of the next kRootBits stream bits:
-//   bits  0..5   bits the whole symbol takes: code plus extra bits (bits 6, 7: 0)
-//   bits  8..11  code length (the extra bits start there); link: sub-table width
-//   bit  12      literal: bits 16..23 hold the byte
-//   bit  13      length or distance: bits 16..31 hold the base
-//   bit  14      link: the code is longer than kRootBits, bits 16..31 give
-//                the sub-table's offset; it is indexed by the bits that
-//                follow the first kRootBits, and its entries count the whole
-//                code (first-level bits included)
-//   none of them: end of block, an invalid or unused code: the exact path
-//                decodes it
-constexpr uint32_t kLiteral = 1u << 12;
-constexpr uint32_t kLengthOrDistance = 1u << 13;
-constexpr uint32_t kLink = 1u << 14;
+//   literal        bit 31; bits 8..15 the byte; bits 0..5 the code length
+//   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
+//   distance       (the extra bits start there); bits 0..5 the bits the
+//                  whole symbol takes, code plus extra bits
+//   link           bit 15 (in an entry that is no literal): the code is
+//                  longer than kRootBits; bits 16..30
+//                  give the sub-table's offset, bits 8..11 its width; it is
+//                  indexed by the bits that follow the first kRootBits, and
+//                  its entries count the whole code (first-level bits
+//                  included)
+//   end of block   bit 13; bits 0..5 the code length (the fast loop leaves
+//                  it to the exact path)
+//   none of them   an invalid or unused code
+// Bits 6 and 7 are always clear, so that a whole entry can be subtracted
+// from the reader's bit count (FastReader). The layout is chosen for the
+// instructions of the fast loop: the literal test is a sign test, a literal
+// is stored from the entry's second byte, and the extra bits of a length or
+// distance come out of two shifts by the entry itself (the low byte for the
+// symbol's end, the second byte for the code length: a 64-bit shift counts
+// only its low six bits, so bit 14 does not disturb it).
+constexpr uint32_t kLiteral = 1u << 31;
+constexpr uint32_t kLengthOrDistance = 1u << 14;
+constexpr uint32_t kLink = kPackedLink;
+constexpr uint32_t kEndOfBlock = 1u << 13;
 constexpr uint32_t kLeave = 0;
+
+constexpr bool IsLiteral(uint32_t entry) {
+    return static_cast<int32_t>(entry) < 0;
+}
 
 constexpr uint32_t kLiteralRootBits = 11;
 constexpr uint32_t kDistanceRootBits = 10;
@@ -296,11 +268,13 @@ constexpr uint32_t kDistanceRootBits = 10;
 constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
 constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
-// The packed tables of one code pair.
+// The packed tables of one code pair, the distance table right after the
+// literal/length table (the fast loop reaches both from one pointer).
 struct PackedCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceTableSize> distance;
 };
+static_assert(offsetof(PackedCodes, distance) == sizeof(uint32_t) * kLiteralTableSize);
 
 }  // namespace
 
@@ -310,6 +284,9 @@ struct PackedCodes {
 struct InflateTables {
     PackedCodes dynamic;
     std::array<uint8_t, kOutputBufferSize> output;
+    // The bytes at the end of the output's history that may not be zero:
+    // all of them in a new set.
+    uint32_t historyWritten = kHistorySize;
 };
 
 void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
@@ -318,15 +295,13 @@ void InflateTablesDeleter::operator()(InflateTables* tables) const noexcept {
 
 namespace {
 
-using FastCodes = PackedCodes;
-
 uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
     return base << 16 | kLengthOrDistance | codeLength << 8 | (codeLength + extraBits);
 }
 
 uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
-    if (symbol < 256) return symbol << 16 | kLiteral | codeLength << 8 | codeLength;
-    if (symbol == 256) return kLeave;
+    if (symbol < 256) return kLiteral | symbol << 8 | codeLength;
+    if (symbol == 256) return kEndOfBlock | codeLength;
     const uint32_t i = symbol - kFirstLengthSymbol;
     if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
     return PackSymbol(kLengthBase[i], codeLength, kLengthExtra[i]);
@@ -337,62 +312,6 @@ uint32_t DistanceEntry(uint32_t symbol, uint32_t codeLength) {
     return PackSymbol(kDistanceBase[symbol], codeLength, kDistanceExtra[symbol]);
 }
 
-// Fills `table` for the canonical code of `lengths` (already accepted by
-// BuildHuffmanTable). False if the sub-tables would not fit.
-template <uint32_t (*EntryOf)(uint32_t, uint32_t)>
-bool BuildFastTable(const CanonicalOrder& sorted, std::span<const uint16_t> lengths,
-                    uint32_t rootBits, std::span<uint32_t> table) {
-    const uint32_t codes = sorted.codes;
-    const auto& order = sorted.symbols;
-    // Canonical codes, bit-reversed (first stream bit lowest).
-    std::array<uint16_t, kLiteralLengthSymbols> reversedCode;
-    for (uint32_t i = 0, code = 0; i < codes; ++i) {
-        reversedCode[i] = static_cast<uint16_t>(code);
-        code = NextReversedCode(code, lengths[order[i]]);
-    }
-
-    // First level: the table grows with the code length, each doubling
-    // repeating what the shorter codes filled; a code of length l then
-    // takes the one new slot its l bits name. Unused codes stay kLeave.
-    const uint32_t rootSize = 1u << rootBits;
-    uint32_t i = 0;
-    table[0] = table[1] = kLeave;
-    for (uint32_t length = 1, size = 2; length <= rootBits; ++length, size *= 2) {
-        if (length > 1) std::copy_n(table.begin(), size / 2, table.begin() + size / 2);
-        for (; i < codes && lengths[order[i]] == length; ++i) {
-            table[reversedCode[i]] = EntryOf(order[i], length);
-        }
-    }
-
-    // Longer codes: one sub-table per first-level prefix. Codes sharing a
-    // prefix are consecutive in canonical order, the last one the longest.
-    uint32_t used = rootSize;
-    uint32_t subOffset = 0;
-    uint32_t subBits = 0;
-    for (uint32_t prefix = rootSize; i < codes; ++i) {
-        const uint32_t length = lengths[order[i]];
-        const uint32_t code = reversedCode[i];
-        if ((code & (rootSize - 1)) != prefix) {
-            prefix = code & (rootSize - 1);
-            uint32_t last = i;
-            while (last + 1 < codes && (reversedCode[last + 1] & (rootSize - 1)) == prefix)
-                ++last;
-            subBits = lengths[order[last]] - rootBits;
-            subOffset = used;
-            used += 1u << subBits;
-            if (used > table.size()) return false;
-            std::fill_n(table.begin() + subOffset, 1u << subBits, kLeave);
-            table[prefix] = subOffset << 16 | kLink | subBits << 8;
-        }
-        const uint32_t entry = EntryOf(order[i], length);
-        for (uint32_t index = code >> rootBits; index < (1u << subBits);
-             index += 1u << (length - rootBits)) {
-            table[subOffset + index] = entry;
-        }
-    }
-    return true;
-}
-
 // A code's lengths with their canonical order.
 struct SortedCode {
     std::span<const uint16_t> lengths;
@@ -401,14 +320,40 @@ struct SortedCode {
     explicit SortedCode(std::span<const uint16_t> l) : lengths(l) { SortCanonical(l, order); }
 };
 
-bool BuildFastCodes(const SortedCode& literalLength, const SortedCode& distance, FastCodes& codes) {
-    return BuildFastTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
-                                              kLiteralRootBits, codes.literalLength) &&
-           BuildFastTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
-                                         codes.distance);
+// A block's codes as the decoding reads them: the packed tables, and the
+// bits the exact path loads for a first lookup (the first-level width,
+// lowered to the longest code).
+struct BlockCodes {
+    const PackedCodes* tables = nullptr;
+    uint32_t literalLoad = 0;
+    uint32_t distanceLoad = 0;  // 0: the block has no distance code
+};
+
+uint32_t LongestCode(const CanonicalOrder& sorted) {
+    uint32_t longest = 15;
+    while (longest > 0 && sorted.count[longest] == 0)
+        --longest;
+    return longest;
 }
 
-// The fixed code (RFC 1951, 3.2.6).
+// Builds the tables of a literal/length and a distance code (both accepted
+// by CheckCode) into `tables`. False if they would not fit.
+bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance,
+                     PackedCodes& tables, BlockCodes& codes) {
+    if (!BuildPackedTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
+                                              kLiteralRootBits, tables.literalLength) ||
+        !BuildPackedTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
+                                         tables.distance)) {
+        return false;
+    }
+    codes.tables = &tables;
+    codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
+    codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
+    return true;
+}
+
+// The fixed code (RFC 1951, 3.2.6). Its distance code declares 30 of its 32
+// codes: incomplete.
 struct FixedLengths {
     std::array<uint16_t, kLiteralLengthSymbols> literalLength;
     std::array<uint16_t, 30> distance;
@@ -424,46 +369,19 @@ constexpr FixedLengths MakeFixedLengths() {
 }
 constexpr FixedLengths kFixedLengths = MakeFixedLengths();
 
-// The fixed code never changes: its tables, exact and packed, are built on
-// first use and kept. Absent when that ran out of memory.
-struct FixedCodes {
-    HuffmanTable literalLength;
-    HuffmanTable distance;
-    uint32_t literalWidth = kFixedLiteralWidth;
-    uint32_t distanceWidth = kFixedDistanceWidth;
-    FastCodes fast;
-};
-
-ZipStatus BuildFixedTables(HuffmanTable& lit, uint32_t& litWidth, HuffmanTable& dist,
-                           uint32_t& distWidth) {
-    // The builder's statuses become the reader's here: the fixed code is
-    // complete, so the one way to fail is no memory, which spares the
-    // archive.
-    if (BuildHuffmanTable(kFixedLengths.literalLength, kFirstLengthSymbol, kLengthBase,
-                          kLengthExtra, lit, litWidth) != HuffmanComplete) {
-        return ZipDataError;
-    }
-    // The fixed distance code declares 30 of its 32 codes: incomplete.
-    if (BuildHuffmanTable(kFixedLengths.distance, 0, kDistanceBase, kDistanceExtra, dist,
-                          distWidth) > HuffmanIncomplete) {
-        return ZipFormatError;
-    }
-    return ZipOk;
+BlockCodes BuildFixedCodes(PackedCodes& tables) {
+    BlockCodes codes;
+    BuildBlockCodes(SortedCode(kFixedLengths.literalLength), SortedCode(kFixedLengths.distance),
+                    tables, codes);
+    return codes;
 }
 
-const FixedCodes* SharedFixedCodes() {
-    static const std::unique_ptr<FixedCodes> codes = []() -> std::unique_ptr<FixedCodes> {
-        std::unique_ptr<FixedCodes> c(new (std::nothrow) FixedCodes);
-        if (!c ||
-            BuildFixedTables(c->literalLength, c->literalWidth, c->distance, c->distanceWidth) !=
-                ZipOk ||
-            !BuildFastCodes(SortedCode(kFixedLengths.literalLength),
-                            SortedCode(kFixedLengths.distance), c->fast)) {
-            return nullptr;
-        }
-        return c;
-    }();
-    return codes.get();
+// The fixed code never changes: its tables are built on first use into
+// static storage and kept.
+const BlockCodes& SharedFixedCodes() {
+    static PackedCodes tables;
+    static const BlockCodes codes = BuildFixedCodes(tables);
+    return codes;
 }
 
 // --- The fast loop -----------------------------------------------------------
@@ -478,66 +396,32 @@ constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
 // The buffer never fills inside the fast loop, and the output limit is never
 // reached there: both are left to the exact path.
 static_assert(kFastOutputMargin > 3 + kMaxMatch);
-
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
+// The most one round of the fast loop reads (two refills) and writes.
+constexpr size_t kFastRoundInput = 14;
+constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
 
 // The extra bits of a length or distance entry, read from `bits` at the
-// symbol's start.
-inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
-    return static_cast<uint32_t>((bits & ((uint64_t{1} << (e & 63)) - 1)) >> ((e >> 8) & 0xF));
+// symbol's start: the bits below the symbol's end (the entry's low byte),
+// shifted past its code (the second byte; the shift counts six bits). With
+// BMI2 the first step is one instruction (BZHI reads the low byte of its
+// count itself).
+template <bool kBmi2>
+[[gnu::always_inline]] inline uint32_t ExtraValue(uint64_t bits, uint32_t e) {
+    uint64_t low;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kBmi2) {
+        // Only ever instantiated in code compiled for BMI2 (FastLoopExtended).
+        asm("bzhi %q2, %1, %0" : "=r"(low) : "r"(bits), "r"(e));
+    } else
+#endif
+    {
+        low = bits & ((uint64_t{1} << (e & 63)) - 1);
+    }
+    return static_cast<uint32_t>(low >> ((e >> 8) & 63));
 }
 
-// The fast loop's bit reader: 56..63 bits in a 64-bit accumulator, filled
-// by 8-byte loads straight from InputBuffer. Usable while HasInput() holds
-// at the start of a step that refills at most twice; it never refills the
-// buffer, so the frame's flags cannot change under it. Bits above the count
-// are either zero or the true next stream bits, so OR-ing a reload over
-// them is harmless. Only the low byte of `bitsLeft` counts: whole table
-// entries are subtracted from it, and their low byte is the number of bits
-// they take (never more than are held).
-struct FastReader {
-    explicit FastReader(const ExtractFrame& f)
-        : in(f.InputBuffer + f.InputPos),
-          start(in),
-          limit(f.InputBuffer + (f.InputLast + 1 - kFastInputMargin)),
-          bits(f.BitBuffer),
-          bitsLeft(f.BitCount) {}
-
-    bool HasInput() const { return in <= limit; }
-    void Refill() {
-        bits |= Load64(in) << (bitsLeft & 63);
-        in += (~bitsLeft >> 3) & 7;  // whole bytes that fit below 64 bits
-        bitsLeft |= 56;
-    }
-    void Consume(uint32_t entry) {
-        bits >>= entry & 63;
-        bitsLeft -= entry;
-    }
-    // Hands whole unread bytes back to the input buffer, so the frame's
-    // reader continues from the same bit with as little read ahead as it can.
-    void GiveBack(ExtractFrame& f) const {
-        uint32_t held = bitsLeft & 0xFF;
-        const uint32_t back = std::min(held / 8, static_cast<uint32_t>(in - start));
-        held -= 8 * back;
-        f.InputPos = static_cast<int32_t>(in - f.InputBuffer) - static_cast<int32_t>(back);
-        f.BitBuffer = static_cast<uint32_t>(bits & ((uint64_t{1} << held) - 1));
-        f.BitCount = static_cast<uint8_t>(held);
-    }
-
-    const uint8_t* in;
-    const uint8_t* const start;
-    const uint8_t* const limit;
-    uint64_t bits;
-    uint32_t bitsLeft;
-};
-
 bool HasFastInput(const ExtractFrame& f) {
-    return f.InputLast + 1 - f.InputPos >= kFastInputMargin;
+    return f.HasUnreadBytes(kFastInputMargin);
 }
 
 bool CanRunFast(const ExtractFrame& f, const Output& o) {
@@ -545,12 +429,15 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 }
 
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
-[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
+// kExtended: compiled for BMI2 and SSSE3 (FastLoopExtended).
+template <bool kExtended>
+[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    // Both tables through one pointer: one register less in a loop that
+    // needs them all.
     const uint32_t* const lit = codes.literalLength.data();
-    const uint32_t* const dist = codes.distance.data();
-    FastReader r(f);
+    const uint32_t* const dist = lit + kLiteralTableSize;
+    FastReader r(f, kFastInputMargin);
     uint8_t* const outLimit = o.stop - kFastOutputMargin;
-    const uint8_t* const valid = o.valid;
     uint8_t* out = o.out;
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
 
@@ -559,66 +446,89 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
     // refills at most twice.
     r.Refill();
     uint32_t e = lit[r.bits & kLiteralMask];
-    while (r.HasInput() && out <= outLimit) {
-        if (e & kLiteral) {
-            // First-level literals take at most 11 bits: four fit in one refill.
-            r.Consume(e);
-            *out++ = static_cast<uint8_t>(e >> 16);
-            e = lit[r.bits & kLiteralMask];
-            if (e & kLiteral) {
+    // The rounds go in batches that cannot pass either limit (a round
+    // refills at most twice, 7 bytes each, and writes at most
+    // kFastRoundOutput bytes): one counter in the loop instead of two
+    // comparisons that need registers of their own.
+    bool leave = false;
+    while (!leave && r.HasInput() && out <= outLimit) {
+        size_t rounds = std::min(static_cast<size_t>(r.limit - r.in) / kFastRoundInput,
+                                 static_cast<size_t>(outLimit - out) / kFastRoundOutput) +
+                        1;
+        do {
+            if (IsLiteral(e)) {
+                // First-level literals take at most 11 bits: four fit in one refill.
                 r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 16);
+                *out++ = static_cast<uint8_t>(e >> 8);
                 e = lit[r.bits & kLiteralMask];
-                if (e & kLiteral) {
+                if (IsLiteral(e)) {
                     r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 16);
+                    *out++ = static_cast<uint8_t>(e >> 8);
                     e = lit[r.bits & kLiteralMask];
-                    if (e & kLiteral) {
+                    if (IsLiteral(e)) {
                         r.Consume(e);
-                        *out++ = static_cast<uint8_t>(e >> 16);
-                        r.Refill();
+                        *out++ = static_cast<uint8_t>(e >> 8);
                         e = lit[r.bits & kLiteralMask];
-                        continue;
+                        if (IsLiteral(e)) {
+                            r.Consume(e);
+                            *out++ = static_cast<uint8_t>(e >> 8);
+                            r.Refill();
+                            e = lit[r.bits & kLiteralMask];
+                            continue;
+                        }
                     }
                 }
-            }
-            r.Refill();
-        }
-        if (e & kLink) [[unlikely]] {
-            e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
-            if (e & kLiteral) {
-                r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 16);
                 r.Refill();
-                e = lit[r.bits & kLiteralMask];
-                continue;
             }
-        }
-        if (!(e & kLengthOrDistance)) break;
+            if (!(e & kLengthOrDistance)) [[unlikely]] {
+                // A code longer than the first level, or one for the exact path.
+                if (!(e & kLink)) {
+                    leave = true;
+                    break;
+                }
+                e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
+                if (IsLiteral(e)) {
+                    r.Consume(e);
+                    *out++ = static_cast<uint8_t>(e >> 8);
+                    r.Refill();
+                    e = lit[r.bits & kLiteralMask];
+                    continue;
+                }
+                if (!(e & kLengthOrDistance)) {
+                    leave = true;
+                    break;
+                }
+            }
 
-        // A length (at most 20 bits) and its distance (at most 28).
-        const uint64_t afterLength = r.bits >> (e & 63);
-        const uint32_t length = (e >> 16) + ExtraValue(r.bits, e);
-        uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
-        if (d & kLink) [[unlikely]] {
-            d = dist[(d >> 16) + ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
-        }
-        if (!(d & kLengthOrDistance)) break;
-        const uint32_t distance = (d >> 16) + ExtraValue(afterLength, d);
-        r.bits = afterLength >> (d & 63);
-        r.bitsLeft -= e;
-        r.bitsLeft -= d;
-        // The next symbol's entry loads while the match is copied.
-        r.Refill();
-        e = lit[r.bits & kLiteralMask];
+            // A length (at most 20 bits) and its distance (at most 28).
+            const uint64_t afterLength = r.bits >> (e & 63);
+            const uint32_t length = (e >> 16) + ExtraValue<kExtended>(r.bits, e);
+            uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
+            if (!(d & kLengthOrDistance)) [[unlikely]] {
+                if (!(d & kLink)) {
+                    leave = true;
+                    break;
+                }
+                d = dist[(d >> 16) +
+                         ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
+                if (!(d & kLengthOrDistance)) {
+                    leave = true;
+                    break;
+                }
+            }
+            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(afterLength, d);
+            r.bits = afterLength >> (d & 63);
+            r.bitsLeft -= e;
+            r.bitsLeft -= d;
+            // The next symbol's entry loads while the match is copied.
+            r.Refill();
+            e = lit[r.bits & kLiteralMask];
 
-        uint8_t* const dst = out;
-        out += length;
-        if (distance <= static_cast<size_t>(dst - valid)) [[likely]] {
-            CopyWithOverrun(dst, distance, length);
-        } else {
-            CopyBackPastStart(dst, valid, distance, length);
-        }
+            // A distance reaching before the member's first byte copies the
+            // zeros of the history (Output).
+            CopyMatchWithOverrun<kExtended>(out, distance, length);
+            out += length;
+        } while (--rounds > 0);
     }
 
     r.GiveBack(f);
@@ -626,27 +536,28 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 }
 
 // The same loop compiled for processors with BMI2 (shifts and masks by a
-// register without the count register), chosen at run time.
+// register without the count register) and SSSE3 (byte shuffles), chosen at
+// run time.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2"))) void FastLoopBmi2(ExtractFrame& f, Output& o,
-                                                  const FastCodes& codes) {
-    FastLoop(f, o, codes);
+__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
+                                                            const PackedCodes& codes) {
+    FastLoop<true>(f, o, codes);
 }
-void FastLoopPlain(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    FastLoop(f, o, codes);
+void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    FastLoop<false>(f, o, codes);
 }
 
-void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    static const bool bmi2 = __builtin_cpu_supports("bmi2");
-    if (bmi2) {
-        FastLoopBmi2(f, o, codes);
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
+    if (extended) {
+        FastLoopExtended(f, o, codes);
     } else {
         FastLoopPlain(f, o, codes);
     }
 }
 #else
-void RunFastLoop(ExtractFrame& f, Output& o, const FastCodes& codes) {
-    FastLoop(f, o, codes);
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    FastLoop<false>(f, o, codes);
 }
 #endif
 
@@ -674,7 +585,7 @@ struct WorkAreaReturn {
 struct Inflater {
     Inflater(ExtractFrame& frame, bool fastLoop)
         : f(frame), area(TakeWorkArea(frame), WorkAreaReturn{frame.Cache}), fast(fastLoop) {
-        o.Reset(area->output.data(), frame);
+        o.Reset(area->output.data(), area->historyWritten, frame);
     }
 
     ExtractFrame& f;
@@ -688,20 +599,6 @@ struct Inflater {
     bool Fast() const { return fast; }
 };
 
-// Looks up the next code in a chain of BuildHuffmanTable (NeedBits already
-// done for `width`), following links; nullptr for an invalid code.
-const HuffmanEntry* Walk(ExtractFrame& f, const HuffmanEntry* table, uint32_t width) {
-    const HuffmanEntry* e = &table[f.BitBuffer & LowMask(width)];
-    while (e->Op > HuffmanOpLiteral) {
-        if (e->Op == HuffmanOpInvalid) return nullptr;
-        const uint32_t sub = e->Op - 16u;
-        f.DropBits(e->Bits);
-        f.NeedBits(sub);
-        e = &e->Next[f.BitBuffer & LowMask(sub)];
-    }
-    return e;
-}
-
 // Reads `n` extra bits.
 uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
     f.NeedBits(n);
@@ -710,33 +607,54 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
     return v;
 }
 
-// Symbols of one compressed block until its end-of-block code. `dist` is
-// absent for an empty distance code; `fast` for the exact path alone.
-ZipStatus InflateCodes(Inflater& z, const HuffmanEntry* lit, const HuffmanEntry* dist,
-                       uint32_t litWidth, uint32_t distWidth, const FastCodes* fast) {
+// The exact path's lookup of the next code in a packed table: loads `load`
+// bits for the first level, and for a longer code the bits of its
+// sub-table. Consumes nothing.
+uint32_t ExactEntry(ExtractFrame& f, const uint32_t* table, uint32_t rootBits, uint32_t load) {
+    f.NeedBits(load);
+    uint32_t e = table[f.BitBuffer & LowMask(rootBits)];
+    if ((e & (kLiteral | kLink)) == kLink) {  // a literal's byte may hold bit 15
+        const uint32_t subBits = (e >> 8) & 0xF;
+        f.NeedBits(rootBits + subBits);
+        e = table[(e >> 16) + ((f.BitBuffer >> rootBits) & LowMask(subBits))];
+    }
+    return e;
+}
+
+// The base of a length or distance entry plus its extra bits, read after
+// its code.
+uint32_t TakeLengthOrDistance(ExtractFrame& f, uint32_t e) {
+    const uint32_t codeLength = (e >> 8) & 63;
+    f.DropBits(codeLength);
+    return (e >> 16) + TakeBits(f, (e & 63) - codeLength);
+}
+
+// Symbols of one compressed block until its end-of-block code, through the
+// fast loop (unless the exact path runs alone) and the exact path.
+ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
     ExtractFrame& f = z.f;
     Output& o = z.o;
+    const uint32_t* const lit = codes.tables->literalLength.data();
+    const uint32_t* const dist = codes.tables->distance.data();
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (fast && CanRunFast(f, o)) RunFastLoop(f, o, *fast);
+        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables);
 
-        f.NeedBits(litWidth);
-        const HuffmanEntry* e = Walk(f, lit, litWidth);
-        if (!e) return ZipFormatError;
-        f.DropBits(e->Bits);
-        if (e->Op == HuffmanOpLiteral) {
-            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e->Value)))
-                return status;
+        const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
+        if (IsLiteral(e)) {
+            f.DropBits(e & 63);
+            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 8))) return status;
             continue;
         }
-        if (e->Op == HuffmanOpEndOfBlock) return ZipOk;
-
-        uint32_t length = e->Value + TakeBits(f, e->Op);
-        if (!dist) return ZipFormatError;  // a match in a block without distance codes
-        f.NeedBits(distWidth);
-        const HuffmanEntry* d = Walk(f, dist, distWidth);
-        if (!d) return ZipFormatError;
-        f.DropBits(d->Bits);
-        const uint32_t distance = d->Value + TakeBits(f, d->Op);
+        if (e & kEndOfBlock) {
+            f.DropBits(e & 63);
+            return ZipOk;
+        }
+        if (!(e & kLengthOrDistance)) return ZipFormatError;
+        const uint32_t length = TakeLengthOrDistance(f, e);
+        if (codes.distanceLoad == 0) return ZipFormatError;  // no distance codes
+        const uint32_t d = ExactEntry(f, dist, kDistanceRootBits, codes.distanceLoad);
+        if (!(d & kLengthOrDistance)) return ZipFormatError;
+        const uint32_t distance = TakeLengthOrDistance(f, d);
         if (const ZipStatus status = CopyMatch(f, o, distance, length)) return status;
     }
     return f.AbortRequested ? ZipUserAbort : ZipReadError;
@@ -808,17 +726,36 @@ ZipStatus InflateStored(Inflater& z) {
 }
 
 ZipStatus InflateFixed(Inflater& z) {
-    if (const FixedCodes* shared = z.Fast() ? SharedFixedCodes() : nullptr) {
-        return InflateCodes(z, shared->literalLength.get(), shared->distance.get(),
-                            shared->literalWidth, shared->distanceWidth, &shared->fast);
+    if (z.Fast()) return InflateCodes(z, SharedFixedCodes());
+    return InflateCodes(z, BuildFixedCodes(z.area->dynamic));
+}
+
+// The code-length code of a dynamic header: at most 7 bits, so one entry
+// per 7-bit index, its symbol and code length (0: no code, the unused half
+// of a single 1-bit code).
+struct CodeLengthCode {
+    std::array<uint8_t, 128> symbol;
+    std::array<uint8_t, 128> bits;
+    uint32_t load;  // the longest code: the bits a lookup loads
+};
+
+// False for a code that is incomplete, over-subscribed or empty.
+bool BuildCodeLengthCode(std::span<const uint16_t> lengths, CodeLengthCode& c) {
+    CanonicalOrder sorted;
+    SortCanonical(lengths, sorted);
+    if (CheckCode(sorted) != HuffmanComplete || sorted.codes == 0) return false;
+    c.bits.fill(0);
+    for (uint32_t i = 0, code = 0; i < sorted.codes; ++i) {
+        const uint32_t symbol = sorted.symbols[i];
+        const uint32_t length = lengths[symbol];
+        for (uint32_t index = code; index < 128; index += 1u << length) {
+            c.symbol[index] = static_cast<uint8_t>(symbol);
+            c.bits[index] = static_cast<uint8_t>(length);
+        }
+        code = NextReversedCode(code, length);
     }
-    HuffmanTable lit;
-    HuffmanTable dist;
-    uint32_t litWidth = kFixedLiteralWidth;
-    uint32_t distWidth = kFixedDistanceWidth;
-    const ZipStatus status = BuildFixedTables(lit, litWidth, dist, distWidth);
-    if (status != ZipOk) return status;
-    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, nullptr);
+    c.load = LongestCode(sorted);
+    return true;
 }
 
 ZipStatus InflateDynamic(Inflater& z) {
@@ -834,68 +771,54 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     const uint32_t total = literalCount + distanceCount;
     {
-        HuffmanTable codeLength;
-        uint32_t clWidth = kCodeLengthWidth;
-        if (BuildHuffmanTable(std::span(lengths).first(19), 19, {}, {}, codeLength, clWidth) !=
-                HuffmanComplete ||
-            !codeLength) {
-            return ZipFormatError;  // incomplete, over-subscribed or empty
-        }
-        // Code-length codes are at most 7 bits: one lookup, no links.
-        const HuffmanEntry* const table = codeLength.get();
+        CodeLengthCode code;
+        if (!BuildCodeLengthCode(std::span(lengths).first(19), code)) return ZipFormatError;
         CodeLengthReader lengthReader{lengths, total};
         if (z.Fast() && HasFastInput(f)) {
             // While the input buffer holds enough, through the fast reader.
-            FastReader r(f);
+            FastReader r(f, kFastInputMargin);
             ZipStatus status = ZipOk;
             while (status == ZipOk && lengthReader.next < total && r.HasInput()) {
                 r.Refill();
-                const HuffmanEntry& e = table[r.bits & LowMask(clWidth)];
-                if (e.Op == HuffmanOpInvalid) {
+                const uint32_t index = r.bits & 127;
+                if (code.bits[index] == 0) {
                     status = ZipFormatError;
                     break;
                 }
-                r.Consume(e.Bits);
-                const uint32_t extraBits = CodeLengthExtraBits(e.Value);
+                r.Consume(code.bits[index]);
+                const uint32_t symbol = code.symbol[index];
+                const uint32_t extraBits = CodeLengthExtraBits(symbol);
                 const auto extra = static_cast<uint32_t>(r.bits & LowMask(extraBits));
                 r.Consume(extraBits);
-                status = lengthReader.Store(e.Value, extra);
+                status = lengthReader.Store(symbol, extra);
             }
             // The reader stands where the exact path would, on failure too.
             r.GiveBack(f);
             if (status != ZipOk) return status;
         }
         while (lengthReader.next < total) {
-            f.NeedBits(clWidth);
-            const HuffmanEntry& e = table[f.BitBuffer & LowMask(clWidth)];
-            if (e.Op == HuffmanOpInvalid) return ZipFormatError;  // unused half of a 1-bit code
-            f.DropBits(e.Bits);
-            const uint32_t extra = TakeBits(f, CodeLengthExtraBits(e.Value));
-            if (const ZipStatus status = lengthReader.Store(e.Value, extra)) return status;
+            f.NeedBits(code.load);
+            const uint32_t index = f.BitBuffer & 127;
+            if (code.bits[index] == 0) return ZipFormatError;  // unused half of a 1-bit code
+            f.DropBits(code.bits[index]);
+            const uint32_t symbol = code.symbol[index];
+            const uint32_t extra = TakeBits(f, CodeLengthExtraBits(symbol));
+            if (const ZipStatus status = lengthReader.Store(symbol, extra)) return status;
         }
     }
 
-    // Code lengths come from code-length symbols 0..15: they sort.
+    // Code lengths come from code-length symbols 0..15: they sort. The
+    // literal/length code must be complete (or one 1-bit code); the distance
+    // code may be incomplete, or empty for a block of literals only.
     const SortedCode literalLength{std::span(lengths).first(literalCount)};
     const SortedCode distance{std::span(lengths).subspan(literalCount, distanceCount)};
-    HuffmanTable lit;
-    uint32_t litWidth = kDynamicLiteralWidth;
-    if (BuildHuffmanTable(literalLength.order, literalLength.lengths, kFirstLengthSymbol,
-                          kLengthBase, kLengthExtra, lit, litWidth) != HuffmanComplete ||
-        !lit) {
-        return ZipFormatError;  // incomplete, over-subscribed or empty
-    }
-    HuffmanTable dist;
-    uint32_t distWidth = kDynamicDistanceWidth;
-    if (BuildHuffmanTable(distance.order, distance.lengths, 0, kDistanceBase, kDistanceExtra, dist,
-                          distWidth) > HuffmanIncomplete) {
+    if (CheckCode(literalLength.order) != HuffmanComplete || literalLength.order.codes == 0 ||
+        CheckCode(distance.order) > HuffmanIncomplete) {
         return ZipFormatError;
     }
-    const FastCodes* fast = nullptr;
-    if (z.Fast() && BuildFastCodes(literalLength, distance, z.area->dynamic)) {
-        fast = &z.area->dynamic;
-    }
-    return InflateCodes(z, lit.get(), dist.get(), litWidth, distWidth, fast);
+    BlockCodes codes;
+    if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
+    return InflateCodes(z, codes);
 }
 
 ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {

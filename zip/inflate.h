@@ -27,9 +27,9 @@
 //     caller can go on reading (a data descriptor) from there.
 //
 // Statuses: ZipOk; ZipDataError when a repeat code 16 or 17 runs past the
-// code lengths a dynamic block declares, or when the fixed code's table
-// cannot be allocated (both spare the archive); ZipWriteError, ZipReadError,
-// ZipFormatError, ZipUserAbort.
+// code lengths a dynamic block declares (it spares the archive);
+// ZipWriteError, ZipReadError, ZipFormatError, ZipUserAbort. No table is
+// allocated: a block cannot fail for want of memory.
 #pragma once
 
 #include <cstdint>

@@ -23,9 +23,16 @@
 namespace zip {
 
 // Decodes the member the frame is positioned at to the output, through an
-// output buffer of its own (the window is not used). Returns ZipOk,
-// ZipWriteError, ZipFormatError, ZipReadError (the data end before their
-// compressed size), ZipUserAbort or ZipNotSupported.
+// output buffer of its own (the window is not used), in writes of 32768
+// bytes and a last one. Returns ZipOk, ZipWriteError, ZipFormatError,
+// ZipReadError (the data end before their compressed size), ZipUserAbort or
+// ZipNotSupported.
 ZipStatus Unshrink(ExtractFrame& frame);
+
+// The same decoder without its string cache and fast loop: every string is
+// found by walking its chain, every code read through NeedBits. Unshrink
+// gives the same output, writes, status and reader position; tests and the
+// fuzz target compare the two.
+ZipStatus UnshrinkWithoutFastLoop(ExtractFrame& frame);
 
 }  // namespace zip

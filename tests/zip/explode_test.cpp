@@ -90,9 +90,15 @@ class Member {
     BitWriter bits_;
 };
 
+// Everything observable of one decoding.
 struct Outcome {
     int32_t status;
     Bytes bytes;
+    std::vector<size_t> writes;
+    uint32_t crc;
+    bool overrun;
+    int64_t bitsConsumed;
+    bool operator==(const Outcome&) const = default;
 };
 
 // The member's data as an archive holds it: other bytes follow (here a
@@ -103,17 +109,33 @@ Bytes InArchive(const Bytes& data) {
     return archive;
 }
 
-// Runs Explode over the member; CompressedSize stops before the bytes after it.
+Outcome RunDecoder(testkit::Decoder decoder, const Bytes& data, testkit::MemberSizes sizes,
+                   size_t sinkLimit = SIZE_MAX, bool abortKey = false) {
+    testkit::RecordingSink sink(sinkLimit);
+    const auto result = testkit::DecodeWith(decoder, data, sizes, sink, abortKey);
+    return {result.status, sink.bytes,     sink.writes,
+            result.crc,    result.overrun, result.bitsConsumed};
+}
+
+// Runs Explode and ExplodeWithoutFastLoop over the same data: they must
+// agree in everything observable.
+Outcome RunBoth(const Bytes& data, testkit::MemberSizes sizes, size_t sinkLimit = SIZE_MAX,
+                bool abortKey = false) {
+    const Outcome fast = RunDecoder(Explode, data, sizes, sinkLimit, abortKey);
+    const Outcome exact = RunDecoder(ExplodeWithoutFastLoop, data, sizes, sinkLimit, abortKey);
+    EXPECT_EQ(fast.status, exact.status);
+    EXPECT_EQ(fast.writes, exact.writes);
+    EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
+    return fast;
+}
+
+// Runs both decoders over the member; CompressedSize stops before the bytes
+// after it.
 Outcome RunExplode(const Bytes& data, uint16_t flags, int32_t uncompressedSize,
                    int32_t compressedSize = -1) {
-    const Bytes archive = InArchive(data);
-    testkit::RecordingSink sink;
-    const auto result = testkit::DecodeWith(
-        Explode, archive,
-        {flags, compressedSize < 0 ? static_cast<int32_t>(data.size()) : compressedSize,
-         uncompressedSize},
-        sink);
-    return {result.status, sink.bytes};
+    return RunBoth(InArchive(data),
+                   {flags, compressedSize < 0 ? static_cast<int32_t>(data.size()) : compressedSize,
+                    uncompressedSize});
 }
 
 Outcome RunExplode(const Member& member, int32_t uncompressedSize, int32_t compressedSize = -1) {
@@ -252,14 +274,17 @@ TEST(Explode, ReleasesTheTablesBuiltSoFarWhenOneCannotBeBuilt) {
     member.Literal('a');
     member.Match(1, 3);
 
+    // Explode alone: each decoder builds the chained tables once.
+    const Bytes data = InArchive(member.Data());
+    const testkit::MemberSizes sizes{member.Flags(), static_cast<int32_t>(data.size() - 4), 4};
     const int before = testkit::NothrowAllocations();
-    ASSERT_EQ(RunExplode(member, 4).status, ZipOk);
+    ASSERT_EQ(RunDecoder(Explode, data, sizes).status, ZipOk);
     const int allocations = testkit::NothrowAllocations() - before;
     ASSERT_GE(allocations, 6);  // a first-level table and a sub-table per tree, at least
     for (int fail = 0; fail < allocations; ++fail) {
         SCOPED_TRACE(fail);
         testkit::FailNothrowAllocation(fail);
-        const Outcome out = RunExplode(member, 4);
+        const Outcome out = RunDecoder(Explode, data, sizes);
         testkit::FailNothrowAllocation(-1);
         EXPECT_EQ(out.status, ZipFormatError);
     }
@@ -463,6 +488,65 @@ INSTANTIATE_TEST_SUITE_P(AllFour, ExplodeKinds,
                                            Kind{"Dict8KLiteralTree", {true, true}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Trees with a staircase of short codes and then codes of 15 and 16 bits,
+// complete: the lengths 1..k for the first k symbols leave 2^-k of the code
+// space, which the rest fill with codes of 15 bits (two units of 2^-16
+// each) and 16 bits (one unit).
+std::vector<uint16_t> Staircase(uint32_t symbols, uint32_t steps) {
+    std::vector<uint16_t> lengths(symbols);
+    for (uint32_t s = 0; s < steps; ++s)
+        lengths[s] = static_cast<uint16_t>(s + 1);
+    const uint32_t rest = symbols - steps;
+    const uint32_t units = 1u << (16 - steps);
+    const uint32_t fifteen = units - rest;  // 2 * fifteen + sixteen == units
+    for (uint32_t s = steps; s < symbols; ++s)
+        lengths[s] = s < steps + fifteen ? 15 : 16;
+    return lengths;
+}
+
+TEST(Explode, LongCodesGoThroughTheFastLoopsSubTables) {
+    // Trees whose codes run to 16 bits, longer than the fast loop's first
+    // levels (11 bits for literals, 9 for lengths and distances), and a
+    // member of random literals and matches that uses every code: both
+    // paths decode it alike, to the bytes worked out here (zeros before the
+    // first byte).
+    Trees trees;
+    trees.literal = Staircase(256, 8);
+    trees.length = Staircase(64, 10);
+    trees.distance = Staircase(64, 10);
+    for (const int flags : {0, int{kLarge}, int{kLiterals}, kLarge | kLiterals}) {
+        SCOPED_TRACE(flags);
+        const uint32_t dictionary = flags & kLarge ? 8192 : 4096;
+        const uint32_t minimum = flags & kLiterals ? 3 : 2;
+        Member member(static_cast<uint16_t>(flags), trees);
+        Bytes expected;
+        uint32_t state = 2024 + static_cast<uint32_t>(flags);
+        const auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return state >> 8;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            if (next() % 3 == 0) {
+                const auto byte = static_cast<uint8_t>(next());
+                member.Literal(byte);
+                expected.push_back(byte);
+                continue;
+            }
+            const uint32_t distance = 1 + next() % dictionary;
+            const uint32_t symbol = next() % 8 == 0 ? 63 : next() % 63;
+            const uint32_t length = minimum + symbol + (symbol == 63 ? next() % 256 : 0);
+            member.Match(distance, length);
+            for (uint32_t k = 0; k < length; ++k) {
+                const size_t pos = expected.size();
+                expected.push_back(pos >= distance ? expected[pos - distance] : 0);
+            }
+        }
+        const Outcome out = RunExplode(member, static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(out.status, ZipOk);
+        EXPECT_TRUE(out.bytes == expected);
+    }
+}
+
 // --- Statuses ------------------------------------------------------------------
 
 TEST(Explode, Statuses) {
@@ -496,22 +580,20 @@ TEST(Explode, Statuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testkit::RecordingSink sink(c.sinkLimit);
         const Bytes data =
             c.dataBytes == all
                 ? InArchive(imploded.data)
                 : Bytes(imploded.data.begin(),
                         imploded.data.begin() + static_cast<std::ptrdiff_t>(c.dataBytes));
-        const auto result = testkit::DecodeWith(
-            Explode, data, {imploded.flags, c.compressedSize, c.uncompressedSize}, sink,
-            c.abortKey);
-        EXPECT_EQ(result.status, c.status);
+        const Outcome out = RunBoth(data, {imploded.flags, c.compressedSize, c.uncompressedSize},
+                                    c.sinkLimit, c.abortKey);
+        EXPECT_EQ(out.status, c.status);
         // Whole and right exactly when decoded.
-        EXPECT_EQ(sink.bytes == input && result.crc == Crc32(input.data(), input.size()),
+        EXPECT_EQ(out.bytes == input && out.crc == Crc32(input.data(), input.size()),
                   c.status == ZipOk);
         if (c.status == ZipUserAbort) {
             // Stopped without writing the partly filled window.
-            EXPECT_EQ(sink.bytes.size() % 32768, 0u);
+            EXPECT_EQ(out.bytes.size() % 32768, 0u);
         }
     }
 }
@@ -528,21 +610,18 @@ TEST(Explode, StopsAtTheFirstLiteralOrMatchPastTheOutputLimit) {
         for (const uint64_t limit : {0, 1, 1000, 40000}) {
             SCOPED_TRACE(std::string(literalTree ? "literal tree" : "no literal tree") +
                          ", limit " + std::to_string(limit));
-            testkit::RecordingSink untilThere;
-            const auto there = testkit::DecodeWith(
-                Explode, imploded.data,
-                {imploded.flags, compressed, static_cast<int32_t>(limit + 1)}, untilThere);
+            const Outcome there = RunBoth(
+                imploded.data, {imploded.flags, compressed, static_cast<int32_t>(limit + 1)});
             ASSERT_EQ(there.status, ZipOk);
-            ASSERT_GT(untilThere.bytes.size(), limit);
+            ASSERT_GT(there.bytes.size(), limit);
 
-            testkit::RecordingSink sink;
-            const auto stopped = testkit::DecodeWith(
-                Explode, imploded.data,
-                {imploded.flags, compressed, static_cast<int32_t>(input.size()), limit}, sink);
+            const Outcome stopped =
+                RunBoth(imploded.data,
+                        {imploded.flags, compressed, static_cast<int32_t>(input.size()), limit});
             EXPECT_EQ(stopped.status, ZipWriteError);
             EXPECT_TRUE(stopped.overrun);
             EXPECT_EQ(stopped.bitsConsumed, there.bitsConsumed);
-            EXPECT_LE(sink.bytes.size(), limit);
+            EXPECT_LE(stopped.bytes.size(), limit);
         }
     }
 }

@@ -403,34 +403,32 @@ TEST(Inflate, HandBuiltStreams) {
     }
 }
 
-TEST(Inflate, TablesThatCannotBeAllocated) {
-    // The fixed code's table returns 3; any table of a dynamic block -4. The
-    // exact path builds every table per block (Inflate keeps the fixed ones,
-    // built here first).
+TEST(Inflate, BlocksAllocateNoTables) {
+    // Every table is built into the decoder's work area, or for the fixed
+    // code into static storage: no block allocates one, so none can fail
+    // for want of memory, even with every allocation failing.
     const Bytes text = TextData(3000);
     const Bytes fixed = RawDeflate(text, 6, 15, Z_FIXED);
     const Bytes dynamic = RawDeflate(text, 6);
-    ASSERT_EQ(DecodeStream(Inflate, fixed).status, ZipOk);
-    struct OomCase {
+    struct Case {
         const char* name;
         const Bytes& stream;
-        int failAt;
-        int32_t status;
+        Decoder decoder;
     };
-    const OomCase cases[] = {{"fixed literal/length table", fixed, 0, ZipDataError},
-                             {"fixed literal/length sub-table", fixed, 30, ZipDataError},
-                             {"fixed distance table", fixed, 105, ZipFormatError},
-                             {"code-length table", dynamic, 0, ZipFormatError},
-                             {"dynamic literal/length table", dynamic, 1, ZipFormatError},
-                             {"a later table of the dynamic block", dynamic, 2, ZipFormatError}};
-    for (const OomCase& c : cases) {
+    const Case cases[] = {{"fixed, fast", fixed, Inflate},
+                          {"fixed, exact", fixed, InflateWithoutFastLoop},
+                          {"dynamic, fast", dynamic, Inflate},
+                          {"dynamic, exact", dynamic, InflateWithoutFastLoop}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testkit::FailNothrowAllocation(c.failAt);
-        const Outcome o = DecodeStream(InflateWithoutFastLoop, c.stream);
+        const int before = testkit::NothrowAllocations();
+        testkit::FailNothrowAllocation(0);
+        const Outcome o = DecodeStream(c.decoder, c.stream);
         testkit::FailNothrowAllocation(-1);
-        EXPECT_EQ(o.status, c.status);  // the sanitizer build checks nothing leaked
+        EXPECT_EQ(o.status, ZipOk);
+        EXPECT_TRUE(o.bytes == text);
+        EXPECT_EQ(testkit::NothrowAllocations(), before);
     }
-    EXPECT_EQ(DecodeStream(Inflate, fixed).bytes, text);
 }
 
 TEST(Inflate, ReaderStopsWhereTheLastBlockEnds) {

@@ -49,19 +49,42 @@ class Codes {
     uint32_t size_ = 9;
 };
 
+// Everything observable of one decoding.
 struct Outcome {
     int32_t status;
     Bytes bytes;
     std::vector<size_t> writes;
+    uint32_t crc;
+    bool overrun;
+    int64_t bitsConsumed;
+    bool operator==(const Outcome&) const = default;
 };
 
-// Runs Unshrink over the member's data followed by other archive bytes.
+Outcome RunDecoder(testkit::Decoder decoder, const Bytes& data, testkit::MemberSizes sizes,
+                   size_t sinkLimit, bool abortKey) {
+    testkit::RecordingSink sink(sinkLimit);
+    const auto result = testkit::DecodeWith(decoder, data, sizes, sink, abortKey);
+    return {result.status, sink.bytes,     sink.writes,
+            result.crc,    result.overrun, result.bitsConsumed};
+}
+
+// Runs Unshrink and UnshrinkWithoutFastLoop over the same data: they must
+// agree in everything observable.
+Outcome RunBoth(const Bytes& data, testkit::MemberSizes sizes, size_t sinkLimit = SIZE_MAX,
+                bool abortKey = false) {
+    const Outcome fast = RunDecoder(Unshrink, data, sizes, sinkLimit, abortKey);
+    const Outcome exact = RunDecoder(UnshrinkWithoutFastLoop, data, sizes, sinkLimit, abortKey);
+    EXPECT_EQ(fast.status, exact.status);
+    EXPECT_EQ(fast.writes, exact.writes);
+    EXPECT_TRUE(fast == exact) << "string cache and walk differ";
+    return fast;
+}
+
+// Runs both decoders over the member's data followed by other archive bytes.
 Outcome RunUnshrink(const Bytes& data, int32_t compressedSize, size_t sinkLimit = SIZE_MAX) {
     Bytes archive = data;
     archive.insert(archive.end(), {'P', 'K', 1, 2});
-    testkit::RecordingSink sink(sinkLimit);
-    const auto result = testkit::DecodeWith(Unshrink, archive, {0, compressedSize, 0}, sink);
-    return {result.status, sink.bytes, sink.writes};
+    return RunBoth(archive, {0, compressedSize, 0}, sinkLimit);
 }
 
 Outcome RunUnshrink(const Codes& codes) {
@@ -115,6 +138,30 @@ TEST(Unshrink, HandBuiltMembers) {
         {"string chained to itself",
          [] { return Codes().Chars("ab").Code(257).Clear().Chars("c").Code(257); }, ZipFormatError,
          ""},
+        // 257 = ab, 258 = bc, 259 = ca, 260 = (257)x = abx, 261 = xa,
+        // 262 = (260)y. The first clear keeps 257 and 260 (prefixes) and
+        // frees 258, 259, 261, 262; 'z' makes 258 = yz. The second clear,
+        // with the head at 259, examines only 257 and 258 and frees both,
+        // though 260 (above the head, in use) has 257 for its prefix: 260's
+        // chain now ends in a free code. Its string is the suffix bytes met,
+        // after the low byte of the free-list link (-258) that ends the walk
+        // ("abx" before the clear, which a remembered string would give).
+        {"clear frees the prefix of a code above the head",
+         [] {
+             return Codes()
+                 .Chars("abc")
+                 .Code(257)
+                 .Chars("x")
+                 .Code(260)
+                 .Chars("y")
+                 .Clear()
+                 .Chars("z")
+                 .Clear()
+                 .Code(260);
+         },
+         ZipOk,
+         "abc|ab|x|abx|y|z|\xFE"
+         "bx"},
         // Damaged: 300 is sent while free (decoded as "aa"), so 258 = (300)b
         // has a free prefix above the head. The clear frees 257 and 258 and
         // must leave 300's free-list link alone: 44 strings later 300 is
@@ -198,10 +245,9 @@ TEST(Unshrink, BudgetBeyondInt32Bits) {
     // ZipOk; the whole budget runs on after 'a' 'b' 257 into the end of the
     // data, and the decoder stops there.
     const Bytes data = Codes().Chars("ab").Code(257).Data();
-    testkit::RecordingSink sink(SIZE_MAX);
-    const auto result = testkit::DecodeWith(Unshrink, data, {0, (1 << 28) + 2, 0}, sink);
-    EXPECT_EQ(result.status, ZipReadError);
-    EXPECT_TRUE(sink.bytes.empty());  // nothing written of a failed member
+    const Outcome out = RunBoth(data, {0, (1 << 28) + 2, 0});
+    EXPECT_EQ(out.status, ZipReadError);
+    EXPECT_TRUE(out.bytes.empty());  // nothing written of a failed member
 }
 
 TEST(Unshrink, OutputGoesOutIn32KPieces) {
@@ -276,15 +322,13 @@ TEST(Unshrink, Statuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testkit::RecordingSink sink(c.sinkLimit);
-        const auto result =
-            testkit::DecodeWith(Unshrink, shrunk.data, {0, c.compressedSize, 0}, sink, c.abortKey);
-        EXPECT_EQ(result.status, c.status);
+        const Outcome out = RunBoth(shrunk.data, {0, c.compressedSize, 0}, c.sinkLimit, c.abortKey);
+        EXPECT_EQ(out.status, c.status);
         // Whole and right exactly when decoded; nothing at all when refused.
-        EXPECT_EQ(sink.bytes == input && result.crc == Crc32(input.data(), input.size()),
+        EXPECT_EQ(out.bytes == input && out.crc == Crc32(input.data(), input.size()),
                   c.status == ZipOk);
         if (c.status == ZipNotSupported) {
-            EXPECT_TRUE(sink.writes.empty());
+            EXPECT_TRUE(out.writes.empty());
         }
     }
 }
@@ -300,19 +344,15 @@ TEST(Unshrink, StopsAtTheFirstCodePastTheOutputLimit) {
     const auto compressed = static_cast<int32_t>(shrunk.data.size());
     for (const uint64_t limit : {0, 1, 1000, 20000}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
-        testkit::RecordingSink sink;
-        const auto stopped =
-            testkit::DecodeWith(Unshrink, shrunk.data,
-                                {0, compressed, static_cast<int32_t>(input.size()), limit}, sink);
+        const Outcome stopped =
+            RunBoth(shrunk.data, {0, compressed, static_cast<int32_t>(input.size()), limit});
         EXPECT_EQ(stopped.status, ZipWriteError);
         EXPECT_TRUE(stopped.overrun);
-        EXPECT_LE(sink.bytes.size(), limit);
+        EXPECT_LE(stopped.bytes.size(), limit);
 
-        testkit::RecordingSink cut;
-        const auto upToThere =
-            testkit::DecodeWith(Unshrink, shrunk.data,
-                                {0, static_cast<int32_t>((stopped.bitsConsumed + 7) / 8), 0}, cut);
-        EXPECT_EQ(upToThere.status, ZipOk);
+        const Outcome cut =
+            RunBoth(shrunk.data, {0, static_cast<int32_t>((stopped.bitsConsumed + 7) / 8), 0});
+        EXPECT_EQ(cut.status, ZipOk);
         EXPECT_GT(cut.bytes.size(), limit);
         EXPECT_LT(cut.bytes.size(), limit + 8193);  // one string at most
         EXPECT_TRUE(std::equal(cut.bytes.begin(), cut.bytes.end(), input.begin()));

@@ -1,0 +1,107 @@
+// Copying a match of an LZ77 decoder (inflate, explode) in whole blocks:
+// the block moves of the fast loops, which may write past the match's end.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
+namespace zip {
+
+inline void Copy16(uint8_t* dst, const uint8_t* src) {
+    uint8_t chunk[16];
+    std::memcpy(chunk, src, 16);
+    std::memcpy(dst, chunk, 16);
+}
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+    uint64_t chunk;
+    std::memcpy(&chunk, src, 8);
+    std::memcpy(dst, &chunk, 8);
+}
+inline void Copy4(uint8_t* dst, const uint8_t* src) {
+    uint32_t chunk;
+    std::memcpy(&chunk, src, 4);
+    std::memcpy(dst, &chunk, 4);
+}
+
+// CopyMatchWithOverrun may write up to kCopyRoom - 1 bytes past the end of
+// a match: a decoder keeps that much room after the bytes it may decode, and
+// whatever lands there is overwritten by the output that follows before any
+// of it is written out.
+constexpr uint32_t kCopyRoom = 32;
+
+// Short distances (1..15): the run repeats the last `distance` bytes. Its
+// first 16 bytes are gathered from those bytes by a byte shuffle (index k
+// takes byte k mod distance), then stored at steps that are a multiple of
+// the distance, so that every store continues the run where the one before
+// it started. Nothing is read back of what the copy writes: a load of bytes
+// just stored by narrower or overlapping stores waits until they reach the
+// cache.
+struct RunPatterns {
+    alignas(16) uint8_t index[16][16];  // by distance: k mod distance
+    uint8_t step[16];                   // by distance: the largest multiple of it up to 16
+};
+constexpr RunPatterns MakeRunPatterns() {
+    RunPatterns p{};
+    for (uint32_t d = 1; d < 16; ++d) {
+        for (uint32_t k = 0; k < 16; ++k)
+            p.index[d][k] = static_cast<uint8_t>(k % d);
+        p.step[d] = static_cast<uint8_t>(16 - 16 % d);
+    }
+    return p;
+}
+constexpr RunPatterns kRunPatterns = MakeRunPatterns();
+
+// The first 16 bytes of a run of distance 1..15 that starts at dst.
+// kSsse3: only in code run on processors with SSSE3 (the decoders' loops
+// compiled for it), where the shuffle is one PSHUFB, written as an
+// instruction so that the function around it needs no target of its own.
+template <bool kSsse3>
+[[gnu::always_inline]] inline void RunStart(const uint8_t* dst, uint32_t distance,
+                                            uint8_t (&run)[16]) {
+    const uint8_t* const last = dst - distance;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kSsse3) {
+        // Bytes of `last` from `distance` on are the ones being written:
+        // the shuffle never takes them.
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+        const __m128i index =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kRunPatterns.index[distance]));
+        asm("pshufb %1, %0" : "+x"(bytes) : "x"(index));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(run), bytes);
+        return;
+    }
+#endif
+    for (uint32_t k = 0; k < 16; ++k)
+        run[k] = last[kRunPatterns.index[distance][k]];
+}
+
+// dst[i] = dst[i - distance] for i = 0 .. length-1, in increasing order (a
+// distance shorter than the length repeats the last `distance` bytes), for
+// 1 <= distance <= what lies before dst in its buffer; writes up to
+// kCopyRoom - 1 bytes more after the match.
+template <bool kSsse3>
+[[gnu::always_inline]] inline void CopyMatchWithOverrun(uint8_t* dst, uint32_t distance,
+                                                        uint32_t length) {
+    const uint8_t* src = dst - distance;
+    if (distance >= 16) [[likely]] {
+        // 16-byte blocks never read what they write. The second is copied
+        // whatever the length: most matches are done after two, without a
+        // test that the processor might guess wrong.
+        Copy16(dst, src);
+        Copy16(dst + 16, src + 16);
+        for (uint32_t i = 32; i < length; i += 16)
+            Copy16(dst + i, src + i);
+        return;
+    }
+    uint8_t run[16];
+    RunStart<kSsse3>(dst, distance, run);
+    const uint32_t step = kRunPatterns.step[distance];
+    for (uint32_t i = 0; i < length; i += step)
+        std::memcpy(dst + i, run, 16);
+}
+
+}  // namespace zip
