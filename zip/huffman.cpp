@@ -105,25 +105,44 @@ bool SortCanonical(std::span<const uint16_t> lengths, CanonicalOrder& order) {
     return true;
 }
 
-int32_t CheckCode(const CanonicalOrder& sorted) {
-    if (sorted.codes == 0) return HuffmanComplete;
-    const auto& count = sorted.count;
-    uint32_t shortest = 1;
-    while (count[shortest] == 0)
-        ++shortest;
-    uint32_t longest = kMaxLength;
-    while (count[longest] == 0)
-        --longest;
-    // Kraft sum: the code space left after each length must not go negative.
-    int32_t unused = int32_t{1} << shortest;
-    for (uint32_t j = shortest; j < longest; ++j) {
+namespace {
+
+// The shortest and the longest length in use (a code with at least one).
+struct CodeSpan {
+    uint32_t shortest;
+    uint32_t longest;
+};
+
+CodeSpan SpanOf(const std::array<uint32_t, kMaxLength + 1>& count) {
+    CodeSpan span{1, kMaxLength};
+    while (count[span.shortest] == 0)
+        ++span.shortest;
+    while (count[span.longest] == 0)
+        --span.longest;
+    return span;
+}
+
+// Kraft sum: the code space left at the longest length, in codes of that
+// length; negative when the lengths ask for more than there is (the space
+// left after each length must never go negative).
+int32_t UnusedCodes(const std::array<uint32_t, kMaxLength + 1>& count, CodeSpan span) {
+    int32_t unused = int32_t{1} << span.shortest;
+    for (uint32_t j = span.shortest; j < span.longest; ++j) {
         unused -= static_cast<int32_t>(count[j]);
-        if (unused < 0) return HuffmanInvalid;
+        if (unused < 0) return -1;
         unused *= 2;
     }
-    unused -= static_cast<int32_t>(count[longest]);
+    return unused - static_cast<int32_t>(count[span.longest]);
+}
+
+}  // namespace
+
+int32_t CheckCode(const CanonicalOrder& sorted) {
+    if (sorted.codes == 0) return HuffmanComplete;
+    const CodeSpan span = SpanOf(sorted.count);
+    const int32_t unused = UnusedCodes(sorted.count, span);
     if (unused < 0) return HuffmanInvalid;
-    return unused > 0 && longest != 1 ? HuffmanIncomplete : HuffmanComplete;
+    return unused > 0 && span.longest != 1 ? HuffmanIncomplete : HuffmanComplete;
 }
 
 int32_t BuildHuffmanTable(std::span<const uint16_t> lengths, uint32_t simpleCount,
@@ -154,24 +173,12 @@ int32_t BuildHuffmanTable(const CanonicalOrder& sorted, std::span<const uint16_t
     // exactly at a table boundary; other codes have none.
     const uint32_t endOfBlockLength = lengths.size() > 256 ? lengths[256] : kMaxLength;
 
-    uint32_t shortest = 1;
-    while (count[shortest] == 0)
-        ++shortest;
-    uint32_t longest = kMaxLength;
-    while (count[longest] == 0)
-        --longest;
+    const auto [shortest, longest] = SpanOf(count);
     width = std::min(std::max(width, shortest), longest);
 
-    // Kraft sum: the code space left after each length must not go negative.
-    // What is left at the longest length becomes invalid dummy codes there,
-    // placed after every real code.
-    int32_t unused = int32_t{1} << shortest;
-    for (uint32_t j = shortest; j < longest; ++j) {
-        unused -= static_cast<int32_t>(count[j]);
-        if (unused < 0) return HuffmanInvalid;
-        unused *= 2;
-    }
-    unused -= static_cast<int32_t>(count[longest]);
+    // What is left of the code space at the longest length becomes invalid
+    // dummy codes there, placed after every real code.
+    const int32_t unused = UnusedCodes(count, {shortest, longest});
     if (unused < 0) return HuffmanInvalid;
     count[longest] += static_cast<uint32_t>(unused);
 

@@ -302,6 +302,27 @@ class Unshrinker {
         int32_t freeHead = freeHead_;
         const uint32_t size = codeSize;
         const uint64_t mask = (uint64_t{1} << size) - 1;
+        // The locals back into the members, and from them again.
+        const auto handOver = [&] {
+            room_ -= static_cast<uint64_t>(out - mark);
+            out_ = out;
+            previous_ = previous;
+            firstByte_ = firstByte;
+            written_ = written;
+            writtenLength_ = writtenLength;
+            writtenIsString_ = writtenIsString;
+            freeHead_ = freeHead;
+        };
+        const auto takeBack = [&] {
+            out = mark = out_;
+            limit = limitFrom(out);
+            previous = previous_;
+            firstByte = firstByte_;
+            written = written_;
+            writtenLength = writtenLength_;
+            writtenIsString = writtenIsString_;
+            freeHead = freeHead_;
+        };
 
         ZipStatus status = ZipOk;
         bool leave = false;
@@ -331,23 +352,9 @@ class Unshrinker {
                     area_->Cache(code) = CacheEntry(static_cast<uint32_t>(at - buffer), length);
                 } else {
                     // Through Code(), with the state handed over and back.
-                    room_ -= static_cast<uint64_t>(out - mark);
-                    out_ = out;
-                    previous_ = previous;
-                    firstByte_ = firstByte;
-                    written_ = written;
-                    writtenLength_ = writtenLength;
-                    writtenIsString_ = writtenIsString;
-                    freeHead_ = freeHead;
+                    handOver();
                     status = Code(code);
-                    out = mark = out_;
-                    limit = limitFrom(out);
-                    previous = previous_;
-                    firstByte = firstByte_;
-                    written = written_;
-                    writtenLength = writtenLength_;
-                    writtenIsString = writtenIsString_;
-                    freeHead = freeHead_;
+                    takeBack();
                     if (status != ZipOk) {
                         leave = true;
                         break;
@@ -372,14 +379,7 @@ class Unshrinker {
                 writtenIsString = true;
             }
         }
-        room_ -= static_cast<uint64_t>(out - mark);
-        out_ = out;
-        previous_ = previous;
-        firstByte_ = firstByte;
-        written_ = written;
-        writtenLength_ = writtenLength;
-        writtenIsString_ = writtenIsString;
-        freeHead_ = freeHead;
+        handOver();
         r.GiveBack(f);
         return status;
     }
