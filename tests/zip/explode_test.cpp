@@ -90,16 +90,7 @@ class Member {
     BitWriter bits_;
 };
 
-// Everything observable of one decoding.
-struct Outcome {
-    int32_t status;
-    Bytes bytes;
-    std::vector<size_t> writes;
-    uint32_t crc;
-    bool overrun;
-    int64_t bitsConsumed;
-    bool operator==(const Outcome&) const = default;
-};
+using Outcome = testkit::DecodeOutcome;
 
 // The member's data as an archive holds it: other bytes follow (here a
 // central directory signature).
@@ -109,24 +100,11 @@ Bytes InArchive(const Bytes& data) {
     return archive;
 }
 
-Outcome RunDecoder(testkit::Decoder decoder, const Bytes& data, testkit::MemberSizes sizes,
-                   size_t sinkLimit = SIZE_MAX, bool abortKey = false) {
-    testkit::RecordingSink sink(sinkLimit);
-    const auto result = testkit::DecodeWith(decoder, data, sizes, sink, abortKey);
-    return {result.status, sink.bytes,     sink.writes,
-            result.crc,    result.overrun, result.bitsConsumed};
-}
-
 // Runs Explode and ExplodeWithoutFastLoop over the same data: they must
 // agree in everything observable.
 Outcome RunBoth(const Bytes& data, testkit::MemberSizes sizes, size_t sinkLimit = SIZE_MAX,
                 bool abortKey = false) {
-    const Outcome fast = RunDecoder(Explode, data, sizes, sinkLimit, abortKey);
-    const Outcome exact = RunDecoder(ExplodeWithoutFastLoop, data, sizes, sinkLimit, abortKey);
-    EXPECT_EQ(fast.status, exact.status);
-    EXPECT_EQ(fast.writes, exact.writes);
-    EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
-    return fast;
+    return testkit::DecodeBoth(Explode, ExplodeWithoutFastLoop, data, sizes, sinkLimit, abortKey);
 }
 
 // Runs both decoders over the member; CompressedSize stops before the bytes
@@ -278,13 +256,13 @@ TEST(Explode, ReleasesTheTablesBuiltSoFarWhenOneCannotBeBuilt) {
     const Bytes data = InArchive(member.Data());
     const testkit::MemberSizes sizes{member.Flags(), static_cast<int32_t>(data.size() - 4), 4};
     const int before = testkit::NothrowAllocations();
-    ASSERT_EQ(RunDecoder(Explode, data, sizes).status, ZipOk);
+    ASSERT_EQ(testkit::DecodeInto(Explode, data, sizes).status, ZipOk);
     const int allocations = testkit::NothrowAllocations() - before;
     ASSERT_GE(allocations, 6);  // a first-level table and a sub-table per tree, at least
     for (int fail = 0; fail < allocations; ++fail) {
         SCOPED_TRACE(fail);
         testkit::FailNothrowAllocation(fail);
-        const Outcome out = RunDecoder(Explode, data, sizes);
+        const Outcome out = testkit::DecodeInto(Explode, data, sizes);
         testkit::FailNothrowAllocation(-1);
         EXPECT_EQ(out.status, ZipFormatError);
     }

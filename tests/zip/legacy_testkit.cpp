@@ -7,6 +7,8 @@
 #include <queue>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "crc32.h"
 
 namespace zip::testkit {
@@ -395,6 +397,24 @@ DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSi
         (int64_t{frame.BytesConsumed} - (frame.InputLast + 1) + frame.InputPos) * 8 -
         frame.BitCount;
     return result;
+}
+
+DecodeOutcome DecodeInto(Decoder decoder, std::span<const uint8_t> data, MemberSizes sizes,
+                         size_t sinkLimit, bool abortKeyHeld) {
+    RecordingSink sink(sinkLimit);
+    const DecodeResult result = DecodeWith(decoder, data, sizes, sink, abortKeyHeld);
+    return {result.status, sink.bytes,     sink.writes,
+            result.crc,    result.overrun, result.bitsConsumed};
+}
+
+DecodeOutcome DecodeBoth(Decoder fast, Decoder exact, std::span<const uint8_t> data,
+                         MemberSizes sizes, size_t sinkLimit, bool abortKeyHeld) {
+    const DecodeOutcome quick = DecodeInto(fast, data, sizes, sinkLimit, abortKeyHeld);
+    const DecodeOutcome slow = DecodeInto(exact, data, sizes, sinkLimit, abortKeyHeld);
+    EXPECT_EQ(quick.status, slow.status);
+    EXPECT_EQ(quick.writes, slow.writes);
+    EXPECT_TRUE(quick == slow) << "the fast loop and the exact path differ";
+    return quick;
 }
 
 }  // namespace zip::testkit

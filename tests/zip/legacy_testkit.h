@@ -10,6 +10,8 @@
 //                    subcode 1 (grow) and 2 (partial clear)
 //   RecordingSink    keeps the output and the size of every write; can fail
 //   DecodeWith       runs one decoder over a member's bytes through a frame
+//   DecodeBoth       runs a decoder and its path without the fast loop, and
+//                    checks they agree in everything observable
 #pragma once
 
 #include <cstddef>
@@ -114,5 +116,23 @@ struct DecodeResult {
 // abortKeyHeld, the abort key reads as held down at every poll.
 DecodeResult DecodeWith(Decoder decoder, std::span<const uint8_t> data, MemberSizes sizes,
                         ByteSink& sink, bool abortKeyHeld = false);
+
+// Everything observable of one decoding.
+struct DecodeOutcome {
+    int32_t status;
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> writes;
+    uint32_t crc;
+    bool overrun;
+    int64_t bitsConsumed;
+    bool operator==(const DecodeOutcome&) const = default;
+};
+DecodeOutcome DecodeInto(Decoder decoder, std::span<const uint8_t> data, MemberSizes sizes,
+                         size_t sinkLimit = SIZE_MAX, bool abortKeyHeld = false);
+// Runs fast and exact (the same decoder without its fast loop) over the
+// same data: they must agree in everything observable (a test failure says
+// where not). Returns the fast one's outcome.
+DecodeOutcome DecodeBoth(Decoder fast, Decoder exact, std::span<const uint8_t> data,
+                         MemberSizes sizes, size_t sinkLimit = SIZE_MAX, bool abortKeyHeld = false);
 
 }  // namespace zip::testkit

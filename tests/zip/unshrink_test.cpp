@@ -49,35 +49,13 @@ class Codes {
     uint32_t size_ = 9;
 };
 
-// Everything observable of one decoding.
-struct Outcome {
-    int32_t status;
-    Bytes bytes;
-    std::vector<size_t> writes;
-    uint32_t crc;
-    bool overrun;
-    int64_t bitsConsumed;
-    bool operator==(const Outcome&) const = default;
-};
-
-Outcome RunDecoder(testkit::Decoder decoder, const Bytes& data, testkit::MemberSizes sizes,
-                   size_t sinkLimit, bool abortKey) {
-    testkit::RecordingSink sink(sinkLimit);
-    const auto result = testkit::DecodeWith(decoder, data, sizes, sink, abortKey);
-    return {result.status, sink.bytes,     sink.writes,
-            result.crc,    result.overrun, result.bitsConsumed};
-}
+using Outcome = testkit::DecodeOutcome;
 
 // Runs Unshrink and UnshrinkWithoutFastLoop over the same data: they must
 // agree in everything observable.
 Outcome RunBoth(const Bytes& data, testkit::MemberSizes sizes, size_t sinkLimit = SIZE_MAX,
                 bool abortKey = false) {
-    const Outcome fast = RunDecoder(Unshrink, data, sizes, sinkLimit, abortKey);
-    const Outcome exact = RunDecoder(UnshrinkWithoutFastLoop, data, sizes, sinkLimit, abortKey);
-    EXPECT_EQ(fast.status, exact.status);
-    EXPECT_EQ(fast.writes, exact.writes);
-    EXPECT_TRUE(fast == exact) << "string cache and walk differ";
-    return fast;
+    return testkit::DecodeBoth(Unshrink, UnshrinkWithoutFastLoop, data, sizes, sinkLimit, abortKey);
 }
 
 // Runs both decoders over the member's data followed by other archive bytes.
