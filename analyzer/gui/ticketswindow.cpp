@@ -886,47 +886,43 @@ const QString kFiltersFilter = QStringLiteral("Filter sets (*.txt);;All files (*
 
 }  // namespace
 
+QString TicketsWindow::AskFile(FileDialog dialog, const QString& title, const QString& filter,
+                               const QString& suggestedName) {
+    const QString path = dialog == FileDialog::Open
+                             ? QFileDialog::getOpenFileName(this, title, folder_, filter)
+                             : QFileDialog::getSaveFileName(
+                                   this, title, QDir(folder_).filePath(suggestedName), filter);
+    if (!path.isEmpty()) folder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
 void TicketsWindow::OpenTicketsClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open tickets"), folder_, kTicketsFilter);
-    if (path.isEmpty()) return;
-    folder_ = QFileInfo(path).absolutePath();
-    OpenTickets(path);
+    const QString path = AskFile(FileDialog::Open, QStringLiteral("Open tickets"), kTicketsFilter);
+    if (!path.isEmpty()) OpenTickets(path);
 }
 
 void TicketsWindow::SaveTicketsClick() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save tickets"),
-                                     QDir(folder_).filePath("tickets.txt"), kTicketsFilter);
-    if (path.isEmpty()) return;
-    folder_ = QFileInfo(path).absolutePath();
-    SaveTickets(path);
+    const QString path = AskFile(FileDialog::Save, QStringLiteral("Save tickets"), kTicketsFilter,
+                                 QStringLiteral("tickets.txt"));
+    if (!path.isEmpty()) SaveTickets(path);
 }
 
 void TicketsWindow::LoadFiltersClick() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load filter set"),
-                                                      folder_, kFiltersFilter);
-    if (path.isEmpty()) return;
-    folder_ = QFileInfo(path).absolutePath();
-    LoadFilters(path);
+    const QString path =
+        AskFile(FileDialog::Open, QStringLiteral("Load filter set"), kFiltersFilter);
+    if (!path.isEmpty()) LoadFilters(path);
 }
 
 void TicketsWindow::SaveFiltersClick() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save filter set"),
-                                     QDir(folder_).filePath("filters.txt"), kFiltersFilter);
-    if (path.isEmpty()) return;
-    folder_ = QFileInfo(path).absolutePath();
-    SaveFilters(path);
+    const QString path = AskFile(FileDialog::Save, QStringLiteral("Save filter set"),
+                                 kFiltersFilter, QStringLiteral("filters.txt"));
+    if (!path.isEmpty()) SaveFilters(path);
 }
 
 void TicketsWindow::SaveGeneratedClick() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save tickets"),
-                                     QDir(folder_).filePath("tickets.txt"), kTicketsFilter);
-    if (path.isEmpty()) return;
-    folder_ = QFileInfo(path).absolutePath();
-    SaveGenerated(path);
+    const QString path = AskFile(FileDialog::Save, QStringLiteral("Save tickets"), kTicketsFilter,
+                                 QStringLiteral("tickets.txt"));
+    if (!path.isEmpty()) SaveGenerated(path);
 }
 
 void TicketsWindow::GridDblClick(StringGrid* grid) {

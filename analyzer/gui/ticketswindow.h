@@ -118,6 +118,11 @@ class TicketsWindow : public QDialog {
     void NewSeed();
     void ShowGenerateHint();
 
+    // The file a file dialog of the window's folder asks for (the folder
+    // follows it); empty when none was chosen.
+    enum class FileDialog { Open, Save };
+    QString AskFile(FileDialog dialog, const QString& title, const QString& filter,
+                    const QString& suggestedName = {});
     void OpenTicketsClick();
     void SaveTicketsClick();
     void LoadFiltersClick();
