@@ -219,6 +219,14 @@ TEST_F(ChartsWindowTest, SaveWritesPngOrSvgAndCopyPutsTheImageOnTheClipboard) {
     EXPECT_EQ(copied.size(), Control<QWidget>(&window, "ChartView1")->size());
 }
 
+TEST_F(ChartsWindowTest, EnterPressesTheFocusedButton) {
+    Write("6x52.txt", kThreeDraws);
+    ChartsWindow& window = Open();
+    QApplication::clipboard()->clear();
+    ExpectEnterPressesTheFocusedButton(&window);  // "Save..." opens its dialog, closed again
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());  // "Copy"
+}
+
 TEST_F(ChartsWindowTest, RenderedImageIsNotBlank) {
     const History history = [] {
         History h;
