@@ -49,7 +49,7 @@ QRect PlaceInside(QRect frame, const QRect& area) {
 QSize FrameSize(const QWidget* window) {
     constexpr QSize kDesignFrame{8, 27};
     const QSize framed = window->frameGeometry().size() - window->size();
-    if (framed.height() > 4 || (window->windowFlags() & Qt::FramelessWindowHint)) return framed;
+    if (framed.height() > 0 || (window->windowFlags() & Qt::FramelessWindowHint)) return framed;
     return kDesignFrame;
 }
 
