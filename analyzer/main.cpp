@@ -1,10 +1,12 @@
-// dravix: the draw-history analyzer of the 6-of-52 game.
+// dravix: the draw-history analyzer of the operator's four games.
 //
 //     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
 //            [--as-of N]                                                            as of draw N
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
+//     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
+//            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
 //     dravix --help | --version
 //
 // The whole command line is read (analyzer/core/commandline.h) before any
@@ -21,6 +23,7 @@
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
 #include "analyzer/core/loadmessages.h"
+#include "analyzer/core/ticketcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/commandline.h"
@@ -96,6 +99,13 @@ int main(int argc, char** argv) {
         if (!folder.Usable()) return 1;
         return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,
                                   QLocale::system().decimalPoint().toStdString(), std::cerr);
+    }
+    if (analyzer::TicketCommandOf(line.command)) {
+        // --check, --filter, --generate: over the core, no window.
+        QCoreApplication app(argc, argv);
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return 1;
+        return analyzer::RunTicketCommand(line, folder.path, std::cout, std::cerr);
     }
 
     // The windows: Qt gets its own options only.

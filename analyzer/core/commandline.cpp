@@ -3,15 +3,26 @@
 namespace analyzer {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-    return common::ParseArguments(args, kCommandLineOptions,
-                                  {.maxArguments = 1, .qtOptions = true});
+    CommandLine line =
+        common::ParseArguments(args, kCommandLineOptions, {.maxArguments = 1, .qtOptions = true});
+    if (line.Has("--filter")) {
+        if (line.command.empty()) {
+            line.command = "--filter";
+        } else if (line.command != "--generate" && line.error.empty()) {
+            line.error = "Error - " + line.command + " and --filter do not go together!";
+        }
+    }
+    return line;
 }
 
 std::string UsageText() {
     return "usage: dravix [OPTIONS] [DRAWFILE]\n"
            "       dravix [OPTIONS] --export GRID [DRAWFILE]\n"
            "       dravix [OPTIONS] --chart CHART --out FILE [DRAWFILE]\n"
-           "Without --export or --chart, the windows. DRAWFILE is read instead of the game's\n"
+           "       dravix [OPTIONS] --check TICKETS [DRAWFILE]\n"
+           "       dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]\n"
+           "       dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]\n"
+           "Without a command, the windows. DRAWFILE is read instead of the game's\n"
            "draw file (6x52.txt, 5x42.txt, ...) in the data folder. GRID is main, table,\n"
            "table2, numbers or runs; CHART is frequency, measure:NAME or distribution:NAME,\n"
            "NAME a column header.\n"

@@ -4,6 +4,9 @@
 //     dravix [OPTIONS] [DRAWFILE]                              the windows
 //     dravix [OPTIONS] --export GRID [DRAWFILE]                export.h
 //     dravix [OPTIONS] --chart CHART --out FILE [DRAWFILE]     chartexport.h
+//     dravix [OPTIONS] --check TICKETS [DRAWFILE]              ticketcommands.h
+//     dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]          ticketcommands.h
+//     dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]
 //     dravix --help | --version
 //
 // A new option is a row of kCommandLineOptions; main reads it with
@@ -25,6 +28,14 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
     {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--check", "TICKETS", "a tickets file",
+     "print how many draws shared 0..k numbers with each ticket", true},
+    // A command alone, or the set --generate draws from (ParseCommandLine).
+    {"--filter", "FILTERFILE", "a filter file",
+     "count the combinations and past draws the filter set passes"},
+    {"--generate", "COUNT", "a count", "print COUNT different tickets among those that pass", true},
+    {"--seed", "S", "a seed", "the generator's seed: the same S, the same tickets", false,
+     "--generate"},
     {"--help", "", "", "print this text", true},
     {"--version", "", "", "print the version and the licence", true},
 };
@@ -33,7 +44,8 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
 using CommandLine = common::ParsedArguments;
 
 // Reads args, the arguments after the program's name: at most one DRAWFILE,
-// and Qt's own options for the windows.
+// and Qt's own options for the windows. --filter without another command is
+// the command.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The --help text; also printed, to standard error, after a wrong command

@@ -12,6 +12,53 @@ int EvenFlag(int value) {
     return value % 2 == 0 ? 1 : 0;
 }
 
+// The measures that are a function of another value of the draw (the sum,
+// the odd count, the smallest or largest number): each such rule is
+// written here once, for the draws (WithRule) and for the filters'
+// counting by parts (FromPart) alike. rule is a constant wherever the
+// draws' loops call it, so the switch folds away. k: numbers per draw.
+constexpr int Finish(Rule rule, int value, int k) {
+    switch (rule) {
+        case Rule::Average:  // "%.2f" of sum / k in hundredths, rounded half up
+            return (200 * value + k) / (2 * k);
+        case Rule::Even:  // of the odd count
+            return k - value;
+        case Rule::EvenOverOdd:
+            return Finish(Rule::Even, value, k) > value ? 1 : 0;
+        case Rule::EvenUnderOdd:
+            return Finish(Rule::Even, value, k) < value ? 1 : 0;
+        case Rule::EvenEqualsOdd:
+            return Finish(Rule::Even, value, k) == value ? 1 : 0;
+        case Rule::SumEven:  // of the sum
+        case Rule::MinEven:  // of the smallest number
+        case Rule::MaxEven:  // of the largest
+            return EvenFlag(value);
+        default:  // the part itself
+            return value;
+    }
+}
+
+int Size(DrawNumbers d) {
+    return static_cast<int>(d.size());
+}
+
+// The per-number weight of an additive part.
+constexpr int Weight(Part part, stats::Band band, int x) {
+    const bool inBand = x >= band.low && x <= band.high;
+    switch (part) {
+        case Part::Sum:
+            return x;
+        case Part::Odd:
+            return x % 2;
+        case Part::BandCount:
+            return inBand ? 1 : 0;
+        case Part::BandSum:
+            return inBand ? x : 0;
+        default:
+            return 0;
+    }
+}
+
 std::string BandText(const stats::Band& band) {
     return std::to_string(band.low) + ".." + std::to_string(band.high);
 }
@@ -44,21 +91,27 @@ decltype(auto) WithRule(const Measure& m, const std::array<stats::Band, 3>& band
         case Rule::BandCount:
         case Rule::BandSum: {
             const stats::Band band = bands[static_cast<size_t>(m.band)];
-            const bool sums = m.rule == Rule::BandSum;
-            return f([band, sums](D d, D) {
+            if (m.rule == Rule::BandSum) {
+                return f([band](D d, D) {
+                    int value = 0;
+                    for (const uint8_t v : d)
+                        value += Weight(Part::BandSum, band, v);
+                    return value;
+                });
+            }
+            return f([band](D d, D) {
                 int value = 0;
-                for (const uint8_t v : d) {
-                    if (v >= band.low && v <= band.high) value += sums ? v : 1;
-                }
+                for (const uint8_t v : d)
+                    value += Weight(Part::BandCount, band, v);
                 return value;
             });
         }
         case Rule::EvenOverOdd:
-            return f([](D d, D) { return CountEven(d) > CountOdd(d) ? 1 : 0; });
+            return f([](D d, D) { return Finish(Rule::EvenOverOdd, CountOdd(d), Size(d)); });
         case Rule::EvenUnderOdd:
-            return f([](D d, D) { return CountEven(d) < CountOdd(d) ? 1 : 0; });
+            return f([](D d, D) { return Finish(Rule::EvenUnderOdd, CountOdd(d), Size(d)); });
         case Rule::EvenEqualsOdd:
-            return f([](D d, D) { return CountEven(d) == CountOdd(d) ? 1 : 0; });
+            return f([](D d, D) { return Finish(Rule::EvenEqualsOdd, CountOdd(d), Size(d)); });
         case Rule::Sum:
             return f([](D d, D) { return CalcSum(d); });
         case Rule::Prev:
@@ -68,13 +121,17 @@ decltype(auto) WithRule(const Measure& m, const std::array<stats::Band, 3>& band
         case Rule::LastEven:
             return f([](D d, D) { return EvenFlag(d.back()); });
         case Rule::SumEven:
-            return f([](D d, D) { return EvenFlag(CalcSum(d)); });
+            return f([](D d, D) { return Finish(Rule::SumEven, CalcSum(d), Size(d)); });
         case Rule::MinEven:
-            return f([](D d, D) { return EvenFlag(*std::min_element(d.begin(), d.end())); });
+            return f([](D d, D) {
+                return Finish(Rule::MinEven, *std::min_element(d.begin(), d.end()), Size(d));
+            });
         case Rule::MaxEven:
             break;
     }
-    return f([](D d, D) { return EvenFlag(*std::max_element(d.begin(), d.end())); });
+    return f([](D d, D) {
+        return Finish(Rule::MaxEven, *std::max_element(d.begin(), d.end()), Size(d));
+    });
 }
 
 // The table, in one order that serves every grid: the main grid's measures
@@ -116,6 +173,43 @@ std::vector<Measure> MakeMeasures(const std::array<stats::Band, 3>& bands) {
     add("Min Even", Rule::MinEven, {{G::Table2, 60}});
     add("Max Even", Rule::MaxEven, {{G::Table2, 60}});
 
+    // The part of a combination each measure is a function of; the rest
+    // ("First", "Last", their flags, "Prev") have none.
+    for (Measure& measure : m) {
+        switch (measure.rule) {
+            case Rule::MaxMin:
+                measure.part = Part::Spread;
+                break;
+            case Rule::Average:
+            case Rule::Sum:
+            case Rule::SumEven:
+                measure.part = Part::Sum;
+                break;
+            case Rule::Odd:
+            case Rule::Even:
+            case Rule::EvenOverOdd:
+            case Rule::EvenUnderOdd:
+            case Rule::EvenEqualsOdd:
+                measure.part = Part::Odd;
+                break;
+            case Rule::Min:
+            case Rule::MinEven:
+                measure.part = Part::Min;
+                break;
+            case Rule::Max:
+            case Rule::MaxEven:
+                measure.part = Part::Max;
+                break;
+            case Rule::BandCount:
+                measure.part = Part::BandCount;
+                break;
+            case Rule::BandSum:
+                measure.part = Part::BandSum;
+                break;
+            default:
+                break;
+        }
+    }
     // "State" starts every "Table" measure at 1, "State 2" every flag at 0.5.
     for (Measure& measure : m) {
         if (measure.In(G::Table)) measure.stateDefault = "1";
@@ -162,8 +256,10 @@ MeasureTable::MeasureTable(const Game& game)
         for (const Measure* m : OfGrid(grid))
             if (m->HasState()) stateMeasures_.push_back(m);
     }
-    for (const Measure& m : measures_)
+    for (const Measure& m : measures_) {
         if (m.distributionRank > 0) distributed_.push_back(&m);
+        if (m.CombinationDecides()) combination_.push_back(&m);
+    }
     std::sort(distributed_.begin(), distributed_.end(), [](const Measure* a, const Measure* b) {
         return a->distributionRank < b->distributionRank;
     });
@@ -177,6 +273,14 @@ const Measure* MeasureTable::Find(std::string_view header) const {
     for (const Measure& m : measures_)
         if (m.header == header) return &m;
     return nullptr;
+}
+
+int MeasureTable::PartWeight(const Measure& measure, int number) const {
+    return Weight(measure.part, bands_[static_cast<size_t>(measure.band)], number);
+}
+
+int MeasureTable::FromPart(const Measure& measure, int partValue) const {
+    return measure.CombinationDecides() ? Finish(measure.rule, partValue, game_.drawn) : 0;
 }
 
 int MeasureTable::Value(const Measure& measure, DrawNumbers draw, DrawNumbers before) const {
@@ -225,24 +329,25 @@ int CalcMaxMin(DrawNumbers draw) {
 int CalcSum(DrawNumbers draw) {
     int sum = 0;
     for (const uint8_t v : draw)
-        sum += v;
+        sum += Weight(Part::Sum, {}, v);
     return sum;
 }
 
 int CountOdd(DrawNumbers draw) {
-    return static_cast<int>(
-        std::count_if(draw.begin(), draw.end(), [](uint8_t v) { return v % 2; }));
+    int odd = 0;
+    for (const uint8_t v : draw)
+        odd += Weight(Part::Odd, {}, v);
+    return odd;
 }
 
 int CountEven(DrawNumbers draw) {
-    return static_cast<int>(draw.size()) - CountOdd(draw);
+    return Finish(Rule::Even, CountOdd(draw), Size(draw));
 }
 
 int AverageHundredths(DrawNumbers draw) {
     // Rounded half up on whole hundredths; 100 x sum / k is never a half
     // for the games' k, so this is what "%.2f" of the average gives.
-    const auto k = static_cast<int>(draw.size());
-    return (200 * CalcSum(draw) + k) / (2 * k);
+    return Finish(Rule::Average, CalcSum(draw), Size(draw));
 }
 
 double CalcAverage(DrawNumbers draw) {

@@ -8,14 +8,19 @@
 //   - its rule on a draw (its numbers in the order drawn) and the draw
 //     before it (the older one; none for the oldest draw);
 //   - whether it depends on the order of drawing ("First" does, "Sum"
-//     does not): the measures a combination alone decides are the others;
+//     does not);
+//   - for a measure that the numbers of a combination alone decide (not
+//     the order, not the draw before), the part of the combination it is a
+//     function of (`Part`: "Average" and "Sum Even" of the sum, "E > O" of
+//     the odd count, "Max-Min" of the smallest and largest number): the
+//     filters range over these measures and count through their parts;
 //   - the threshold the "State" windows start with, for the measures they
 //     count runs of (those of "Table" and "Table 2");
 //   - its exact distribution under fair draws, where the statistics library
 //     has one.
-// The grids, the State windows, the run board, the charts and the exports
-// are all read off this table: nothing else knows a measure by column
-// number.
+// The grids, the State windows, the run board, the charts, the filters and
+// the exports are all read off this table: nothing else knows a measure by
+// column number.
 //
 // To add a measure: add its rule to `Rule`, its line to the table in
 // measures.cpp (header, grids and widths, order dependence, State default)
@@ -67,6 +72,14 @@ enum class Rule {
     MaxEven,        // ... the largest
 };
 
+// What decides a measure's value for a combination: the measure is a
+// function (`MeasureTable::FromPart`) of one part of it. Sum, Odd, BandCount
+// and BandSum are additive: the sum, over the numbers, of a weight of each
+// number (`MeasureTable::PartWeight`: x, 1 for odd, 1 in the band, x in the
+// band); Min, Max and Spread are the smallest number, the largest and their
+// difference. None: the order of drawing or the draw before decides it too.
+enum class Part { None, Sum, Odd, BandCount, BandSum, Min, Max, Spread };
+
 struct Placement {
     GridKind grid;
     int width;  // the column's width in that grid, in pixels
@@ -82,6 +95,9 @@ struct Measure {
     // The text in front of the value in the main grid ("    " for "Max-Min").
     std::string_view mainPrefix;
     bool orderDependent = false;
+    // The part of a combination the measure is a function of; None for
+    // "First", "Last", "First Even", "Last Even" and "Prev".
+    Part part = Part::None;
     // The threshold "State" ("1") or "State 2" ("0.5") starts with; empty
     // for a measure that no State window counts.
     std::string_view stateDefault;
@@ -92,6 +108,8 @@ struct Measure {
     bool In(GridKind grid) const;
     int Width(GridKind grid) const;
     bool HasState() const { return !stateDefault.empty(); }
+    // Whether a combination's numbers alone decide the measure.
+    bool CombinationDecides() const { return part != Part::None; }
 };
 
 class MeasureTable {
@@ -112,6 +130,17 @@ class MeasureTable {
     const std::vector<const Measure*>& StateMeasures() const { return stateMeasures_; }
     // The measures whose exact distribution is known, in rank order.
     const std::vector<const Measure*>& DistributionMeasures() const { return distributed_; }
+    // The measures a combination alone decides (CombinationDecides), in
+    // table order: the measures a filter ranges over.
+    const std::vector<const Measure*>& CombinationMeasures() const { return combination_; }
+
+    // The measure's part for a combination, from its parts: an additive
+    // part adds PartWeight(measure, x) for each number x; Min, Max and
+    // Spread are as named. A measure without a part gives 0 everywhere.
+    int PartWeight(const Measure& measure, int number) const;
+    // The measure's value when its part has the value partValue (Value()
+    // of any combination with that part).
+    int FromPart(const Measure& measure, int partValue) const;
 
     // The measure's value for a draw (numbers in the order drawn) and the
     // draw before it (empty for the oldest draw of a history).
@@ -132,6 +161,7 @@ class MeasureTable {
     std::vector<const Measure*> grids_[3];
     std::vector<const Measure*> stateMeasures_;
     std::vector<const Measure*> distributed_;
+    std::vector<const Measure*> combination_;
 };
 
 // The rules that other code needs on their own (the main grid's measures

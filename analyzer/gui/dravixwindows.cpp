@@ -14,7 +14,8 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
       state2Window(notifier, &table2Window),
       numbersWindow(notifier, &mainWindow),
       runBoardWindow(notifier, &mainWindow),
-      chartsWindow(notifier, &mainWindow) {
+      chartsWindow(notifier, &mainWindow),
+      ticketsWindow(notifier, &mainWindow) {
     mainWindow.SetTableWindows([this] { tableWindow.exec(); }, [this] { table2Window.exec(); });
     tableWindow.SetStatWindow([this] { stateWindow.exec(); });
     mainWindow.SetNumbersWindow([this] { numbersWindow.exec(); });
@@ -28,6 +29,11 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
         runBoardWindow.show();
         runBoardWindow.raise();
         runBoardWindow.activateWindow();
+    });
+    mainWindow.SetTicketsWindow([this] {
+        ticketsWindow.show();
+        ticketsWindow.raise();
+        ticketsWindow.activateWindow();
     });
 }
 

@@ -1,8 +1,8 @@
 // The analyzer's document and its windows, created in their order: the
 // main window (whose start-up step loads the draw file), "Table", "State",
 // "Table 2", "State 2" and "Numbers", wired so that each button shows its
-// window modally, and the "Run board" and "Charts", shown beside the main
-// window. The windows share the document and nothing else: the notifier
+// window modally, and the "Run board", "Charts" and "Tickets", shown beside
+// the main window. The windows share the document and nothing else: the notifier
 // hands every window the document analysed (as of the back-test's draw, or
 // the latest), its game and its State thresholds, and tells them when any
 // of these change.
@@ -18,6 +18,7 @@
 #include "analyzer/gui/statewindow.h"
 #include "analyzer/gui/table2window.h"
 #include "analyzer/gui/tablewindow.h"
+#include "analyzer/gui/ticketswindow.h"
 
 namespace analyzer {
 
@@ -34,6 +35,7 @@ struct DravixWindows {
     NumbersWindow numbersWindow;
     RunBoardWindow runBoardWindow;
     ChartsWindow chartsWindow;
+    TicketsWindow ticketsWindow;
 };
 
 }  // namespace analyzer

@@ -25,12 +25,12 @@ namespace analyzer {
 namespace {
 
 // The form design, in pixels: the client width of the window and a first
-// height, replaced at once by the start-up step. Five buttons and the game
-// selector at the designed 96-pixel step end at 683: the designed 561
+// height, replaced at once by the start-up step. Six buttons and the game
+// selector at the designed 96-pixel step end at 779: the designed 561
 // pixels are widened to hold them, with the 8-pixel margin of "Sorted" on
 // the right.
 namespace design {
-constexpr int kClientWidth = 691;
+constexpr int kClientWidth = 787;
 constexpr int kClientHeight = 516;
 constexpr int kRowHeight = 20;
 constexpr QRect kGrid{0, 0, kClientWidth, 465};
@@ -42,8 +42,9 @@ constexpr QRect kNumbers{320, 480, 75, 25};
 constexpr int kButtonStep = kTable2.x() - kTable.x();
 constexpr QRect kCharts{kNumbers.x() + kButtonStep, 480, 75, 25};
 constexpr QRect kRuns{kCharts.x() + kButtonStep, 480, 75, 25};
-// The game selector beside "Runs".
-constexpr QRect kGame{kRuns.x() + kButtonStep, 481, 75, 23};
+// "Tickets" ends the row of buttons, the game selector beside it.
+constexpr QRect kTickets{kRuns.x() + kButtonStep, 480, 75, 25};
+constexpr QRect kGame{kTickets.x() + kButtonStep, 481, 75, 23};
 // The as-of status line, between the grid and the buttons while shown (the
 // grid gives up its height): the text, and "Latest" at the right edge.
 constexpr int kStatusHeight = 26;
@@ -82,6 +83,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     runsButton_ = new QPushButton(QStringLiteral("Runs"), this);
     runsButton_->setObjectName(QStringLiteral("Button_runs"));
     runsButton_->setGeometry(design::kRuns);
+    ticketsButton_ = new QPushButton(QStringLiteral("Tickets"), this);
+    ticketsButton_->setObjectName(QStringLiteral("Button_tickets"));
+    ticketsButton_->setGeometry(design::kTickets);
     gameCombo_ = new QComboBox(this);
     gameCombo_->setObjectName(QStringLiteral("ComboBox_game"));
     gameCombo_->setGeometry(design::kGame);
@@ -109,7 +113,8 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     setTabOrder(table2Button_, numbersButton_);
     setTabOrder(numbersButton_, chartsButton_);
     setTabOrder(chartsButton_, runsButton_);
-    setTabOrder(runsButton_, gameCombo_);
+    setTabOrder(runsButton_, ticketsButton_);
+    setTabOrder(ticketsButton_, gameCombo_);
     setTabOrder(gameCombo_, latestButton_);
 
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
@@ -129,6 +134,9 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     });
     connect(runsButton_, &QPushButton::clicked, this, [this] {
         if (showRuns_) showRuns_();
+    });
+    connect(ticketsButton_, &QPushButton::clicked, this, [this] {
+        if (showTickets_) showTickets_();
     });
     connect(gameCombo_, &QComboBox::activated, this, [this](int index) {
         if (const Game* game = common::GameByIndex(index)) ComboBox_gameChange(*game);
@@ -325,6 +333,7 @@ void MainWindow::FormResize() {
     numbersButton_->move(numbersButton_->x(), buttonTop);
     chartsButton_->move(chartsButton_->x(), buttonTop);
     runsButton_->move(runsButton_->x(), buttonTop);
+    ticketsButton_->move(ticketsButton_->x(), buttonTop);
     gameCombo_->move(gameCombo_->x(), buttonTop + 1);
 }
 

@@ -1,7 +1,7 @@
 // The analyzer's main window ("TForm1" in the form design): every draw of
 // the document in a grid with its measures (15 columns for 6 of 52), the
 // "Sorted" switch, the copies to the clipboard, the buttons of the
-// statistics windows, the game selector, and the reload on the update
+// statistics windows and of "Tickets", the game selector, and the reload on the update
 // notification. Its popup menu sets the "as of"
 // draw of the back-test ("Analyse as of this draw"): the grid still shows
 // every draw, the newer ones greyed, and a status line above the buttons
@@ -73,6 +73,10 @@ class MainWindow : public QWidget {
     // What the "Charts" button shows.
     void SetChartsWindow(std::function<void()> showCharts) { showCharts_ = std::move(showCharts); }
     void SetRunsWindow(std::function<void()> showRuns);
+    // What the "Tickets" button shows.
+    void SetTicketsWindow(std::function<void()> showTickets) {
+        showTickets_ = std::move(showTickets);
+    }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -105,6 +109,7 @@ class MainWindow : public QWidget {
     QPushButton* numbersButton_;
     QPushButton* chartsButton_;
     QPushButton* runsButton_;
+    QPushButton* ticketsButton_;
     QComboBox* gameCombo_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
@@ -123,6 +128,7 @@ class MainWindow : public QWidget {
     std::function<void()> showNumbers_;
     std::function<void()> showCharts_;
     std::function<void()> showRuns_;
+    std::function<void()> showTickets_;
 };
 
 }  // namespace analyzer

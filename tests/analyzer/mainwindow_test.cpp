@@ -338,6 +338,10 @@ TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
         EXPECT_EQ(Button("Button_numbers")->geometry(), QRect(320, h - 62, 75, 25));
         EXPECT_EQ(Button("Button_charts")->geometry(), QRect(416, h - 62, 75, 25));
         EXPECT_EQ(Button("Button_runs")->geometry(), QRect(512, h - 62, 75, 25));
+        EXPECT_EQ(Button("Button_tickets")->geometry(), QRect(608, h - 62, 75, 25));
+        const QRect game = form->findChild<QComboBox*>("ComboBox_game")->geometry();
+        EXPECT_EQ(game, QRect(704, h - 61, 75, 23));
+        EXPECT_LE(game.right() + 8, form->width() - 1);  // every control in the window
     }
 }
 
@@ -347,7 +351,7 @@ TEST_F(MainWindowTest, TabMovesTheFocusBetweenTheControls) {
     ExpectTabOrder(form.get(),
                    {Grid(), Sorted(), Button("Button_Table"), Button("Button_Table_2"),
                     Button("Button_numbers"), Button("Button_charts"), Button("Button_runs"),
-                    form->findChild<QComboBox*>("ComboBox_game")});
+                    Button("Button_tickets"), form->findChild<QComboBox*>("ComboBox_game")});
 }
 
 TEST_F(MainWindowTest, HeadersFitTheirColumns) {

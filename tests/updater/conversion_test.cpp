@@ -308,6 +308,23 @@ TEST(ConvertResultTest, OnlyTheDrawsNewestFirstThenTheHead) {
     EXPECT_EQ(summary.newestDate, "03.01.2001");
 }
 
+// A control byte inside the operator's first field separates tokens for
+// the line rule, not for the conversion (found by fuzzing): the newest
+// draw's number and date are those the analyzer reads from the line written.
+TEST(ConvertResultTest, TheNewestDrawIsNamedAsTheAnalyzerReadsIt) {
+    ConvertSummary summary;
+    const std::string text = ConvertResult(
+        "40\x01"
+        "0  a b 1 5 10\r\n",
+        2, false, "", &summary);
+    EXPECT_EQ(text,
+              "40\x01"
+              "0  1 5 10");
+    EXPECT_EQ(summary.draws, 1);
+    EXPECT_EQ(summary.newestNumber, "40");
+    EXPECT_EQ(summary.newestDate, "0");
+}
+
 // A result of draws alone converts exactly as the line-by-line conversion.
 TEST(ConvertResultTest, DrawsAloneConvertAsTheConversionDoes) {
     const std::vector<std::vector<std::string>> results = {

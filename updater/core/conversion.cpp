@@ -258,11 +258,21 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
     text.reserve(sourceText.size() + headText.size());
     LinesReversed(sourceText, [&](std::string_view line) {
         if (!IsDrawOf(line, gameIndex, format2)) return;
+        const std::string converted = FilterLine(line, gameIndex, format2);
         if (counted.sourceDraws++ == 0) {
-            counted.newestNumber = SourceToken(line, 1);
-            counted.newestDate = SourceToken(line, 2);
+            // The newest draw's number and date as the analyzer reads them
+            // from the line written; the six numbers alone carry neither, so
+            // the source's fields stand in for them.
+            common::DrawLine parts;
+            if (common::CheckLine(converted, *common::GameByIndex(gameIndex), parts)) {
+                counted.newestNumber = parts.drawNumber;
+                counted.newestDate = parts.date;
+            } else {
+                counted.newestNumber = SourceToken(line, 1);
+                counted.newestDate = SourceToken(line, 2);
+            }
         }
-        text += FilterLine(line, gameIndex, format2);
+        text += converted;
         text += "\r\n";
     });
     counted.draws = counted.sourceDraws;

@@ -1,0 +1,211 @@
+#include "analyzer/core/tickets.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <deque>
+
+#include "analyzer/stats/distributions.h"
+#include "common/textfile.h"
+
+namespace analyzer {
+
+std::string Ticket::Text() const {
+    std::string text;
+    for (const uint8_t x : numbers) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(x);
+    }
+    return text;
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+    return static_cast<unsigned char>(c) <= 32 || c == ',';
+}
+
+}  // namespace
+
+bool ParseTicketLine(std::string_view line, const Game& game, Ticket& out) {
+    std::vector<uint8_t> numbers;
+    bool used[common::kMaxHighest + 1] = {};
+    size_t i = 0;
+    while (i < line.size()) {
+        if (IsSeparator(line[i])) {
+            ++i;
+            continue;
+        }
+        // A token: digits only, its value in 1..n (leading zeros allowed;
+        // the value is bounded as it is read, so any length is safe).
+        int value = 0;
+        for (; i < line.size() && !IsSeparator(line[i]); ++i) {
+            if (line[i] < '0' || line[i] > '9') return false;
+            value = std::min(value * 10 + (line[i] - '0'), common::kMaxHighest + 1);
+        }
+        if (value < 1 || value > game.highest || used[value]) return false;
+        if (static_cast<int>(numbers.size()) == game.drawn) return false;
+        used[value] = true;
+        numbers.push_back(static_cast<uint8_t>(value));
+    }
+    if (static_cast<int>(numbers.size()) != game.drawn) return false;
+    std::sort(numbers.begin(), numbers.end());
+    out.numbers = std::move(numbers);
+    return true;
+}
+
+bool IsSkippedTicketLine(std::string_view line) {
+    const std::string_view trimmed = common::TrimControlAndSpace(line);
+    return trimmed.empty() || trimmed.front() == '#';
+}
+
+TicketsFile ReadTickets(std::string_view text, const Game& game) {
+    TicketsFile file;
+    size_t lineNumber = 0;
+    size_t badCount = 0;
+    // The message lists the last bad lines first, as the draw file's does.
+    std::deque<size_t> lastBad;
+    common::ForEachLine(common::SkipUtf8Bom(text), [&](std::string_view line) {
+        ++lineNumber;
+        if (IsSkippedTicketLine(line)) return;
+        Ticket ticket;
+        if (ParseTicketLine(line, game, ticket)) {
+            file.tickets.push_back(std::move(ticket));
+            return;
+        }
+        ++badCount;
+        lastBad.push_back(lineNumber);
+        if (lastBad.size() > common::BoundedList::kListedItems) lastBad.pop_front();
+    });
+    if (badCount > 0) {
+        common::BoundedList list;
+        for (auto it = lastBad.rbegin(); it != lastBad.rend(); ++it)
+            list.Add(std::to_string(*it));
+        list.AddUnlisted(badCount - lastBad.size());
+        file.message = IncorrectLinesMessage(list.Text());
+    }
+    return file;
+}
+
+std::string TicketsText(const std::vector<Ticket>& tickets) {
+    std::string text;
+    for (const Ticket& t : tickets)
+        text += t.Text() + '\n';
+    return text;
+}
+
+NumberSet NumberSet::Of(std::span<const uint8_t> numbers) {
+    NumberSet set;
+    for (const uint8_t x : numbers) {
+        if (x >= 1 && x <= 128) set.words[(x - 1) / 64] |= uint64_t{1} << ((x - 1) % 64);
+    }
+    return set;
+}
+
+TicketCheck CheckTicket(const DrawHistory& history, const Ticket& ticket) {
+    return CheckTickets(history, {ticket}).front();
+}
+
+std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
+                                      const std::vector<Ticket>& tickets,
+                                      const std::atomic<bool>* cancel) {
+    // Tickets in blocks of kBlock: per number a row of one byte per ticket
+    // (1 when the ticket holds the number), read eight bytes to a word. A
+    // draw's shared counts for the whole block are the sum of its numbers'
+    // rows, eight tickets to an addition (a count is at most 20: no byte
+    // carries into the next); then each ticket's count is tallied.
+    constexpr size_t kBlock = 128;
+    constexpr size_t kWords = kBlock / 8;
+    const int n = history.GameOf().highest;
+    size_t k = 0;
+    for (const Ticket& t : tickets)
+        k = std::max(k, t.numbers.size());
+    const size_t counts = k + 1;
+    std::vector<TicketCheck> checks(tickets.size());
+    std::vector<uint64_t> rows(static_cast<size_t>(n + 1) * kWords);
+    std::vector<uint32_t> totals(kBlock * counts);
+    const DrawTable& draws = history.Draws();
+    for (size_t first = 0; first < tickets.size(); first += kBlock) {
+        const size_t size = std::min(kBlock, tickets.size() - first);
+        const size_t words = (size + 7) / 8;
+        std::fill(rows.begin(), rows.end(), 0);
+        auto* rowBytes = reinterpret_cast<uint8_t*>(rows.data());
+        for (size_t t = 0; t < size; ++t) {
+            for (const uint8_t x : tickets[first + t].numbers)
+                if (x <= n) rowBytes[x * kBlock + t] = 1;
+        }
+        std::fill(totals.begin(), totals.end(), 0);
+        for (int slot = 0; slot < draws.DrawCount(); ++slot) {
+            if (cancel && (slot & 0xFFF) == 0 && cancel->load(std::memory_order_relaxed)) return {};
+            uint64_t shared[kWords] = {};
+            for (const uint8_t x : draws[slot]) {
+                if (x > n) continue;
+                const uint64_t* row = &rows[x * kWords];
+                for (size_t w = 0; w < words; ++w)
+                    shared[w] += row[w];
+            }
+            uint8_t bytes[kBlock];
+            std::memcpy(bytes, shared, sizeof bytes);
+            for (size_t t = 0; t < size; ++t)
+                ++totals[t * counts + bytes[t]];
+        }
+        for (size_t t = 0; t < size; ++t) {
+            TicketCheck& check = checks[first + t];
+            for (size_t j = 0; j < tickets[first + t].numbers.size() + 1; ++j) {
+                check.shared.push_back(static_cast<int>(totals[t * counts + j]));
+                if (check.shared.back() > 0) check.most = static_cast<int>(j);
+            }
+        }
+    }
+    return checks;
+}
+
+std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, int most,
+                              size_t limit) {
+    const NumberSet mine = NumberSet::Of(ticket.numbers);
+    std::vector<int> slots;
+    const DrawTable& draws = history.Draws();
+    for (int slot = 0; slot < draws.DrawCount() && slots.size() < limit; ++slot) {
+        if (mine.Shared(NumberSet::Of(draws[slot])) == most) slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::vector<double> ExpectedShared(const Game& game, int draws) {
+    const int k = game.drawn;
+    const int n = game.highest;
+    const auto total = static_cast<long double>(stats::Choose(n, k));
+    std::vector<double> expected;
+    for (int j = 0; j <= k; ++j) {
+        // C(k, j) C(n - k, k - j) <= C(n, k): the product fits in 64 bits.
+        const auto ways = static_cast<long double>(stats::Choose(k, j)) *
+                          static_cast<long double>(stats::Choose(n - k, k - j));
+        expected.push_back(static_cast<double>(draws * ways / total));
+    }
+    return expected;
+}
+
+std::string FixedTwo(double value) {
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tickets) {
+    std::string text;
+    const std::vector<TicketCheck> checks = CheckTickets(history, tickets);
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        text += tickets[i].Text();
+        for (const int count : checks[i].shared)
+            text += '\t' + std::to_string(count);
+        text += '\n';
+    }
+    text += "expected";
+    for (const double e : ExpectedShared(history.GameOf(), history.DrawCount()))
+        text += '\t' + FixedTwo(e);
+    text += '\n';
+    return text;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,107 @@
+// Tickets: files of tickets, and the check of tickets against a history.
+//
+// A tickets file holds one ticket per line: the game's k different numbers
+// in 1..n, in any order, separated by spaces, TABs or commas:
+//     5 17 23 34 41 50
+//     # my numbers          (a line starting with '#' is skipped,
+//                            and so is a blank line)
+//     50,41,34 23,17 5
+// A line of another shape is an incorrect line: listed in one message as
+// the draw file's are ("Error - incorrect lines: 7 3 ") and skipped.
+//
+// The check counts, for each ticket, the draws of a history that share
+// exactly 0, 1, ..., k numbers with it, beside what fair draws give:
+// draws x C(k, j) C(n - k, k - j) / C(n, k) for j shared numbers.
+//
+//     const TicketsFile file = ReadTickets(text, game);
+//     for (const Ticket& t : file.tickets) CheckTicket(history, t).shared[j] ...
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyzer/core/bitcount.h"
+#include "analyzer/core/drawhistory.h"
+#include "analyzer/core/game.h"
+
+namespace analyzer {
+
+// A ticket: the game's k numbers, ascending.
+struct Ticket {
+    std::vector<uint8_t> numbers;
+
+    // The numbers ascending, separated by single spaces: "5 17 23 34 41 50".
+    std::string Text() const;
+    bool operator==(const Ticket&) const = default;
+};
+
+// Whether the line is a ticket of the game, and then the ticket. Separators
+// are codes 0 to 32 and commas; leading zeros are allowed (05 is 5).
+bool ParseTicketLine(std::string_view line, const Game& game, Ticket& out);
+
+// Whether the line is one a tickets file skips: blank (codes 0 to 32 only),
+// or starting with '#' after such codes.
+bool IsSkippedTicketLine(std::string_view line);
+
+struct TicketsFile {
+    std::vector<Ticket> tickets;  // the correct lines' tickets, in file order
+    // "Error - incorrect lines: ..." when lines were skipped (the draw file's
+    // message, line numbers descending and capped alike), else empty.
+    std::string message;
+};
+
+// The tickets of a tickets file's text (a UTF-8 byte order mark skipped).
+TicketsFile ReadTickets(std::string_view text, const Game& game);
+
+// A tickets file's text: one ticket per line, each line ended by "\n".
+std::string TicketsText(const std::vector<Ticket>& tickets);
+
+// The numbers of a set (a ticket or a draw) as a 128-bit set: bit x - 1 of
+// word (x - 1) / 64 for the number x (1..128).
+struct NumberSet {
+    uint64_t words[2] = {0, 0};
+
+    static NumberSet Of(std::span<const uint8_t> numbers);
+    int Shared(const NumberSet& other) const {
+        return BitCount(words[0] & other.words[0]) + BitCount(words[1] & other.words[1]);
+    }
+};
+
+// A ticket checked against the draws of a history.
+struct TicketCheck {
+    // shared[j]: the draws sharing exactly j numbers with the ticket, j = 0..k.
+    std::vector<int> shared;
+    // The most numbers any draw shared with it (0 without draws).
+    int most = 0;
+};
+
+TicketCheck CheckTicket(const DrawHistory& history, const Ticket& ticket);
+// The same for every ticket, in order; nothing when cancel is set meanwhile.
+std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
+                                      const std::vector<Ticket>& tickets,
+                                      const std::atomic<bool>* cancel = nullptr);
+
+// The slots of the draws that share `most` numbers with the ticket, newest
+// first; at most limit of them.
+std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, int most,
+                              size_t limit);
+
+// What fair draws give: draws x C(k, j) C(n - k, k - j) / C(n, k), for j =
+// 0..k.
+std::vector<double> ExpectedShared(const Game& game, int draws);
+
+// A number with two decimals and a point, whatever the locale ("12.35").
+std::string FixedTwo(double value);
+
+// The "--check" lines: per ticket its numbers, a TAB and the k + 1 counts
+// separated by TABs; then "expected", a TAB and the k + 1 expected counts
+// with two decimals (a point, whatever the locale), separated by TABs. Each
+// line ends with "\n".
+std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tickets);
+
+}  // namespace analyzer

@@ -1,0 +1,142 @@
+// The generator: distinct tickets, all passing, the same for the same seed,
+// and uniform over the passing combinations whichever way they are reached
+// (enumeration, the dynamic programme, or draws kept when they pass).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "analyzer/core/generator.h"
+#include "analyzer/stats/distributions.h"
+
+namespace analyzer {
+namespace {
+
+FilterSet Parsed(const Game& game, const char* text) {
+    const FilterFile file = ParseFilterText(text, game);
+    EXPECT_TRUE(file.errors.empty());
+    return file.set;
+}
+
+const uint8_t kNewest[] = {3, 11, 19, 28, 40, 52};
+
+TEST(GeneratorTest, DistinctPassingTicketsTheSameForTheSameSeed) {
+    const FilterSet set =
+        Parsed(kSixOf52, "Sum = 140..180\nOdd = 3..3\nShared with newest = 0..0\n");
+    const Constraints c = MakeConstraints(kSixOf52, set, kNewest);
+    const Generation g = GenerateTickets(c, 500, 42);
+    ASSERT_FALSE(g.cancelled);
+    ASSERT_EQ(g.tickets.size(), 500u);
+    EXPECT_FALSE(g.estimated);
+    EXPECT_EQ(g.passing, *CountByEnumeration(c));
+    std::set<std::vector<uint8_t>> seen;
+    for (const Ticket& t : g.tickets) {
+        EXPECT_TRUE(std::is_sorted(t.numbers.begin(), t.numbers.end()));
+        EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, kNewest)) << t.Text();
+        EXPECT_TRUE(seen.insert(t.numbers).second) << t.Text();
+    }
+    EXPECT_EQ(TicketsText(GenerateTickets(c, 500, 42).tickets), TicketsText(g.tickets));
+    EXPECT_NE(TicketsText(GenerateTickets(c, 500, 43).tickets), TicketsText(g.tickets));
+    // Not in the order of the numbers: drawn.
+    EXPECT_FALSE(
+        std::is_sorted(g.tickets.begin(), g.tickets.end(),
+                       [](const Ticket& a, const Ticket& b) { return a.numbers < b.numbers; }));
+}
+
+TEST(GeneratorTest, FewerPassingThanAskedGivesAllOfThem) {
+    const Game& game = *common::GameByName("3x10");
+    const FilterSet set = Parsed(game, "Sum = 6..8\n");  // 1 2 3, 1 2 4, 1 2 5, 1 3 4
+    const Generation g = GenerateTickets(MakeConstraints(game, set, {}), 10, 1);
+    EXPECT_EQ(g.passing, 4u);
+    std::set<std::string> texts;
+    for (const Ticket& t : g.tickets)
+        texts.insert(t.Text());
+    EXPECT_EQ(texts, (std::set<std::string>{"1 2 3", "1 2 4", "1 2 5", "1 3 4"}));
+    EXPECT_EQ(FewerPassMessage(4),
+              "Only 4 combinations pass the filter set: all of them are given.");
+    EXPECT_TRUE(GenerateTickets(MakeConstraints(game, Parsed(game, "Sum = 1..2\n"), {}), 3, 1)
+                    .tickets.empty());
+}
+
+TEST(GeneratorTest, KenoTicketsThroughTheProgrammePass) {
+    const Game& keno = *common::GameByName("20x80");
+    const FilterSet set = Parsed(keno, "Sum = 600..700\nMax = 70..75\n28..54 = 9..12\n");
+    const Generation g = GenerateTickets(MakeConstraints(keno, set, {}), 50, 7);
+    EXPECT_FALSE(g.estimated);
+    ASSERT_EQ(g.tickets.size(), 50u);
+    std::set<std::vector<uint8_t>> seen;
+    for (const Ticket& t : g.tickets) {
+        EXPECT_EQ(t.numbers.size(), 20u);
+        EXPECT_TRUE(Passes(MeasureTable::Of(keno), set, t.numbers, {})) << t.Text();
+        EXPECT_TRUE(seen.insert(t.numbers).second);
+    }
+}
+
+// How often each passing combination of a small filter set comes out over
+// many seeds, tested against the uniform law by Pearson's chi-square.
+void ExpectUniform(const CountControl& control, int ticketsPerSeed) {
+    const Game& game = *common::GameByName("3x10");
+    const FilterSet set = Parsed(game, "Sum = 12..18\nOdd = 1..2\n");
+    const Constraints c = MakeConstraints(game, set, {});
+    std::map<std::vector<uint8_t>, int> index;
+    for (int a = 1; a <= 10; ++a)
+        for (int b = a + 1; b <= 10; ++b)
+            for (int d = b + 1; d <= 10; ++d) {
+                const std::vector<uint8_t> combination = {
+                    static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(d)};
+                if (c.Passes(combination)) index.emplace(combination, 0);
+            }
+    int i = 0;
+    for (auto& [combination, at] : index)
+        at = i++;
+    ASSERT_GT(index.size(), 20u);
+    std::vector<int> observed;
+    for (uint64_t seed = 0; seed < 3000; ++seed) {
+        const Generation g =
+            GenerateTickets(c, static_cast<uint64_t>(ticketsPerSeed), seed, control);
+        ASSERT_EQ(g.tickets.size(), static_cast<size_t>(ticketsPerSeed));
+        for (const Ticket& t : g.tickets) {
+            ASSERT_TRUE(index.count(t.numbers)) << t.Text();
+            observed.push_back(index[t.numbers]);
+        }
+    }
+    stats::Distribution uniform;
+    uniform.ways.assign(index.size(), 1);
+    uniform.total = index.size();
+    const stats::ChiSquareResult fit = stats::ChiSquareTest(uniform, observed);
+    EXPECT_EQ(fit.groups, static_cast<int>(index.size()));
+    ASSERT_TRUE(fit.pValue);
+    // The seeds are fixed: this passes or fails the same way every run.
+    EXPECT_GT(*fit.pValue, 0.001) << fit.statistic;
+}
+
+TEST(GeneratorTest, UniformThroughTheEnumeration) {
+    ExpectUniform({}, 1);
+    ExpectUniform({}, 5);
+}
+
+TEST(GeneratorTest, UniformThroughTheProgramme) {
+    CountControl control;
+    control.method = CountMethod::Dynamic;
+    ExpectUniform(control, 3);
+}
+
+TEST(GeneratorTest, UniformByDrawsKeptWhenTheyPass) {
+    // The programme over its budget: the count is estimated, and the
+    // tickets are uniform draws kept when they pass and are new.
+    CountControl control;
+    control.method = CountMethod::Dynamic;
+    control.stateBudget = 1;
+    control.samples = 2000;
+    ExpectUniform(control, 2);
+}
+
+TEST(GeneratorTest, ACancelledGenerationSaysSo) {
+    std::atomic<bool> cancel{true};
+    CountControl control;
+    control.cancel = &cancel;
+    EXPECT_TRUE(GenerateTickets(MakeConstraints(kSixOf52, {}, {}), 5, 1, control).cancelled);
+}
+
+}  // namespace
+}  // namespace analyzer
