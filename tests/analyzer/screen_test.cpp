@@ -70,7 +70,7 @@ TEST_F(SmallScreenTest, EveryWindowOpensInsideTheAvailableArea) {
     QWidget* const shown[] = {&windows->tableWindow,   &windows->stateWindow,
                               &windows->table2Window,  &windows->state2Window,
                               &windows->numbersWindow, &windows->chartsWindow,
-                              &windows->runBoardWindow};
+                              &windows->runBoardWindow, &windows->ticketsWindow};
     for (QWidget* window : shown) {
         window->show();
         ExpectInside(window);
