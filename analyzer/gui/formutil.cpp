@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 
@@ -36,6 +38,16 @@ class CentredMessageBox : public QMessageBox {
 void ShowMessage(QWidget* window, const QString& text) {
     CentredMessageBox box(text, window);
     box.exec();
+}
+
+void TellRefusal(QLineEdit* edit, const std::string& why) {
+    const QString tip = QString::fromStdString(why);
+    if (edit->toolTip() == tip) return;
+    edit->setToolTip(tip);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else if (edit->hasFocus())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tip, edit);
 }
 
 QRect PlaceInside(QRect frame, const QRect& area) {

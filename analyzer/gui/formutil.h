@@ -8,6 +8,7 @@
 #include <string>
 
 class QKeyEvent;
+class QLineEdit;
 class QScreen;
 class QWidget;
 
@@ -38,6 +39,11 @@ QRect PlaceInside(QRect frame, const QRect& area);
 // designed with (27 pixels of caption and borders, 4 pixels of border on
 // each side) so that a window placed before it is mapped still fits.
 QSize FrameSize(const QWidget* window);
+
+// A number box whose entry the window may refuse: why (empty when the
+// entry is taken) becomes the box's tooltip, and is shown beside the box at
+// once while it has the focus.
+void TellRefusal(QLineEdit* edit, const std::string& why);
 
 // Esc with none of Shift, Ctrl and Alt and no mouse button held: a maximised
 // window is shown normal, any other maximised. True when the key was Esc

@@ -8,6 +8,7 @@
 
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/stats/runstats.h"
 
 namespace analyzer {
 
@@ -154,12 +155,21 @@ void StateWindowBase::ResetResults() {
         controls.AboveLabel->adjustSize();
         controls.BelowLabel->setText(QStringLiteral("N"));
         controls.BelowLabel->adjustSize();
+        controls.AboveLabel->setToolTip({});
+        controls.BelowLabel->setToolTip({});
+        controls.ThresholdEdit->setToolTip({});
     }
 }
 
 void StateWindowBase::Button_CalculateClick() {
     for (auto& [c, controls] : columns_) {
         const std::string threshold = controls.ThresholdEdit->text().toStdString();
+        // A threshold that is no number counts no run: its "N"s and its box
+        // say why.
+        const QString refusal = QString::fromStdString(stats::ThresholdRefusal(threshold));
+        controls.AboveLabel->setToolTip(refusal);
+        controls.BelowLabel->setToolTip(refusal);
+        controls.ThresholdEdit->setToolTip(refusal);
         for (auto [count, label] : {std::pair{&History::CountRunAbove, controls.AboveLabel},
                                     std::pair{&History::CountRunBelow, controls.BelowLabel}}) {
             const RunCount run = (history_.Analysed().*count)(design_.grid, threshold, c);

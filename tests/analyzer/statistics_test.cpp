@@ -17,6 +17,7 @@
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/stringgrid.h"
+#include "analyzer/stats/runstats.h"
 #include "common/textfile.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
@@ -324,6 +325,36 @@ TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
     windows->mainWindow.WndProc(1);
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     EXPECT_EQ(GridOf(&windows->mainWindow).Cell(9, 1), "23" + separator + "50");
+}
+
+TEST_F(StatisticsTest, AThresholdThatIsNoNumberSaysWhyOnItsNs) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    windows->tableWindow.show();
+    Stat().show();
+    Edit(Stat(), 15)->setText("150");
+    for (const char* threshold : {"1,5", "", " ", "abc", "1.5x"}) {
+        SCOPED_TRACE(std::string("threshold '") + threshold + "'");
+        Edit(Stat(), 2)->setText(threshold);
+        Button(&Stat(), "Button_Calculate")->click();
+        const QString why = QString::fromStdString(stats::ThresholdRefusal(threshold));
+        ASSERT_FALSE(why.isEmpty());
+        EXPECT_EQ(Above(Stat(), 2), "N");
+        EXPECT_EQ(Below(Stat(), 2), "N");
+        EXPECT_EQ(Label(Stat(), "AboveLabel", 2)->toolTip(), why);
+        EXPECT_EQ(Label(Stat(), "BelowLabel", 2)->toolTip(), why);
+        EXPECT_EQ(Edit(Stat(), 2)->toolTip(), why);
+        // The other columns count, and say nothing.
+        EXPECT_EQ(Above(Stat(), 15), "0");
+        EXPECT_EQ(Label(Stat(), "AboveLabel", 15)->toolTip(), "");
+    }
+    // Mended, the column counts and its tooltips go.
+    Edit(Stat(), 2)->setText("1.5");
+    Button(&Stat(), "Button_Calculate")->click();
+    EXPECT_NE(Above(Stat(), 2), "N");
+    EXPECT_EQ(Label(Stat(), "AboveLabel", 2)->toolTip(), "");
+    EXPECT_EQ(Label(Stat(), "BelowLabel", 2)->toolTip(), "");
+    EXPECT_EQ(Edit(Stat(), 2)->toolTip(), "");
 }
 
 TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
