@@ -22,9 +22,9 @@ namespace {
 // the window system maps it, so that no window manager places it elsewhere.
 class CentredMessageBox : public QMessageBox {
   public:
-    CentredMessageBox(const QString& text, QWidget* window)
-        : QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                      window) {}
+    CentredMessageBox(const QString& text, QWidget* window, Icon icon = QMessageBox::NoIcon,
+                      StandardButtons buttons = QMessageBox::Ok)
+        : QMessageBox(icon, QApplication::applicationName(), text, buttons, window) {}
 
   protected:
     void showEvent(QShowEvent* event) override {
@@ -38,6 +38,15 @@ class CentredMessageBox : public QMessageBox {
 void ShowMessage(QWidget* window, const QString& text) {
     CentredMessageBox box(text, window);
     box.exec();
+}
+
+bool Ask(QWidget* window, const QString& text, const QString& yes, const QString& no) {
+    CentredMessageBox box(text, window, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TellRefusal(QLineEdit* edit, const std::string& why) {

@@ -18,6 +18,11 @@ namespace analyzer {
 // on its window (on the screen when there is none).
 void ShowMessage(QWidget* window, const QString& text);
 
+// A question box with the program's title, the text and two buttons, yes
+// (the default) and no, centred on its window as ShowMessage's: true when
+// the user chose yes.
+bool Ask(QWidget* window, const QString& text, const QString& yes, const QString& no);
+
 // Moves window so that its centre is the centre of over (of the primary
 // screen's available area when over is null), by their outer sizes, and
 // keeps it inside the available area of that screen: a window larger than

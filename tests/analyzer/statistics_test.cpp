@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -394,6 +395,57 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     EXPECT_EQ(Edit(Stat(), 9)->text(), "18.5");
     EXPECT_EQ(Edit(Stat(), 3)->text(), "");
     Stat().hide();
+}
+
+TEST_F(StatisticsTest, AStateFileChangedByAnotherProgramIsAskedAboutBeforeTheSave) {
+    Write("6x52.txt", kFourDraws);
+    const fs::path stateFile = folder / "state_dravix.txt";
+    std::vector<std::string> theirs(kStatColumns, "1");
+    theirs[13] = "150";  // "Sum"
+    std::vector<std::string> ours(kStatColumns, "1");
+    ours[7] = "18.5";  // column 9
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool oursSaved;
+    };
+    for (const Case& c :
+         {Case{"overwrite", QMessageBox::Yes, true}, Case{"keep theirs", QMessageBox::No, false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(stateFile);
+        Start();
+        windows->tableWindow.show();
+        Stat().show();  // reads the state file: none yet
+        Edit(Stat(), 9)->setText("18.5");
+        // Another dravix saves its thresholds meanwhile.
+        ASSERT_TRUE(common::SaveFileAtomically(stateFile, StateFileText(theirs)));
+        int announced = 0;
+        QObject::connect(&windows->notifier, &HistoryNotifier::thresholdsChanged,
+                         [&] { ++announced; });
+        {
+            ModalBoxes boxes;
+            boxes.answer = c.answer;
+            Stat().hide();  // the save
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_EQ(boxes.texts[0].toStdString(), StateFileChangedQuestion(stateFile.string()));
+        }
+        const std::vector<std::string>& kept = c.oursSaved ? ours : theirs;
+        EXPECT_EQ(StateFileLines(), kept);
+        EXPECT_EQ(windows->notifier.RememberedThresholds(), kept);
+        EXPECT_EQ(windows->notifier.StateThresholds(), kept);  // the run board's and the charts'
+        EXPECT_EQ(announced, 1);
+        // Shown again, State shows the file as it now is; closed with no
+        // change made elsewhere, it asks nothing.
+        Stat().show();
+        EXPECT_EQ(Edit(Stat(), 9)->text().toStdString(), kept[7]);
+        EXPECT_EQ(Edit(Stat(), 15)->text().toStdString(), kept[13]);
+        {
+            ModalBoxes boxes;
+            Stat().hide();
+            EXPECT_TRUE(boxes.texts.isEmpty());
+        }
+        EXPECT_EQ(StateFileLines(), kept);
+    }
 }
 
 TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
