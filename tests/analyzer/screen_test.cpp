@@ -67,9 +67,9 @@ TEST_F(SmallScreenTest, EveryWindowOpensInsideTheAvailableArea) {
     EXPECT_EQ(windows->mainWindow.frameGeometry().top(), 0);
     EXPECT_EQ(windows->mainWindow.frameGeometry().height(), 768 - 20);
 
-    QWidget* const shown[] = {&windows->tableWindow,   &windows->stateWindow,
-                              &windows->table2Window,  &windows->state2Window,
-                              &windows->numbersWindow, &windows->chartsWindow,
+    QWidget* const shown[] = {&windows->tableWindow,    &windows->stateWindow,
+                              &windows->table2Window,   &windows->state2Window,
+                              &windows->numbersWindow,  &windows->chartsWindow,
                               &windows->runBoardWindow, &windows->ticketsWindow};
     for (QWidget* window : shown) {
         window->show();
