@@ -122,6 +122,12 @@ QChart* ChartsWindow::Chart() const {
     return chartView_->chart();
 }
 
+ChartsWindow::~ChartsWindow() {
+    // QDialog's destructor hides the window, and the box losing the focus
+    // then ends its edit: no longer this window's to answer.
+    disconnect(averageEdit_, nullptr, this, nullptr);
+}
+
 void ChartsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;

@@ -106,6 +106,12 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
 
+NumbersWindow::~NumbersWindow() {
+    // QDialog's destructor hides the window, and the box losing the focus
+    // then ends its edit: no longer this window's to answer.
+    disconnect(recentEdit_, nullptr, this, nullptr);
+}
+
 void NumbersWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
