@@ -1,13 +1,17 @@
-# dravix_add_test(NAME SOURCES src... [LIBS lib...] [QT])
+# dravix_add_test(NAME SOURCES src... [LIBS lib...] [QT] [PLATFORM spec])
 #
 # One test program per area. Plain tests link GoogleTest's own main; QT tests
 # link tests/support's main, which creates a QApplication on the offscreen
-# platform. Tests are discovered when CTest runs, never at build time, so the
-# build needs no display.
+# platform (PLATFORM: another QT_QPA_PLATFORM for CTest to run it with, such
+# as the offscreen platform with a configuration file). Tests are discovered
+# when CTest runs, never at build time, so the build needs no display.
 include(GoogleTest)
 
 function(dravix_add_test name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "PLATFORM" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     if(ARG_QT)
@@ -21,5 +25,5 @@ function(dravix_add_test name)
         DRAVIX_BIN_DIR="${DRAVIX_BIN_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" TIMEOUT 300)
 endfunction()

@@ -260,8 +260,11 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
         if (i >= window) sum -= values[static_cast<size_t>(i - window)];
         if (i >= window - 1) means.push_back(sum / window);
     }
-    ChartSeries average{
-        ChartSeries::Kind::Line, "Moving average of " + std::to_string(window), {}, {}, {}};
+    // A window longer than the history has no point: the chart says so
+    // rather than name a line it does not draw.
+    std::string windowText = std::to_string(window);
+    if (window > n) windowText += " (not drawn: more than the " + std::to_string(n) + " draws)";
+    ChartSeries average{ChartSeries::Kind::Line, "Moving average of " + windowText, {}, {}, {}};
     ThinLine(means, window, average);
 
     // The threshold of the "State" window that counts runs of this measure:
@@ -297,8 +300,8 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     chart.y = {measure, low - pad, high + pad, 1, 0};
     chart.y.tick = NiceStep(chart.y.max - chart.y.min, 5, whole ? 1 : 0.01);
 
-    chart.title = measure + " over " + std::to_string(n) + " draws, moving average of " +
-                  std::to_string(window);
+    chart.title =
+        measure + " over " + std::to_string(n) + " draws, moving average of " + windowText;
     ChartSeries line{ChartSeries::Kind::Line, measure, {}, {}, {}};
     ThinLine(values, 1, line);
     chart.series.reserve(3);
@@ -426,6 +429,11 @@ std::string ChartsSettingsFileName(const Game& game) {
 
 std::optional<int> ParseMovingAverage(std::string_view text) {
     return ParseRecentCount(text);
+}
+
+std::string MovingAverageRefusal(std::string_view text, int inUse) {
+    return CountRefusal(text,
+                        "The chart keeps the moving average of " + std::to_string(inUse) + ".");
 }
 
 ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game) {

@@ -146,6 +146,10 @@ struct ChartSettings {
 // digits, surrounding spaces allowed.
 std::optional<int> ParseMovingAverage(std::string_view text);
 
+// Why the box's text is not taken as the moving average's window, with the
+// window the chart keeps; empty when the text is a valid window.
+std::string MovingAverageRefusal(std::string_view text, int inUse);
+
 // The settings kept at path; the defaults for what is missing or not valid
 // (a measure the game does not have).
 ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game = kSixOf52);

@@ -151,6 +151,18 @@ std::optional<int> ParseRecentCount(std::string_view text) {
     return static_cast<int>(*n);
 }
 
+std::string CountRefusal(std::string_view text, std::string_view inUse) {
+    if (ParseRecentCount(text)) return {};
+    const std::string_view typed = common::TrimControlAndSpace(text);
+    const std::string what = typed.empty() ? std::string("No number of draws")
+                                           : "\"" + std::string(typed) + "\" is no number of draws";
+    return what + ": 1 or more. " + std::string(inUse);
+}
+
+std::string RecentCountRefusal(std::string_view text, int inUse) {
+    return CountRefusal(text, "The grid shows the last " + std::to_string(inUse) + " draws.");
+}
+
 namespace {
 constexpr std::string_view kSection = "[Numbers]";
 constexpr std::string_view kKey = "LastDraws=";

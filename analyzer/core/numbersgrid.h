@@ -67,6 +67,15 @@ std::string NumbersSettingsFileName(const Game& game);
 // surrounding spaces allowed. Nothing for any other text.
 std::optional<int> ParseRecentCount(std::string_view text);
 
+// Why the box's text is not taken as N, with the N the grid goes on
+// showing; empty when the text is a valid N.
+std::string RecentCountRefusal(std::string_view text, int inUse);
+
+// Why the text of a box that counts draws (1 or more) is not taken: what
+// is wrong with it, then inUse (what the window goes on showing). Empty
+// when the text is a valid count.
+std::string CountRefusal(std::string_view text, std::string_view inUse);
+
 // The N kept in the settings file at path; stats::kDefaultRecentCount when
 // there is no file or it holds no valid N.
 int ReadRecentCount(const std::filesystem::path& path);

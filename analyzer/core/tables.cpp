@@ -1,5 +1,7 @@
 #include "analyzer/core/tables.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 
 #include "analyzer/stats/runstats.h"
@@ -90,6 +92,25 @@ std::string StateFileText(const std::vector<std::string>& thresholds) {
 
 std::string StateFileNotWrittenMessage(const std::string& path) {
     return "Error - file " + path + " cannot be written!";
+}
+
+FileStamp StampOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {true, static_cast<std::uintmax_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool ChangedSince(const std::filesystem::path& path, const FileStamp& kept) {
+    const FileStamp now = StampOf(path);
+    return now.exists && now != kept;
+}
+
+std::string StateFileChangedQuestion(const std::string& path) {
+    return "The thresholds in " + path +
+           " were changed by another program since State read them.\n\n"
+           "Overwrite them with the thresholds of State, or keep theirs?";
 }
 
 }  // namespace analyzer

@@ -5,6 +5,7 @@
 // (measures.h).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -85,5 +86,27 @@ std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::pat
 // The file's text: every threshold followed by CR LF.
 std::string StateFileText(const std::vector<std::string>& thresholds);
 std::string StateFileNotWrittenMessage(const std::string& path);
+
+// A file as it stands on disk, kept when a program reads it so that its
+// save notices a change another program made since: whether it is there,
+// its size, modification time, device and inode (an atomic save gives the
+// file a new inode, so even a rewrite within the clock's tick shows).
+struct FileStamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::filesystem::path& path);
+
+// Whether the file at path changed since kept was taken: it is there, and
+// not as it was (a file gone holds nothing that a save would lose).
+bool ChangedSince(const std::filesystem::path& path, const FileStamp& kept);
+
+// The question asked before the thresholds of "State" replace the state file
+// at path that another program changed since "State" read it.
+std::string StateFileChangedQuestion(const std::string& path);
 
 }  // namespace analyzer

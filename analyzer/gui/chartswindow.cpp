@@ -100,6 +100,12 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     connect(kindCombo_, &QComboBox::activated, this, &ChartsWindow::KindChanged);
     connect(measureCombo_, &QComboBox::activated, this, &ChartsWindow::MeasureChanged);
     connect(averageEdit_, &QLineEdit::textEdited, this, &ChartsWindow::AverageEdited);
+    connect(averageEdit_, &QLineEdit::editingFinished, this, [this] {
+        // A refused window gives way to the one in use once the edit ends;
+        // the tooltip goes on saying why.
+        if (!ParseMovingAverage(averageEdit_->text().toStdString()))
+            averageEdit_->setText(QString::number(settings_.movingAverage));
+    });
     connect(saveButton_, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(copyButton_, &QPushButton::clicked, this, &ChartsWindow::CopyClick);
     connect(&history_, &HistoryNotifier::reloaded, this, &ChartsWindow::Refresh);
@@ -116,6 +122,12 @@ QChart* ChartsWindow::Chart() const {
     return chartView_->chart();
 }
 
+ChartsWindow::~ChartsWindow() {
+    // QDialog's destructor hides the window, and the box losing the focus
+    // then ends its edit: no longer this window's to answer.
+    disconnect(averageEdit_, nullptr, this, nullptr);
+}
+
 void ChartsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
@@ -130,6 +142,7 @@ void ChartsWindow::ReadSettings() {
     settings_ = ReadChartSettings(settingsFile_, history_.GameOf());
     kindCombo_->setCurrentIndex(static_cast<int>(settings_.kind));
     averageEdit_->setText(QString::number(settings_.movingAverage));
+    TellRefusal(averageEdit_, {});
     FillMeasures();
     Refresh();
 }
@@ -194,8 +207,10 @@ void ChartsWindow::MeasureChanged() {
 }
 
 void ChartsWindow::AverageEdited(const QString& text) {
-    // An empty box or 0 is a number being typed: the chart waits for a valid one.
+    // An empty box or 0 is refused (it may be a number being typed): the
+    // chart keeps its window and the box's tooltip says so.
     const std::optional<int> n = ParseMovingAverage(text.toStdString());
+    TellRefusal(averageEdit_, MovingAverageRefusal(text.toStdString(), settings_.movingAverage));
     if (!n || *n == settings_.movingAverage) return;
     settings_.movingAverage = *n;
     KeepSettings();

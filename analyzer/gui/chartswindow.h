@@ -35,6 +35,7 @@ class ChartsWindow : public QDialog {
     Q_OBJECT
   public:
     explicit ChartsWindow(const HistoryNotifier& history, QWidget* parent = nullptr);
+    ~ChartsWindow() override;
 
     // Builds the chart again when the window is shown (a threshold saved).
     void Refresh();

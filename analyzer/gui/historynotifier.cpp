@@ -2,6 +2,7 @@
 
 #include "analyzer/core/asof.h"
 #include "analyzer/core/runboard.h"
+#include "analyzer/core/tables.h"
 #include "common/textfile.h"
 
 namespace analyzer {
@@ -77,9 +78,31 @@ std::vector<std::string> HistoryNotifier::StateThresholds() const {
 bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, std::string* error) {
     const bool saved =
         common::SaveFileAtomically(StateFilePath(), StateFileText(thresholds), error);
+    if (saved) stateFileSeen_[static_cast<size_t>(GameOf().index)] = StampOf(StateFilePath());
     remembered_[static_cast<size_t>(GameOf().index)] = std::move(thresholds);
     emit thresholdsChanged();
     return saved;
+}
+
+std::optional<std::vector<std::string>> HistoryNotifier::ReadStateThresholds() {
+    // The stamp first: a change between the two is taken for another
+    // program's, and asked about at the save.
+    stateFileSeen_[static_cast<size_t>(GameOf().index)] = StampOf(StateFilePath());
+    return ReadStateFile(StateFilePath());
+}
+
+bool HistoryNotifier::StateFileChangedElsewhere() const {
+    const std::optional<FileStamp>& seen = stateFileSeen_[static_cast<size_t>(GameOf().index)];
+    return seen && ChangedSince(StateFilePath(), *seen);
+}
+
+void HistoryNotifier::TakeStateFileThresholds() {
+    std::vector<std::string>& remembered = remembered_[static_cast<size_t>(GameOf().index)];
+    if (const auto lines = ReadStateThresholds()) {
+        for (size_t k = 0; k < lines->size() && k < remembered.size(); ++k)
+            remembered[k] = (*lines)[k];
+    }
+    emit thresholdsChanged();
 }
 
 }  // namespace analyzer

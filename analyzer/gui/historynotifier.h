@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyzer/core/history.h"
+#include "analyzer/core/tables.h"
 
 namespace analyzer {
 
@@ -72,6 +73,17 @@ class HistoryNotifier : public QObject {
     // written, with *error saying why: they are still kept for the run and
     // announced.
     bool SaveStateThresholds(std::vector<std::string> thresholds, std::string* error = nullptr);
+    // The state file's lines as "State" reads them (nothing when there is
+    // no file or it cannot be read); what the file was then is kept, and
+    // each save keeps what it wrote.
+    std::optional<std::vector<std::string>> ReadStateThresholds();
+    // Whether another program (another dravix) changed the game's state file
+    // since ReadStateThresholds read it or this program saved it; never when
+    // neither happened in this run.
+    bool StateFileChangedElsewhere() const;
+    // Takes the state file's thresholds (another program's) as the game's,
+    // read as ReadStateThresholds does, and announces them.
+    void TakeStateFileThresholds();
 
   signals:
     // The full document was loaded (or a load failed and kept it).
@@ -96,6 +108,8 @@ class HistoryNotifier : public QObject {
     std::optional<History> cut_;
     // Per game index: the thresholds "State" kept in this run.
     std::array<std::vector<std::string>, common::kGameCount> remembered_;
+    // Per game index: the state file as this program last read or saved it.
+    std::array<std::optional<FileStamp>, common::kGameCount> stateFileSeen_;
 };
 
 }  // namespace analyzer

@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "analyzer/core/drawfile.h"
@@ -46,6 +49,8 @@ constexpr QRect kGame{kTickets.x() + kButtonStep, 481, 75, 23};
 // grid gives up its height): the text, and "Latest" at the right edge.
 constexpr int kStatusHeight = 26;
 constexpr QSize kLatest{75, 22};
+// The grid ends this far above the window's outer bottom edge.
+constexpr int kBelowGrid = 78;
 }  // namespace design
 
 }  // namespace
@@ -143,6 +148,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(&history_, &HistoryNotifier::loaded, this, &MainWindow::ShowGrid);
     connect(&history_, &HistoryNotifier::asOfChanged, this, &MainWindow::ShowAsOf);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    UpdateMinimumSize();
 
     FormCreate();
 }
@@ -160,13 +166,18 @@ void MainWindow::SetRunsWindow(std::function<void()> showRuns) {
 }
 
 void MainWindow::PlaceWindow() {
-    // Top of the primary screen, centred, full height less 20 (outer size).
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Top of the primary screen, centred, full height less 20 (outer size),
+    // within the screen's available area: beside a panel, never under it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
     placedFrame_ = frameGeometry().size() - size();
-    const int outerWidth = width() + placedFrame_.width();
-    const int outerHeight = screen.height() - 20;
-    move((screen.width() - outerWidth) / 2, 0);
-    resize(width(), outerHeight - placedFrame_.height());
+    const int outerHeight = std::min(screen->geometry().height() - 20, area.height());
+    const int outerWidth = std::min(width() + placedFrame_.width(), area.width());
+    resize(outerWidth - placedFrame_.width(), outerHeight - placedFrame_.height());
+    const QSize outer = size() + placedFrame_;  // the minimum size may keep it larger
+    const QRect centred((area.width() - outer.width()) / 2 + area.left(), area.top(), outer.width(),
+                        outer.height());
+    move(PlaceInside(centred, area).topLeft());
 }
 
 void MainWindow::PlaceAgainIfFrameChanged() {
@@ -222,8 +233,8 @@ void MainWindow::ShowAsOf() {
     if (asOfLabel_->isHidden() == slot.has_value()) {
         asOfLabel_->setVisible(slot.has_value());
         latestButton_->setVisible(slot.has_value());
-        FormResize();
     }
+    FormResize();
 }
 
 void MainWindow::WndProc(int gameIndex) {
@@ -274,11 +285,42 @@ void MainWindow::showEvent(QShowEvent* event) {
     PlaceAgainIfFrameChanged();
 }
 
+void MainWindow::UpdateMinimumSize() {
+    // Wide enough for every control at its place (the buttons and the game
+    // selector in a row, with the designed margin of 8 pixels on the
+    // right), and for the as-of line's text beside "Latest"; high enough
+    // for the strip below the grid and a grid that shows its header and a
+    // few rows. The grid, the as-of line and "Latest" follow the window's
+    // size; every other control stands where it was placed.
+    constexpr int kMargin = 8;
+    constexpr int kGridRows = 3;
+    int right = 0;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child->isHidden() || child == grid_ || child == asOfLabel_ ||
+            child == latestButton_) {
+            continue;
+        }
+        right = std::max(right, child->geometry().right() + 1);
+    }
+    const bool asOf = !asOfLabel_->isHidden();
+    if (asOf) {
+        right = std::max(
+            right, kMargin + asOfLabel_->sizeHint().width() + 2 * kMargin + latestButton_->width());
+    }
+    const int gridHeight = grid_->horizontalHeader()->height() + kGridRows * design::kRowHeight +
+                           2 * grid_->frameWidth() +
+                           grid_->horizontalScrollBar()->sizeHint().height();
+    const int outerHeight = gridHeight + (asOf ? design::kStatusHeight : 0) + design::kBelowGrid;
+    const QSize minimum(right + kMargin, outerHeight - (OuterHeight(this) - height()));
+    if (minimumSize() != minimum) setMinimumSize(minimum);
+}
+
 void MainWindow::FormResize() {
+    UpdateMinimumSize();
     const int h = OuterHeight(this);
     sortedCheck_->move(sortedCheck_->x(), h - 3 * sortedCheck_->height());
     const int status = asOfLabel_->isHidden() ? 0 : design::kStatusHeight;
-    grid_->setGeometry(0, 0, width(), h - 78 - status);
+    grid_->setGeometry(0, 0, width(), h - design::kBelowGrid - status);
     if (status > 0) {
         const int top = grid_->geometry().bottom() + 1 + (status - design::kLatest.height()) / 2;
         latestButton_->move(width() - design::kLatest.width() - 8, top);

@@ -96,6 +96,7 @@ class MainWindow : public QWidget {
     void CopyAll1Click();
     bool FormKeyDown(QKeyEvent* event);
     void FormResize();
+    void UpdateMinimumSize();
     void PlaceWindow();
     void PlaceAgainIfFrameChanged();
 

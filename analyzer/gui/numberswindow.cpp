@@ -84,6 +84,12 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
 
     connect(recentEdit_, &QLineEdit::textEdited, this, &NumbersWindow::RecentCountEdited);
+    connect(recentEdit_, &QLineEdit::editingFinished, this, [this] {
+        // A refused N gives way to the N in use once the edit ends; the
+        // tooltip goes on saying why.
+        if (!ParseRecentCount(recentEdit_->text().toStdString()))
+            recentEdit_->setText(QString::number(recentCount_));
+    });
     connect(numbersGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(numbersGrid_); });
     connect(pairsGrid_, &QAbstractItemView::doubleClicked, this,
@@ -95,8 +101,15 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
         settingsFile_ = history_.DataFolder() / NumbersSettingsFileName(history_.GameOf());
         recentCount_ = ReadRecentCount(settingsFile_);
         recentEdit_->setText(QString::number(recentCount_));
+        TellRefusal(recentEdit_, {});
     });
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
+}
+
+NumbersWindow::~NumbersWindow() {
+    // QDialog's destructor hides the window, and the box losing the focus
+    // then ends its edit: no longer this window's to answer.
+    disconnect(recentEdit_, nullptr, this, nullptr);
 }
 
 void NumbersWindow::showEvent(QShowEvent* event) {
@@ -119,8 +132,10 @@ void NumbersWindow::RebuildNumbers() {
 }
 
 void NumbersWindow::RecentCountEdited(const QString& text) {
-    // An empty box or 0 is a number being typed: the grid waits for a valid N.
+    // An empty box or 0 is refused (it may be a number being typed): the
+    // grid keeps its N and the box's tooltip says so.
     const std::optional<int> n = ParseRecentCount(text.toStdString());
+    TellRefusal(recentEdit_, RecentCountRefusal(text.toStdString(), recentCount_));
     if (!n || *n == recentCount_) return;
     recentCount_ = *n;
     RebuildNumbers();

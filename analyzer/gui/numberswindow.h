@@ -25,6 +25,7 @@ class NumbersWindow : public QDialog {
     Q_OBJECT
   public:
     NumbersWindow(HistoryNotifier& history, QWidget* parent);
+    ~NumbersWindow() override;
 
     int RecentCount() const { return recentCount_; }
 

@@ -64,11 +64,13 @@ void RunBoardWindow::showEvent(QShowEvent* event) {
 
 void RunBoardWindow::FitToBoard() {
     // As large as the whole board in the font shown: at the first show, and
-    // when the "Next draw" column comes or goes.
+    // when the "Next draw" column comes or goes; no larger than the screen's
+    // available area, where the board scrolls inside the window.
     fitted_ = true;
     const int frame = 2 * grid_->frameWidth();
     resize(grid_->horizontalHeader()->length() + frame + 2,
            kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight + frame + 2);
+    if (isVisible()) KeepOnScreen(this, screen());
 }
 
 void RunBoardWindow::Refresh() {

@@ -45,7 +45,7 @@ bool StateWindow::ShowsBelow(int col) const {
 }
 
 void StateWindow::Button_LoadClick() {
-    if (const auto lines = ReadStateFile(StateFileName())) {
+    if (const auto lines = notifier_.ReadStateThresholds()) {
         for (size_t k = 0; k < lines->size(); ++k) {
             const auto it = Columns().find(kFirstStatColumn + static_cast<int>(k));
             if (it != Columns().end())
@@ -63,6 +63,17 @@ std::vector<std::string> StateWindow::EditTexts() const {
 }
 
 bool StateWindow::Button_SaveClick() {
+    // Another program (another dravix) that changed the state file since
+    // this window read it is asked about: overwrite its thresholds with
+    // these, or keep them and take them as the game's.
+    if (notifier_.StateFileChangedElsewhere() &&
+        !Ask(parentWidget(),
+             QString::fromStdString(StateFileChangedQuestion(StateFileName().string())),
+             QStringLiteral("Overwrite"), QStringLiteral("Keep theirs"))) {
+        notifier_.TakeStateFileThresholds();
+        if (!Columns().empty()) Button_LoadClick();
+        return true;
+    }
     // Remembered for the rest of the run, saved or not; the run board and
     // the charts follow.
     if (notifier_.SaveStateThresholds(EditTexts())) return true;

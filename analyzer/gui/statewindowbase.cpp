@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/stats/runstats.h"
 
 namespace analyzer {
 
@@ -29,6 +31,16 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
 }
 }  // namespace
 
+std::vector<int> SpreadColumns(const std::vector<int>& designedLefts,
+                               const std::vector<int>& widths, int gap) {
+    std::vector<int> lefts(designedLefts.size());
+    for (size_t i = 0; i < lefts.size(); ++i) {
+        lefts[i] = designedLefts[i];
+        if (i > 0) lefts[i] = std::max(lefts[i], lefts[i - 1] + widths[i - 1] + gap);
+    }
+    return lefts;
+}
+
 StateWindowBase::StateWindowBase(const HistoryNotifier& history, const StateWindowDesign& design,
                                  QWidget* parent)
     : QDialog(parent), history_(history), design_(design) {
@@ -47,8 +59,8 @@ StateWindowBase::StateWindowBase(const HistoryNotifier& history, const StateWind
 void StateWindowBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        CentreOn(this, nullptr);
         FormShow();
+        CentreOn(this, nullptr);  // at the size the layout gave it
     }
 }
 
@@ -76,7 +88,53 @@ void StateWindowBase::FormShow() {
         controls.BelowLabel->setObjectName(ControlName("BelowLabel", c));
         columns_[c] = controls;
     }
+    MakeRoom();
     AfterShow();
+}
+
+void StateWindowBase::MakeRoom() {
+    // The designed gap between two edit boxes, and the margin of the
+    // leftmost column, on the right too.
+    constexpr int kGap = 10;
+    constexpr int kMargin = 10;
+    const auto widthOf = [](const ColumnControls& controls) {
+        return std::max({controls.HeadLabel->width(), controls.AboveLabel->width(),
+                         controls.ThresholdEdit->width(), controls.BelowLabel->width()});
+    };
+    // The columns by row (their designed top), left to right.
+    std::map<int, std::vector<int>> rows;
+    for (const auto& [c, controls] : columns_)
+        rows[design_.place(c).top].push_back(c);
+    int right = 0;
+    QRect button = design_.calculateRect;
+    for (const auto& [top, cols] : rows) {
+        std::vector<int> designed;
+        std::vector<int> widths;
+        for (const int c : cols) {
+            designed.push_back(design_.place(c).left);
+            widths.push_back(widthOf(columns_.at(c)));
+        }
+        const std::vector<int> lefts = SpreadColumns(designed, widths, kGap);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const ColumnControls& controls = columns_.at(cols[i]);
+            for (QWidget* w : {static_cast<QWidget*>(controls.HeadLabel),
+                               static_cast<QWidget*>(controls.AboveLabel),
+                               static_cast<QWidget*>(controls.ThresholdEdit),
+                               static_cast<QWidget*>(controls.BelowLabel)}) {
+                w->move(lefts[i], w->y());
+            }
+        }
+        const int rowRight = lefts.back() + widths.back();
+        right = std::max(right, rowRight);
+        // "Calculate" beside a row that reaches it moves on with it.
+        const int rowBottom = top + 80 + kEditHeight;
+        if (top < button.bottom() && rowBottom > button.top() && rowRight + kGap > button.left())
+            button.moveLeft(rowRight + kGap);
+    }
+    calculateButton_->setGeometry(button);
+    right = std::max(right, button.right() + 1);
+    const int width = std::max(design_.clientSize.width(), right + kMargin);
+    setFixedSize(width, design_.clientSize.height());
 }
 
 void StateWindowBase::FormHide() {
@@ -97,12 +155,21 @@ void StateWindowBase::ResetResults() {
         controls.AboveLabel->adjustSize();
         controls.BelowLabel->setText(QStringLiteral("N"));
         controls.BelowLabel->adjustSize();
+        controls.AboveLabel->setToolTip({});
+        controls.BelowLabel->setToolTip({});
+        controls.ThresholdEdit->setToolTip({});
     }
 }
 
 void StateWindowBase::Button_CalculateClick() {
     for (auto& [c, controls] : columns_) {
         const std::string threshold = controls.ThresholdEdit->text().toStdString();
+        // A threshold that is no number counts no run: its "N"s and its box
+        // say why.
+        const QString refusal = QString::fromStdString(stats::ThresholdRefusal(threshold));
+        controls.AboveLabel->setToolTip(refusal);
+        controls.BelowLabel->setToolTip(refusal);
+        controls.ThresholdEdit->setToolTip(refusal);
         for (auto [count, label] : {std::pair{&History::CountRunAbove, controls.AboveLabel},
                                     std::pair{&History::CountRunBelow, controls.BelowLabel}}) {
             const RunCount run = (history_.Analysed().*count)(design_.grid, threshold, c);

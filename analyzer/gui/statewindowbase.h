@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "analyzer/core/history.h"
 
@@ -26,6 +27,13 @@ struct ColumnPlace {
     int left;
     int top;
 };
+
+// The left edges of one row of columns: each where it was designed, or
+// further right where the column before it needs the room, so that gap
+// pixels stay between the widest control of a column (its head label in a
+// font wider than the design's) and the next column.
+std::vector<int> SpreadColumns(const std::vector<int>& designedLefts,
+                               const std::vector<int>& widths, int gap);
 
 // One state window's form design, in pixels.
 struct StateWindowDesign {
@@ -74,6 +82,9 @@ class StateWindowBase : public QDialog {
   private:
     void FormShow();
     void FormHide();
+    // Gives the head labels the room they need in the font shown, and the
+    // window the width it then needs; the designed layout where it has room.
+    void MakeRoom();
 
     const HistoryNotifier& history_;
     const StateWindowDesign design_;

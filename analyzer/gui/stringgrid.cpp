@@ -2,8 +2,12 @@
 
 #include <QBrush>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "analyzer/core/numbersgrid.h"
@@ -28,6 +32,53 @@ class CellOrderProxy : public QSortFilterProxyModel {
         return CellLess(grid.Cell(left.column(), left.row() + 1),
                         grid.Cell(right.column(), right.row() + 1));
     }
+};
+
+// The widths of cell texts in a font. An ASCII text is measured as the sum
+// of its characters' advances, looked up in a table, so that a column of
+// 100,000 cells costs a few milliseconds instead of shaping every cell;
+// the widest of a column is then measured whole, which adds kerning where
+// the font has any. Other texts are measured whole.
+class TextWidths {
+  public:
+    explicit TextWidths(const QFont& font) : metrics_(font) {
+        for (size_t ch = 0; ch < advance_.size(); ++ch)
+            advance_[ch] = metrics_.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+    }
+
+    // What the widest text of the column needs, in whole pixels.
+    int Widest(const TextGrid& grid, int col) const {
+        qreal widest = 0;
+        std::string_view widestText;
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            const std::string_view text = grid.Cell(col, row);
+            const qreal width = Of(text);
+            if (width > widest) {
+                widest = width;
+                widestText = text;
+            }
+        }
+        if (!widestText.empty()) widest = std::max(widest, Whole(widestText));
+        return static_cast<int>(std::ceil(widest));
+    }
+
+  private:
+    qreal Of(std::string_view text) const {
+        qreal width = 0;
+        for (const char c : text) {
+            const auto ch = static_cast<unsigned char>(c);
+            if (ch >= advance_.size()) return Whole(text);
+            width += advance_[ch];
+        }
+        return width;
+    }
+    qreal Whole(std::string_view text) const {
+        return metrics_.horizontalAdvance(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+    QFontMetricsF metrics_;
+    std::array<qreal, 128> advance_{};
 };
 
 }  // namespace
@@ -102,13 +153,25 @@ void StringGrid::changeEvent(QEvent* event) {
         ApplyColumnWidths();
 }
 
+int StringGrid::CellMargins() const {
+    // A cell's text stands between two margins of the style's focus frame
+    // and one more pixel each, in the cell less the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return 2 * margin + (showGrid() ? 1 : 0);
+}
+
 void StringGrid::ApplyColumnWidths() {
     // The designed widths fit the design's 8-point font; the header's own
-    // size hint is what its text needs in the font shown.
+    // size hint is what its text needs in the font shown, and the widest
+    // cell of the column what the cells need, so that no text is cut.
     const TextGrid& grid = model_->Grid();
     QHeaderView* header = horizontalHeader();
-    for (int c = 0; c < grid.ColCount(); ++c)
-        header->resizeSection(c, std::max(grid.ColWidth(c), header->sectionSizeHint(c)));
+    const TextWidths widths(font());
+    const int margins = CellMargins();
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        header->resizeSection(c, std::max({grid.ColWidth(c), header->sectionSizeHint(c),
+                                           widths.Widest(grid, c) + margins}));
+    }
 }
 
 void StringGrid::EnableSorting() {

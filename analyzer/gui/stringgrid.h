@@ -4,7 +4,7 @@
 //
 // Tab and Shift+Tab move the focus between the window's controls; the arrow
 // keys move the current cell. A column is as wide as designed, or wider
-// where its header needs more in the font actually used.
+// where its header or its widest cell needs more in the font actually used.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -59,6 +59,9 @@ class StringGrid : public QTableView {
     void EnableSorting();
     // The grid as shown: the header row, then the rows in the order on screen.
     TextGrid ShownGrid() const;
+    // What a cell adds to the width of its text: the style's margins on
+    // both sides and the grid line.
+    int CellMargins() const;
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -72,6 +72,21 @@ std::optional<double> ReadThreshold(std::string_view text) {
     return value;
 }
 
+std::string ThresholdRefusal(std::string_view text) {
+    if (ReadThreshold(text)) return {};
+    constexpr std::string_view kNoRun = "; no run is counted (\"N\").";
+    const std::string_view typed = common::TrimControlAndSpace(text);
+    if (typed.empty())
+        return "No threshold: type a number such as 18 or 18.5" + std::string(kNoRun);
+    std::string withPoint(typed);
+    std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+    if (ReadThreshold(withPoint))
+        return "\"" + std::string(typed) + "\" is no number: write it with a point, " + withPoint +
+               std::string(kNoRun);
+    return "\"" + std::string(typed) +
+           "\" is no number: a threshold is a number such as 18 or 18.5" + std::string(kNoRun);
+}
+
 std::optional<long long> ReadCellInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     long long value = 0;

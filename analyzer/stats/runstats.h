@@ -71,6 +71,10 @@ RunStatistics ComputeRunStatistics(std::span<const long long> newestFirst, doubl
 // (an empty text included): the "State" window then shows "N".
 std::optional<double> ReadThreshold(std::string_view text);
 
+// Why a threshold text is no number, and that no run is counted against it
+// (the "N" the "State" window shows); empty when ReadThreshold reads it.
+std::string ThresholdRefusal(std::string_view text);
+
 // A cell read as an integer: an optional sign and digits, nothing else (no
 // spaces). Nothing when the cell holds no integer.
 std::optional<long long> ReadCellInteger(std::string_view text);

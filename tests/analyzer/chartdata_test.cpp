@@ -105,8 +105,15 @@ TEST(ChartData, MeasureOverTimeOldestLeftWithMovingAverage) {
     EXPECT_EQ(average->y, (std::vector<double>{66.5, 39}));
     EXPECT_EQ(chart.x.min, 1);
     EXPECT_EQ(chart.x.max, 3);
-    // A window longer than the history has no point yet.
-    EXPECT_TRUE(Find(BuildMeasureChart(history, "Sum", 4, {}), "Moving average of 4")->x.empty());
+    // A window as long as the history has its one point.
+    EXPECT_EQ(Find(BuildMeasureChart(history, "Sum", 3, {}), "Moving average of 3")->x,
+              std::vector<double>{3});
+    // A window longer than the history has no point, and says so.
+    const ChartModel tooLong = BuildMeasureChart(history, "Sum", 4, {});
+    EXPECT_TRUE(Find(tooLong, "Moving average of 4 (not drawn: more than the 3 draws)")->x.empty());
+    EXPECT_EQ(tooLong.title,
+              "Sum over 3 draws, moving average of 4 (not drawn: more than the 3 draws), "
+              "threshold 1");
     // "Average" in units, as the grid shows it.
     EXPECT_EQ(Find(BuildMeasureChart(history, "Average", 1, {}), "Average")->y,
               (std::vector<double>{12.67, 9.5, 3.5}));

@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 #include <cstdio>
 
@@ -174,6 +175,62 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     EXPECT_EQ(Measure()->currentText(), "Prev");
 }
 
+TEST_F(ChartsWindowTest, ARefusedOrTooLongMovingAverageShowsTheOneInUseAndWhy) {
+    Write("6x52.txt", kThreeDraws);
+    ChartsWindow& window = Open();
+    Choose(Kind(), "Measure over time");
+    Choose(Measure(), "Sum");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* average = Control<QLineEdit>(&window, "Edit_average");
+    const auto type = [&](const char* text) {
+        average->setFocus();
+        average->selectAll();
+        if (*text)
+            QTest::keyClicks(average, text);
+        else
+            QTest::keyClick(average, Qt::Key_Backspace);
+    };
+    struct Case {
+        const char* name;
+        const char* typed;
+        Qt::Key endsTheEdit;
+    };
+    for (const Case& c :
+         {Case{"zero, Return", "0", Qt::Key_Return}, Case{"empty, Tab away", "", Qt::Key_Tab}}) {
+        SCOPED_TRACE(c.name);
+        type(c.typed);
+        // The chart keeps its window and the box says why at once.
+        EXPECT_EQ(average->text(), c.typed);
+        EXPECT_EQ(window.Model().title,
+                  "Sum over 3 draws, moving average of 20 (not drawn: more "
+                  "than the 3 draws), threshold 1");
+        const QString why = QString::fromStdString(MovingAverageRefusal(c.typed, 20));
+        EXPECT_EQ(average->toolTip(), why);
+        EXPECT_EQ(QToolTip::text(), why);
+        // The edit ends: the box shows the window in use.
+        QTest::keyClick(average, c.endsTheEdit);
+        EXPECT_EQ(average->text(), "20");
+        EXPECT_EQ(average->toolTip(), why);
+        EXPECT_TRUE(window.isVisible());
+    }
+    // A window the history holds draws its line; the tooltip goes.
+    type("2");
+    EXPECT_EQ(window.Model().title, "Sum over 3 draws, moving average of 2, threshold 1");
+    EXPECT_EQ(average->toolTip(), "");
+    ASSERT_EQ(window.Model().series.size(), 3u);  // the measure, its average, the threshold
+    EXPECT_EQ(window.Model().series[1].x.size(), 2u);
+    // One longer than the history is taken, and the chart says it draws no
+    // line.
+    type("3000");
+    EXPECT_EQ(window.Model().title,
+              "Sum over 3 draws, moving average of 3000 (not drawn: more than the 3 draws), "
+              "threshold 1");
+    EXPECT_EQ(window.Model().series[1].name,
+              "Moving average of 3000 (not drawn: more than the 3 draws)");
+    EXPECT_TRUE(window.Model().series[1].x.empty());
+}
+
 TEST_F(ChartsWindowTest, FollowsReloadsAndSavedThresholds) {
     Write("6x52.txt", kThreeDraws);
     Write("charts_dravix.ini", "[Charts]\nKind=measure\nMeasure=Sum\nMovingAverage=2\n");
@@ -217,6 +274,14 @@ TEST_F(ChartsWindowTest, SaveWritesPngOrSvgAndCopyPutsTheImageOnTheClipboard) {
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), Control<QWidget>(&window, "ChartView1")->size());
+}
+
+TEST_F(ChartsWindowTest, EnterPressesTheFocusedButton) {
+    Write("6x52.txt", kThreeDraws);
+    ChartsWindow& window = Open();
+    QApplication::clipboard()->clear();
+    ExpectEnterPressesTheFocusedButton(&window);  // "Save..." opens its dialog, closed again
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());  // "Copy"
 }
 
 TEST_F(ChartsWindowTest, RenderedImageIsNotBlank) {

@@ -239,6 +239,90 @@ TEST_F(MainWindowTest, EscTogglesMaximisedButNotWithShift) {
     EXPECT_FALSE(form->isMaximized());
 }
 
+TEST_F(MainWindowTest, EscWithThePopupMenuOpenClosesTheMenuOnly) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    ExpectEscClosesThePopupMenuOnly(form.get(), Grid()->viewport());
+
+    // The game selector's list too.
+    auto* games = Control<QComboBox>(form.get(), "ComboBox_game");
+    games->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(games->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    int shown = 0;
+    form->SetTableWindows([&] { ++shown; }, [&] { ++shown; });
+    form->SetNumbersWindow([&] { ++shown; });
+    form->SetChartsWindow([&] { ++shown; });
+    form->SetRunsWindow([&] { ++shown; });
+    ExpectEnterPressesTheFocusedButton(form.get());
+    EXPECT_EQ(shown, 5 * 2);
+    // Enter on "Sorted" changes nothing; only Space and a click switch it.
+    Sorted()->setFocus();
+    QTest::keyClick(Sorted(), Qt::Key_Return);
+    EXPECT_TRUE(Sorted()->isChecked());
+}
+
+TEST_F(MainWindowTest, DrawNumbersOfFiveDigitsAndMoreAreNotCut) {
+    Write("6x52.txt",
+          "1234567 03.01.2001 40 3 22 17 8 51\r\n"
+          "123456 02.01.2001 5 12 19 36 37 52\r\n"
+          "12345 01.01.2001 5 6 7 8 9 10\r\n");
+    Open(Settings());
+    form->show();
+    ExpectCellsFit(Grid());
+    ExpectHeadersFit(Grid());
+    // Columns with room keep their designed widths.
+    for (int c = 2; c <= 7; ++c)
+        EXPECT_EQ(Grid()->horizontalHeader()->sectionSize(c), 25) << c;
+    // A history of short numbers gives the designed width back.
+    Write("6x52.txt", kThreeDraws);
+    form->WndProc(1);
+    EXPECT_EQ(Grid()->horizontalHeader()->sectionSize(0), 40);
+}
+
+TEST_F(MainWindowTest, MinimumSizeKeepsEveryControlInReach) {
+    Write("6x52.txt", kThreeDraws);
+    Open(Settings());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const auto& [asOf, size] :
+         {std::pair{false, QSize(300, 250)}, std::pair{false, QSize(100, 60)},
+          std::pair{true, QSize(300, 250)}, std::pair{true, QSize(100, 60)}}) {
+        SCOPED_TRACE(asOf);
+        if (asOf) notifier.SetAsOf(1);
+        form->resize(size);
+        EXPECT_GT(form->width(), 300);
+        EXPECT_GT(form->height(), 60);
+        const QRect client = form->rect();
+        int gridBottom = Grid()->geometry().bottom();
+        // Every control stands whole inside the window and below the grid,
+        // and the grid shows its header and rows.
+        for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() || !child->isVisible() || child == Grid()) continue;
+            SCOPED_TRACE(child->objectName().toStdString());
+            EXPECT_TRUE(client.contains(child->geometry())) << child->x() << "," << child->y();
+            EXPECT_GT(child->y(), gridBottom);
+        }
+        EXPECT_GE(Grid()->viewport()->height(), 3 * 20);
+        // Every control still works at that size.
+        QTest::mouseClick(Sorted(), Qt::LeftButton);
+        EXPECT_FALSE(Sorted()->isChecked());
+        QTest::mouseClick(Sorted(), Qt::LeftButton);
+        EXPECT_TRUE(Sorted()->isChecked());
+    }
+    // The minimum fits a screen of 1024 x 768 with room to spare.
+    EXPECT_LE(form->minimumWidth(), 1024 - 16);
+    EXPECT_LE(form->minimumHeight(), 768 / 2);
+}
+
 TEST_F(MainWindowTest, ResizeKeepsTheControlsAtTheBottom) {
     Write("6x52.txt", kThreeDraws);
     Open(Settings());

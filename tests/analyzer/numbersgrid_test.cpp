@@ -210,5 +210,27 @@ TEST(NumbersGridTest, SettingsFileKeepsN) {
     EXPECT_EQ(ParseRecentCount("-3"), std::nullopt);
 }
 
+TEST(NumbersGrid, ARefusedNSaysWhyAndTheNInUse) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a valid N", " 42 ", ""},
+        {"zero", "0", "\"0\" is no number of draws: 1 or more. The grid shows the last 20 draws."},
+        {"zeros", "000",
+         "\"000\" is no number of draws: 1 or more. The grid shows the last 20 draws."},
+        {"empty", "", "No number of draws: 1 or more. The grid shows the last 20 draws."},
+        {"letters", "x",
+         "\"x\" is no number of draws: 1 or more. The grid shows the last 20 draws."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecentCountRefusal(c.text, 20), c.why);
+        EXPECT_EQ(ParseRecentCount(c.text).has_value(), std::string_view(c.why).empty());
+    }
+}
+
 }  // namespace
 }  // namespace analyzer

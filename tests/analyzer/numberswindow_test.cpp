@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/gui/dravixwindows.h"
@@ -183,6 +184,51 @@ TEST_F(NumbersWindowTest, NIsKeptInItsOwnSettingsFile) {
     Start().show();
     EXPECT_EQ(EditN()->text(), "1");
     EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 1");
+}
+
+TEST_F(NumbersWindowTest, ARefusedNShowsTheNInUseAndWhy) {
+    Write("6x52.txt", kThreeDraws);
+    NumbersWindow& w = Start();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EditN()->setFocus();
+    struct Case {
+        const char* name;
+        const char* typed;
+        Qt::Key endsTheEdit;
+    };
+    for (const Case& c :
+         {Case{"zero, Return", "0", Qt::Key_Return}, Case{"zeros, Enter", "000", Qt::Key_Enter},
+          Case{"empty, Tab away", "", Qt::Key_Tab}}) {
+        SCOPED_TRACE(c.name);
+        EditN()->setFocus();
+        EditN()->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(EditN(), c.typed);
+        else
+            QTest::keyClick(EditN(), Qt::Key_Backspace);
+        // While the user types, the text stays; the grid keeps its N and the
+        // box says why at once.
+        EXPECT_EQ(EditN()->text(), c.typed);
+        EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 20");
+        const QString why = QString::fromStdString(RecentCountRefusal(c.typed, 20));
+        EXPECT_EQ(EditN()->toolTip(), why);
+        EXPECT_EQ(QToolTip::text(), why);
+        // The edit ends: the box shows the N in use, its tooltip says why.
+        QTest::keyClick(EditN(), c.endsTheEdit);
+        EXPECT_EQ(EditN()->text(), "20");
+        EXPECT_EQ(EditN()->toolTip(), why);
+        EXPECT_EQ(w.RecentCount(), 20);
+        EXPECT_TRUE(w.isVisible());
+    }
+    // A valid N is taken and the tooltip goes.
+    EditN()->setFocus();
+    EditN()->selectAll();
+    QTest::keyClicks(EditN(), "2");
+    EXPECT_EQ(Numbers()->Grid().Cell(3, 0), "Last 2");
+    EXPECT_EQ(EditN()->toolTip(), "");
+    EXPECT_EQ(ReadRecentCount(folder / "numbers_dravix.ini"), 2);
 }
 
 TEST_F(NumbersWindowTest, AFailedSaveIsToldOnceUntilASaveWorksAgain) {

@@ -81,6 +81,13 @@ TEST_F(RunBoardWindowTest, RunsButtonBesideTheTableButtons) {
     EXPECT_EQ(runs->font(), table2->font());
 }
 
+TEST_F(RunBoardWindowTest, EscWithThePopupMenuOpenClosesTheMenuOnly) {
+    Write("6x52.txt", RandomHistory(5, 1));
+    Start();
+    OpenBoard();
+    ExpectEscClosesThePopupMenuOnly(Board(), BoardGrid()->viewport());
+}
+
 TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);

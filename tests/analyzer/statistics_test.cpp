@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/stringgrid.h"
+#include "analyzer/stats/runstats.h"
 #include "common/textfile.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
@@ -57,6 +59,51 @@ struct StatisticsTest : ProgramFolderTest {
     }
     static QString Above(const QWidget& w, int col) { return Label(w, "AboveLabel", col)->text(); }
     static QString Below(const QWidget& w, int col) { return Label(w, "BelowLabel", col)->text(); }
+    // The four controls of every column stand at their designed tops, the
+    // column at its designed left edge or, where the column before needs
+    // the room, further right; no two controls overlap, and every one is
+    // inside the window.
+    static void ExpectColumnsApart(const QDialog& w, int first, int last,
+                                   ColumnPlace (*place)(int)) {
+        constexpr int kGap = 10;
+        std::vector<QWidget*> all{Button(&w, "Button_Calculate")};
+        int rowRight = 0;
+        for (int c = first; c <= last; ++c) {
+            SCOPED_TRACE(c);
+            const ColumnPlace p = place(c);
+            QLabel* head = Label(w, "HeadLabel", c);
+            QLabel* above = Label(w, "AboveLabel", c);
+            QLineEdit* edit = Edit(w, c);
+            QLabel* below = Label(w, "BelowLabel", c);
+            EXPECT_EQ(head->y(), p.top + 10);
+            EXPECT_EQ(above->y(), p.top + 30);
+            EXPECT_EQ(edit->geometry(), QRect(head->x(), p.top + 50, 40, 21));
+            EXPECT_EQ(below->y(), p.top + 80);
+            EXPECT_EQ(above->x(), head->x());
+            EXPECT_EQ(below->x(), head->x());
+            const bool newRow = c == first || place(c - 1).top != p.top;
+            if (newRow || rowRight + kGap <= p.left) {
+                EXPECT_EQ(head->x(), p.left);  // room: as designed
+            } else {
+                EXPECT_EQ(head->x(), rowRight + kGap);
+            }
+            rowRight = head->x() + std::max({head->width(), edit->width(), above->width(),
+                                             below->isVisible() ? below->width() : 0});
+            for (QWidget* control : {static_cast<QWidget*>(head), static_cast<QWidget*>(above),
+                                     static_cast<QWidget*>(edit), static_cast<QWidget*>(below)}) {
+                if (control->isVisible()) all.push_back(control);
+            }
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_TRUE(w.rect().contains(all[i]->geometry()))
+                << all[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                EXPECT_FALSE(all[i]->geometry().intersects(all[j]->geometry()))
+                    << all[i]->objectName().toStdString() << " and "
+                    << all[j]->objectName().toStdString();
+            }
+        }
+    }
     std::vector<std::string> StateFileLines() {
         return common::ReadTextLines(folder / "state_dravix.txt")
             .value_or(std::vector<std::string>{});
@@ -143,6 +190,60 @@ TEST_F(StatisticsTest, TableEscResizeAndDesign) {
     EXPECT_TRUE(table.isVisible());
 }
 
+TEST_F(StatisticsTest, TablesEscWithThePopupMenuOpenClosesTheMenuOnly) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    for (QDialog* table : {static_cast<QDialog*>(&windows->tableWindow),
+                           static_cast<QDialog*>(&windows->table2Window)}) {
+        SCOPED_TRACE(table->windowTitle().toStdString());
+        ExpectEscClosesThePopupMenuOnly(table,
+                                        Control<StringGrid>(table, "StringGrid1")->viewport());
+        table->hide();
+    }
+}
+
+TEST_F(StatisticsTest, EnterPressesTheFocusedButtonOfEveryStatisticsWindow) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    int statShown = 0;
+    windows->tableWindow.SetStatWindow([&] { ++statShown; });
+    windows->table2Window.SetStatWindow([&] { ++statShown; });
+    for (QDialog* w : {static_cast<QDialog*>(&windows->tableWindow),
+                       static_cast<QDialog*>(&windows->table2Window)}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        ExpectEnterPressesTheFocusedButton(w);
+        w->hide();
+    }
+    EXPECT_EQ(statShown, 2 * 2);
+    for (QDialog* w :
+         {static_cast<QDialog*>(&Stat()), static_cast<QDialog*>(&windows->state2Window)}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->show();
+        Edit(*w, w == &Stat() ? 15 : 3)->setText("150");
+        ExpectEnterPressesTheFocusedButton(w);
+        // "Calculate" did calculate: Sum 141 161 297 21 against 150, or the
+        // flags of "Sum Even" (0 0 0 0) against 150.
+        EXPECT_EQ(Below(*w, w == &Stat() ? 15 : 3), w == &Stat() ? "1" : "4");
+        w->hide();
+    }
+}
+
+TEST_F(StatisticsTest, TablesFitDrawNumbersOfFiveDigitsAndMore) {
+    Write("6x52.txt",
+          "1234567 03.01.2001 40 3 22 17 8 51\r\n"
+          "123456 02.01.2001 5 12 19 36 37 52\r\n"
+          "12345 01.01.2001 5 6 7 8 9 10\r\n");
+    Start();
+    for (QDialog* table : {static_cast<QDialog*>(&windows->tableWindow),
+                           static_cast<QDialog*>(&windows->table2Window)}) {
+        SCOPED_TRACE(table->windowTitle().toStdString());
+        table->show();
+        ExpectCellsFit(Control<StringGrid>(table, "StringGrid1"));
+        ExpectHeadersFit(Control<StringGrid>(table, "StringGrid1"));
+        table->hide();
+    }
+}
+
 TEST_F(StatisticsTest, TablesTabBetweenTheirControlsAndFitTheirHeaders) {
     Write("6x52.txt", kFourDraws);
     for (const bool table2 : {false, true}) {
@@ -162,16 +263,14 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     windows->tableWindow.show();
     Stat().show();
     EXPECT_EQ(Stat().windowTitle(), "State");
-    EXPECT_EQ(Stat().size(), QSize(481, 222));
+    // As designed, or wider where the head labels need it in the font shown.
+    EXPECT_EQ(Stat().height(), 222);
+    EXPECT_GE(Stat().width(), 481);
     EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
     ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 14);
+    ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
     for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c) {
         SCOPED_TRACE(c);
-        const ColumnPlace p = StatColumnPlace(c);
-        EXPECT_EQ(Label(Stat(), "HeadLabel", c)->pos(), QPoint(p.left, p.top + 10));
-        EXPECT_EQ(Label(Stat(), "AboveLabel", c)->pos(), QPoint(p.left, p.top + 30));
-        EXPECT_EQ(Edit(Stat(), c)->geometry(), QRect(p.left, p.top + 50, 40, 21));
-        EXPECT_EQ(Label(Stat(), "BelowLabel", c)->pos(), QPoint(p.left, p.top + 80));
         EXPECT_EQ(Label(Stat(), "BelowLabel", c)->isVisible(), c < 12 || c > 14);
         EXPECT_EQ(Label(Stat(), "HeadLabel", c)->text().toStdString(),
                   GridOf(&windows->tableWindow).Cell(c, 0));
@@ -182,6 +281,28 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     Stat().hide();
     EXPECT_EQ(Stat().findChildren<QLineEdit*>().size(), 0);  // destroyed at hide
     EXPECT_EQ(Stat().findChildren<QLabel*>().size(), 0);
+}
+
+TEST_F(StatisticsTest, StateLabelsGetTheRoomTheyNeedInEveryGame) {
+    for (const Game& game : kGames) {
+        SCOPED_TRACE(std::string(game.name));
+        MainWindowSettings settings = Settings();
+        settings.game = &game;
+        {
+            ModalBoxes noDrawFile;
+            windows = std::make_unique<DravixWindows>(settings);
+        }
+        windows->tableWindow.show();
+        Stat().show();
+        ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
+        Stat().hide();
+        windows->table2Window.show();
+        windows->state2Window.show();
+        ExpectColumnsApart(windows->state2Window, kFirstFlagColumn, kLastFlagColumn,
+                           &Stat2ColumnPlace);
+        windows->state2Window.hide();
+        windows.reset();
+    }
 }
 
 TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
@@ -205,6 +326,36 @@ TEST_F(StatisticsTest, CalculateRunsOfEveryColumn) {
     windows->mainWindow.WndProc(1);
     const std::string separator = QLocale::system().decimalPoint().toStdString();
     EXPECT_EQ(GridOf(&windows->mainWindow).Cell(9, 1), "23" + separator + "50");
+}
+
+TEST_F(StatisticsTest, AThresholdThatIsNoNumberSaysWhyOnItsNs) {
+    Write("6x52.txt", kFourDraws);
+    Start();
+    windows->tableWindow.show();
+    Stat().show();
+    Edit(Stat(), 15)->setText("150");
+    for (const char* threshold : {"1,5", "", " ", "abc", "1.5x"}) {
+        SCOPED_TRACE(std::string("threshold '") + threshold + "'");
+        Edit(Stat(), 2)->setText(threshold);
+        Button(&Stat(), "Button_Calculate")->click();
+        const QString why = QString::fromStdString(stats::ThresholdRefusal(threshold));
+        ASSERT_FALSE(why.isEmpty());
+        EXPECT_EQ(Above(Stat(), 2), "N");
+        EXPECT_EQ(Below(Stat(), 2), "N");
+        EXPECT_EQ(Label(Stat(), "AboveLabel", 2)->toolTip(), why);
+        EXPECT_EQ(Label(Stat(), "BelowLabel", 2)->toolTip(), why);
+        EXPECT_EQ(Edit(Stat(), 2)->toolTip(), why);
+        // The other columns count, and say nothing.
+        EXPECT_EQ(Above(Stat(), 15), "0");
+        EXPECT_EQ(Label(Stat(), "AboveLabel", 15)->toolTip(), "");
+    }
+    // Mended, the column counts and its tooltips go.
+    Edit(Stat(), 2)->setText("1.5");
+    Button(&Stat(), "Button_Calculate")->click();
+    EXPECT_NE(Above(Stat(), 2), "N");
+    EXPECT_EQ(Label(Stat(), "AboveLabel", 2)->toolTip(), "");
+    EXPECT_EQ(Label(Stat(), "BelowLabel", 2)->toolTip(), "");
+    EXPECT_EQ(Edit(Stat(), 2)->toolTip(), "");
 }
 
 TEST_F(StatisticsTest, CellWithoutAnIntegerIsReportedAndStopsTheCalculation) {
@@ -244,6 +395,57 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     EXPECT_EQ(Edit(Stat(), 9)->text(), "18.5");
     EXPECT_EQ(Edit(Stat(), 3)->text(), "");
     Stat().hide();
+}
+
+TEST_F(StatisticsTest, AStateFileChangedByAnotherProgramIsAskedAboutBeforeTheSave) {
+    Write("6x52.txt", kFourDraws);
+    const fs::path stateFile = folder / "state_dravix.txt";
+    std::vector<std::string> theirs(kStatColumns, "1");
+    theirs[13] = "150";  // "Sum"
+    std::vector<std::string> ours(kStatColumns, "1");
+    ours[7] = "18.5";  // column 9
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool oursSaved;
+    };
+    for (const Case& c :
+         {Case{"overwrite", QMessageBox::Yes, true}, Case{"keep theirs", QMessageBox::No, false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(stateFile);
+        Start();
+        windows->tableWindow.show();
+        Stat().show();  // reads the state file: none yet
+        Edit(Stat(), 9)->setText("18.5");
+        // Another dravix saves its thresholds meanwhile.
+        ASSERT_TRUE(common::SaveFileAtomically(stateFile, StateFileText(theirs)));
+        int announced = 0;
+        QObject::connect(&windows->notifier, &HistoryNotifier::thresholdsChanged,
+                         [&] { ++announced; });
+        {
+            ModalBoxes boxes;
+            boxes.answer = c.answer;
+            Stat().hide();  // the save
+            ASSERT_EQ(boxes.texts.size(), 1);
+            EXPECT_EQ(boxes.texts[0].toStdString(), StateFileChangedQuestion(stateFile.string()));
+        }
+        const std::vector<std::string>& kept = c.oursSaved ? ours : theirs;
+        EXPECT_EQ(StateFileLines(), kept);
+        EXPECT_EQ(windows->notifier.RememberedThresholds(), kept);
+        EXPECT_EQ(windows->notifier.StateThresholds(), kept);  // the run board's and the charts'
+        EXPECT_EQ(announced, 1);
+        // Shown again, State shows the file as it now is; closed with no
+        // change made elsewhere, it asks nothing.
+        Stat().show();
+        EXPECT_EQ(Edit(Stat(), 9)->text().toStdString(), kept[7]);
+        EXPECT_EQ(Edit(Stat(), 15)->text().toStdString(), kept[13]);
+        {
+            ModalBoxes boxes;
+            Stat().hide();
+            EXPECT_TRUE(boxes.texts.isEmpty());
+        }
+        EXPECT_EQ(StateFileLines(), kept);
+    }
 }
 
 TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
@@ -300,7 +502,8 @@ TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
     windows->table2Window.show();
     stat2.show();
     EXPECT_EQ(stat2.windowTitle(), "State 2");
-    EXPECT_EQ(stat2.size(), QSize(497, 110));
+    EXPECT_EQ(stat2.height(), 110);
+    EXPECT_GE(stat2.width(), 497);
     EXPECT_EQ(Button(&stat2, "Button_Calculate")->geometry(), QRect(408, 48, 75, 25));
     ASSERT_EQ(stat2.findChildren<QLineEdit*>().size(), 5);
     for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c) {
@@ -353,6 +556,17 @@ TEST_F(StatisticsTest, ButtonsShowTheWindowsModallyInAChain) {
     last = nullptr;
     Button(&windows->mainWindow, "Button_Table_2")->click();
     EXPECT_EQ(opened, (QStringList{"Table", "State", "Table", "Table 2", "State 2", "Table 2"}));
+}
+
+TEST(StateLayout, ColumnsKeepTheirPlacesWhereThereIsRoom) {
+    // Room everywhere: the designed edges.
+    EXPECT_EQ(SpreadColumns({10, 60, 110}, {40, 40, 40}, 10), (std::vector<int>{10, 60, 110}));
+    // A wide second column pushes the ones after it, no further than needed.
+    EXPECT_EQ(SpreadColumns({10, 90, 170, 250}, {70, 84, 84, 40}, 10),
+              (std::vector<int>{10, 90, 184, 278}));
+    // A push that ends before the next designed edge leaves it in place.
+    EXPECT_EQ(SpreadColumns({10, 60, 200}, {60, 40, 40}, 10), (std::vector<int>{10, 80, 200}));
+    EXPECT_EQ(SpreadColumns({}, {}, 10), std::vector<int>{});
 }
 
 TEST(StateLayout, ColumnPlaces) {

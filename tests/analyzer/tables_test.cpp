@@ -2,6 +2,7 @@
 // the State windows, as data.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "analyzer/core/maingrid.h"
 #include "analyzer/core/tables.h"
 #include "common/textfile.h"
+#include "temp_folder_test.h"
 
 namespace analyzer {
 namespace {
@@ -184,5 +186,62 @@ TEST(StateFile, TextAndLines) {
     EXPECT_EQ(StateFileNotWrittenMessage("/x/state_dravix.txt"),
               "Error - file /x/state_dravix.txt cannot be written!");
 }
+
+using FileStampTest = TempFolderTest;
+
+TEST_F(FileStampTest, ASaveNoticesWhatAnotherProgramDidSinceTheRead) {
+    namespace fs = std::filesystem;
+    const fs::path path = folder / "state_dravix.txt";
+    const std::string ours = StateFileText(std::vector<std::string>(kStatColumns, "1"));
+    struct Case {
+        const char* name;
+        bool thereWhenRead;
+        void (*since)(const fs::path&, const std::string&);
+        bool changed;
+    };
+    const Case cases[] = {
+        {"untouched", true, [](const fs::path&, const std::string&) {}, false},
+        {"saved again by another program, the same bytes", true,
+         [](const fs::path& p, const std::string& text) {
+             ASSERT_TRUE(common::SaveFileAtomically(p, text));
+         },
+         true},
+        {"written over in place, longer", true,
+         [](const fs::path& p, const std::string& text) {
+             std::ofstream(p, std::ios::binary) << text << "2\r\n";
+         },
+         true},
+        {"touched: the same bytes and inode, another time", true,
+         [](const fs::path& p, const std::string&) {
+             fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
+         },
+         true},
+        {"created where there was none", false,
+         [](const fs::path& p, const std::string& text) {
+             ASSERT_TRUE(common::SaveFileAtomically(p, text));
+         },
+         true},
+        {"still none", false, [](const fs::path&, const std::string&) {}, false},
+        {"removed: nothing of theirs to lose", true,
+         [](const fs::path& p, const std::string&) { fs::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (c.thereWhenRead) {
+            ASSERT_TRUE(common::SaveFileAtomically(path, ours));
+        }
+        const FileStamp read = StampOf(path);
+        EXPECT_EQ(read.exists, c.thereWhenRead);
+        c.since(path, ours);
+        EXPECT_EQ(ChangedSince(path, read), c.changed);
+        // Read again, the file is as it was read.
+        EXPECT_FALSE(ChangedSince(path, StampOf(path)));
+    }
+    EXPECT_EQ(StateFileChangedQuestion("/x/state_dravix.txt"),
+              "The thresholds in /x/state_dravix.txt were changed by another program since State "
+              "read them.\n\nOverwrite them with the thresholds of State, or keep theirs?");
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -113,6 +113,19 @@ TEST_F(TicketsWindowTest, TicketsButtonEndsTheRowOfButtonsAndOpensAModelessWindo
     EXPECT_TRUE(notice.contains("changes no ticket's chance")) << notice.toStdString();
 }
 
+TEST_F(TicketsWindowTest, EnterPressesTheFocusedButtonOfEachTab) {
+    Start();
+    Open();
+    auto* tabs = Tickets().findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        tabs->setCurrentIndex(tab);
+        ExpectEnterPressesTheFocusedButton(&Tickets());  // a file dialog is closed again
+        Settle();
+    }
+}
+
 TEST_F(TicketsWindowTest, CheckShowsWhatTheCoreCountsAndTheDrawsThatSharedTheMost) {
     Start();
     Open();

@@ -174,6 +174,39 @@ TEST(RunReportTest, Thresholds) {
     }
 }
 
+TEST(RunReportTest, ARefusedThresholdSaysWhyAndThatNoRunIsCounted) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a number", " 18.5 ", ""},
+        {"empty", "", "No threshold: type a number such as 18 or 18.5; no run is counted (\"N\")."},
+        {"spaces only", " \t",
+         "No threshold: type a number such as 18 or 18.5; no run is counted (\"N\")."},
+        {"a comma", " 1,5 ",
+         "\"1,5\" is no number: write it with a point, 1.5; no run is counted (\"N\")."},
+        {"letters", "abc",
+         "\"abc\" is no number: a threshold is a number such as 18 or 18.5; no run is "
+         "counted (\"N\")."},
+        {"two commas", "1,5,3",
+         "\"1,5,3\" is no number: a threshold is a number such as 18 or 18.5; no run is "
+         "counted (\"N\")."},
+        {"not finite", "inf",
+         "\"inf\" is no number: a threshold is a number such as 18 or 18.5; no run is "
+         "counted (\"N\")."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ThresholdRefusal(c.text), c.why);
+        // Refused exactly when no run is counted.
+        const std::vector<std::string_view> cells = {"5"};
+        EXPECT_EQ(ComputeRunReport(cells, c.text).status == RunReport::Status::ThresholdNotNumber,
+                  !std::string_view(c.why).empty());
+    }
+}
+
 TEST(RunReportTest, CellsThatHoldNoInteger) {
     struct Case {
         const char* name;

@@ -1,11 +1,13 @@
 // Answers the modal message boxes a test provokes: polls every 10 ms for the
 // active modal widget, records the text of each QMessageBox and closes it
-// with its default button, through a queued call (closing it inside the
+// with its default button (or clicks answer, when set and the box has it),
+// through a queued call (closing it inside the
 // polling timer's slot can hang when the box opens a further modal level).
 // Whatever is still open at the deadline is closed too, so a test fails
 // instead of hanging.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,6 +34,8 @@ class ModalBoxes {
     // Titles of the boxes answered so far.
     QStringList titles;
     bool timedOut = false;
+    // The button to click instead of accepting the box.
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
   private:
     void Poll() {
@@ -41,8 +45,12 @@ class ModalBoxes {
         texts << box->text();
         titles << box->windowTitle();
         QPointer<QMessageBox> target(box);
-        QTimer::singleShot(0, [target] {
-            if (target) target->accept();
+        QTimer::singleShot(0, [target, answer = answer] {
+            if (!target) return;
+            if (QAbstractButton* button = target->button(answer))
+                button->click();
+            else
+                target->accept();
         });
     }
 

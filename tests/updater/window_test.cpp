@@ -622,6 +622,43 @@ TEST_F(WindowTest, ControlsDuringARunAndAfterItHoweverItEnds) {
     EXPECT_FALSE(form->isVisible());  // closes at once when no run works
 }
 
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+    server.Serve("/main/orvia_txt.zip", {404, ""});
+    // The window active with the button focused, as a user has it again once
+    // a run's message box is closed.
+    const auto focus = [&](const char* name) {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        auto* button = Control<QPushButton>(*form, name);
+        button->setFocus();
+        return button;
+    };
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(key);
+        ModalBoxes boxes;
+        QTest::keyClick(focus("xpButton_Update"), key, modifiers);
+        // The run went: the server's 404 is told.
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains("404")) << boxes.texts[0].toStdString();
+        EXPECT_EQ(form->LastRunOutcome(), RunOutcome::DownloadFailed);
+    }
+    // A modifier other than the keypad's presses nothing.
+    QTest::keyClick(focus("xpButton_Close"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(focus("xpButton_Close"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowTest, OpensInsideTheAvailableAreaAndFitsASmallScreen) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form->frameGeometry()));
+    EXPECT_LE(form->frameGeometry().width(), 1024 - 100);
+    EXPECT_LE(form->frameGeometry().height(), 768 - 200);
+}
+
 // Answers the question box with the given button; the question's text.
 QString AnswerQuestion(QMessageBox::StandardButton answer, QRect* boxPlace = nullptr) {
     QString text;

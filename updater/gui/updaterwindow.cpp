@@ -151,6 +151,10 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, ArchiveReader& reader, QWidget*
     progressBar_->setRange(0, 1000);
     progressBar_->hide();
 
+    // Enter and Return press the focused button, as Space does.
+    updateButton_->installEventFilter(this);
+    closeButton_->installEventFilter(this);
+
     connect(gameGroup_, &RadioGroup::Click, this, &UpdaterWindow::RadioGroup1Click);
     connect(updateButton_, &QPushButton::clicked, this, &UpdaterWindow::UpdateOrCancelClick);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
@@ -275,6 +279,17 @@ void UpdaterWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool UpdaterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == updateButton_ || watched == closeButton_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = static_cast<QPushButton*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && button->isEnabled() &&
+            button->hasFocus()) {
+            button->click();
+            return true;
+        }
+    }
     // Escape anywhere in the program stops a run, as "Cancel" does, but for
     // the Escape that closes a message box of the run; the event goes on to
     // where it was sent.
