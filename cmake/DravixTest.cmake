@@ -1,4 +1,4 @@
-# dravix_add_test(NAME SOURCES src... [LIBS lib...] [QT] [PLATFORM spec])
+# dravix_add_test(NAME SOURCES src... [LIBS lib...] [QT] [PLATFORM name])
 #
 # One test program per area. Plain tests link GoogleTest's own main; QT tests
 # link tests/support's main, which creates a QApplication on the offscreen

@@ -117,6 +117,14 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
     return line;
 }
 
+QtArguments::QtArguments(char* program, std::vector<std::string> options)
+    : options_(std::move(options)), argv_{program} {
+    for (std::string& option : options_)
+        argv_.push_back(option.data());
+    argc_ = static_cast<int>(argv_.size());
+    argv_.push_back(nullptr);
+}
+
 std::string OptionsHelp(std::span<const OptionRule> rules) {
     const auto head = [](const OptionRule& rule) {
         return std::string(rule.name) + (rule.value.empty() ? "" : " " + std::string(rule.value));

@@ -82,6 +82,23 @@ struct ParsedArguments {
     std::optional<std::string> Value(std::string_view name) const;
 };
 
+// The argc and argv a QApplication of a window takes: the program's name
+// and Qt's own options (ParsedArguments::qtOptions), with argv[argc] null as
+// a C main has it. The application keeps both: this must outlive it.
+class QtArguments {
+  public:
+    QtArguments(char* program, std::vector<std::string> options);
+    QtArguments(const QtArguments&) = delete;
+    QtArguments& operator=(const QtArguments&) = delete;
+    int& Argc() { return argc_; }
+    char** Argv() { return argv_.data(); }
+
+  private:
+    std::vector<std::string> options_;
+    std::vector<char*> argv_;
+    int argc_;
+};
+
 // Reads args, the arguments after the program's name.
 ParsedArguments ParseArguments(const std::vector<std::string>& args,
                                std::span<const OptionRule> rules, const ParseSettings& settings);

@@ -2,6 +2,7 @@
 // installed layout, the per-user folder, the sample files, and folders that cannot be
 // used.
 #include "common/datadir.h"
+#include "as_unprivileged_user.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -103,31 +104,6 @@ struct DataDirTest : ::testing::Test {
             names.push_back(fs::relative(entry.path(), folder).string());
         std::sort(names.begin(), names.end());
         return names;
-    }
-    // Runs f in a child process as a user who cannot write where only the
-    // owner may (nobody, when the tests run as root) and returns its text.
-    static std::string AsUnprivilegedUser(const std::function<std::string()>& f) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return "pipe failed";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(pipeFds[0]);
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-            const std::string text = f();
-            const bool ok =
-                ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            ::_exit(ok ? 0 : 4);
-        }
-        ::close(pipeFds[1]);
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-        return text;
     }
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "as_unprivileged_user.h"
 #include "common/textfile.h"
 
 namespace common {
@@ -102,26 +103,7 @@ std::string WhyNotRead(const fs::path& path) {
 // WhyNotRead in a child process as a user whom the owner's mode bits bind
 // (nobody, when the tests run as root).
 std::string WhyNotReadAsUnprivilegedUser(const fs::path& path) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        const std::string text = WhyNotRead(path);
-        const bool ok =
-            ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::_exit(ok ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+    return AsUnprivilegedUser([&] { return WhyNotRead(path); });
 }
 
 TEST_F(SaveTest, WhyAFileIsNotRead) {

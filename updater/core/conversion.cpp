@@ -155,6 +155,17 @@ void DropFinalLineEnds(std::string& text) {
         text.pop_back();
 }
 
+// The converted draw lines' text finished: the head lines after them as they
+// stand, in their order, and no line end at the end; the summary told.
+std::string FinishConversion(std::string text, std::string_view headText, ConvertSummary counted,
+                             ConvertSummary* summary) {
+    counted.draws = counted.sourceDraws;
+    AppendHeadLines(text, headText, counted.draws);
+    DropFinalLineEnds(text);
+    if (summary) *summary = std::move(counted);
+    return text;
+}
+
 }  // namespace
 
 void ForEachLineReversed(std::string_view text, const std::function<void(std::string_view)>& f) {
@@ -177,12 +188,7 @@ std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2
         text += converted;
         text += "\r\n";
     });
-    counted.draws = counted.sourceDraws;
-    // The head lines as they stand, in their order.
-    AppendHeadLines(text, headText, counted.draws);
-    DropFinalLineEnds(text);
-    if (summary) *summary = std::move(counted);
-    return text;
+    return FinishConversion(std::move(text), headText, std::move(counted), summary);
 }
 
 bool IsDrawOf(std::string_view sourceLine, int gameIndex, bool format2) {
@@ -275,11 +281,7 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
         text += converted;
         text += "\r\n";
     });
-    counted.draws = counted.sourceDraws;
-    AppendHeadLines(text, headText, counted.draws);
-    DropFinalLineEnds(text);
-    if (summary) *summary = std::move(counted);
-    return text;
+    return FinishConversion(std::move(text), headText, std::move(counted), summary);
 }
 
 std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& check,

@@ -104,13 +104,8 @@ int main(int argc, char** argv) {
     }
 
     // The window: Qt gets its own options only.
-    std::vector<std::string> qtOptions = line.qtOptions;
-    std::vector<char*> qtArgs{argv[0]};
-    for (std::string& option : qtOptions)
-        qtArgs.push_back(option.data());
-    int qtArgc = static_cast<int>(qtArgs.size());
-    qtArgs.push_back(nullptr);  // argv[argc], as a C main has it
-    QApplication app(qtArgc, qtArgs.data());
+    common::QtArguments qtArgs(argv[0], line.qtOptions);
+    QApplication app(qtArgs.Argc(), qtArgs.Argv());
     QApplication::setApplicationName(QStringLiteral("Updater"));
     // The menu entry, whose icon the desktop shows for the window.
     QApplication::setDesktopFileName(QStringLiteral("org.dravix.Updater"));
