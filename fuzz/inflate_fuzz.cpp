@@ -2,6 +2,7 @@
 //
 // Our Inflate must never crash, hang or leak, must agree with its own exact
 // path (InflateWithoutFastLoop) in status, output, CRC and reader position,
+// and so must each of its fast loops run on every block (InflateWith),
 // and whenever zlib's raw inflate accepts the bytes as a complete stream it
 // must succeed with the same output, stopping in the same byte. Given an
 // output limit below that output's size, both paths must stop alike at it
@@ -54,15 +55,14 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result RunOurs(zip::ZipStatus (*decoder)(zip::ExtractFrame&), const Bytes& input,
-               uint64_t outputLimit = UINT64_MAX) {
+Result RunOurs(zip::InflateLoop loop, const Bytes& input, uint64_t outputLimit = UINT64_MAX) {
     zip::MemorySource source(input.data(), input.size());
     zip::VectorSink sink;
     zip::ExtractFrame frame(source, sink);
     frame.CompressedSize = zip::SizeUnknown;
     frame.OutputLimit = outputLimit;
     Result r;
-    r.status = decoder(frame);
+    r.status = zip::InflateWith(frame, loop);
     r.bytes = std::move(sink.bytes);
     r.crc = ~frame.CrcRegister;
     const int64_t bufferStart = int64_t{frame.BytesConsumed} - (frame.InputLast + 1);
@@ -80,9 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes input(data, data + size);
     input.insert(input.end(), 8, 0);
 
-    const Result fast = RunOurs(zip::Inflate, input);
-    const Result exact = RunOurs(zip::InflateWithoutFastLoop, input);
+    const Result fast = RunOurs(zip::InflateLoop::PerBlock, input);
+    const Result exact = RunOurs(zip::InflateLoop::None, input);
     if (!(fast == exact)) std::abort();
+    for (const zip::InflateLoop loop : {zip::InflateLoop::LiteralRuns, zip::InflateLoop::Uniform}) {
+        if (!(RunOurs(loop, input) == exact)) std::abort();
+    }
 
     Bytes expected;
     size_t consumed = 0;
@@ -97,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         pick = pick * 31 + data[i];
     const uint64_t limit = pick % expected.size();
-    const Result fastStop = RunOurs(zip::Inflate, input, limit);
-    const Result exactStop = RunOurs(zip::InflateWithoutFastLoop, input, limit);
+    const Result fastStop = RunOurs(zip::InflateLoop::PerBlock, input, limit);
+    const Result exactStop = RunOurs(zip::InflateLoop::None, input, limit);
     if (!(fastStop == exactStop)) std::abort();
     if (fastStop.status != zip::ZipWriteError || !fastStop.overrun) std::abort();
     const size_t written = limit / zip::kInflateFlushSize * zip::kInflateFlushSize;
     if (fastStop.bytes != Bytes(expected.begin(), expected.begin() + written)) std::abort();
-    const Result whole = RunOurs(zip::Inflate, input, expected.size());
+    const Result whole = RunOurs(zip::InflateLoop::PerBlock, input, expected.size());
     if (whole.status != zip::ZipOk || whole.overrun || whole.bytes != expected) std::abort();
     return 0;
 }

@@ -23,7 +23,7 @@
 // longest code (so that a stream ending in short codes is not read past),
 // and for a longer code the bits of its sub-table.
 //
-// The fast loop takes over while it can prove it changes nothing observable:
+// A fast loop takes over while it can prove it changes nothing observable:
 // at least kFastInputMargin unread bytes remain in InputBuffer (so it never
 // needs a refill, and the flags it would test cannot change) and at least
 // kFastOutputMargin bytes remain before the output buffer's stop (so no
@@ -35,6 +35,21 @@
 // ahead than the symbol-by-symbol reading would have; the exact path loads
 // lazily, so from the next refill on both have read alike. A dynamic
 // header's code-length symbols go through the same reader while it can.
+//
+// There are two fast loops, and each block's code chooses (BlockCodes): a
+// loop is bound by the chain from one symbol's table entry to the next
+// one's, and by the processor's guesses at the branch between literal and
+// match, each wrong one costing about as much as a symbol.
+//   * The literal-run loop branches on each symbol: a literal then costs one
+//     lookup, a run of them goes without a wrong guess, and a match costs
+//     its two lookups and, mostly, a wrong guess at each change between
+//     literals and matches.
+//   * The uniform loop takes every symbol through the same steps, a literal
+//     as a match of length 1: two lookups per symbol, and nothing to guess.
+// A block's code tells how often its encoder saw literals; where they are
+// fewer than kUniformLiteralShare of the symbols (text, and most of what
+// compresses well), the uniform loop is the faster one, by a quarter on
+// text.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
 // per block; Inflate keeps the fixed code's tables once built. Both decode
@@ -225,10 +240,11 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
     return ZipOk;
 }
 
-// --- Packed tables of the fast loop --------------------------------------
+// --- Packed tables of the fast loops -------------------------------------
 //
 // One 32-bit entry per index of the next kRootBits stream bits:
-//   literal        bit 31; bits 8..15 the byte; bits 0..5 the code length
+//   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
+//                  length
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
@@ -243,12 +259,14 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 //   none of them   an invalid or unused code
 // Bits 6 and 7 are always clear, so that a whole entry can be subtracted
 // from the reader's bit count (FastReader). The layout is chosen for the
-// instructions of the fast loop: the literal test is a sign test, a literal
-// is stored from the entry's second byte, and the extra bits of a length or
-// distance come out of two shifts by the entry itself (the low byte for the
-// symbol's end, the second byte for the code length: a 64-bit shift counts
-// only its low six bits, so bit 14 does not disturb it).
+// instructions of the fast loops: the literal test is a sign test, the extra
+// bits of a length or distance come out of two shifts by the entry itself
+// (the low byte for the symbol's end, the second byte for the code length:
+// a 64-bit shift counts only its low six bits, so bit 14 does not disturb
+// it), and a literal's bit 12 is how far the table of no distance lies
+// before the distance table, in bytes (the uniform loop, below).
 constexpr uint32_t kLiteral = 1u << 31;
+constexpr uint32_t kNoDistanceOffset = 1u << 12;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
@@ -268,13 +286,29 @@ constexpr uint32_t kDistanceRootBits = 10;
 constexpr uint32_t kLiteralTableSize = (1u << kLiteralRootBits) + 144 * (1u << (15 - 11));
 constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << (15 - 10));
 
-// The packed tables of one code pair, the distance table right after the
-// literal/length table (the fast loop reaches both from one pointer).
+// What the uniform loop finds where a match finds its distance: a literal
+// goes through the steps of a match of length 1 whose copy lands past the
+// literal, from bytes far enough back that nothing recent is waited for
+// (not a multiple of 4096 back either, whose addresses the processor would
+// take for the ones just written).
+constexpr uint32_t kLiteralCopyDistance = 30720;
+
+// The packed tables of one code pair: the literal/length table, the table
+// of no distance (kDistanceFirstLevel entries, all the same) and the
+// distance table, in that order (the fast loops reach all three from one
+// pointer, and a literal's kNoDistanceOffset leads from the distance table
+// to the one before it).
+constexpr uint32_t kDistanceFirstLevel = 1u << kDistanceRootBits;
 struct PackedCodes {
+    PackedCodes() { noDistance.fill(kLiteralCopyDistance << 16 | kLengthOrDistance); }
     std::array<uint32_t, kLiteralTableSize> literalLength;
+    std::array<uint32_t, kDistanceFirstLevel> noDistance;
     std::array<uint32_t, kDistanceTableSize> distance;
 };
-static_assert(offsetof(PackedCodes, distance) == sizeof(uint32_t) * kLiteralTableSize);
+static_assert(offsetof(PackedCodes, noDistance) == sizeof(uint32_t) * kLiteralTableSize);
+static_assert(offsetof(PackedCodes, distance) ==
+              offsetof(PackedCodes, noDistance) + kNoDistanceOffset);
+static_assert(sizeof(uint32_t) * kDistanceFirstLevel == kNoDistanceOffset);
 
 }  // namespace
 
@@ -300,7 +334,7 @@ uint32_t PackSymbol(uint32_t base, uint32_t codeLength, uint32_t extraBits) {
 }
 
 uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
-    if (symbol < 256) return kLiteral | symbol << 8 | codeLength;
+    if (symbol < 256) return kLiteral | symbol << 16 | kNoDistanceOffset | codeLength;
     if (symbol == 256) return kEndOfBlock | codeLength;
     const uint32_t i = symbol - kFirstLengthSymbol;
     if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
@@ -327,7 +361,23 @@ struct BlockCodes {
     const PackedCodes* tables = nullptr;
     uint32_t literalLoad = 0;
     uint32_t distanceLoad = 0;  // 0: the block has no distance code
+    // Which fast loop decodes the block (below): the uniform one when its
+    // code expects fewer literals than kUniformLiteralShare of its symbols.
+    bool uniform = false;
 };
+
+// A code's lengths say how often its encoder saw each symbol: a code of
+// length l stands for about 2^-l of them. The literals' share, in 1/2^15.
+uint32_t LiteralShare(std::span<const uint16_t> literalLengthLengths) {
+    uint32_t share = 0;
+    for (const uint16_t length : literalLengthLengths.first(256)) {
+        if (length != 0) share += uint32_t{1} << (15 - length);
+    }
+    return share;
+}
+
+// Where the uniform loop starts to pay: measured on the benchmark corpus.
+constexpr uint32_t kUniformLiteralShare = 32768 * 55 / 100;
 
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
@@ -349,6 +399,8 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.tables = &tables;
     codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
+    codes.uniform =
+        codes.distanceLoad != 0 && LiteralShare(literalLength.lengths) < kUniformLiteralShare;
     return true;
 }
 
@@ -384,21 +436,24 @@ const BlockCodes& SharedFixedCodes() {
     return codes;
 }
 
-// --- The fast loop -----------------------------------------------------------
+// --- The fast loops ----------------------------------------------------------
 
-// Bytes that must remain unread in InputBuffer: two refills of one iteration
-// load 8 bytes each from at most 7 bytes apart; what is left over covers the
-// two bytes the exact path may have read ahead of the last symbol.
-constexpr int32_t kFastInputMargin = 16;
-// Output of one iteration: at most three literals before a longest match,
-// and the room the copy of that match keeps after it.
+// Bytes that must remain unread in InputBuffer: the three refills of one
+// round of the literal-run loop (after its literals, after a length, after
+// a distance; the uniform loop has two) load 8 bytes each from at most 7
+// bytes apart, 22 bytes; what is left over covers the two bytes the exact
+// path may have read ahead of the last symbol.
+constexpr int32_t kFastInputMargin = 24;
+// Output of one round: at most three literals before a longest match, and
+// the room the copy of that match keeps after it.
 constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
-// The buffer never fills inside the fast loop, and the output limit is never
+// The buffer never fills inside a fast loop, and the output limit is never
 // reached there: both are left to the exact path.
 static_assert(kFastOutputMargin > 3 + kMaxMatch);
-// The most one round of the fast loop reads (two refills) and writes.
-constexpr size_t kFastRoundInput = 14;
+// The most one round of a fast loop reads (three refills) and writes.
+constexpr size_t kFastRoundInput = 3 * 7;
 constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
+static_assert(kFastInputMargin >= 2 * 7 + 8 + 2);
 
 // The extra bits of a length or distance entry, read from `bits` at the
 // symbol's start: the bits below the symbol's end (the entry's low byte),
@@ -410,7 +465,8 @@ template <bool kBmi2>
     uint64_t low;
 #if defined(__x86_64__) && defined(__GNUC__)
     if constexpr (kBmi2) {
-        // Only ever instantiated in code compiled for BMI2 (FastLoopExtended).
+        // Only ever instantiated in code compiled for BMI2 (the loops' Extended
+        // versions).
         asm("bzhi %q2, %1, %0" : "=r"(low) : "r"(bits), "r"(e));
     } else
 #endif
@@ -418,6 +474,11 @@ template <bool kBmi2>
         low = bits & ((uint64_t{1} << (e & 63)) - 1);
     }
     return static_cast<uint32_t>(low >> ((e >> 8) & 63));
+}
+
+// a if `select` is 1, b if it is 0, without a branch.
+constexpr uint32_t Select(uint32_t select, uint32_t a, uint32_t b) {
+    return b ^ ((a ^ b) & (0u - select));
 }
 
 bool HasFastInput(const ExtractFrame& f) {
@@ -429,13 +490,18 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
 }
 
 // Decodes whole symbols while CanRunFast holds; see the note at the top.
-// kExtended: compiled for BMI2 and SSSE3 (FastLoopExtended).
+// The literal-run loop, for blocks with many literals: a literal costs one
+// lookup and a store, and up to four of them follow one another without a
+// refill, at the price of a branch between literal and match that the
+// processor may guess wrong.
+// kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
 template <bool kExtended>
-[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+[[gnu::always_inline]] inline void LiteralRunLoop(ExtractFrame& f, Output& o,
+                                                  const PackedCodes& codes) {
     // Both tables through one pointer: one register less in a loop that
     // needs them all.
     const uint32_t* const lit = codes.literalLength.data();
-    const uint32_t* const dist = lit + kLiteralTableSize;
+    const uint32_t* const dist = lit + kLiteralTableSize + kDistanceFirstLevel;
     FastReader r(f, kFastInputMargin);
     uint8_t* const outLimit = o.stop - kFastOutputMargin;
     uint8_t* out = o.out;
@@ -459,19 +525,19 @@ template <bool kExtended>
             if (IsLiteral(e)) {
                 // First-level literals take at most 11 bits: four fit in one refill.
                 r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 8);
+                *out++ = static_cast<uint8_t>(e >> 16);
                 e = lit[r.bits & kLiteralMask];
                 if (IsLiteral(e)) {
                     r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 8);
+                    *out++ = static_cast<uint8_t>(e >> 16);
                     e = lit[r.bits & kLiteralMask];
                     if (IsLiteral(e)) {
                         r.Consume(e);
-                        *out++ = static_cast<uint8_t>(e >> 8);
+                        *out++ = static_cast<uint8_t>(e >> 16);
                         e = lit[r.bits & kLiteralMask];
                         if (IsLiteral(e)) {
                             r.Consume(e);
-                            *out++ = static_cast<uint8_t>(e >> 8);
+                            *out++ = static_cast<uint8_t>(e >> 16);
                             r.Refill();
                             e = lit[r.bits & kLiteralMask];
                             continue;
@@ -489,7 +555,7 @@ template <bool kExtended>
                 e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
                 if (IsLiteral(e)) {
                     r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 8);
+                    *out++ = static_cast<uint8_t>(e >> 16);
                     r.Refill();
                     e = lit[r.bits & kLiteralMask];
                     continue;
@@ -516,13 +582,20 @@ template <bool kExtended>
                     break;
                 }
             }
-            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(afterLength, d);
-            r.bits = afterLength >> (d & 63);
+            // Refilled while the distance's entry loads: at least 36 bits
+            // are held after the length (a round starts refilled), enough
+            // for the distance's lookup.
             r.bitsLeft -= e;
+            uint64_t refilled = afterLength | Load64(r.in) << (r.bitsLeft & 63);
+            r.in += (~r.bitsLeft >> 3) & 7;
+            r.bitsLeft |= 56;
+            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
+            r.bits = refilled >> (d & 63);
             r.bitsLeft -= d;
-            // The next symbol's entry loads while the match is copied.
-            r.Refill();
+            // At least 28 bits are left: the next symbol's entry loads while
+            // the reader refills and the match is copied.
             e = lit[r.bits & kLiteralMask];
+            r.Refill();
 
             // A distance reaching before the member's first byte copies the
             // zeros of the history (Output).
@@ -535,31 +608,120 @@ template <bool kExtended>
     o.out = out;
 }
 
-// The same loop compiled for processors with BMI2 (shifts and masks by a
-// register without the count register) and SSSE3 (byte shuffles), chosen at
-// run time.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
-                                                            const PackedCodes& codes) {
-    FastLoop<true>(f, o, codes);
-}
-void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false>(f, o, codes);
+// The uniform loop, for blocks of mostly matches: every symbol takes the
+// same steps, with no branch on what it is, so nothing is guessed wrong. A
+// literal finds its "distance" in the table of no distance (its
+// kNoDistanceOffset selects it), which takes no bits; its byte is stored,
+// and the match copy of length 1 that follows writes past it from
+// kLiteralCopyDistance back (what it writes is overwritten by the output
+// that follows). A match's copy overwrites the byte stored at its start.
+// One refill per symbol, while the distance's entry loads: a symbol starts
+// with at least 28 bits (56 refilled, at most 28 of a distance), the most a
+// first-level literal/length code and its extra bits take (16) leaves 12
+// for the distance's first-level lookup, and a longer literal/length code
+// refills first.
+template <bool kExtended>
+[[gnu::always_inline]] inline void UniformLoop(ExtractFrame& f, Output& o,
+                                               const PackedCodes& codes) {
+    const uint32_t* const lit = codes.literalLength.data();
+    const uint32_t* const noDistance = lit + kLiteralTableSize;
+    const uint32_t* const dist = noDistance + kDistanceFirstLevel;
+    FastReader r(f, kFastInputMargin);
+    uint8_t* const outLimit = o.stop - kFastOutputMargin;
+    uint8_t* out = o.out;
+    constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
+
+    r.Refill();
+    uint32_t e = lit[r.bits & kLiteralMask];
+    bool leave = false;
+    while (!leave && r.HasInput() && out <= outLimit) {
+        size_t rounds = std::min(static_cast<size_t>(r.limit - r.in) / kFastRoundInput,
+                                 static_cast<size_t>(outLimit - out) / kFastRoundOutput) +
+                        1;
+        do {
+            if (!(e & (kLiteral | kLengthOrDistance))) [[unlikely]] {
+                // A code longer than the first level, or one for the exact path.
+                if (!(e & kLink)) {
+                    leave = true;
+                    break;
+                }
+                e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
+                if (!(e & (kLiteral | kLengthOrDistance))) {
+                    leave = true;
+                    break;
+                }
+                r.Refill();
+            }
+            const uint32_t isLiteral = e >> 31;
+            const uint64_t afterLength = r.bits >> (e & 63);
+            // The distance table, or for a literal the table before it.
+            const auto* const distances = reinterpret_cast<const uint32_t*>(
+                reinterpret_cast<const uint8_t*>(dist) - (e & kNoDistanceOffset));
+            uint32_t d = distances[afterLength & LowMask(kDistanceRootBits)];
+            // The refill, into locals until the distance is known to be one.
+            uint32_t bitsLeft = r.bitsLeft - e;
+            const uint64_t refilled = afterLength | Load64(r.in) << (bitsLeft & 63);
+            const uint8_t* const in = r.in + ((~bitsLeft >> 3) & 7);
+            bitsLeft |= 56;
+            if (!(d & kLengthOrDistance)) [[unlikely]] {
+                if (!(d & kLink)) {
+                    leave = true;
+                    break;
+                }
+                d = dist[(d >> 16) + ((refilled >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
+                if (!(d & kLengthOrDistance)) {
+                    leave = true;
+                    break;
+                }
+            }
+            const uint32_t length =
+                Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
+            r.bits = refilled >> (d & 63);
+            r.bitsLeft = bitsLeft - d;
+            r.in = in;
+            *out = static_cast<uint8_t>(e >> 16);
+            // The next symbol's entry loads while the match is copied.
+            e = lit[r.bits & kLiteralMask];
+            CopyMatchWithOverrun<kExtended>(out + isLiteral, distance, length);
+            out += length;
+        } while (--rounds > 0);
+    }
+
+    r.GiveBack(f);
+    o.out = out;
 }
 
-void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
-    if (extended) {
-        FastLoopExtended(f, o, codes);
-    } else {
-        FastLoopPlain(f, o, codes);
-    }
+// The loops compiled for processors with BMI2 (shifts and masks by a
+// register without the count register) and SSSE3 (byte shuffles), chosen at
+// run time, and for any processor.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("bmi2,ssse3"))) void LiteralRunLoopExtended(ExtractFrame& f, Output& o,
+                                                                  const PackedCodes& codes) {
+    LiteralRunLoop<true>(f, o, codes);
 }
-#else
-void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false>(f, o, codes);
+__attribute__((target("bmi2,ssse3"))) void UniformLoopExtended(ExtractFrame& f, Output& o,
+                                                               const PackedCodes& codes) {
+    UniformLoop<true>(f, o, codes);
 }
 #endif
+void LiteralRunLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    LiteralRunLoop<false>(f, o, codes);
+}
+void UniformLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    UniformLoop<false>(f, o, codes);
+}
+
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, bool uniform) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
+    if (extended) {
+        (uniform ? UniformLoopExtended : LiteralRunLoopExtended)(f, o, codes);
+        return;
+    }
+#endif
+    (uniform ? UniformLoopPlain : LiteralRunLoopPlain)(f, o, codes);
+}
 
 // --- Blocks ---------------------------------------------------------------------
 
@@ -583,20 +745,24 @@ struct WorkAreaReturn {
 };
 
 struct Inflater {
-    Inflater(ExtractFrame& frame, bool fastLoop)
-        : f(frame), area(TakeWorkArea(frame), WorkAreaReturn{frame.Cache}), fast(fastLoop) {
+    Inflater(ExtractFrame& frame, InflateLoop fastLoop)
+        : f(frame), area(TakeWorkArea(frame), WorkAreaReturn{frame.Cache}), loop(fastLoop) {
         o.Reset(area->output.data(), area->historyWritten, frame);
     }
 
     ExtractFrame& f;
     std::unique_ptr<InflateTables, WorkAreaReturn> area;
     Output o;
-    // Whether the fast loop runs (false: the exact path alone).
-    bool fast;
+    InflateLoop loop;
     // A dynamic block's code lengths: literal/length, then distance.
     std::array<uint16_t, kLiteralLengthSymbols + kDistanceSymbols> lengths{};
 
-    bool Fast() const { return fast; }
+    // Whether a fast loop runs (false: the exact path alone).
+    bool Fast() const { return loop != InflateLoop::None; }
+    // Whether the block's fast loop is the uniform one.
+    bool Uniform(const BlockCodes& codes) const {
+        return loop == InflateLoop::PerBlock ? codes.uniform : loop == InflateLoop::Uniform;
+    }
 };
 
 // Reads `n` extra bits.
@@ -613,7 +779,7 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
 uint32_t ExactEntry(ExtractFrame& f, const uint32_t* table, uint32_t rootBits, uint32_t load) {
     f.NeedBits(load);
     uint32_t e = table[f.BitBuffer & LowMask(rootBits)];
-    if ((e & (kLiteral | kLink)) == kLink) {  // a literal's byte may hold bit 15
+    if ((e & (kLiteral | kLink)) == kLink) {
         const uint32_t subBits = (e >> 8) & 0xF;
         f.NeedBits(rootBits + subBits);
         e = table[(e >> 16) + ((f.BitBuffer >> rootBits) & LowMask(subBits))];
@@ -637,12 +803,13 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
     const uint32_t* const lit = codes.tables->literalLength.data();
     const uint32_t* const dist = codes.tables->distance.data();
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables);
+        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables, z.Uniform(codes));
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
         if (IsLiteral(e)) {
             f.DropBits(e & 63);
-            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 8))) return status;
+            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 16)))
+                return status;
             continue;
         }
         if (e & kEndOfBlock) {
@@ -835,7 +1002,7 @@ ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {
     }
 }
 
-ZipStatus RunInflate(ExtractFrame& frame, bool fastLoop) {
+ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop) {
     Inflater z(frame, fastLoop);
     frame.InputPos = 0;
     frame.InputLast = -1;
@@ -852,11 +1019,15 @@ ZipStatus RunInflate(ExtractFrame& frame, bool fastLoop) {
 }  // namespace
 
 ZipStatus Inflate(ExtractFrame& frame) {
-    return RunInflate(frame, true);
+    return RunInflate(frame, InflateLoop::PerBlock);
 }
 
 ZipStatus InflateWithoutFastLoop(ExtractFrame& frame) {
-    return RunInflate(frame, false);
+    return RunInflate(frame, InflateLoop::None);
+}
+
+ZipStatus InflateWith(ExtractFrame& frame, InflateLoop loop) {
+    return RunInflate(frame, loop);
 }
 
 }  // namespace zip

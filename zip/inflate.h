@@ -47,10 +47,21 @@ constexpr uint32_t kInflateFlushSize = 1u << 18;
 // flags cleared, sizes set).
 ZipStatus Inflate(ExtractFrame& frame);
 
-// The same decoder without its fast loop: every symbol goes through
+// The same decoder without its fast loops: every symbol goes through
 // NeedBits and DropBits one field at a time. Inflate gives the same output,
 // status, flushes and reader position; tests and the fuzz target compare
 // the two.
 ZipStatus InflateWithoutFastLoop(ExtractFrame& frame);
+
+// Inflate has two fast loops: one for blocks with many literals, one for
+// blocks of mostly matches; each block's code chooses. Tests and the fuzz
+// target hold each loop to the exact path on every block.
+enum class InflateLoop {
+    PerBlock,     // the loop the block's code suits: Inflate
+    LiteralRuns,  // the literal-run loop for every block
+    Uniform,      // the uniform loop for every block
+    None,         // the exact path alone: InflateWithoutFastLoop
+};
+ZipStatus InflateWith(ExtractFrame& frame, InflateLoop loop);
 
 }  // namespace zip

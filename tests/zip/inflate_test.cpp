@@ -22,16 +22,27 @@ Bytes Text(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
-// Decodes with both paths, checks they agree in every observable, and returns
-// the outcome.
+// The fast loops: as Inflate chooses them per block, and each one for every
+// block (whatever the data, each is held to the exact path).
+const std::pair<const char*, Decoder> kFastLoops[] = {
+    {"per block", Inflate},
+    {"literal runs", [](ExtractFrame& f) { return InflateWith(f, InflateLoop::LiteralRuns); }},
+    {"uniform", [](ExtractFrame& f) { return InflateWith(f, InflateLoop::Uniform); }},
+};
+
+// Decodes with the exact path and with every fast loop, checks they agree in
+// every observable, and returns the outcome.
 Outcome RunBoth(const Bytes& stream, const RunOptions& options = {}) {
-    const Outcome fast = DecodeStream(Inflate, stream, options);
     const Outcome exact = DecodeStream(InflateWithoutFastLoop, stream, options);
-    EXPECT_EQ(fast.status, exact.status);
-    EXPECT_EQ(fast.bytes.size(), exact.bytes.size());
-    EXPECT_EQ(fast.writes, exact.writes);
-    EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
-    return fast;
+    for (const auto& [name, decoder] : kFastLoops) {
+        SCOPED_TRACE(name);
+        const Outcome fast = DecodeStream(decoder, stream, options);
+        EXPECT_EQ(fast.status, exact.status);
+        EXPECT_EQ(fast.bytes.size(), exact.bytes.size());
+        EXPECT_EQ(fast.writes, exact.writes);
+        EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
+    }
+    return exact;
 }
 
 // Output in full buffers, then the rest; no write for an empty remainder.
