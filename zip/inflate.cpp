@@ -489,207 +489,185 @@ bool CanRunFast(const ExtractFrame& f, const Output& o) {
     return HasFastInput(f) && o.stop - o.out >= static_cast<std::ptrdiff_t>(kFastOutputMargin);
 }
 
-// Decodes whole symbols while CanRunFast holds; see the note at the top.
-// The literal-run loop, for blocks with many literals: a literal costs one
-// lookup and a store, and up to four of them follow one another without a
-// refill, at the price of a branch between literal and match that the
-// processor may guess wrong.
-// kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
-template <bool kExtended>
-[[gnu::always_inline]] inline void LiteralRunLoop(ExtractFrame& f, Output& o,
-                                                  const PackedCodes& codes) {
-    // Both tables through one pointer: one register less in a loop that
-    // needs them all.
-    const uint32_t* const lit = codes.literalLength.data();
-    const uint32_t* const dist = lit + kLiteralTableSize + kDistanceFirstLevel;
-    FastReader r(f, kFastInputMargin);
-    uint8_t* const outLimit = o.stop - kFastOutputMargin;
-    uint8_t* out = o.out;
-    constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
+// The entry of a code longer than a table's first level: `link` is its
+// prefix's entry, `bits` the stream from the code's start.
+[[gnu::always_inline]] inline uint32_t SubEntry(const uint32_t* table, uint32_t link, uint64_t bits,
+                                                uint32_t rootBits) {
+    return table[(link >> 16) + ((bits >> rootBits) & LowMask((link >> 8) & 0xF))];
+}
 
-    // Each round starts just after a refill, with the entry of the next
-    // symbol already looked up (it is only consumed once decided on), and
-    // refills at most twice.
-    r.Refill();
-    uint32_t e = lit[r.bits & kLiteralMask];
-    // The rounds go in batches that cannot pass either limit (a round
-    // refills at most twice, 7 bytes each, and writes at most
-    // kFastRoundOutput bytes): one counter in the loop instead of two
-    // comparisons that need registers of their own.
-    bool leave = false;
-    while (!leave && r.HasInput() && out <= outLimit) {
-        size_t rounds = std::min(static_cast<size_t>(r.limit - r.in) / kFastRoundInput,
-                                 static_cast<size_t>(outLimit - out) / kFastRoundOutput) +
-                        1;
-        do {
+// What a round of a fast loop works on: the reader, the output, and the
+// entry of the next symbol, already looked up (it is only consumed once
+// decided on).
+struct FastState {
+    FastReader r;
+    uint8_t* out;
+    uint32_t e;
+};
+
+// One round of the literal-run loop, for blocks with many literals: a
+// literal costs one lookup and a store, and up to four of them follow one
+// another without a refill, at the price of a branch between literal and
+// match that the processor may guess wrong. False when the next symbol is
+// left to the exact path (nothing of it consumed).
+template <bool kExtended>
+[[gnu::always_inline]] inline bool LiteralRunRound(FastState& s, const uint32_t* lit,
+                                                   const uint32_t* dist) {
+    FastReader& r = s.r;
+    uint32_t& e = s.e;
+    uint8_t*& out = s.out;
+    constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
+    if (IsLiteral(e)) {
+        // First-level literals take at most 11 bits: four fit in one refill.
+        r.Consume(e);
+        *out++ = static_cast<uint8_t>(e >> 16);
+        e = lit[r.bits & kLiteralMask];
+        if (IsLiteral(e)) {
+            r.Consume(e);
+            *out++ = static_cast<uint8_t>(e >> 16);
+            e = lit[r.bits & kLiteralMask];
             if (IsLiteral(e)) {
-                // First-level literals take at most 11 bits: four fit in one refill.
                 r.Consume(e);
                 *out++ = static_cast<uint8_t>(e >> 16);
                 e = lit[r.bits & kLiteralMask];
                 if (IsLiteral(e)) {
                     r.Consume(e);
                     *out++ = static_cast<uint8_t>(e >> 16);
-                    e = lit[r.bits & kLiteralMask];
-                    if (IsLiteral(e)) {
-                        r.Consume(e);
-                        *out++ = static_cast<uint8_t>(e >> 16);
-                        e = lit[r.bits & kLiteralMask];
-                        if (IsLiteral(e)) {
-                            r.Consume(e);
-                            *out++ = static_cast<uint8_t>(e >> 16);
-                            r.Refill();
-                            e = lit[r.bits & kLiteralMask];
-                            continue;
-                        }
-                    }
-                }
-                r.Refill();
-            }
-            if (!(e & kLengthOrDistance)) [[unlikely]] {
-                // A code longer than the first level, or one for the exact path.
-                if (!(e & kLink)) {
-                    leave = true;
-                    break;
-                }
-                e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
-                if (IsLiteral(e)) {
-                    r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 16);
                     r.Refill();
                     e = lit[r.bits & kLiteralMask];
-                    continue;
-                }
-                if (!(e & kLengthOrDistance)) {
-                    leave = true;
-                    break;
+                    return true;
                 }
             }
-
-            // A length (at most 20 bits) and its distance (at most 28).
-            const uint64_t afterLength = r.bits >> (e & 63);
-            const uint32_t length = (e >> 16) + ExtraValue<kExtended>(r.bits, e);
-            uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
-            if (!(d & kLengthOrDistance)) [[unlikely]] {
-                if (!(d & kLink)) {
-                    leave = true;
-                    break;
-                }
-                d = dist[(d >> 16) +
-                         ((afterLength >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
-                if (!(d & kLengthOrDistance)) {
-                    leave = true;
-                    break;
-                }
-            }
-            // Refilled while the distance's entry loads: at least 36 bits
-            // are held after the length (a round starts refilled), enough
-            // for the distance's lookup.
-            r.bitsLeft -= e;
-            uint64_t refilled = afterLength | Load64(r.in) << (r.bitsLeft & 63);
-            r.in += (~r.bitsLeft >> 3) & 7;
-            r.bitsLeft |= 56;
-            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
-            r.bits = refilled >> (d & 63);
-            r.bitsLeft -= d;
-            // At least 28 bits are left: the next symbol's entry loads while
-            // the reader refills and the match is copied.
-            e = lit[r.bits & kLiteralMask];
+        }
+        r.Refill();
+    }
+    if (!(e & kLengthOrDistance)) [[unlikely]] {
+        // A code longer than the first level, or one for the exact path.
+        if (!(e & kLink)) return false;
+        e = SubEntry(lit, e, r.bits, kLiteralRootBits);
+        if (IsLiteral(e)) {
+            r.Consume(e);
+            *out++ = static_cast<uint8_t>(e >> 16);
             r.Refill();
-
-            // A distance reaching before the member's first byte copies the
-            // zeros of the history (Output).
-            CopyMatchWithOverrun<kExtended>(out, distance, length);
-            out += length;
-        } while (--rounds > 0);
+            e = lit[r.bits & kLiteralMask];
+            return true;
+        }
+        if (!(e & kLengthOrDistance)) return false;
     }
 
-    r.GiveBack(f);
-    o.out = out;
+    // A length (at most 20 bits) and its distance (at most 28).
+    const uint64_t afterLength = r.bits >> (e & 63);
+    const uint32_t length = (e >> 16) + ExtraValue<kExtended>(r.bits, e);
+    uint32_t d = dist[afterLength & LowMask(kDistanceRootBits)];
+    if (!(d & kLengthOrDistance)) [[unlikely]] {
+        if (!(d & kLink)) return false;
+        d = SubEntry(dist, d, afterLength, kDistanceRootBits);
+        if (!(d & kLengthOrDistance)) return false;
+    }
+    // Refilled while the distance's entry loads: at least 36 bits are held
+    // after the length (a round starts refilled), enough for the distance's
+    // lookup.
+    r.bitsLeft -= e;
+    uint64_t refilled = afterLength | Load64(r.in) << (r.bitsLeft & 63);
+    r.in += (~r.bitsLeft >> 3) & 7;
+    r.bitsLeft |= 56;
+    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
+    r.bits = refilled >> (d & 63);
+    r.bitsLeft -= d;
+    // At least 28 bits are left: the next symbol's entry loads while the
+    // reader refills and the match is copied.
+    e = lit[r.bits & kLiteralMask];
+    r.Refill();
+
+    // A distance reaching before the member's first byte copies the zeros of
+    // the history (Output).
+    CopyMatchWithOverrun<kExtended>(out, distance, length);
+    out += length;
+    return true;
 }
 
-// The uniform loop, for blocks of mostly matches: every symbol takes the
-// same steps, with no branch on what it is, so nothing is guessed wrong. A
-// literal finds its "distance" in the table of no distance (its
-// kNoDistanceOffset selects it), which takes no bits; its byte is stored,
-// and the match copy of length 1 that follows writes past it from
-// kLiteralCopyDistance back (what it writes is overwritten by the output
-// that follows). A match's copy overwrites the byte stored at its start.
-// One refill per symbol, while the distance's entry loads: a symbol starts
-// with at least 28 bits (56 refilled, at most 28 of a distance), the most a
-// first-level literal/length code and its extra bits take (16) leaves 12
-// for the distance's first-level lookup, and a longer literal/length code
-// refills first.
+// One round of the uniform loop, for blocks of mostly matches: one symbol,
+// whatever it is, through the same steps, with no branch on what it is, so
+// nothing is guessed wrong. A literal finds its "distance" in the table of
+// no distance (its kNoDistanceOffset selects it), which takes no bits; its
+// byte is stored, and the match copy of length 1 that follows writes past
+// it from kLiteralCopyDistance back (what it writes is overwritten by the
+// output that follows). A match's copy overwrites the byte stored at its
+// start. One refill per symbol, while the distance's entry loads: a symbol
+// starts with at least 28 bits (56 refilled, at most 28 of a distance), the
+// most a first-level literal/length code and its extra bits take (16)
+// leaves 12 for the distance's first-level lookup, and a longer
+// literal/length code refills first. False as LiteralRunRound.
 template <bool kExtended>
-[[gnu::always_inline]] inline void UniformLoop(ExtractFrame& f, Output& o,
-                                               const PackedCodes& codes) {
-    const uint32_t* const lit = codes.literalLength.data();
-    const uint32_t* const noDistance = lit + kLiteralTableSize;
-    const uint32_t* const dist = noDistance + kDistanceFirstLevel;
-    FastReader r(f, kFastInputMargin);
-    uint8_t* const outLimit = o.stop - kFastOutputMargin;
-    uint8_t* out = o.out;
-    constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
+[[gnu::always_inline]] inline bool UniformRound(FastState& s, const uint32_t* lit,
+                                                const uint32_t* dist) {
+    FastReader& r = s.r;
+    uint32_t& e = s.e;
+    if (!(e & (kLiteral | kLengthOrDistance))) [[unlikely]] {
+        // A code longer than the first level, or one for the exact path.
+        if (!(e & kLink)) return false;
+        e = SubEntry(lit, e, r.bits, kLiteralRootBits);
+        if (!(e & (kLiteral | kLengthOrDistance))) return false;
+        r.Refill();
+    }
+    const uint32_t isLiteral = e >> 31;
+    const uint64_t afterLength = r.bits >> (e & 63);
+    // The distance table, or for a literal the table before it.
+    const auto* const distances = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(dist) - (e & kNoDistanceOffset));
+    uint32_t d = distances[afterLength & LowMask(kDistanceRootBits)];
+    // The refill, into locals until the distance is known to be one.
+    uint32_t bitsLeft = r.bitsLeft - e;
+    const uint64_t refilled = afterLength | Load64(r.in) << (bitsLeft & 63);
+    const uint8_t* const in = r.in + ((~bitsLeft >> 3) & 7);
+    bitsLeft |= 56;
+    if (!(d & kLengthOrDistance)) [[unlikely]] {
+        if (!(d & kLink)) return false;
+        d = SubEntry(dist, d, refilled, kDistanceRootBits);
+        if (!(d & kLengthOrDistance)) return false;
+    }
+    const uint32_t length = Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
+    r.bits = refilled >> (d & 63);
+    r.bitsLeft = bitsLeft - d;
+    r.in = in;
+    *s.out = static_cast<uint8_t>(e >> 16);
+    // The next symbol's entry loads while the match is copied.
+    e = lit[r.bits & LowMask(kLiteralRootBits)];
+    CopyMatchWithOverrun<kExtended>(s.out + isLiteral, distance, length);
+    s.out += length;
+    return true;
+}
 
-    r.Refill();
-    uint32_t e = lit[r.bits & kLiteralMask];
-    bool leave = false;
-    while (!leave && r.HasInput() && out <= outLimit) {
-        size_t rounds = std::min(static_cast<size_t>(r.limit - r.in) / kFastRoundInput,
-                                 static_cast<size_t>(outLimit - out) / kFastRoundOutput) +
+// Decodes whole symbols while CanRunFast holds, round by round; see the note
+// at the top. kUniform: the uniform loop, else the literal-run loop.
+// kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
+template <bool kExtended, bool kUniform>
+[[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    // Every table through one pointer: one register less in a loop that
+    // needs them all.
+    const uint32_t* const lit = codes.literalLength.data();
+    const uint32_t* const dist = lit + kLiteralTableSize + kDistanceFirstLevel;
+    uint8_t* const outLimit = o.stop - kFastOutputMargin;
+    FastState s{FastReader(f, kFastInputMargin), o.out, 0};
+    // Each round starts just after a refill, with the next symbol's entry.
+    s.r.Refill();
+    s.e = lit[s.r.bits & LowMask(kLiteralRootBits)];
+    bool going = true;
+    while (going && s.r.HasInput() && s.out <= outLimit) {
+        // Rounds in batches that cannot pass either limit: one counter in
+        // the loop instead of two comparisons that need registers of their
+        // own.
+        size_t rounds = std::min(static_cast<size_t>(s.r.limit - s.r.in) / kFastRoundInput,
+                                 static_cast<size_t>(outLimit - s.out) / kFastRoundOutput) +
                         1;
         do {
-            if (!(e & (kLiteral | kLengthOrDistance))) [[unlikely]] {
-                // A code longer than the first level, or one for the exact path.
-                if (!(e & kLink)) {
-                    leave = true;
-                    break;
-                }
-                e = lit[(e >> 16) + ((r.bits >> kLiteralRootBits) & LowMask((e >> 8) & 0xF))];
-                if (!(e & (kLiteral | kLengthOrDistance))) {
-                    leave = true;
-                    break;
-                }
-                r.Refill();
-            }
-            const uint32_t isLiteral = e >> 31;
-            const uint64_t afterLength = r.bits >> (e & 63);
-            // The distance table, or for a literal the table before it.
-            const auto* const distances = reinterpret_cast<const uint32_t*>(
-                reinterpret_cast<const uint8_t*>(dist) - (e & kNoDistanceOffset));
-            uint32_t d = distances[afterLength & LowMask(kDistanceRootBits)];
-            // The refill, into locals until the distance is known to be one.
-            uint32_t bitsLeft = r.bitsLeft - e;
-            const uint64_t refilled = afterLength | Load64(r.in) << (bitsLeft & 63);
-            const uint8_t* const in = r.in + ((~bitsLeft >> 3) & 7);
-            bitsLeft |= 56;
-            if (!(d & kLengthOrDistance)) [[unlikely]] {
-                if (!(d & kLink)) {
-                    leave = true;
-                    break;
-                }
-                d = dist[(d >> 16) + ((refilled >> kDistanceRootBits) & LowMask((d >> 8) & 0xF))];
-                if (!(d & kLengthOrDistance)) {
-                    leave = true;
-                    break;
-                }
-            }
-            const uint32_t length =
-                Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
-            const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
-            r.bits = refilled >> (d & 63);
-            r.bitsLeft = bitsLeft - d;
-            r.in = in;
-            *out = static_cast<uint8_t>(e >> 16);
-            // The next symbol's entry loads while the match is copied.
-            e = lit[r.bits & kLiteralMask];
-            CopyMatchWithOverrun<kExtended>(out + isLiteral, distance, length);
-            out += length;
-        } while (--rounds > 0);
+            going = kUniform ? UniformRound<kExtended>(s, lit, dist)
+                             : LiteralRunRound<kExtended>(s, lit, dist);
+        } while (going && --rounds > 0);
     }
-
-    r.GiveBack(f);
-    o.out = out;
+    s.r.GiveBack(f);
+    o.out = s.out;
 }
 
 // The loops compiled for processors with BMI2 (shifts and masks by a
@@ -698,18 +676,18 @@ template <bool kExtended>
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("bmi2,ssse3"))) void LiteralRunLoopExtended(ExtractFrame& f, Output& o,
                                                                   const PackedCodes& codes) {
-    LiteralRunLoop<true>(f, o, codes);
+    FastLoop<true, false>(f, o, codes);
 }
 __attribute__((target("bmi2,ssse3"))) void UniformLoopExtended(ExtractFrame& f, Output& o,
                                                                const PackedCodes& codes) {
-    UniformLoop<true>(f, o, codes);
+    FastLoop<true, true>(f, o, codes);
 }
 #endif
 void LiteralRunLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    LiteralRunLoop<false>(f, o, codes);
+    FastLoop<false, false>(f, o, codes);
 }
 void UniformLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    UniformLoop<false>(f, o, codes);
+    FastLoop<false, true>(f, o, codes);
 }
 
 void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, bool uniform) {
