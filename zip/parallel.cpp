@@ -154,7 +154,6 @@ Reader::ParallelRun::~ParallelRun() {
 }
 
 void Reader::ParallelRun::Work(Reader& worker) {
-    FolderCache folders;
     std::unique_lock lock(mutex_);
     for (;;) {
         workReady_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
@@ -163,7 +162,7 @@ void Reader::ParallelRun::Work(Reader& worker) {
         waiting_.pop_front();
         lock.unlock();
         try {
-            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), folders, task->Name,
+            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task->Name,
                                               task->Plan, task->Output, task->Written);
         } catch (...) {
             task->Error = std::current_exception();
