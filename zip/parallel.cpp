@@ -23,15 +23,30 @@ namespace zip {
 // to a worker, which writes it (WriteMember). The members in flight form a
 // queue in directory order; the calling thread takes them from its front as
 // they finish, puts them in place and counts them exactly as the serial
-// loop does. The queue is at most
-// kTasksPerWorker x jobs (and kMaxWindow) long, which bounds the memory
-// (each planned member holds its first read of the archive, 4 KB).
+// loop does. The queue is at most kTasksPerWorker x jobs (and kMaxWindow)
+// long, which bounds the memory (each planned member holds its first read
+// of the archive, 4 KB: 4 MB at most) and holds a few batches per worker.
+//
+// Members go to the workers in batches of consecutive members in one
+// folder: a worker takes a whole batch and writes it in order. Files made
+// in one folder at once take turns at that folder's lock in the kernel, so
+// one folder's members on one worker, other folders' on the others, keep
+// the workers apart; and a worker wakes once per batch, not per member.
 
 namespace {
 
-constexpr size_t kTasksPerWorker = 16;
+constexpr size_t kTasksPerWorker = 64;
 constexpr size_t kMaxWindow = 1024;  // tasks in flight, each with its first read
-constexpr size_t kBatch = 8;         // tasks handed to the workers at once
+constexpr size_t kMaxBatch = 32;     // tasks handed to a worker at once
+// The output of a batch that is cut after the member that reaches it:
+// larger members are worth spreading over the workers, whatever the folder.
+constexpr uint64_t kBatchBytes = 512 * 1024;
+
+// The folder part of a member name: up to its last separator.
+std::string_view FolderOf(std::string_view name) {
+    const size_t cut = name.find_last_of("\\/");
+    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut);
+}
 
 // The folders and the file a member's path makes, as the file system sees
 // them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
@@ -96,18 +111,21 @@ class Reader::ParallelRun {
         std::exception_ptr Error;  // what the writing threw, thrown again in order
     };
 
-    // A worker thread's loop: writes the tasks handed over until closing.
+    // A worker thread's loop: writes the batches handed over until closing.
     void Work(Reader& worker);
     // Plans the cursor's member into task; false when the run stopped meanwhile.
     bool Plan(const DirCursor& cursor, Task& task);
     // Waits until every member in flight whose path meets the task's is
     // placed; false when the run stopped meanwhile.
     bool WaitForPaths(const Task& task);
-    // Hands a planned task to the workers, starting one more while there are
-    // fewer than jobs; without any, the task runs here.
+    // Adds a planned task to the batch for the workers; without any worker,
+    // the task runs here.
     void Dispatch(Task& task);
-    // Gives the batch to the workers.
+    // Gives the batch to the workers, starting one more while there are
+    // fewer than jobs.
     void HandOver();
+    // Starts one more worker; false when it cannot be started.
+    bool StartWorker();
     // Waits for the front task, puts it in place and counts it; false once
     // the run stops.
     bool FinishFront();
@@ -125,7 +143,8 @@ class Reader::ParallelRun {
     bool stopped_ = false;
 
     std::deque<std::unique_ptr<Task>> queue_;  // in directory order
-    std::vector<Task*> batch_;                 // planned, not yet handed over
+    std::vector<Task*> batch_;                 // planned, not yet handed over, in one folder
+    uint64_t batchBytes_ = 0;                  // the batch's declared output
     // The last member in flight that made each file and needed each folder.
     std::unordered_map<std::string, int64_t> fileBy_;
     std::unordered_map<std::string, int64_t> folderBy_;
@@ -135,8 +154,8 @@ class Reader::ParallelRun {
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable taskDone_;
-    std::deque<Task*> waiting_;      // planned, for the workers
-    const Task* awaited_ = nullptr;  // the task the calling thread waits for
+    std::deque<std::vector<Task*>> waiting_;  // batches for the workers
+    const Task* awaited_ = nullptr;           // the task the calling thread waits for
     bool closing_ = false;
     std::atomic<bool> abort_{false};
 };
@@ -158,58 +177,67 @@ void Reader::ParallelRun::Work(Reader& worker) {
     for (;;) {
         workReady_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        Task* const task = waiting_.front();
+        const std::vector<Task*> batch = std::move(waiting_.front());
         waiting_.pop_front();
-        lock.unlock();
-        try {
-            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task->Name,
-                                              task->Plan, task->Output, task->Written);
-        } catch (...) {
-            task->Error = std::current_exception();
+        for (Task* const task : batch) {
+            lock.unlock();
+            try {
+                task->Status =
+                    worker.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task->Name,
+                                       task->Plan, task->Output, task->Written);
+            } catch (...) {
+                task->Error = std::current_exception();
+            }
+            lock.lock();
+            task->Done = true;
+            if (task == awaited_) taskDone_.notify_one();
+            if (closing_) return;  // the rest of the batch goes with the run
         }
-        lock.lock();
-        task->Done = true;
-        if (task == awaited_) taskDone_.notify_one();
+    }
+}
+
+bool Reader::ParallelRun::StartWorker() {
+    try {
+        auto worker =
+            std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
+        worker->kernelCopy_ = reader_.kernelCopy_;
+        worker->archiveSize_ = reader_.archiveSize_;
+        workers_.push_back(std::move(worker));
+        threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
+        return true;
+    } catch (const std::exception&) {
+        return false;  // no more threads: the ones there are take the work
     }
 }
 
 void Reader::ParallelRun::HandOver() {
     if (batch_.empty()) return;
+    if (threads_.size() < jobs_) StartWorker();
     {
         const std::lock_guard lock(mutex_);
-        waiting_.insert(waiting_.end(), batch_.begin(), batch_.end());
+        waiting_.push_back(std::move(batch_));
     }
-    if (batch_.size() > 1)
-        workReady_.notify_all();
-    else
-        workReady_.notify_one();
+    workReady_.notify_one();
     batch_.clear();
+    batchBytes_ = 0;
 }
 
 void Reader::ParallelRun::Dispatch(Task& task) {
-    if (threads_.size() < jobs_) {
-        try {
-            auto worker =
-                std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
-            worker->kernelCopy_ = reader_.kernelCopy_;
-            worker->archiveSize_ = reader_.archiveSize_;
-            workers_.push_back(std::move(worker));
-            threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
-        } catch (const std::exception&) {
-            // No more threads: the ones there are take the work.
-        }
-    }
-    if (threads_.empty()) {
+    if (threads_.empty() && !StartWorker()) {
         task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
                                           task.Plan, task.Output, task.Written);
         task.Done = true;
         return;
     }
-    // Planned tasks go to the workers kBatch at a time (and whenever the
-    // calling thread is about to wait): a worker then wakes once per batch,
-    // not once per member.
+    // A batch holds consecutive members of one folder, up to kMaxBatch of
+    // them or kBatchBytes of output (a member without declared sizes counts
+    // as that much); it goes to the workers when full, when the next member
+    // is in another folder, and whenever the calling thread is about to
+    // wait.
+    if (!batch_.empty() && FolderOf(batch_.front()->Name) != FolderOf(task.Name)) HandOver();
     batch_.push_back(&task);
-    if (batch_.size() >= kBatch) HandOver();
+    batchBytes_ += task.Plan.SizesKnown ? task.Plan.UncompressedSize : kBatchBytes;
+    if (batch_.size() >= kMaxBatch || batchBytes_ >= kBatchBytes) HandOver();
 }
 
 void Reader::ParallelRun::WaitFor(const Task& task) {
