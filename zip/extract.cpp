@@ -258,11 +258,20 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
 }
 
 // Adds [begin, end) to the disjoint ranges claimed; false (nothing added)
-// when it overlaps one of them.
+// when it overlaps one of them. A range that starts where the one before
+// it ends (the next member of an archive without data descriptors) joins
+// that one: the map keeps as few ranges as the archive has gaps.
 bool Claim(std::map<int64_t, int64_t>& claimed, int64_t begin, int64_t end) {
     auto next = claimed.lower_bound(begin);
     if (next != claimed.end() && next->first < end) return false;
-    if (next != claimed.begin() && std::prev(next)->second > begin) return false;
+    if (next != claimed.begin()) {
+        const auto before = std::prev(next);
+        if (before->second > begin) return false;
+        if (before->second == begin && begin < end) {
+            before->second = end;
+            return true;
+        }
+    }
     claimed.emplace_hint(next, begin, end);
     return true;
 }

@@ -274,6 +274,14 @@ TEST_F(HostileTest, OverlappingMembersFailTheLaterOne) {
         e.recordedOffset = 0;  // big's local header
         return e;
     };
+    // Members side by side, the second's header right after the first's
+    // data, and an entry on the second of them.
+    const Entry first = Entry::Stored("first.txt", "the first of two");
+    const Entry second = Entry::Deflated("second.txt", std::string(5000, 's'));
+    Entry onSecond = second;
+    onSecond.name = "again.txt";
+    onSecond.recordedOffset =
+        static_cast<uint32_t>(LocalHeaderOffset(BuildArchive({first, second}), 1));
     struct Case {
         const char* what;
         std::vector<Entry> entries;
@@ -281,6 +289,10 @@ TEST_F(HostileTest, OverlappingMembersFailTheLaterOne) {
         int32_t failed;
     };
     const Case cases[] = {
+        {"an entry on the second of two members side by side",
+         {first, second, onSecond, kAfter},
+         {"after.txt", "first.txt", "second.txt"},
+         1},
         {"three entries on one member",
          {big, alias("copy1.txt"), alias("copy2.txt"), kAfter},
          {"after.txt", "big.txt"},
