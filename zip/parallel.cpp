@@ -50,28 +50,53 @@ std::string_view FolderOf(std::string_view name) {
 
 // The folders and the file a member's path makes, as the file system sees
 // them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
+// The names are held joined by '\', so that each folder's key is a prefix
+// of the path's.
 struct PathKeys {
-    std::vector<std::string> Folders;  // "a", "a/b", ...
-    std::string File;                  // "a/b/c"; empty for a folder member
+    std::string Path;                // "a\b\c"
+    std::vector<size_t> FolderEnds;  // where "a", "a\b" end in Path
+    bool HasFile = false;            // Path is a file's, not only folders'
+
+    // Takes the keys of a member name, in place of the last ones.
+    void Take(std::string_view name);
+    std::string_view Folder(size_t level) const {
+        return std::string_view(Path).substr(0, FolderEnds[level]);
+    }
 };
 
-PathKeys KeysOf(std::string_view name) {
-    PathKeys keys;
-    std::string path;
-    for (;;) {
-        const size_t stop = name.find_first_of("\\/");
-        const std::string_view part = name.substr(0, stop);
-        if (stop == std::string_view::npos) {
-            if (!part.empty() && part != "." && part != "..")
-                keys.File = path.empty() ? std::string(part) : path + '/' + std::string(part);
-            return keys;
-        }
-        name.remove_prefix(stop + 1);
-        if (part.empty() || part == ".") continue;
-        if (!path.empty()) path += '/';
-        path.append(part);
-        keys.Folders.push_back(path);
+void PathKeys::Take(std::string_view name) {
+    Path.clear();
+    FolderEnds.clear();
+    HasFile = false;
+    size_t begin = 0;
+    for (size_t at = 0; at <= name.size(); ++at) {
+        const bool last = at == name.size();
+        if (!last && name[at] != '\\' && name[at] != '/') continue;
+        const std::string_view part = name.substr(begin, at - begin);
+        begin = at + 1;
+        if (part.empty() || part == "." || (last && part == "..")) continue;
+        if (!Path.empty()) Path += '\\';
+        Path.append(part);
+        if (last)
+            HasFile = true;
+        else
+            FolderEnds.push_back(Path.size());
     }
+}
+
+// The last member in flight that used each path.
+using PathIndex = std::unordered_map<std::string, int64_t, FolderCache::KeyHash, std::equal_to<>>;
+
+int64_t LastUser(const PathIndex& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found == map.end() ? int64_t{-1} : found->second;
+}
+
+void MarkUser(PathIndex& map, std::string_view key, int64_t index) {
+    if (const auto found = map.find(key); found != map.end())
+        found->second = index;
+    else
+        map.emplace(key, index);
 }
 
 }  // namespace
@@ -146,8 +171,10 @@ class Reader::ParallelRun {
     std::vector<Task*> batch_;                 // planned, not yet handed over, in one folder
     uint64_t batchBytes_ = 0;                  // the batch's declared output
     // The last member in flight that made each file and needed each folder.
-    std::unordered_map<std::string, int64_t> fileBy_;
-    std::unordered_map<std::string, int64_t> folderBy_;
+    PathIndex fileBy_;
+    PathIndex folderBy_;
+    PathKeys keys_;                             // of the member being planned
+    std::vector<std::unique_ptr<Task>> spare_;  // finished, to be used again
 
     std::vector<std::thread> threads_;
     std::vector<std::unique_ptr<Reader>> workers_;  // one per thread, each thread's own
@@ -267,6 +294,8 @@ bool Reader::ParallelRun::FinishFront() {
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
     const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
     if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    task.Output.reset();
+    spare_.push_back(std::move(queue_.front()));
     queue_.pop_front();
     return !stopped_;
 }
@@ -292,20 +321,18 @@ bool Reader::ParallelRun::Plan(const DirCursor& cursor, Task& task) {
 }
 
 bool Reader::ParallelRun::WaitForPaths(const Task& task) {
-    PathKeys keys = KeysOf(task.Name);
+    keys_.Take(task.Name);
+    const size_t levels = keys_.FolderEnds.size();
     int64_t after = -1;
-    const auto last = [](const auto& map, const std::string& key) {
-        const auto found = map.find(key);
-        return found == map.end() ? int64_t{-1} : found->second;
-    };
-    for (const std::string& key : keys.Folders)
-        after = std::max(after, last(fileBy_, key));
-    if (!keys.File.empty())
-        after = std::max({after, last(fileBy_, keys.File), last(folderBy_, keys.File)});
+    for (size_t level = 0; level < levels; ++level)
+        after = std::max(after, LastUser(fileBy_, keys_.Folder(level)));
+    if (keys_.HasFile) {
+        after = std::max({after, LastUser(fileBy_, keys_.Path), LastUser(folderBy_, keys_.Path)});
+    }
     if (after >= 0 && !FinishUpTo(after)) return false;
-    for (std::string& key : keys.Folders)
-        folderBy_[std::move(key)] = task.Index;
-    if (!keys.File.empty()) fileBy_[std::move(keys.File)] = task.Index;
+    for (size_t level = 0; level < levels; ++level)
+        MarkUser(folderBy_, keys_.Folder(level), task.Index);
+    if (keys_.HasFile) MarkUser(fileBy_, keys_.Path, task.Index);
     return true;
 }
 
@@ -313,12 +340,22 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
     int64_t next = 0;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
-        auto task = std::make_unique<Task>();
+        // A finished task is used again: its buffers stay allocated.
+        std::unique_ptr<Task> task;
+        if (spare_.empty()) {
+            task = std::make_unique<Task>();
+        } else {
+            task = std::move(spare_.back());
+            spare_.pop_back();
+        }
         task->Index = next++;
         task->Name = cursor.Name;
         task->StoredName = cursor.StoredName;
-        task->IsFile = !IsFolderName(cursor.Name);
+        task->Status = ZipOk;
         task->Done = true;  // unless it goes to a worker
+        task->IsFile = !IsFolderName(cursor.Name);
+        task->Reserved = 0;
+        task->Written = 0;
         if (!Plan(cursor, *task)) break;
         if (task->Status == ZipOk) {
             // A member whose path meets one in flight waits until it is placed.
