@@ -87,35 +87,65 @@ ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd&
 }
 
 // Walks the folders of a relative member path ('\\' or '/' between names)
-// from base, making the missing ones, or takes its last folder from the
-// cache. On ZipOk, folder is the last folder and leaf the name after it (""
-// for a path that ends in a separator).
+// from base, making the missing ones; what the cache holds is taken from
+// it: the member's folder, or else the nearest of its ancestors to walk on
+// from (each folder walked is added). On ZipOk, folder is the last folder
+// and leaf the name after it ("" for a path that ends in a separator).
 ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, SharedFd& folder,
                       std::string& leaf) {
     const size_t cut = relative.find_last_of("\\/");
     leaf.assign(cut == std::string_view::npos ? relative : relative.substr(cut + 1));
-    const std::string key(cut == std::string_view::npos ? std::string_view()
-                                                        : relative.substr(0, cut));
-    if (const auto found = cache.Open.find(key); found != cache.Open.end()) {
-        folder = found->second;
-        return ZipOk;
-    }
-    UniqueFd walked(::fcntl(base, F_DUPFD_CLOEXEC, 0));
-    if (!walked.IsOpen()) return ZipWriteError;
-    std::string_view rest = key;
+    // The cache's key of the folder, and where the key of each level ends.
+    std::string key;
+    std::vector<size_t> ends;
+    std::string_view rest =
+        cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut);
     while (!rest.empty()) {
         const size_t stop = rest.find_first_of("\\/");
-        const std::string name(rest.substr(0, stop));
+        const std::string_view name = rest.substr(0, stop);
         rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
         if (name.empty() || name == ".") continue;
-        UniqueFd next;
-        if (const ZipStatus status = EnterFolder(walked, name, next); status != ZipOk)
-            return status;
-        walked = std::move(next);
+        if (!key.empty()) key += '\\';
+        key.append(name);
+        ends.push_back(key.size());
     }
-    folder = std::make_shared<UniqueFd>(std::move(walked));
-    if (cache.Open.size() >= FolderCache::kMaxOpen) cache.Open.clear();
-    cache.Open.emplace(key, folder);
+    // The levels open already: the destination's own (0), or more.
+    size_t level = ends.size();
+    SharedFd walked;
+    {
+        const std::lock_guard lock(cache.Lock);
+        for (;;) {
+            const auto found =
+                cache.Open.find(std::string_view(key).substr(0, level == 0 ? 0 : ends[level - 1]));
+            if (found != cache.Open.end()) {
+                walked = found->second;
+                break;
+            }
+            if (level == 0) break;
+            --level;
+        }
+    }
+    const auto keep = [&cache](std::string_view levelKey, const SharedFd& fd) {
+        const std::lock_guard lock(cache.Lock);
+        if (cache.Open.size() >= FolderCache::kMaxOpen) cache.Open.clear();
+        cache.Open.emplace(levelKey, fd);
+    };
+    if (!walked) {
+        auto destination = std::make_shared<UniqueFd>(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+        if (!destination->IsOpen()) return ZipWriteError;
+        walked = std::move(destination);
+        keep({}, walked);
+    }
+    for (; level < ends.size(); ++level) {
+        const size_t from = level == 0 ? 0 : ends[level - 1] + 1;
+        const std::string name = key.substr(from, ends[level] - from);
+        UniqueFd next;
+        if (const ZipStatus status = EnterFolder(*walked, name, next); status != ZipOk)
+            return status;
+        walked = std::make_shared<UniqueFd>(std::move(next));
+        keep(std::string_view(key).substr(0, ends[level]), walked);
+    }
+    folder = std::move(walked);
     return ZipOk;
 }
 
@@ -228,11 +258,20 @@ std::time_t DosTimeToUnix(uint32_t dos, DecoderCache& cache) {
 }
 
 // Adds [begin, end) to the disjoint ranges claimed; false (nothing added)
-// when it overlaps one of them.
+// when it overlaps one of them. A range that starts where the one before
+// it ends (the next member of an archive without data descriptors) joins
+// that one: the map keeps as few ranges as the archive has gaps.
 bool Claim(std::map<int64_t, int64_t>& claimed, int64_t begin, int64_t end) {
     auto next = claimed.lower_bound(begin);
     if (next != claimed.end() && next->first < end) return false;
-    if (next != claimed.begin() && std::prev(next)->second > begin) return false;
+    if (next != claimed.begin()) {
+        const auto before = std::prev(next);
+        if (before->second > begin) return false;
+        if (before->second == begin && begin < end) {
+            before->second = end;
+            return true;
+        }
+    }
     claimed.emplace_hint(next, begin, end);
     return true;
 }

@@ -23,40 +23,80 @@ namespace zip {
 // to a worker, which writes it (WriteMember). The members in flight form a
 // queue in directory order; the calling thread takes them from its front as
 // they finish, puts them in place and counts them exactly as the serial
-// loop does. The queue is at most
-// kTasksPerWorker x jobs (and kMaxWindow) long, which bounds the memory
-// (each planned member holds its first read of the archive, 4 KB).
+// loop does. The queue is at most kTasksPerWorker x jobs (and kMaxWindow)
+// long, which bounds the memory (each planned member holds its first read
+// of the archive, 4 KB: 4 MB at most) and holds a few batches per worker.
+//
+// Members go to the workers in batches of consecutive members in one
+// folder: a worker takes a whole batch and writes it in order. Files made
+// in one folder at once take turns at that folder's lock in the kernel, so
+// one folder's members on one worker, other folders' on the others, keep
+// the workers apart; and a worker wakes once per batch, not per member.
 
 namespace {
 
-constexpr size_t kTasksPerWorker = 16;
+constexpr size_t kTasksPerWorker = 64;
 constexpr size_t kMaxWindow = 1024;  // tasks in flight, each with its first read
-constexpr size_t kBatch = 8;         // tasks handed to the workers at once
+constexpr size_t kMaxBatch = 32;     // tasks handed to a worker at once
+// The output of a batch that is cut after the member that reaches it:
+// larger members are worth spreading over the workers, whatever the folder.
+constexpr uint64_t kBatchBytes = 512 * 1024;
+
+// The folder part of a member name: up to its last separator.
+std::string_view FolderOf(std::string_view name) {
+    const size_t cut = name.find_last_of("\\/");
+    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut);
+}
 
 // The folders and the file a member's path makes, as the file system sees
 // them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
+// The names are held joined by '\', so that each folder's key is a prefix
+// of the path's.
 struct PathKeys {
-    std::vector<std::string> Folders;  // "a", "a/b", ...
-    std::string File;                  // "a/b/c"; empty for a folder member
+    std::string Path;                // "a\b\c"
+    std::vector<size_t> FolderEnds;  // where "a", "a\b" end in Path
+    bool HasFile = false;            // Path is a file's, not only folders'
+
+    // Takes the keys of a member name, in place of the last ones.
+    void Take(std::string_view name);
+    std::string_view Folder(size_t level) const {
+        return std::string_view(Path).substr(0, FolderEnds[level]);
+    }
 };
 
-PathKeys KeysOf(std::string_view name) {
-    PathKeys keys;
-    std::string path;
-    for (;;) {
-        const size_t stop = name.find_first_of("\\/");
-        const std::string_view part = name.substr(0, stop);
-        if (stop == std::string_view::npos) {
-            if (!part.empty() && part != "." && part != "..")
-                keys.File = path.empty() ? std::string(part) : path + '/' + std::string(part);
-            return keys;
-        }
-        name.remove_prefix(stop + 1);
-        if (part.empty() || part == ".") continue;
-        if (!path.empty()) path += '/';
-        path.append(part);
-        keys.Folders.push_back(path);
+void PathKeys::Take(std::string_view name) {
+    Path.clear();
+    FolderEnds.clear();
+    HasFile = false;
+    size_t begin = 0;
+    for (size_t at = 0; at <= name.size(); ++at) {
+        const bool last = at == name.size();
+        if (!last && name[at] != '\\' && name[at] != '/') continue;
+        const std::string_view part = name.substr(begin, at - begin);
+        begin = at + 1;
+        if (part.empty() || part == "." || (last && part == "..")) continue;
+        if (!Path.empty()) Path += '\\';
+        Path.append(part);
+        if (last)
+            HasFile = true;
+        else
+            FolderEnds.push_back(Path.size());
     }
+}
+
+// The last member in flight that used each path.
+using PathIndex = std::unordered_map<std::string, int64_t, FolderCache::KeyHash, std::equal_to<>>;
+
+int64_t LastUser(const PathIndex& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found == map.end() ? int64_t{-1} : found->second;
+}
+
+void MarkUser(PathIndex& map, std::string_view key, int64_t index) {
+    if (const auto found = map.find(key); found != map.end())
+        found->second = index;
+    else
+        map.emplace(key, index);
 }
 
 }  // namespace
@@ -96,18 +136,21 @@ class Reader::ParallelRun {
         std::exception_ptr Error;  // what the writing threw, thrown again in order
     };
 
-    // A worker thread's loop: writes the tasks handed over until closing.
+    // A worker thread's loop: writes the batches handed over until closing.
     void Work(Reader& worker);
     // Plans the cursor's member into task; false when the run stopped meanwhile.
     bool Plan(const DirCursor& cursor, Task& task);
     // Waits until every member in flight whose path meets the task's is
     // placed; false when the run stopped meanwhile.
     bool WaitForPaths(const Task& task);
-    // Hands a planned task to the workers, starting one more while there are
-    // fewer than jobs; without any, the task runs here.
+    // Adds a planned task to the batch for the workers; without any worker,
+    // the task runs here.
     void Dispatch(Task& task);
-    // Gives the batch to the workers.
+    // Gives the batch to the workers, starting one more while there are
+    // fewer than jobs.
     void HandOver();
+    // Starts one more worker; false when it cannot be started.
+    bool StartWorker();
     // Waits for the front task, puts it in place and counts it; false once
     // the run stops.
     bool FinishFront();
@@ -125,18 +168,21 @@ class Reader::ParallelRun {
     bool stopped_ = false;
 
     std::deque<std::unique_ptr<Task>> queue_;  // in directory order
-    std::vector<Task*> batch_;                 // planned, not yet handed over
+    std::vector<Task*> batch_;                 // planned, not yet handed over, in one folder
+    uint64_t batchBytes_ = 0;                  // the batch's declared output
     // The last member in flight that made each file and needed each folder.
-    std::unordered_map<std::string, int64_t> fileBy_;
-    std::unordered_map<std::string, int64_t> folderBy_;
+    PathIndex fileBy_;
+    PathIndex folderBy_;
+    PathKeys keys_;                             // of the member being planned
+    std::vector<std::unique_ptr<Task>> spare_;  // finished, to be used again
 
     std::vector<std::thread> threads_;
     std::vector<std::unique_ptr<Reader>> workers_;  // one per thread, each thread's own
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable taskDone_;
-    std::deque<Task*> waiting_;      // planned, for the workers
-    const Task* awaited_ = nullptr;  // the task the calling thread waits for
+    std::deque<std::vector<Task*>> waiting_;  // batches for the workers
+    const Task* awaited_ = nullptr;           // the task the calling thread waits for
     bool closing_ = false;
     std::atomic<bool> abort_{false};
 };
@@ -154,63 +200,71 @@ Reader::ParallelRun::~ParallelRun() {
 }
 
 void Reader::ParallelRun::Work(Reader& worker) {
-    FolderCache folders;
     std::unique_lock lock(mutex_);
     for (;;) {
         workReady_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        Task* const task = waiting_.front();
+        const std::vector<Task*> batch = std::move(waiting_.front());
         waiting_.pop_front();
-        lock.unlock();
-        try {
-            task->Status = worker.WriteMember(archiveFd_, dest_.Fd.Get(), folders, task->Name,
-                                              task->Plan, task->Output, task->Written);
-        } catch (...) {
-            task->Error = std::current_exception();
+        for (Task* const task : batch) {
+            lock.unlock();
+            try {
+                task->Status =
+                    worker.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task->Name,
+                                       task->Plan, task->Output, task->Written);
+            } catch (...) {
+                task->Error = std::current_exception();
+            }
+            lock.lock();
+            task->Done = true;
+            if (task == awaited_) taskDone_.notify_one();
+            if (closing_) return;  // the rest of the batch goes with the run
         }
-        lock.lock();
-        task->Done = true;
-        if (task == awaited_) taskDone_.notify_one();
+    }
+}
+
+bool Reader::ParallelRun::StartWorker() {
+    try {
+        auto worker =
+            std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
+        worker->kernelCopy_ = reader_.kernelCopy_;
+        worker->archiveSize_ = reader_.archiveSize_;
+        workers_.push_back(std::move(worker));
+        threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
+        return true;
+    } catch (const std::exception&) {
+        return false;  // no more threads: the ones there are take the work
     }
 }
 
 void Reader::ParallelRun::HandOver() {
     if (batch_.empty()) return;
+    if (threads_.size() < jobs_) StartWorker();
     {
         const std::lock_guard lock(mutex_);
-        waiting_.insert(waiting_.end(), batch_.begin(), batch_.end());
+        waiting_.push_back(std::move(batch_));
     }
-    if (batch_.size() > 1)
-        workReady_.notify_all();
-    else
-        workReady_.notify_one();
+    workReady_.notify_one();
     batch_.clear();
+    batchBytes_ = 0;
 }
 
 void Reader::ParallelRun::Dispatch(Task& task) {
-    if (threads_.size() < jobs_) {
-        try {
-            auto worker =
-                std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
-            worker->kernelCopy_ = reader_.kernelCopy_;
-            worker->archiveSize_ = reader_.archiveSize_;
-            workers_.push_back(std::move(worker));
-            threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
-        } catch (const std::exception&) {
-            // No more threads: the ones there are take the work.
-        }
-    }
-    if (threads_.empty()) {
+    if (threads_.empty() && !StartWorker()) {
         task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
                                           task.Plan, task.Output, task.Written);
         task.Done = true;
         return;
     }
-    // Planned tasks go to the workers kBatch at a time (and whenever the
-    // calling thread is about to wait): a worker then wakes once per batch,
-    // not once per member.
+    // A batch holds consecutive members of one folder, up to kMaxBatch of
+    // them or kBatchBytes of output (a member without declared sizes counts
+    // as that much); it goes to the workers when full, when the next member
+    // is in another folder, and whenever the calling thread is about to
+    // wait.
+    if (!batch_.empty() && FolderOf(batch_.front()->Name) != FolderOf(task.Name)) HandOver();
     batch_.push_back(&task);
-    if (batch_.size() >= kBatch) HandOver();
+    batchBytes_ += task.Plan.SizesKnown ? task.Plan.UncompressedSize : kBatchBytes;
+    if (batch_.size() >= kMaxBatch || batchBytes_ >= kBatchBytes) HandOver();
 }
 
 void Reader::ParallelRun::WaitFor(const Task& task) {
@@ -240,6 +294,8 @@ bool Reader::ParallelRun::FinishFront() {
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
     const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
     if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    task.Output.reset();
+    spare_.push_back(std::move(queue_.front()));
     queue_.pop_front();
     return !stopped_;
 }
@@ -265,20 +321,18 @@ bool Reader::ParallelRun::Plan(const DirCursor& cursor, Task& task) {
 }
 
 bool Reader::ParallelRun::WaitForPaths(const Task& task) {
-    PathKeys keys = KeysOf(task.Name);
+    keys_.Take(task.Name);
+    const size_t levels = keys_.FolderEnds.size();
     int64_t after = -1;
-    const auto last = [](const auto& map, const std::string& key) {
-        const auto found = map.find(key);
-        return found == map.end() ? int64_t{-1} : found->second;
-    };
-    for (const std::string& key : keys.Folders)
-        after = std::max(after, last(fileBy_, key));
-    if (!keys.File.empty())
-        after = std::max({after, last(fileBy_, keys.File), last(folderBy_, keys.File)});
+    for (size_t level = 0; level < levels; ++level)
+        after = std::max(after, LastUser(fileBy_, keys_.Folder(level)));
+    if (keys_.HasFile) {
+        after = std::max({after, LastUser(fileBy_, keys_.Path), LastUser(folderBy_, keys_.Path)});
+    }
     if (after >= 0 && !FinishUpTo(after)) return false;
-    for (std::string& key : keys.Folders)
-        folderBy_[std::move(key)] = task.Index;
-    if (!keys.File.empty()) fileBy_[std::move(keys.File)] = task.Index;
+    for (size_t level = 0; level < levels; ++level)
+        MarkUser(folderBy_, keys_.Folder(level), task.Index);
+    if (keys_.HasFile) MarkUser(fileBy_, keys_.Path, task.Index);
     return true;
 }
 
@@ -286,12 +340,22 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
     int64_t next = 0;
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
-        auto task = std::make_unique<Task>();
+        // A finished task is used again: its buffers stay allocated.
+        std::unique_ptr<Task> task;
+        if (spare_.empty()) {
+            task = std::make_unique<Task>();
+        } else {
+            task = std::move(spare_.back());
+            spare_.pop_back();
+        }
         task->Index = next++;
         task->Name = cursor.Name;
         task->StoredName = cursor.StoredName;
-        task->IsFile = !IsFolderName(cursor.Name);
+        task->Status = ZipOk;
         task->Done = true;  // unless it goes to a worker
+        task->IsFile = !IsFolderName(cursor.Name);
+        task->Reserved = 0;
+        task->Written = 0;
         if (!Plan(cursor, *task)) break;
         if (task->Status == ZipOk) {
             // A member whose path meets one in flight waits until it is placed.

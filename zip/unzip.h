@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,14 +229,23 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 // --- The reader -------------------------------------------------------------
 
 // The folders below a destination that members of a run were written into,
-// by their relative path, kept open (as walked: without following a
-// symlink) to spare the members after them the walk. At most kMaxOpen.
+// kept open (as walked: without following a symlink) to spare the members
+// after them the walk: a folder the cache holds is neither made nor opened
+// again, and a new one is walked from its nearest ancestor the cache holds.
+// Keyed by the folder's names below the destination, "." and empty ones
+// left out, joined by '\' ("" is the destination itself). At most kMaxOpen;
+// then emptied. One cache serves all the workers of a parallel run.
 // A folder's descriptor is shared by the cache and the files waiting in
 // that folder to be put in place; it closes with the last of them.
 using SharedFd = std::shared_ptr<const UniqueFd>;
 struct FolderCache {
-    static constexpr size_t kMaxOpen = 32;
-    std::unordered_map<std::string, SharedFd> Open;  // "" is the destination itself
+    static constexpr size_t kMaxOpen = 128;
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::mutex Lock;  // over Open
+    std::unordered_map<std::string, SharedFd, KeyHash, std::equal_to<>> Open;
 };
 
 // The folder members are written into: made (following symlinks, as the
@@ -243,7 +253,7 @@ struct FolderCache {
 struct DestinationFolder {
     std::string Path;  // reader path
     UniqueFd Fd;
-    FolderCache Folders;  // of a serial run
+    FolderCache Folders;  // of the run's members
     ZipStatus Open();
 };
 

@@ -274,6 +274,14 @@ TEST_F(HostileTest, OverlappingMembersFailTheLaterOne) {
         e.recordedOffset = 0;  // big's local header
         return e;
     };
+    // Members side by side, the second's header right after the first's
+    // data, and an entry on the second of them.
+    const Entry first = Entry::Stored("first.txt", "the first of two");
+    const Entry second = Entry::Deflated("second.txt", std::string(5000, 's'));
+    Entry onSecond = second;
+    onSecond.name = "again.txt";
+    onSecond.recordedOffset =
+        static_cast<uint32_t>(LocalHeaderOffset(BuildArchive({first, second}), 1));
     struct Case {
         const char* what;
         std::vector<Entry> entries;
@@ -281,6 +289,10 @@ TEST_F(HostileTest, OverlappingMembersFailTheLaterOne) {
         int32_t failed;
     };
     const Case cases[] = {
+        {"an entry on the second of two members side by side",
+         {first, second, onSecond, kAfter},
+         {"after.txt", "first.txt", "second.txt"},
+         1},
         {"three entries on one member",
          {big, alias("copy1.txt"), alias("copy2.txt"), kAfter},
          {"after.txt", "big.txt"},
@@ -378,6 +390,56 @@ TEST_F(HostileTest, NoSymlinkInTheDestinationIsFollowed) {
         EXPECT_EQ(ReadFile(outside / "target.txt"), ToBytes("outside, untouched"));
         EXPECT_TRUE(fs::is_symlink(dest / c.link));
         EXPECT_EQ(ReadFile(dest / "after.txt"), ToBytes("the member after it"));
+    }
+}
+
+TEST_F(HostileTest, AFolderReplacedByASymlinkDuringTheRunIsNotFollowed) {
+    // When the member before them fails, the folder a/ that earlier members
+    // were written into is moved aside (or removed) and a symlink to
+    // outside/target takes its name. The members after it that go into a/
+    // never reach outside/: those the run has the folder open for go into
+    // the folder itself, wherever it now is, or fail with it; a folder
+    // walked anew meets the link and fails.
+    const fs::path outside = root / "outside";
+    const fs::path dest = root / "dest";
+    Entry trigger = Entry::Stored("trigger", "its CRC is wrong");
+    trigger.crc ^= 1;
+    const std::string path = Save(BuildArchive(
+        {Entry::Stored("a/first.txt", "1"), Entry::Deflated("a/second.txt", std::string(3000, '2')),
+         trigger, Entry::Stored("a/later.txt", "3"), Entry::Stored("a/b/deeper.txt", "4"),
+         Entry::Stored("a/b/c/", ""), kAfter}));
+    struct Case {
+        const char* what;
+        bool removed;  // else moved aside, to dest/aside
+        unsigned jobs;
+    };
+    const Case cases[] = {
+        {"moved aside", false, 1}, {"moved aside", false, 4}, {"removed", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(c.jobs));
+        fs::remove_all(outside);
+        fs::remove_all(dest);
+        fs::create_directories(outside / "target");
+        Reader reader({{}, {}, [&](std::string_view name, ZipStatus) {
+                           if (name != "trigger") return;
+                           if (c.removed)
+                               fs::remove_all(dest / "a");
+                           else
+                               fs::rename(dest / "a", dest / "aside");
+                           fs::create_symlink(outside / "target", dest / "a");
+                       }});
+        const ExtractResult result = reader.ExtractMatching(path, dest.string(), "", {}, c.jobs);
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Extracted + result.Failed, 7);
+        EXPECT_TRUE(fs::is_empty(outside / "target"));
+        EXPECT_TRUE(fs::is_symlink(dest / "a"));
+        EXPECT_EQ(ReadFile(dest / "after.txt"), ToBytes("the member after it"));
+        if (c.removed) {
+            EXPECT_EQ(result.Failed, 4);  // the trigger, and the three in a/
+        } else {
+            EXPECT_EQ(ReadFile(dest / "aside/first.txt"), ToBytes("1"));
+            EXPECT_EQ(ReadFile(dest / "aside/second.txt"), ToBytes(std::string(3000, '2')));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -54,6 +55,13 @@ Entry Corrupted(Entry e) {
 
 Entry ReadOnly(Entry e) {
     e.externalAttributes = 0x01;
+    return e;
+}
+
+// A member made on Unix with the given st_mode.
+Entry WithMode(Entry e, uint32_t mode) {
+    e.host = 3;
+    e.externalAttributes = mode << 16;
     return e;
 }
 
@@ -116,6 +124,28 @@ std::vector<Case> Cases() {
             stop.entries.push_back(Entry::Deflated("after/" + std::to_string(i), Text(i, 2000)));
         cases.push_back(std::move(stop));
     }
+    cases.push_back({"folder members between the files, folders spelled several ways",
+                     {WithMode(Entry::Stored("a/", ""), 040755), Entry::Stored("a/x", "x"),
+                      Entry::Deflated("a/./b/y", Text(20, 2500)), Entry::Stored("a//b/z", "z"),
+                      WithMode(Entry::Stored("a/b/", ""), 040700), Entry::Stored("c/d/e/f", "f"),
+                      Entry::Stored("c/d/", ""), Entry::Stored("c/d/g", "g"),
+                      Entry::Stored("./c/h", "h"), WithMode(Entry::Stored("a/", ""), 040750),
+                      Entry::Stored("a/b/c/", ""), Entry::Stored("a\\b\\c\\w", "w")},
+                     {}});
+    {
+        // Twice as many folders as the cache of open folders holds, each
+        // met again after the cache was emptied.
+        Case folders{"more folders than are kept open, each met twice", {}, {}};
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 256; ++i) {
+                folders.entries.push_back(Entry::Stored("t" + std::to_string(i % 8) + "/u" +
+                                                            std::to_string(i) + "/f" +
+                                                            std::to_string(round),
+                                                        Text(i + round, 40)));
+            }
+        }
+        cases.push_back(std::move(folders));
+    }
     // Caps: the first member writes 500 of the 1000 bytes it declares.
     const std::vector<Entry> capped = {ShortDeflated("short", 500, 1000),
                                        Entry::Stored("b", Text(7, 600)),
@@ -166,6 +196,10 @@ TEST_F(ParallelTest, TheCasesShowWhatTheyAreAbout) {
         return ExtractMatching(archive, (root / "out").string(), "", cap, 4);
     };
     const std::vector<Case> cases = Cases();
+    const auto named = [&cases](std::string_view name) -> const Case& {
+        return *std::find_if(cases.begin(), cases.end(),
+                             [name](const Case& c) { return c.name == name; });
+    };
     ExtractResult r = run(cases[1].entries, {});
     EXPECT_EQ(r.Extracted, 5);
     EXPECT_EQ(ReadFile(root / "out/x"), ToBytes("last"));
@@ -174,13 +208,24 @@ TEST_F(ParallelTest, TheCasesShowWhatTheyAreAbout) {
     EXPECT_EQ(ReadFile(root / "out/a"), ToBytes("file a"));
     EXPECT_TRUE(fs::is_directory(root / "out/c"));
     EXPECT_EQ(r.Failed, 4);  // a/b, c, e, f/
+    r = run(named("folder members between the files, folders spelled several ways").entries, {});
+    EXPECT_EQ(r.Extracted, 12);
+    EXPECT_EQ(TreeOf(root / "out"),
+              (std::vector<std::string>{"a/", "a/b/", "a/b/c/", "a/b/c/w", "a/b/y", "a/b/z", "a/x",
+                                        "c/", "c/d/", "c/d/e/", "c/d/e/f", "c/d/g", "c/h"}));
+    EXPECT_EQ(fs::status(root / "out/a/b").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(root / "out/a/b/y"), ToBytes(Text(20, 2500)));
+    r = run(named("more folders than are kept open, each met twice").entries, {});
+    EXPECT_EQ(r.Files, 512);
+    EXPECT_EQ(ReadFile(root / "out/t3/u11/f0"), ToBytes(Text(11, 40)));
+    EXPECT_EQ(ReadFile(root / "out/t3/u11/f1"), ToBytes(Text(12, 40)));
     r = run(cases[4].entries, {});
     EXPECT_EQ(r.Status, ZipFormatError);
     EXPECT_EQ(r.Extracted, 30);
     EXPECT_FALSE(fs::exists(root / "out/after"));
     // 1400 fits b and c beside the 500 bytes the short member wrote, not
     // beside the 1000 it declared.
-    r = run(cases[5].entries, 1400);
+    r = run(named("output cap").entries, 1400);
     EXPECT_EQ(r.Status, ZipOutputLimit);
     EXPECT_EQ(r.Extracted, 2);
     EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"b", "c"}));
