@@ -372,9 +372,13 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
             queue_.push_back(std::move(task));
             if (stops) break;  // nothing after it is planned
         }
-        // A full queue is taken down to half at once: the calling thread then
-        // sleeps once per many members, not once per member.
+        // A full queue is taken down to half at once: the calling thread
+        // waits for the last task it takes, and then finds the ones before
+        // it mostly written, so that it sleeps once per many members, not
+        // once per member.
         if (queue_.size() >= window_) {
+            HandOver();
+            WaitFor(*queue_[queue_.size() - window_ / 2 - 1]);
             while (!stopped_ && queue_.size() > window_ / 2)
                 FinishFront();
         }
