@@ -292,6 +292,9 @@ constexpr uint32_t kDistanceTableSize = (1u << kDistanceRootBits) + 32 * (1u << 
 // (not a multiple of 4096 back either, whose addresses the processor would
 // take for the ones just written).
 constexpr uint32_t kLiteralCopyDistance = 30720;
+// The copy reads within the output buffer: its history lies before the
+// first byte a fast loop writes.
+static_assert(kLiteralCopyDistance <= kHistorySize);
 
 // The packed tables of one code pair: the literal/length table, the table
 // of no distance (kDistanceFirstLevel entries, all the same) and the
