@@ -86,6 +86,24 @@ ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd&
     return IsSymlinkAt(parent.Get(), name) ? ZipUnsafePath : ZipWriteError;
 }
 
+}  // namespace
+
+void FolderKeyOf(std::string_view folders, std::string& key, std::vector<size_t>& ends) {
+    key.clear();
+    ends.clear();
+    while (!folders.empty()) {
+        const size_t stop = folders.find_first_of("\\/");
+        const std::string_view name = folders.substr(0, stop);
+        folders.remove_prefix(stop == std::string_view::npos ? folders.size() : stop + 1);
+        if (name.empty() || name == ".") continue;
+        if (!key.empty()) key += '\\';
+        key.append(name);
+        ends.push_back(key.size());
+    }
+}
+
+namespace {
+
 // Walks the folders of a relative member path ('\\' or '/' between names)
 // from base, making the missing ones; what the cache holds is taken from
 // it: the member's folder, or else the nearest of its ancestors to walk on
@@ -98,17 +116,8 @@ ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, S
     // The cache's key of the folder, and where the key of each level ends.
     std::string key;
     std::vector<size_t> ends;
-    std::string_view rest =
-        cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut);
-    while (!rest.empty()) {
-        const size_t stop = rest.find_first_of("\\/");
-        const std::string_view name = rest.substr(0, stop);
-        rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
-        if (name.empty() || name == ".") continue;
-        if (!key.empty()) key += '\\';
-        key.append(name);
-        ends.push_back(key.size());
-    }
+    FolderKeyOf(cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut), key,
+                ends);
     // The levels open already: the destination's own (0), or more.
     size_t level = ends.size();
     SharedFd walked;

@@ -49,7 +49,7 @@ std::string_view FolderOf(std::string_view name) {
 }
 
 // The folders and the file a member's path makes, as the file system sees
-// them: '\' and '/' separate, empty and "." names are skipped (WalkFolders).
+// them: '\' and '/' separate, empty and "." names are skipped (FolderKeyOf).
 // The names are held joined by '\', so that each folder's key is a prefix
 // of the path's.
 struct PathKeys {
@@ -65,23 +65,14 @@ struct PathKeys {
 };
 
 void PathKeys::Take(std::string_view name) {
-    Path.clear();
-    FolderEnds.clear();
-    HasFile = false;
-    size_t begin = 0;
-    for (size_t at = 0; at <= name.size(); ++at) {
-        const bool last = at == name.size();
-        if (!last && name[at] != '\\' && name[at] != '/') continue;
-        const std::string_view part = name.substr(begin, at - begin);
-        begin = at + 1;
-        if (part.empty() || part == "." || (last && part == "..")) continue;
-        if (!Path.empty()) Path += '\\';
-        Path.append(part);
-        if (last)
-            HasFile = true;
-        else
-            FolderEnds.push_back(Path.size());
-    }
+    const size_t cut = name.find_last_of("\\/");
+    FolderKeyOf(cut == std::string_view::npos ? std::string_view() : name.substr(0, cut), Path,
+                FolderEnds);
+    const std::string_view leaf = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    HasFile = !leaf.empty() && leaf != "." && leaf != "..";
+    if (!HasFile) return;
+    if (!Path.empty()) Path += '\\';
+    Path.append(leaf);
 }
 
 // The last member in flight that used each path.

@@ -248,6 +248,11 @@ struct FolderCache {
     std::unordered_map<std::string, SharedFd, KeyHash, std::equal_to<>> Open;
 };
 
+// The cache's key of a member path's folders (the part before its last
+// separator): `key` receives their names, "." and empty ones left out,
+// joined by '\', and `ends` where the key of each level ends in it.
+void FolderKeyOf(std::string_view folders, std::string& key, std::vector<size_t>& ends);
+
 // The folder members are written into: made (following symlinks, as the
 // caller chose it) and opened when the first member needs it.
 struct DestinationFolder {
