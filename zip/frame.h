@@ -285,6 +285,23 @@ struct FastReader {
         bits >>= entry & 63;
         bitsLeft -= entry;
     }
+    // A refill in the middle of a symbol, made while its next part is looked
+    // up: `after` is bits shifted past `entry`, the part decoded so far.
+    // Nothing changes until Take, once the next part is known (its entry).
+    struct Refilled {
+        uint64_t bits;
+        const uint8_t* in;
+        uint32_t bitsLeft;
+    };
+    Refilled RefillAfter(uint64_t after, uint32_t entry) const {
+        const uint32_t left = bitsLeft - entry;
+        return {after | Load64(in) << (left & 63), in + ((~left >> 3) & 7), left | 56};
+    }
+    void Take(const Refilled& refilled, uint32_t entry) {
+        bits = refilled.bits >> (entry & 63);
+        in = refilled.in;
+        bitsLeft = refilled.bitsLeft - entry;
+    }
     // Hands whole unread bytes back to the input buffer, so the frame's
     // reader continues from the same bit with as little read ahead as it can.
     void GiveBack(ExtractFrame& f) const {

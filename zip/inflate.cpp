@@ -570,13 +570,9 @@ template <bool kExtended>
     // Refilled while the distance's entry loads: at least 36 bits are held
     // after the length (a round starts refilled), enough for the distance's
     // lookup.
-    r.bitsLeft -= e;
-    uint64_t refilled = afterLength | Load64(r.in) << (r.bitsLeft & 63);
-    r.in += (~r.bitsLeft >> 3) & 7;
-    r.bitsLeft |= 56;
-    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
-    r.bits = refilled >> (d & 63);
-    r.bitsLeft -= d;
+    const FastReader::Refilled refilled = r.RefillAfter(afterLength, e);
+    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
+    r.Take(refilled, d);
     // At least 28 bits are left: the next symbol's entry loads while the
     // reader refills and the match is copied.
     e = lit[r.bits & kLiteralMask];
@@ -619,21 +615,16 @@ template <bool kExtended>
     const auto* const distances = reinterpret_cast<const uint32_t*>(
         reinterpret_cast<const uint8_t*>(dist) - (e & kNoDistanceOffset));
     uint32_t d = distances[afterLength & LowMask(kDistanceRootBits)];
-    // The refill, into locals until the distance is known to be one.
-    uint32_t bitsLeft = r.bitsLeft - e;
-    const uint64_t refilled = afterLength | Load64(r.in) << (bitsLeft & 63);
-    const uint8_t* const in = r.in + ((~bitsLeft >> 3) & 7);
-    bitsLeft |= 56;
+    // Refilled while the distance's entry loads.
+    const FastReader::Refilled refilled = r.RefillAfter(afterLength, e);
     if (!(d & kLengthOrDistance)) [[unlikely]] {
         if (!(d & kLink)) return false;
-        d = SubEntry(dist, d, refilled, kDistanceRootBits);
+        d = SubEntry(dist, d, refilled.bits, kDistanceRootBits);
         if (!(d & kLengthOrDistance)) return false;
     }
     const uint32_t length = Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
-    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled, d);
-    r.bits = refilled >> (d & 63);
-    r.bitsLeft = bitsLeft - d;
-    r.in = in;
+    const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
+    r.Take(refilled, d);
     *s.out = static_cast<uint8_t>(e >> 16);
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
