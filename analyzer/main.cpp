@@ -7,6 +7,9 @@
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
 //            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
+//     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]        wheels, no
+//            [--seconds S] [--seed S] | --verify-wheel TICKETS --guarantee T/M   display
+//            [--numbers LIST] | --coverage TICKETS [--game G]
 //     dravix --help | --version
 //
 // The whole command line is read (analyzer/core/commandline.h) before any
@@ -24,6 +27,7 @@
 #include "analyzer/core/export.h"
 #include "analyzer/core/loadmessages.h"
 #include "analyzer/core/ticketcommands.h"
+#include "analyzer/core/wheelcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "common/commandline.h"
@@ -81,6 +85,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (analyzer::WheelCommandOf(line.command)) {
+        // --wheel, --verify-wheel, --coverage: no file of the data folder.
+        return analyzer::RunWheelCommand(line, std::cout, std::cerr);
+    }
     if (line.command == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
