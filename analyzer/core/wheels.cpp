@@ -494,7 +494,7 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
         if (state.Cost() == 0) {
             result.blocks = state.Blocks();
             shown.best = static_cast<int>(result.blocks.size());
-            if (result.blocks.size() <= bound || result.blocks.size() <= 1) break;
+            if (result.blocks.size() <= std::max<uint64_t>({bound, settings.target, 1})) break;
             DropBlock(state);
             shown.trying = static_cast<int>(state.Blocks().size());
             if (progress) progress(shown);

@@ -85,6 +85,9 @@ WheelCheck VerifyWheel(int v, int t, int m, const std::vector<uint64_t>& blocks)
 struct WheelSettings {
     double seconds = 10;  // the budget (see above)
     uint64_t seed = 1;
+    // Stop as soon as a wheel of this size or fewer is found (0: only at
+    // the lower bound).
+    size_t target = 0;
 };
 
 struct WheelProgress {
