@@ -216,6 +216,9 @@ void WheelsTab::SetGame(int k, int n) {
         button->setText(QString::number(x));
         button->setCheckable(true);
         button->setFixedSize(30, 24);
+        // A chosen number stands out as a marked slip's does.
+        button->setStyleSheet(
+            QStringLiteral("QToolButton:checked { background: #2f6db5; color: white; }"));
         numberButtons_->addWidget(button, (x - 1) / kGridColumns, (x - 1) % kGridColumns);
         connect(button, &QToolButton::clicked, this, [this] { NumberClicked(); });
         buttons_.push_back(button);
