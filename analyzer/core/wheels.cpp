@@ -183,10 +183,64 @@ class CoverState {
     std::vector<uint64_t> blocks_;
 };
 
+// The most blocks the exhaustive greedy keeps a gain for.
+constexpr uint64_t kMostGreedyBlocks = 3'000'000;
+
+// Colex rank of a set of any size (as CoverState::Rank).
+uint32_t SetRank(uint64_t set) {
+    uint64_t r = 0;
+    int i = 1;
+    for (; set != 0; set &= set - 1, ++i)
+        r += kBinomials.c[std::countr_zero(set)][i];
+    return static_cast<uint32_t>(r);
+}
+
+// The exhaustive greedy for t = m: every block of k points keeps the count
+// of uncovered sets it would cover, kept up to date as sets are covered
+// (a set lies in C(v - t, k - t) blocks); each step adds a block of the
+// highest count, ties broken at random.
+void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random) {
+    const uint64_t all = AllPoints(p.v);
+    std::vector<uint64_t> blocks;
+    blocks.reserve(Binomial(p.v, p.k));
+    ForSubsets(all, p.k, [&](uint64_t b) { blocks.push_back(b); });
+    std::vector<uint64_t> byRank(blocks.size());
+    for (const uint64_t b : blocks)
+        byRank[SetRank(b)] = b;
+    std::vector<uint32_t> gain(blocks.size(), 0);
+    const auto forBlocksHolding = [&](uint64_t set, auto&& f) {
+        ForSubsets(all & ~set, p.k - p.t, [&](uint64_t rest) { f(SetRank(set | rest)); });
+    };
+    for (size_t i = 0; i < state.Cost(); ++i)
+        forBlocksHolding(state.UncoveredSet(i), [&](uint32_t b) { ++gain[b]; });
+    while (state.Cost() > 0) {
+        uint32_t best = 0;
+        uint32_t bestGain = 0;
+        uint64_t ties = 0;
+        for (uint32_t b = 0; b < gain.size(); ++b) {
+            if (gain[b] > bestGain) {
+                bestGain = gain[b];
+                best = b;
+                ties = 1;
+            } else if (gain[b] == bestGain && bestGain > 0 && random.Below(++ties) == 0) {
+                best = b;
+            }
+        }
+        const uint64_t block = byRank[best];
+        ForSubsets(block, p.t, [&](uint64_t set) {
+            if (state.Count(state.Rank(set)) == 0)
+                forBlocksHolding(set, [&](uint32_t b) { --gain[b]; });
+        });
+        state.AddBlock(block);
+    }
+}
+
 // Greedy: while a set is uncovered, a block through t of its points,
 // filled one point at a time with the point that covers most new sets.
 void AddGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
                      const std::atomic<bool>* cancel) {
+    if (p.t == p.m && Binomial(p.v, p.k) <= kMostGreedyBlocks)
+        return AddExhaustiveGreedyBlocks(p, state, random);
     const uint64_t all = AllPoints(p.v);
     while (state.Cost() > 0) {
         if (cancel && *cancel) return;
@@ -299,7 +353,7 @@ class Annealing {
         }
         // A few changes of one of them that bring it a point closer to set,
         // the best of them tried.
-        int bestDelta = std::numeric_limits<int>::max();
+        int64_t bestDelta = std::numeric_limits<int64_t>::max();
         size_t chosen = 0;
         uint64_t xBit = 0;
         uint64_t yBit = 0;
@@ -312,7 +366,7 @@ class Annealing {
             const uint64_t ins = set & ~block;
             const uint64_t x = uint64_t{1} << NthPoint(outs, random_.Below(Popcount(outs)));
             const uint64_t y = uint64_t{1} << NthPoint(ins, random_.Below(Popcount(ins)));
-            const int delta = Delta(block, x, y, work);
+            const int64_t delta = Delta(block, x, y, work);
             if (delta < bestDelta || (delta == bestDelta && random_.Below(++ties) == 0)) {
                 if (delta < bestDelta) ties = 1;
                 bestDelta = delta;
@@ -353,11 +407,13 @@ class Annealing {
 
     // The change of cost: sets only this block covered, less sets nothing
     // covered.
-    int Delta(uint64_t block, uint64_t xBit, uint64_t yBit, uint64_t& work) {
-        int delta = 0;
+    int64_t Delta(uint64_t block, uint64_t xBit, uint64_t yBit, uint64_t& work) {
+        int64_t delta = 0;
         ForChanged(block, xBit, yBit, [&](uint64_t lost, uint64_t gained) {
-            delta += state_.Count(state_.Rank(lost)) == 1;
-            delta -= state_.Count(state_.Rank(gained)) == 0;
+            const uint32_t l = state_.Rank(lost);
+            const uint32_t g = state_.Rank(gained);
+            delta += state_.Count(l) == 1;
+            delta -= state_.Count(g) == 0;
         });
         work += 2 * inside_.size() * outside_.size() + 4;
         return delta;
