@@ -73,9 +73,9 @@ void RunCase(const Case& c, double seconds) {
             above, sizeof above, "%+.1f%%",
             100.0 * (static_cast<double>(wheel.blocks.size()) - c.bestKnown) / c.bestKnown);
     }
-    std::printf("%2d %d %d %d %6zu %6s %7s %6llu %6zu %6.1f s  %-8s %s\n", p.v, p.k, p.t, p.m,
-                wheel.blocks.size(), known, above, static_cast<unsigned long long>(bound), greedy,
-                took, check.Holds() ? "verified" : "FAILS", c.about);
+    std::printf("%2d %d %d %d %6zu %6s %7s %6llu %6zu %6.1f s %6.1f s  %-8s %s\n", p.v, p.k, p.t,
+                p.m, wheel.blocks.size(), known, above, static_cast<unsigned long long>(bound),
+                greedy, wheel.bestSeconds, took, check.Holds() ? "verified" : "FAILS", c.about);
     std::fflush(stdout);
 }
 
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     }
     if (cases.empty()) cases.assign(std::begin(kCases), std::end(kCases));
     std::printf("budget %.0f s per case, seed 1, one core\n", seconds);
-    std::printf(" v k t m  found  known   above  bound greedy   time\n");
+    std::printf(" v k t m  found  known   above  bound greedy  found at  ended at\n");
     for (const Case& c : cases)
         RunCase(c, seconds);
     if (argc <= 2) RunCoverage();

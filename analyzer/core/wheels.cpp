@@ -130,16 +130,50 @@ class CoverState {
     }
 
     void AddBlock(uint64_t block) {
+        if (blocks_.size() == words_ * 64) Widen();
         blocks_.push_back(block);
+        Hold(blocks_.size() - 1, block);
         ForCovered(block, [&](uint64_t set) { Cover(Rank(set)); });
     }
 
     void RemoveBlock(size_t i) {
         const uint64_t block = blocks_[i];
-        blocks_[i] = blocks_.back();
+        const size_t last = blocks_.size() - 1;
+        Hold(i, block);
+        if (i != last) {
+            // The last block takes its place.
+            Hold(last, blocks_[last]);
+            blocks_[i] = blocks_[last];
+            Hold(i, blocks_[i]);
+        }
         blocks_.pop_back();
         ForCovered(block, [&](uint64_t set) { Uncover(Rank(set), set); });
     }
+
+    // The blocks that hold t - 1 points of set, one bit per block: the ones
+    // a move can bring to cover it (an uncovered set has none holding t).
+    // words() words; all blocks for t = 1.
+    const uint64_t* NearBlocks(uint64_t set) {
+        near_.assign(words_, 0);
+        if (p_.t == 1) {
+            for (size_t i = 0; i < blocks_.size(); ++i)
+                near_[i / 64] |= uint64_t{1} << (i % 64);
+            return near_.data();
+        }
+        ForSubsets(set, p_.t - 1, [&](uint64_t points) {
+            std::fill(all_of_.begin(), all_of_.end(), ~uint64_t{0});
+            for (; points != 0; points &= points - 1) {
+                const uint64_t* row =
+                    &holding_[static_cast<size_t>(std::countr_zero(points)) * words_];
+                for (size_t w = 0; w < words_; ++w)
+                    all_of_[w] &= row[w];
+            }
+            for (size_t w = 0; w < words_; ++w)
+                near_[w] |= all_of_[w];
+        });
+        return near_.data();
+    }
+    size_t Words() const { return words_; }
 
     // The sets only block i covers.
     uint64_t SoleCovered(size_t i) const {
@@ -170,9 +204,27 @@ class CoverState {
     uint16_t Count(uint32_t r) const { return count_[r]; }
 
     // Block i becomes block - out + in.
-    void SetBlock(size_t i, uint64_t block) { blocks_[i] = block; }
+    void SetBlock(size_t i, uint64_t block) {
+        Hold(i, blocks_[i] ^ block);  // the points that change
+        blocks_[i] = block;
+    }
 
   private:
+    // Flips block i's bit in the rows of the points of changed.
+    void Hold(size_t i, uint64_t changed) {
+        for (; changed != 0; changed &= changed - 1)
+            holding_[static_cast<size_t>(std::countr_zero(changed)) * words_ + i / 64] ^=
+                uint64_t{1} << (i % 64);
+    }
+
+    void Widen() {
+        words_ = std::max<size_t>(1, words_ * 2);
+        holding_.assign(static_cast<size_t>(p_.v) * words_, 0);
+        for (size_t i = 0; i < blocks_.size(); ++i)
+            Hold(i, blocks_[i]);
+        all_of_.assign(words_, 0);
+    }
+
     WheelProblem p_;
     uint64_t all_;
     uint64_t sets_;
@@ -181,6 +233,11 @@ class CoverState {
     std::vector<uint32_t> uncovered_;
     std::vector<uint64_t> masks_;  // the sets of uncovered_, alike
     std::vector<uint64_t> blocks_;
+    // holding_[p * words_ + i / 64], bit i % 64: block i holds point p.
+    size_t words_ = 0;
+    std::vector<uint64_t> holding_;
+    std::vector<uint64_t> near_;
+    std::vector<uint64_t> all_of_;
 };
 
 // The most blocks the exhaustive greedy keeps a gain for.
@@ -320,7 +377,7 @@ constexpr int kTries = 8;
 // Work units (sets looked at, blocks scanned / 8, and a few per move) per
 // second asked: about two thirds of what one core of a 2020s machine does,
 // so that the clock seldom ends a search before the work does.
-constexpr double kWorkPerSecond = 100e6;
+constexpr double kWorkPerSecond = 160e6;
 
 class Annealing {
   public:
@@ -340,16 +397,28 @@ class Annealing {
     uint64_t Step() {
         const uint64_t set = state_.UncoveredSet(random_.Below(state_.Cost()));
         const std::vector<uint64_t>& blocks = state_.Blocks();
-        // The blocks nearest to covering set.
-        int most = -1;
+        // The blocks one point short of covering set, from the points'
+        // rows; when there are none, the nearest ones by a scan.
+        const uint64_t* near = state_.NearBlocks(set);
         nearest_.clear();
-        for (size_t i = 0; i < blocks.size(); ++i) {
-            const int shared = Popcount(blocks[i] & set);
-            if (shared > most) {
-                most = shared;
-                nearest_.clear();
+        for (size_t w = 0; w < state_.Words(); ++w)
+            for (uint64_t bits = near[w]; bits != 0; bits &= bits - 1)
+                nearest_.push_back(static_cast<uint32_t>(w * 64) +
+                                   static_cast<uint32_t>(std::countr_zero(bits)));
+        uint64_t work = 8 +
+                        state_.Words() * Binomial(p_.m, p_.t - 1) * static_cast<uint64_t>(p_.t) +
+                        nearest_.size() / 4;
+        if (nearest_.empty()) {
+            int most = -1;
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const int shared = Popcount(blocks[i] & set);
+                if (shared > most) {
+                    most = shared;
+                    nearest_.clear();
+                }
+                if (shared == most) nearest_.push_back(static_cast<uint32_t>(i));
             }
-            if (shared == most) nearest_.push_back(static_cast<uint32_t>(i));
+            work += blocks.size() / 8;
         }
         // A few changes of one of them that bring it a point closer to set,
         // the best of them tried.
@@ -357,7 +426,6 @@ class Annealing {
         size_t chosen = 0;
         uint64_t xBit = 0;
         uint64_t yBit = 0;
-        uint64_t work = blocks.size() / 8 + 8;
         uint64_t ties = 0;
         for (int tries = 0; tries < kTries; ++tries) {
             const size_t i = nearest_[random_.Below(nearest_.size())];
@@ -549,6 +617,7 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
     while (work < budget) {
         if (state.Cost() == 0) {
             result.blocks = state.Blocks();
+            result.bestSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             shown.best = static_cast<int>(result.blocks.size());
             if (result.blocks.size() <= std::max<uint64_t>({bound, settings.target, 1})) break;
             DropBlock(state);

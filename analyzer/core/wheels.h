@@ -99,6 +99,7 @@ struct WheelProgress {
 struct WheelResult {
     std::vector<uint64_t> blocks;  // the smallest wheel found, blocks ascending
     bool cancelled = false;        // cancel was set; blocks is the best so far
+    double bestSeconds = 0;        // when the search found blocks, from its start
 };
 
 // The generator (see above). progress is called from the calling thread
