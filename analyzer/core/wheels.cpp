@@ -240,6 +240,50 @@ class CoverState {
     std::vector<uint64_t> all_of_;
 };
 
+// The Steiner system S(5, 8, 24) and the ones derived from it, which no
+// local search finds in seconds: the 759 words of weight 8 (octads) of the
+// extended binary Golay code. The code of length 23 is spanned by the 23
+// cyclic shifts of the quadratic residues mod 23 (dimension 12); a parity
+// point 23 extends it. The blocks through the last j points, those points
+// removed, are S(5 - j, 8 - j, 24 - j): S(4,7,23), S(3,6,22), S(2,5,21).
+std::vector<uint64_t> Octads() {
+    constexpr uint64_t kLength = 23;
+    constexpr uint64_t kMask = (uint64_t{1} << kLength) - 1;
+    uint64_t residues = 0;
+    for (uint64_t i = 1; i < kLength; ++i)
+        residues |= uint64_t{1} << (i * i % kLength);
+    std::vector<uint64_t> rows;  // a basis by Gaussian elimination
+    for (uint64_t shift = 0; shift < kLength; ++shift) {
+        uint64_t g = ((residues << shift) | (residues >> (kLength - shift))) & kMask;
+        for (const uint64_t r : rows)
+            if (g & (uint64_t{1} << (std::bit_width(r) - 1))) g ^= r;
+        if (g != 0) rows.push_back(g);
+    }
+    std::vector<uint64_t> octads;
+    if (rows.size() != 12) return octads;
+    for (uint64_t pick = 0; pick < (uint64_t{1} << rows.size()); ++pick) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (pick >> i & 1) word ^= rows[i];
+        word |= static_cast<uint64_t>(Popcount(word) & 1) << kLength;
+        if (Popcount(word) == 8) octads.push_back(word);
+    }
+    return octads;
+}
+
+// A known design for the problem (a Steiner system meets the bound), or
+// nothing.
+std::vector<uint64_t> KnownDesign(const WheelProblem& p) {
+    const int through = 24 - p.v;  // the last points the blocks must hold
+    if (p.t != p.m || through < 0 || through > 3 || p.k != 8 - through || p.t != 5 - through)
+        return {};
+    const uint64_t last = AllPoints(24) & ~AllPoints(p.v);
+    std::vector<uint64_t> blocks;
+    for (const uint64_t octad : Octads())
+        if ((octad & last) == last) blocks.push_back(octad & ~last);
+    return blocks;
+}
+
 // The most blocks the exhaustive greedy keeps a gain for.
 constexpr uint64_t kMostGreedyBlocks = 3'000'000;
 
@@ -600,8 +644,14 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
     WheelResult result;
     CoverState state(problem);
     Random random(settings.seed);
-    // The greedy wheel is quick, and the least a cancelled search gives.
-    AddGreedyBlocks(problem, state, random, nullptr);
+    // A known design, else the greedy wheel: quick, and the least a
+    // cancelled search gives.
+    for (const uint64_t block : KnownDesign(problem))
+        state.AddBlock(block);
+    if (state.Cost() > 0) {
+        state = CoverState(problem);
+        AddGreedyBlocks(problem, state, random, nullptr);
+    }
     result.blocks = state.Blocks();
     WheelProgress shown{static_cast<int>(result.blocks.size()),
                         static_cast<int>(result.blocks.size()), 0.0};

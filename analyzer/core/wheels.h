@@ -15,15 +15,19 @@
 // The generator (GenerateWheel) is simulated annealing over a fixed number
 // of blocks, as Nurmela and Östergård describe it for covering designs:
 // the cost is the number of m-sets that no block meets in t points; a move
-// takes an uncovered m-set S at random and one block B that meets S in the
-// most points short of t, and swaps one point of B outside S for one point
-// of S outside B, so that B comes one point closer to covering S. A count
-// per m-set of the blocks that cover it makes the cost of a move the sets
-// it changes only: C(k - 1, t - 1) C(v - k - 1, m - t) on each side. The
-// search starts from a greedy wheel; each time the cost reaches 0 the wheel
-// is kept, the block whose removal uncovers fewest sets is dropped, and the
-// annealing goes on with one block less, until the budget ends or the size
-// reaches the lower bound.
+// takes an uncovered m-set S at random and a block B that meets S in t - 1
+// points (a bit set per point of the blocks holding it finds them; with
+// none, the blocks nearest to S), tries a few swaps of one point of B
+// outside S for one point of S outside B, and takes the best by the
+// annealing's rule. A count per m-set of the blocks that cover it makes the
+// cost of a move the sets it changes only: C(k - 1, t - 1) C(v - k - 1,
+// m - t) on each side. The search starts from a known design where there
+// is one (the Steiner systems derived from the Witt design S(5,8,24):
+// S(4,7,23), S(3,6,22), S(2,5,21)), else from a greedy wheel (for t = m and
+// up to 3,000,000 blocks the best block among all of them at each step);
+// each time the cost reaches 0 the wheel is kept, the block whose removal
+// uncovers fewest sets is dropped, and the annealing goes on with one block
+// less, until the budget ends or the size reaches the lower bound.
 //
 // The budget is work, not time: a fixed amount of moves per second asked,
 // so that the same seed and the same seconds give the same wheel on every

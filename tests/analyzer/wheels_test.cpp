@@ -132,6 +132,19 @@ TEST(WheelsTest, SteinerSystemsAreReachedAndEveryTicketIsNeeded) {
     }
 }
 
+TEST(WheelsTest, TheWittDesignAndItsDerivedSystemsAreKnown) {
+    // S(5,8,24), S(4,7,23), S(3,6,22), S(2,5,21): 759, 253, 77 and 21 blocks.
+    for (const auto& [problem, size] :
+         {std::pair{WheelProblem{24, 8, 5, 5}, 759u}, std::pair{WheelProblem{23, 7, 4, 4}, 253u},
+          std::pair{WheelProblem{22, 6, 3, 3}, 77u}, std::pair{WheelProblem{21, 5, 2, 2}, 21u}}) {
+        SCOPED_TRACE(problem.v);
+        const WheelResult wheel = GenerateWheel(problem, {.seconds = 5, .seed = 2});
+        EXPECT_EQ(wheel.blocks.size(), size);
+        EXPECT_EQ(SchoenheimBound(problem), size);
+        EXPECT_TRUE(VerifyWheel(problem.v, problem.t, problem.m, wheel.blocks).Holds());
+    }
+}
+
 TEST(WheelsTest, TheIssuesOptimalSizesAreReached) {
     for (const auto& [problem, size] :
          {std::pair{WheelProblem{9, 6, 3, 3}, 7u}, std::pair{WheelProblem{10, 6, 3, 3}, 10u},
