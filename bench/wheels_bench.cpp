@@ -44,6 +44,7 @@ const Case kCases[] = {
     {{14, 5, 3, 3}, 43, "covering repository"},
     {{18, 6, 4, 4}, 236, "covering repository"},
     {{22, 6, 3, 3}, 77, "Steiner S(3,6,22)"},
+    {{23, 7, 4, 4}, 253, "Steiner S(4,7,23)"},
     {{21, 5, 2, 2}, 21, "Steiner S(2,5,21)"},
     {{25, 5, 2, 2}, 30, "Steiner S(2,5,25)"},
     {{17, 5, 3, 3}, 68, "Steiner S(3,5,17)"},
