@@ -411,6 +411,8 @@ std::vector<uint64_t> Sorted(std::vector<uint64_t> blocks) {
 // moves, back to kHot under kCold. The cost changes by a few sets a move,
 // so these are a few tenths.
 constexpr double kHot = 0.6;
+// The greedy start is worth keeping: the first round is cooler.
+constexpr double kStart = 0.25;
 constexpr double kCold = 0.08;
 constexpr double kCooling = 0.985;
 // A round of moves at one temperature, per way to change one point of one
@@ -427,7 +429,7 @@ class Annealing {
   public:
     Annealing(const WheelProblem& p, CoverState& state, Random& random)
         : p_(p), all_(AllPoints(p.v)), state_(state), random_(random) {
-        SetTemperature(kHot);
+        SetTemperature(kStart);
     }
 
     void SetTemperature(double t) {
@@ -848,10 +850,9 @@ std::optional<std::vector<uint64_t>> CountCoverage(int n, int k,
         }
         if (depth < k - 1) {
             // Level depth + 1 = level depth + member[chosen[depth]].
-            const uint64_t* parent = &levels[static_cast<size_t>(depth) * levelWords];
-            uint64_t* child =
-                depth + 1 < k ? &levels[static_cast<size_t>(depth + 1) * levelWords] : nullptr;
-            const uint64_t* add = &member[static_cast<size_t>(chosen[depth]) * words];
+            const uint64_t* parent = levels.data() + static_cast<size_t>(depth) * levelWords;
+            uint64_t* child = levels.data() + static_cast<size_t>(depth + 1) * levelWords;
+            const uint64_t* add = member.data() + static_cast<size_t>(chosen[depth]) * words;
             for (size_t w = 0; w < words; ++w) {
                 uint64_t carry = add[w];
                 for (int p = 0; p < planes; ++p) {
@@ -866,7 +867,7 @@ std::optional<std::vector<uint64_t>> CountCoverage(int n, int k,
         }
         // The last number: the best of the first k - 1 and its tickets.
         if (cancel && (++nodes & 0xFFFF) == 0 && *cancel) return std::nullopt;
-        const uint64_t* level = &levels[static_cast<size_t>(depth) * levelWords];
+        const uint64_t* level = levels.data() + static_cast<size_t>(depth) * levelWords;
         for (size_t w = 0; w < words; ++w) {
             const size_t used = tickets.size() - w * 64;
             atMost[w] = used >= 64 ? ~uint64_t{0} : (uint64_t{1} << used) - 1;
@@ -883,7 +884,7 @@ std::optional<std::vector<uint64_t>> CountCoverage(int n, int k,
         }
         const int first = chosen[depth];
         for (int x = first; x < n; ++x) {
-            const uint64_t* add = &member[static_cast<size_t>(x) * words];
+            const uint64_t* add = member.data() + static_cast<size_t>(x) * words;
             uint64_t hit = 0;
             for (size_t w = 0; w < words; ++w)
                 hit |= add[w] & atMost[w];
