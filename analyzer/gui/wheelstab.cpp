@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -391,12 +392,15 @@ void WheelsTab::StartCoverage() {
         coverageLane_.Cancel();
         return;
     }
-    if (static_cast<int>(wheel_.front().size()) != gameK_ || gameN_ > 64 ||
-        Binomial(gameN_, gameK_) > kMaxCoverageDraws) {
+    const bool inGame = std::all_of(wheel_.begin(), wheel_.end(), [&](const auto& ticket) {
+        return static_cast<int>(ticket.size()) == gameK_ && ticket.back() <= gameN_;
+    });
+    if (!inGame || gameN_ > 64 || Binomial(gameN_, gameK_) > kMaxCoverageDraws) {
         coverageLabel_->setText(
             QStringLiteral("The coverage of the game's draws needs tickets of the game's %1 "
-                           "numbers and a game of at most %2 draws.")
+                           "numbers of 1 to %2, and a game of at most %3 draws.")
                 .arg(gameK_)
+                .arg(gameN_)
                 .arg(Whole(kMaxCoverageDraws)));
         coverageLane_.Cancel();
         return;
@@ -405,7 +409,7 @@ void WheelsTab::StartCoverage() {
     for (const std::vector<int>& ticket : wheel_) {
         uint64_t set = 0;
         for (const int x : ticket)
-            if (x >= 1 && x <= gameN_) set |= uint64_t{1} << (x - 1);
+            set |= uint64_t{1} << (x - 1);
         tickets.push_back(set);
     }
     coverageLabel_->setText(QStringLiteral("Counting the coverage of all %1 draws...")

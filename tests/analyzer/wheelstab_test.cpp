@@ -85,6 +85,19 @@ TEST_F(WheelsTabTest, CancelShowsTheBestWheelSoFar) {
     EXPECT_TRUE(VerifyWheel(30, 3, 3, blocks).Holds());
 }
 
+TEST_F(WheelsTabTest, AnotherGameFollowsKAndTheGridAndCountsOnlyItsOwnTickets) {
+    WheelsTab tab(6, 52);
+    Write(folder / "w.txt", "1 2 3 4 5 50\n6 7 8 9 10 11\n");
+    ASSERT_TRUE(tab.OpenWheel(QString::fromStdString((folder / "w.txt").string())));
+    Settle(tab, true);
+    ASSERT_EQ(tab.Coverage().size(), 7u);
+    EXPECT_EQ(tab.Coverage(), CountCoveragePlain(52, 6, {0x200000000001Fu, 0x7E0u}));
+    tab.SetGame(5, 42);
+    EXPECT_TRUE(tab.Coverage().empty());  // six numbers a ticket, and 50
+    EXPECT_EQ(tab.findChild<QToolButton*>(QStringLiteral("Button_number43")), nullptr);
+    EXPECT_NE(tab.findChild<QToolButton*>(QStringLiteral("Button_number42")), nullptr);
+}
+
 TEST_F(WheelsTabTest, WrongInputIsToldAndNothingStarts) {
     WheelsTab tab(6, 52);
     tab.SetNumbers(QStringLiteral("1-60"));
