@@ -63,9 +63,11 @@ struct StatisticsTest : ProgramFolderTest {
     // column at its designed left edge or, where the column before needs
     // the room, further right; no two controls overlap, and every one is
     // inside the window.
-    static void ExpectColumnsApart(const QDialog& w, int first, int last,
-                                   ColumnPlace (*place)(int)) {
+    static void ExpectColumnsApart(const QDialog& w, const Game& game, StatisticsGrid grid) {
         constexpr int kGap = 10;
+        const int first = FirstStatisticColumn(grid);
+        const int last = LastStatisticColumn(game, grid);
+        const auto place = [&](int c) { return StateColumnPlace(game, grid, c); };
         std::vector<QWidget*> all{Button(&w, "Button_Calculate")};
         int rowRight = 0;
         for (int c = first; c <= last; ++c) {
@@ -268,8 +270,8 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     EXPECT_GE(Stat().width(), 481);
     EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
     ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 14);
-    ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
-    for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c) {
+    ExpectColumnsApart(Stat(), kSixOf52, StatisticsGrid::Table);
+    for (int c = kFirstStatColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table); ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(Label(Stat(), "BelowLabel", c)->isVisible(), c < 12 || c > 14);
         EXPECT_EQ(Label(Stat(), "HeadLabel", c)->text().toStdString(),
@@ -294,12 +296,11 @@ TEST_F(StatisticsTest, StateLabelsGetTheRoomTheyNeedInEveryGame) {
         }
         windows->tableWindow.show();
         Stat().show();
-        ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
+        ExpectColumnsApart(Stat(), game, StatisticsGrid::Table);
         Stat().hide();
         windows->table2Window.show();
         windows->state2Window.show();
-        ExpectColumnsApart(windows->state2Window, kFirstFlagColumn, kLastFlagColumn,
-                           &Stat2ColumnPlace);
+        ExpectColumnsApart(windows->state2Window, game, StatisticsGrid::Table2);
         windows->state2Window.hide();
         windows.reset();
     }
@@ -400,9 +401,9 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
 TEST_F(StatisticsTest, AStateFileChangedByAnotherProgramIsAskedAboutBeforeTheSave) {
     Write("6x52.txt", kFourDraws);
     const fs::path stateFile = folder / "state_dravix.txt";
-    std::vector<std::string> theirs(kStatColumns, "1");
+    std::vector<std::string> theirs(analyzer::StateFileLines(kSixOf52), "1");
     theirs[13] = "150";  // "Sum"
-    std::vector<std::string> ours(kStatColumns, "1");
+    std::vector<std::string> ours(analyzer::StateFileLines(kSixOf52), "1");
     ours[7] = "18.5";  // column 9
     struct Case {
         const char* name;
@@ -506,7 +507,8 @@ TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
     EXPECT_GE(stat2.width(), 497);
     EXPECT_EQ(Button(&stat2, "Button_Calculate")->geometry(), QRect(408, 48, 75, 25));
     ASSERT_EQ(stat2.findChildren<QLineEdit*>().size(), 5);
-    for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c) {
+    for (int c = kFirstFlagColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table2);
+         ++c) {
         EXPECT_EQ(Edit(stat2, c)->text(), "0.5");
         EXPECT_EQ(Label(stat2, "HeadLabel", c)->pos(), QPoint(10 + 80 * (c - 1), 10));
         EXPECT_TRUE(Label(stat2, "BelowLabel", c)->isVisible());
@@ -570,20 +572,50 @@ TEST(StateLayout, ColumnsKeepTheirPlacesWhereThereIsRoom) {
 }
 
 TEST(StateLayout, ColumnPlaces) {
-    const int firstRow[] = {10, 60, 110, 160, 210, 260, 310};
-    for (int c = 2; c <= 8; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, firstRow[c - 2]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 0) << c;
+    const auto place = [](const Game& game, StatisticsGrid grid, const char* header) {
+        const Measure* m = MeasureTable::Of(game).Find(header);
+        EXPECT_NE(m, nullptr) << header;
+        if (!m) return ColumnPlace{-1, -1};
+        const ColumnPlace p = StateColumnPlace(game, grid, StatisticColumn(game, grid, *m));
+        return p;
+    };
+    struct Case {
+        const char* header;
+        int left;
+        int top;
+    };
+    // 6 of 52: columns 2 to 8 on the first line, 9 to 15 on the second.
+    const Case six[] = {{"First", 10, 0},
+                        {"Last", 60, 0},
+                        {"Min", 110, 0},
+                        {"Max", 160, 0},
+                        {"1..18", 210, 0},
+                        {"19..36", 260, 0},
+                        {"37..52", 310, 0},
+                        {"Sum of 1..18", 10, 120},
+                        {"Sum of 19..36", 90, 120},
+                        {"Sum of 37..52", 170, 120},
+                        {"E > O", 250, 120},
+                        {"E < O", 300, 120},
+                        {"E = O", 350, 120},
+                        {"Sum", 430, 120}};
+    for (const Case& c : six) {
+        const ColumnPlace p = place(kSixOf52, StatisticsGrid::Table, c.header);
+        EXPECT_EQ(p.left, c.left) << c.header;
+        EXPECT_EQ(p.top, c.top) << c.header;
     }
-    const int secondRow[] = {10, 90, 170, 250, 300, 350, 430};
-    for (int c = 9; c <= 15; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, secondRow[c - 9]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 120) << c;
+    int left = 10;
+    for (const char* header : {"First Even", "Last Even", "Sum Even", "Min Even", "Max Even"}) {
+        const ColumnPlace p = place(kSixOf52, StatisticsGrid::Table2, header);
+        EXPECT_EQ(p.left, left) << header;
+        EXPECT_EQ(p.top, 0) << header;
+        left += 80;
     }
-    for (int c = 1; c <= 5; ++c) {
-        EXPECT_EQ(Stat2ColumnPlace(c).left, 10 + 80 * (c - 1)) << c;
-        EXPECT_EQ(Stat2ColumnPlace(c).top, 0) << c;
-    }
+    // 5 of 42 has no "E = O": "Sum" takes its place.
+    const Game& five = kGames[0];
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "E < O").left, 300);
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").left, 350);
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").top, 120);
 }
 
 }  // namespace
