@@ -8,10 +8,12 @@
 namespace analyzer {
 namespace {
 
-// The per-number weight of an additive part.
-constexpr int Weight(Part part, stats::Band band, int x) {
+// The per-number weight of an additive part; own: a Weighted part's.
+constexpr int Weight(Part part, stats::Band band, int x, int (*own)(int) = nullptr) {
     const bool inBand = x >= band.low && x <= band.high;
     switch (part) {
+        case Part::Weighted:
+            return own(x);
         case Part::Sum:
             return x;
         case Part::Odd:
@@ -31,7 +33,7 @@ int Size(DrawNumbers d) {
 
 // The part of a draw (a combination): the sum of its weights, or its
 // smallest number, its largest or their difference.
-int PartOf(Part part, stats::Band band, DrawNumbers d) {
+int PartOf(Part part, stats::Band band, DrawNumbers d, int (*own)(int) = nullptr) {
     switch (part) {
         case Part::Min:
             return *std::min_element(d.begin(), d.end());
@@ -42,7 +44,7 @@ int PartOf(Part part, stats::Band band, DrawNumbers d) {
         default: {
             int value = 0;
             for (const uint8_t x : d)
-                value += Weight(part, band, x);
+                value += Weight(part, band, x, own);
             return value;
         }
     }
@@ -89,11 +91,10 @@ bool KIsEven(const Game& game) {
     return game.drawn % 2 == 0;
 }
 #ifdef DRAVIX_TEST_MEASURE
-// A measure of test builds only (DRAVIX_TEST_MEASURE): it shows what adding
-// one row to the table changes.
-int CountThrees(DrawNumbers d, DrawNumbers) {
-    return static_cast<int>(
-        std::count_if(d.begin(), d.end(), [](uint8_t x) { return x % 3 == 0; }));
+// A measure of test builds only (DRAVIX_TEST_MEASURE), to show what adding
+// one row to the table changes: how many numbers are multiples of 3.
+constexpr int MultipleOfThree(int x) {
+    return x % 3 == 0 ? 1 : 0;
 }
 #endif
 
@@ -111,6 +112,10 @@ struct Row {
     Row& Of(Part part, int (*fromPart)(int, int)) {
         m.part = part;
         m.fromPart = fromPart;
+        return *this;
+    }
+    Row& Weight(int (*weight)(int)) {
+        m.weight = weight;
         return *this;
     }
     Row& Rule(int (*rule)(DrawNumbers, DrawNumbers)) {
@@ -208,7 +213,10 @@ std::vector<Measure> MakeMeasures(const std::array<stats::Band, 3>& bands) {
             .Law(1, [](const Laws& d, int) { return &d.sum; })
             .State("1", {1, 50}));
 #ifdef DRAVIX_TEST_MEASURE
-    add(Row("Threes", {{G::Table, 40}}).Rule(CountThrees).State("1", {1, 50}));
+    add(Row("Threes", {{G::Table, 40}})
+            .Of(Part::Weighted, Itself)
+            .Weight(MultipleOfThree)
+            .State("1", {1, 50}));
 #endif
     add(Row("Prev", {{G::Main, 30}}).Rule(CalcPrev).UsesBefore().Law(7, [](const Laws& d, int) {
         return &d.sharedWithPrevious;
@@ -289,7 +297,7 @@ const Measure* MeasureTable::Find(std::string_view header) const {
 }
 
 int MeasureTable::PartWeight(const Measure& measure, int number) const {
-    return Weight(measure.part, bands_[static_cast<size_t>(measure.band)], number);
+    return Weight(measure.part, bands_[static_cast<size_t>(measure.band)], number, measure.weight);
 }
 
 int MeasureTable::FromPart(const Measure& measure, int partValue) const {
@@ -298,8 +306,8 @@ int MeasureTable::FromPart(const Measure& measure, int partValue) const {
 
 int MeasureTable::Value(const Measure& measure, DrawNumbers draw, DrawNumbers before) const {
     if (!measure.CombinationDecides()) return measure.rule(draw, before);
-    return measure.fromPart(PartOf(measure.part, bands_[static_cast<size_t>(measure.band)], draw),
-                            Size(draw));
+    const stats::Band band = bands_[static_cast<size_t>(measure.band)];
+    return measure.fromPart(PartOf(measure.part, band, draw, measure.weight), Size(draw));
 }
 
 void MeasureTable::Column(const Measure& measure, const DrawTable& draws,

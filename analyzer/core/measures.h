@@ -54,12 +54,13 @@ namespace analyzer {
 enum class GridKind { Main, Table, Table2 };
 
 // What decides a measure's value for a combination: the measure is a
-// function (`Measure::fromPart`) of one part of it. Sum, Odd, BandCount
-// and BandSum are additive: the sum, over the numbers, of a weight of each
-// number (`MeasureTable::PartWeight`: x, 1 for odd, 1 in the band, x in the
-// band); Min, Max and Spread are the smallest number, the largest and their
-// difference. None: the order of drawing or the draw before decides it too.
-enum class Part { None, Sum, Odd, BandCount, BandSum, Min, Max, Spread };
+// function (`Measure::fromPart`) of one part of it. Sum, Odd, BandCount,
+// BandSum and Weighted are additive: the sum, over the numbers, of a weight
+// of each number (`MeasureTable::PartWeight`: x, 1 for odd, 1 in the band,
+// x in the band, the measure's own `Measure::weight`); Min, Max and Spread
+// are the smallest number, the largest and their difference. None: the
+// order of drawing or the draw before decides it too.
+enum class Part { None, Sum, Odd, BandCount, BandSum, Weighted, Min, Max, Spread };
 
 struct Placement {
     GridKind grid;
@@ -91,6 +92,8 @@ struct Measure {
     // before it (empty for the oldest draw of a history).
     Part part = Part::None;
     int (*fromPart)(int partValue, int k) = nullptr;
+    // Part::Weighted: the weight of a number.
+    int (*weight)(int number) = nullptr;
     int (*rule)(DrawNumbers draw, DrawNumbers before) = nullptr;
 
     // The exact law of its values under fair draws, from the statistics

@@ -79,9 +79,13 @@ TEST(FilterCountTest, EveryPartGivesTheTablesOwnValue) {
     for (const Game& game : kGames) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
-        // Every measure but those of the order and the draw before; "E = O" only
-        // where k is even.
-        EXPECT_EQ(table.CombinationMeasures().size(), game.drawn % 2 == 0 ? 19u : 18u);
+        // Every measure but those of the order and the draw before.
+        std::vector<std::string> undecided;
+        for (const Measure& m : table.All())
+            if (!m.CombinationDecides()) undecided.push_back(m.header);
+        EXPECT_EQ(undecided,
+                  (std::vector<std::string>{"First", "Last", "Prev", "First Even", "Last Even"}));
+        EXPECT_EQ(table.CombinationMeasures().size(), table.All().size() - undecided.size());
         Random random(7);
         for (int round = 0; round < 3000; ++round) {
             const std::vector<uint8_t> c = RandomCombination(game.drawn, game.highest, random);

@@ -120,7 +120,9 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         Control<QPushButton>(&state2, "Button_Calculate")->click();
         for (int c = kFirstFlagColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table2);
              ++c) {
-            const int row = StateFileLines(kSixOf52) + c - kFirstFlagColumn + 1;
+            const int row =
+                static_cast<int>(StatisticMeasures(kSixOf52, StatisticsGrid::Table).size()) + c -
+                kFirstFlagColumn + 1;
             EXPECT_EQ(Cell(kBoardAbove, row), Label(state2, "AboveLabel", c)) << c;
             EXPECT_EQ(Cell(kBoardBelow, row), Label(state2, "BelowLabel", c)) << c;
         }
@@ -136,30 +138,38 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
           "2 02.01.2001 50 51 52 49 48 47\r\n1 01.01.2001 1 2 3 4 5 6\r\n");
     Start();
     OpenBoard();
-    EXPECT_EQ(Cell(kBoardThreshold, StateFileLines(kSixOf52)), "1");
-    EXPECT_EQ(Cell(kBoardAbove, StateFileLines(kSixOf52)), "4");
+    // The row of "Sum" on the board, and its column in "State".
+    const Measure& sumMeasure = *MeasureTable::Of(kSixOf52).Find("Sum");
+    int sum = 0;
+    for (int row = 1; row <= RunBoardRows(kSixOf52); ++row)
+        if (Cell(kBoardMeasure, row) == "Sum") sum = row;
+    ASSERT_GT(sum, 0);
+    const std::string sumEdit = "ThresholdEdit" + std::to_string(StatisticColumn(
+                                                      kSixOf52, StatisticsGrid::Table, sumMeasure));
+    EXPECT_EQ(Cell(kBoardThreshold, sum), "1");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "4");
 
     // "Stat" of "Table": type 150 under "Sum" and close the window.
     windows->tableWindow.show();
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [this] {
+    QObject::connect(&poll, &QTimer::timeout, [this, &sumEdit] {
         StateWindow* state = &windows->stateWindow;
         if (QApplication::activeModalWidget() != state) return;
-        Control<QLineEdit>(state, "ThresholdEdit15")->setText("150");
+        Control<QLineEdit>(state, sumEdit.c_str())->setText("150");
         QTimer::singleShot(0, [state] { state->close(); });
     });
     poll.start();
     Control<QPushButton>(&windows->tableWindow, "Button_Stat")->click();
     poll.stop();
-    EXPECT_EQ(Cell(kBoardThreshold, StateFileLines(kSixOf52)), "150");
-    EXPECT_EQ(Cell(kBoardAbove, StateFileLines(kSixOf52)), "0");
-    EXPECT_EQ(Cell(kBoardBelow, StateFileLines(kSixOf52)), "1");
+    EXPECT_EQ(Cell(kBoardThreshold, sum), "150");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "0");
+    EXPECT_EQ(Cell(kBoardBelow, sum), "1");
 
     // An update: the board follows the new draws.
     Write("6x52.txt", "9 09.09.2009 50 51 52 49 48 47\r\n");
     windows->mainWindow.WndProc(1);
-    EXPECT_EQ(Cell(kBoardAbove, StateFileLines(kSixOf52)), "1");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "1");
     EXPECT_EQ(Control<QLabel>(Board(), "Label_message")->text(), "");
 
     // A file without a correct line: the "State" windows' message.
@@ -169,7 +179,7 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
         windows->mainWindow.WndProc(1);
     }
     EXPECT_EQ(Control<QLabel>(Board(), "Label_message")->text(), "'' is not a valid integer value");
-    EXPECT_EQ(Cell(kBoardAbove, StateFileLines(kSixOf52)), "N");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "N");
 }
 
 TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {

@@ -269,7 +269,8 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     EXPECT_EQ(Stat().height(), 222);
     EXPECT_GE(Stat().width(), 481);
     EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
-    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 14);
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
+              StatisticMeasures(kSixOf52, StatisticsGrid::Table).size());
     ExpectColumnsApart(Stat(), kSixOf52, StatisticsGrid::Table);
     for (int c = kFirstStatColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table); ++c) {
         SCOPED_TRACE(c);
@@ -382,7 +383,8 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     windows->tableWindow.show();
     Stat().show();
     Stat().hide();  // first show without a state file: fourteen lines of 1
-    EXPECT_EQ(StateFileLines(), std::vector<std::string>(14, "1"));
+    EXPECT_EQ(StateFileLines(), std::vector<std::string>(
+                                    static_cast<size_t>(analyzer::StateFileLines(kSixOf52)), "1"));
     Stat().show();
     Edit(Stat(), 9)->setText("18.5");
     Edit(Stat(), 3)->setText("");
@@ -459,7 +461,8 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     EXPECT_EQ(Edit(Stat(), 3)->text(), "8");
     EXPECT_EQ(Edit(Stat(), 4)->text(), "1");  // no line: keeps its text
     Stat().hide();
-    EXPECT_EQ(StateFileLines().size(), 14u);
+    const auto fileLines = static_cast<size_t>(analyzer::StateFileLines(kSixOf52));
+    EXPECT_EQ(StateFileLines().size(), fileLines);
 
     std::string twenty;
     for (int i = 1; i <= 20; ++i)
@@ -469,10 +472,41 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     EXPECT_EQ(Edit(Stat(), 15)->text(), "14");
     Stat().hide();
     const auto lines = StateFileLines();
-    ASSERT_EQ(lines.size(), 14u);  // the extra lines are dropped
-    EXPECT_EQ(lines.back(), "14");
-    EXPECT_EQ(*common::ReadFileBytes(folder / "state_dravix.txt"),
-              "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n");
+    ASSERT_EQ(lines.size(), fileLines);  // the extra lines are dropped
+    std::string kept;
+    for (size_t i = 1; i <= fileLines; ++i)
+        kept += std::to_string(i) + "\r\n";
+    EXPECT_EQ(*common::ReadFileBytes(folder / "state_dravix.txt"), kept);
+}
+
+TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
+    // 5 of 42 never draws as many even numbers as odd ones: State has no
+    // "E = O" column, "Sum" stands in column 14, and the state file keeps
+    // its fourteen lines, line 13 as it was.
+    Write("5x42.txt", "2 02.01.2001 1 2 3 4 5\r\n1 01.01.2001 10 20 30 40 41\r\n");
+    std::vector<std::string> lines(14, "1");
+    lines[12] = "7";    // "E = O", which 5 of 42 does not show
+    lines[13] = "150";  // "Sum"
+    Write("state_dravix_5x42.txt", common::JoinLines(lines));
+    MainWindowSettings settings = Settings();
+    settings.game = &kGames[0];
+    windows = std::make_unique<DravixWindows>(settings);
+    windows->tableWindow.show();
+    EXPECT_EQ(GridOf(&windows->tableWindow).ColCount(), 15);
+    Stat().show();
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 13);
+    EXPECT_EQ(Label(Stat(), "HeadLabel", 13)->text(), "E < O");
+    EXPECT_EQ(Label(Stat(), "HeadLabel", 14)->text(), "Sum");
+    EXPECT_EQ(Edit(Stat(), 14)->text(), "150");
+    EXPECT_FALSE(Label(Stat(), "BelowLabel", 13)->isVisible());
+    EXPECT_TRUE(Label(Stat(), "BelowLabel", 14)->isVisible());
+    Edit(Stat(), 14)->setText("120");
+    Button(&Stat(), "Button_Calculate")->click();
+    EXPECT_EQ(Above(Stat(), 14), "0");
+    EXPECT_EQ(Below(Stat(), 14), "1");  // sums 15, then 141
+    Stat().hide();
+    lines[13] = "120";
+    EXPECT_EQ(common::ReadTextLines(folder / "state_dravix_5x42.txt"), lines);
 }
 
 TEST_F(StatisticsTest, StateFileThatCannotBeWrittenIsReportedAndTheThresholdsKept) {

@@ -50,7 +50,7 @@ TEST(NumberTable, HeadersWidthsAndTheExampleDraws) {
     EXPECT_EQ(Row(t, 2), (Cells{"6", "06.06.2006", "40", "51", "3", "51", "3", "1", "2", "28", "22",
                                 "91", "0", "0", "1", "141"}));
     const int widths[] = {40, 70, 30, 30, 30, 30, 40, 40, 40, 75, 75, 75, 40, 40, 40, 40};
-    for (int c = 0; c < StatisticsColumnCount(kSixOf52, StatisticsGrid::Table); ++c)
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         EXPECT_EQ(t.ColWidth(c), widths[c]) << c;
 }
 
@@ -168,7 +168,8 @@ TEST(StateFile, TextAndLines) {
     fourteen[3] = "";
     const std::string text = StateFileText(fourteen);
     EXPECT_EQ(text.substr(0, 29), "1\r\n1\r\n1\r\n\r\n1\r\n1\r\n1\r\n18.5\r\n1\r\n");
-    EXPECT_EQ(text.size(), 12 * 3 + 2 + 6u);  // twelve "1", one empty, one "18.5"
+    // Every "1" three bytes, the empty line two, "18.5" six.
+    EXPECT_EQ(text.size(), (fourteen.size() - 2) * 3 + 2 + 6u);
     ASSERT_TRUE(common::SaveFileAtomically(path, text));
     EXPECT_EQ(ReadStateFile(path, kSixOf52), fourteen);
 
@@ -179,8 +180,9 @@ TEST(StateFile, TextAndLines) {
         many += std::to_string(i) + "\n";
     std::ofstream(path, std::ios::binary) << many;
     const auto lines = ReadStateFile(path, kSixOf52);
-    ASSERT_EQ(lines->size(), 14u);  // lines after the fourteenth are ignored
-    EXPECT_EQ(lines->back(), "14");
+    // Lines after the fourteenth (the last measure's) are ignored.
+    ASSERT_EQ(lines->size(), static_cast<size_t>(StateFileLines(kSixOf52)));
+    EXPECT_EQ(lines->back(), std::to_string(StateFileLines(kSixOf52)));
     fs::remove(path);
     EXPECT_FALSE(ReadStateFile(path, kSixOf52).has_value());
     EXPECT_EQ(StateFileNotWrittenMessage("/x/state_dravix.txt"),
