@@ -30,6 +30,8 @@
 // not one of the parts); every grid, board, chart and filter that lists
 // measures of its grid picks it up. A measure of "Table" adds a line to the
 // state file, after those of the measures before it.
+// scripts/check-measure-row.sh builds the tests with one more row and shows
+// that only the tests whose expected texts list the measures change.
 //
 //     const MeasureTable& measures = MeasureTable::Of(game);
 //     for (const Measure* m : measures.OfGrid(GridKind::Table)) ...

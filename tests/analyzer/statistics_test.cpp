@@ -484,17 +484,24 @@ TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
     // "E = O" column, "Sum" stands in column 14, and the state file keeps
     // its fourteen lines, line 13 as it was.
     Write("5x42.txt", "2 02.01.2001 1 2 3 4 5\r\n1 01.01.2001 10 20 30 40 41\r\n");
-    std::vector<std::string> lines(14, "1");
-    lines[12] = "7";    // "E = O", which 5 of 42 does not show
-    lines[13] = "150";  // "Sum"
+    const Game& five = kGames[0];
+    const MeasureTable& six = MeasureTable::Of(kSixOf52);
+    std::vector<std::string> lines(static_cast<size_t>(analyzer::StateFileLines(five)), "1");
+    EXPECT_EQ(lines.size(), static_cast<size_t>(analyzer::StateFileLines(kSixOf52)));
+    const auto equalLine = static_cast<size_t>(six.Find("E = O")->stateLine);  // 12
+    const auto sumLine = static_cast<size_t>(six.Find("Sum")->stateLine);      // 13
+    lines[equalLine] = "7";
+    lines[sumLine] = "150";
     Write("state_dravix_5x42.txt", common::JoinLines(lines));
     MainWindowSettings settings = Settings();
-    settings.game = &kGames[0];
+    settings.game = &five;
     windows = std::make_unique<DravixWindows>(settings);
     windows->tableWindow.show();
-    EXPECT_EQ(GridOf(&windows->tableWindow).ColCount(), 15);
+    EXPECT_EQ(GridOf(&windows->tableWindow).ColCount(),
+              StatisticsColumnCount(kSixOf52, StatisticsGrid::Table) - 1);
     Stat().show();
-    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 13);
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
+              StatisticMeasures(kSixOf52, StatisticsGrid::Table).size() - 1);
     EXPECT_EQ(Label(Stat(), "HeadLabel", 13)->text(), "E < O");
     EXPECT_EQ(Label(Stat(), "HeadLabel", 14)->text(), "Sum");
     EXPECT_EQ(Edit(Stat(), 14)->text(), "150");
@@ -505,7 +512,7 @@ TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
     EXPECT_EQ(Above(Stat(), 14), "0");
     EXPECT_EQ(Below(Stat(), 14), "1");  // sums 15, then 141
     Stat().hide();
-    lines[13] = "120";
+    lines[sumLine] = "120";
     EXPECT_EQ(common::ReadTextLines(folder / "state_dravix_5x42.txt"), lines);
 }
 

@@ -2,6 +2,7 @@
 // the State windows, as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,10 @@ struct Loaded {
     TextGrid Table2() const { return *history.Grid(StatisticsGrid::Table2); }
 };
 
-std::vector<std::string> Row(const TextGrid& grid, int r) {
+// The cells of row r, in its first columns (all of them when columns is 0).
+std::vector<std::string> Row(const TextGrid& grid, int r, int columns = 0) {
     std::vector<std::string> cells;
-    for (int c = 0; c < grid.ColCount(); ++c)
+    for (int c = 0; c < (columns > 0 ? std::min(columns, grid.ColCount()) : grid.ColCount()); ++c)
         cells.emplace_back(grid.Cell(c, r));
     return cells;
 }
@@ -60,9 +62,10 @@ TEST(NumberTable, BandBounds) {
     const Loaded l({"1 1.1 18 19 36 37 52 1", "2 2.2 0 53 200 1 2 3", "3 3.3 2 4 6 8 10 13"});
     const TextGrid t = l.Table();
     ASSERT_EQ(l.draws.DrawCount(), 2);
-    // 18 and 1 in the first band, 19 and 36 in the second, 37 and 52 in the third.
-    EXPECT_EQ(Row(t, 1), (Cells{"1", "1.1", "18", "1", "1", "52", "2", "2", "2", "19", "55", "89",
-                                "0", "0", "1", "163"}));
+    // 18 and 1 in the first band, 19 and 36 in the second, 37 and 52 in the
+    // third: the columns up to "Sum".
+    EXPECT_EQ(Row(t, 1, 16), (Cells{"1", "1.1", "18", "1", "1", "52", "2", "2", "2", "19", "55",
+                                    "89", "0", "0", "1", "163"}));
     EXPECT_EQ(Row(t, 2)[12], "1");  // five even numbers: E > O
 }
 
