@@ -31,23 +31,44 @@ int Size(DrawNumbers d) {
     return static_cast<int>(d.size());
 }
 
-// The part of a draw (a combination): the sum of its weights, or its
-// smallest number, its largest or their difference.
-int PartOf(Part part, stats::Band band, DrawNumbers d, int (*own)(int) = nullptr) {
-    switch (part) {
-        case Part::Min:
-            return *std::min_element(d.begin(), d.end());
-        case Part::Max:
-            return *std::max_element(d.begin(), d.end());
-        case Part::Spread:
-            return CalcMaxMin(d);
-        default: {
+// Calls f with the part's rule as a callable partOf(draw) -> int (the sum
+// of its weights, or its smallest number, its largest or their difference)
+// and returns what f returns: the switch is taken once, and the rule is
+// inlined into whatever loop f runs it in.
+template <typename F>
+decltype(auto) WithPart(Part part, stats::Band band, int (*own)(int), F&& f) {
+    using D = DrawNumbers;
+    const auto additive = [&](auto weight) {
+        return f([weight](D d) {
             int value = 0;
             for (const uint8_t x : d)
-                value += Weight(part, band, x, own);
+                value += weight(x);
             return value;
-        }
+        });
+    };
+    switch (part) {
+        case Part::Min:
+            return f([](D d) { return static_cast<int>(*std::min_element(d.begin(), d.end())); });
+        case Part::Max:
+            return f([](D d) { return static_cast<int>(*std::max_element(d.begin(), d.end())); });
+        case Part::Spread:
+            return f([](D d) { return CalcMaxMin(d); });
+        case Part::Sum:
+            return additive([](int x) { return Weight(Part::Sum, {}, x); });
+        case Part::Odd:
+            return additive([](int x) { return Weight(Part::Odd, {}, x); });
+        case Part::BandCount:
+            return additive([band](int x) { return Weight(Part::BandCount, band, x); });
+        case Part::BandSum:
+            return additive([band](int x) { return Weight(Part::BandSum, band, x); });
+        default:  // Weighted (None has no part: 0)
+            return additive([own](int x) { return own ? own(x) : 0; });
     }
+}
+
+// The part of a draw (a combination).
+int PartOf(Part part, stats::Band band, DrawNumbers d, int (*own)(int) = nullptr) {
+    return WithPart(part, band, own, [d](auto partOf) { return partOf(d); });
 }
 
 // The rules of the measures, each written once; those of a part take the
@@ -314,9 +335,25 @@ void MeasureTable::Column(const Measure& measure, const DrawTable& draws,
                           std::vector<int>& out) const {
     const int count = draws.DrawCount();
     out.resize(static_cast<size_t>(count));
+    if (!measure.CombinationDecides()) {
+        for (int slot = 0; slot < count; ++slot) {
+            const DrawNumbers before = slot + 1 < count ? draws[slot + 1] : DrawNumbers{};
+            out[static_cast<size_t>(slot)] = measure.rule(draws[slot], before);
+        }
+        return;
+    }
+    // The parts in one loop with the part's rule inlined, then the measure
+    // of each (nothing more to do for the part itself).
+    const stats::Band band = bands_[static_cast<size_t>(measure.band)];
+    WithPart(measure.part, band, measure.weight, [&](auto partOf) {
+        for (int slot = 0; slot < count; ++slot)
+            out[static_cast<size_t>(slot)] = partOf(draws[slot]);
+        return 0;
+    });
+    if (measure.fromPart == &Itself) return;
     for (int slot = 0; slot < count; ++slot) {
-        const DrawNumbers before = slot + 1 < count ? draws[slot + 1] : DrawNumbers{};
-        out[static_cast<size_t>(slot)] = Value(measure, draws[slot], before);
+        int& value = out[static_cast<size_t>(slot)];
+        value = measure.fromPart(value, static_cast<int>(draws[slot].size()));
     }
 }
 
