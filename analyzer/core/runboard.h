@@ -51,9 +51,6 @@ enum RunBoardColumn {
 // the statistic columns of "Table", then those of "Table 2"; 19 for 6 of 52.
 int RunBoardRows(const Game& game);
 
-// The threshold of every even flag, as "State 2" starts with.
-inline constexpr char kEvenFlagThreshold[] = "0.5";
-
 // The thresholds of the "Table" measures, by line of the game's state file,
 // as the "State" window would show them: the remembered ones (missing ones
 // the measures' own, "1" each), with every line of the state file, when
