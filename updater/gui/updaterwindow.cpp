@@ -218,11 +218,14 @@ void UpdaterWindow::UpdateOrCancelClick() {
         statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
     else if (lastOutcome_ == RunOutcome::Busy)
         statusLabel_->setText(QString::fromLatin1(kBusyText));
-    else if (lastOutcome_ == RunOutcome::Converted)
+    else if (Succeeded(*lastOutcome_))
         ShowIdleStatus();
     else
         statusLabel_->setText(QStringLiteral("The update failed; the draw file was not changed."));
-    if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
+    if (closeAfterRun_) {
+        if (closeQuestion_) closeQuestion_->close();
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void UpdaterWindow::RequestStop() {
@@ -238,7 +241,7 @@ void UpdaterWindow::RunUpdate() {
     const DrawFileTarget target{setup_.programFolder, drawFileName_, game};
     const RunReport report = updater::RunUpdate(target, services);
     lastOutcome_ = report.outcome;
-    if (report.outcome == RunOutcome::Converted) {
+    if (Succeeded(report.outcome)) {
         const LastUpdate last = LastUpdateNow(report.summary);
         setup_.settings.lastUpdates[static_cast<size_t>(game)] = last;
         std::string error;
@@ -257,22 +260,32 @@ void UpdaterWindow::ReportSettingsSave(bool saved, const std::string& error) {
 }
 
 void UpdaterWindow::NotifyAnalyzers() {
-    lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex());
+    lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex(), kNotifyDeadlineMs);
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
     if (running_) {
         // The run works on the window: it stops first, and the window closes
         // when it has.
+        // The question waits for its answer without holding the run up (and
+        // with it the folder's lock): the run goes on meanwhile.
         event->ignore();
-        if (closeAfterRun_) return;
-        const int answer =
-            ExecCentred(QMessageBox::Question, QStringLiteral("Stop the update and close?"),
-                        QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && running_) {
+        if (closeAfterRun_ || closeQuestion_) return;
+        auto* box = new CentredMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                          QStringLiteral("Stop the update and close?"),
+                                          QMessageBox::Yes | QMessageBox::No, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        closeQuestion_ = box;
+        connect(box, &QMessageBox::finished, this, [this, box] {
+            if (box->standardButton(box->clickedButton()) != QMessageBox::Yes) return;
+            if (!running_) {
+                QTimer::singleShot(0, this, &QWidget::close);
+                return;
+            }
             closeAfterRun_ = true;
             RequestStop();
-        }
+        });
+        box->open();
         return;
     }
     QWidget::closeEvent(event);

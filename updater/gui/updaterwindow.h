@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -104,6 +105,7 @@ class UpdaterWindow : public QWidget, private RunHost {
     void Progress(RunStage stage, int64_t done, int64_t total) override;
     bool StopRequested() override { return stopRequested_; }
     void KeepResponsive() override;
+    int UnansweredAnalyzers() override { return lastNotify_ ? lastNotify_->unanswered : 0; }
 
     UpdaterSetup setup_;
     ArchiveReader& reader_;
@@ -128,6 +130,7 @@ class UpdaterWindow : public QWidget, private RunHost {
     bool running_ = false;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
+    QPointer<QMessageBox> closeQuestion_;  // "Stop the update and close?" while it waits
     bool settingsSaveFailureShown_ = false;
     bool shownBefore_ = false;
     RunStage stage_ = RunStage::Downloading;
