@@ -265,19 +265,26 @@ TEST_F(WindowTest, MissingHeadFileIsReportedAndTheRunFinishes) {
     ServeArchive(sample.archiveName, sample.bytes);
     SelectGame(1);
     Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(false);
-    // The box waits for its click with the folder free: another run (a
-    // cron job) may lock it meanwhile.
+    // The box waits for its click with the folder free (another run, a cron
+    // job, may lock it meanwhile) and the window as between runs.
     std::vector<FolderLock::Status> lockWhileShown;
+    QString buttonWhileShown;
+    bool selectorEnabledWhileShown = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (QApplication::activeModalWidget() == nullptr || !lockWhileShown.empty()) return;
         FolderLock other;
         lockWhileShown.push_back(other.Lock(folder.path / kLockFileName, 0));
+        buttonWhileShown = Control<QPushButton>(*form, "xpButton_Update")->text();
+        selectorEnabledWhileShown = Control<RadioGroup>(*form, "RadioGroup1")->isEnabled() &&
+                                    Control<QPushButton>(*form, "xpButton_Close")->isEnabled();
     });
     poll.start(2);
     EXPECT_EQ(Update(), std::vector<std::string>{"Error - file " + folder.path.string() +
                                                  "/head*.txt Not Found!"});
     EXPECT_EQ(lockWhileShown, std::vector<FolderLock::Status>{FolderLock::Status::Locked});
+    EXPECT_EQ(buttonWhileShown, "Update");
+    EXPECT_TRUE(selectorEnabledWhileShown);
     EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
     EXPECT_EQ(folder.Read("6x52.txt"), ConvertDrawText(samples::OperatorResults(1), 1, false, {}));
     EXPECT_TRUE(form->LastNotifyOutcome().has_value());

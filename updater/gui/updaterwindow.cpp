@@ -201,27 +201,36 @@ void UpdaterWindow::UpdateOrCancelClick() {
         RequestStop();
         return;
     }
-    // "Update" turns into "Cancel"; the URL and mask fields stay editable,
-    // the run reads them when it needs them.
-    const DisabledWhileAlive disabled{gameGroup_, closeButton_};
-    const QScopedValueRollback<bool> running(running_, true);
-    stopRequested_ = false;
-    updateButton_->setText(QStringLiteral("Cancel"));
-    progressBar_->show();
-    qApp->installEventFilter(this);
-    RunUpdate();
-    qApp->removeEventFilter(this);
-    progressBar_->hide();
-    updateButton_->setText(QStringLiteral("Update"));
-    updateButton_->setEnabled(true);
-    if (lastOutcome_ == RunOutcome::Stopped)
-        statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
-    else if (lastOutcome_ == RunOutcome::Busy)
-        statusLabel_->setText(QString::fromLatin1(kBusyText));
-    else if (Succeeded(*lastOutcome_))
-        ShowIdleStatus();
-    else
-        statusLabel_->setText(QStringLiteral("The update failed; the draw file was not changed."));
+    {
+        // "Update" turns into "Cancel"; the URL and mask fields stay
+        // editable, the run reads them when it needs them.
+        const DisabledWhileAlive disabled{gameGroup_, closeButton_};
+        const QScopedValueRollback<bool> running(running_, true);
+        stopRequested_ = false;
+        updateButton_->setText(QStringLiteral("Cancel"));
+        progressBar_->show();
+        qApp->installEventFilter(this);
+        RunUpdate();
+        qApp->removeEventFilter(this);
+        progressBar_->hide();
+        updateButton_->setText(QStringLiteral("Update"));
+        updateButton_->setEnabled(true);
+        if (lastOutcome_ == RunOutcome::Stopped)
+            statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
+        else if (lastOutcome_ == RunOutcome::Busy)
+            statusLabel_->setText(QString::fromLatin1(kBusyText));
+        else if (Succeeded(*lastOutcome_))
+            ShowIdleStatus();
+        else
+            statusLabel_->setText(
+                QStringLiteral("The update failed; the draw file was not changed."));
+    }
+    // The run's boxes, once it has let go of the folder and the window is
+    // back as between runs.
+    const std::vector<std::string> texts = std::move(runTexts_);
+    runTexts_.clear();
+    for (const std::string& text : texts)
+        ExecCentred(QMessageBox::NoIcon, ToQString(text), QMessageBox::Ok);
     if (closeAfterRun_) {
         if (closeQuestion_) closeQuestion_->close();
         QTimer::singleShot(0, this, &QWidget::close);
@@ -334,6 +343,10 @@ int UpdaterWindow::ExecCentred(QMessageBox::Icon icon, const QString& text,
 }
 
 void UpdaterWindow::ShowMessage(const std::string& text) {
+    if (running_) {
+        runTexts_.push_back(text);  // shown when the run is over
+        return;
+    }
     ExecCentred(QMessageBox::NoIcon, ToQString(text), QMessageBox::Ok);
 }
 
