@@ -300,8 +300,10 @@ struct FailedRun {
     RunOutcome outcome;
 };
 
-std::string DamagedCrcArchive() {
-    std::string bytes = samples::StoredZipArchive({{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}});
+std::string DamagedCrcArchive(std::vector<samples::ZipMember> after = {}) {
+    std::vector<samples::ZipMember> members{{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}};
+    members.insert(members.end(), after.begin(), after.end());
+    std::string bytes = samples::StoredZipArchive(members);
     bytes[30 + 9] = '7';  // the first data byte, after header and name
     return bytes;
 }
@@ -386,6 +388,13 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
          [](WindowTest& t) {
              t.ServeArchive("loto_txt.zip", DamagedCrcArchive());
              t.folder.Write("loto9.txt", "an older copy");
+         },
+         "Error - file loto9.txt in the archive is damaged (its CRC check failed).\nThe download "
+         "was damaged: try again.",
+         RunOutcome::ExtractFailed},
+        {"a member failing its CRC beside a readme that matches",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", DamagedCrcArchive({{"loto9_readme.txt", "read me"}}));
          },
          "Error - file loto9.txt in the archive is damaged (its CRC check failed).\nThe download "
          "was damaged: try again.",

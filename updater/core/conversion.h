@@ -56,7 +56,8 @@ void ForEachLineReversed(std::string_view text, const std::function<void(std::st
 
 // What a conversion wrote.
 struct ConvertSummary {
-    int64_t draws = 0;         // draw lines of the source (see ConvertText) + non-empty head lines
+    int64_t draws = 0;         // draw lines of the source (see ConvertText) + the head lines
+                               // written (ConvertText: those not blank; ConvertResult: the draws)
     int64_t sourceDraws = 0;   // draw lines of the source alone
     std::string newestNumber;  // tokens 1 and 2 of the newest source line
     std::string newestDate;    // that gave a draw line

@@ -379,7 +379,17 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
     std::vector<MemberCandidate> ranked;
     for (const Candidate& c : candidates)
         ranked.push_back({c.name, c.newest});
-    const size_t chosenIndex = *ChooseResultMember(ranked);
+    size_t chosenIndex = *ChooseResultMember(ranked);
+    // When none holds a draw, a member that could not be read tells more
+    // than one that was read and holds none.
+    if (!candidates[chosenIndex].newest) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!candidates[i].extracted || candidates[i].tooLarge) {
+                chosenIndex = i;
+                break;
+            }
+        }
+    }
     const Candidate& chosen = candidates[chosenIndex];
     if (!chosen.extracted) {
         const ReaderStatus why = extracted == ReaderStatus::Ok ? ReaderStatus::NotFound : extracted;
