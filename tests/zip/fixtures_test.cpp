@@ -44,7 +44,8 @@ void PrintTo(const Fixture& fixture, std::ostream* out) {
 
 std::vector<Fixture> Fixtures() {
     const std::string test = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.txt";  // UTF-8 name
-    const std::string oem = "\xe2\xa5\xe1\xe2.txt";                   // OEM code page name
+    // A name in the OEM code page (CP866: "тест"), no UTF-8: read as CP437.
+    const std::string oem = "\xce\x93\xc3\x91\xc3\x9f\xce\x93.txt";  // "ΓÑßΓ.txt"
     return {
         {"corrupt/invalidDeflate.zip", {Decoded(8, "text.txt", kAnyFailure)}},
         {"deflate/Zip.deflate.dd-.zip",

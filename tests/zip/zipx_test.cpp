@@ -214,7 +214,8 @@ TEST_F(ZipxTest, WrongCommandLinesShowTheUsage) {
                                                {"extract", "--max-size", "1k", "a.zip", "d"}}) {
         Outcome o = Run(args);
         EXPECT_EQ(o.exitCode, 2);
-        EXPECT_NE(o.err.find("usage: dravix-zipx list ARCHIVE [MASK]"), std::string::npos);
+        EXPECT_NE(o.err.find("usage: dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]"),
+                  std::string::npos);
     }
 }
 
