@@ -159,6 +159,22 @@ TEST_F(DestinationTest, FifosSocketsAndDevicesBecomeFilesWithTheirPermissionBits
     }
 }
 
+TEST_F(DestinationTest, APipeInfoZipReadBecomesAPrivateFile) {
+    const std::string archive = std::string(DRAVIX_ZIP_TEST_DATA_DIR) + "/fifo.zip";
+    for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(jobs);
+        const fs::path dest = root / ("out" + std::to_string(jobs));
+        std::vector<Told> told;
+        const ExtractResult result = Run(archive, dest, jobs, told);
+        EXPECT_EQ(result.Files, 1);
+        EXPECT_TRUE(told.empty());
+        struct stat st {};
+        ASSERT_EQ(::lstat((dest / "p").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode, mode_t{0100600});
+        EXPECT_EQ(ReadFile(dest / "p"), ToBytes("from a pipe\n"));
+    }
+}
+
 TEST_F(DestinationTest, AWriteFailureCarriesTheSystemsReason) {
     struct Case {
         const char* what;

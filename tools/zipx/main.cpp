@@ -248,6 +248,10 @@ int main(int argc, char** argv) {
         first += joined ? 1 : 2;
     }
     const int left = argc - first;
+    // An option where the paths stand: one the command does not take.
+    for (int i = first; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return Usage();
+    }
     if (!extract && (left == 1 || left == 2)) {
         return List(argv[first], left == 2 ? argv[first + 1] : "", codePage.value_or(""));
     }
