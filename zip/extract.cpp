@@ -543,7 +543,10 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
             ::fchmod(folder->Get(), ((plan.FolderMode & 0777) | S_IRWXU) & ~ProcessUmask());
         return ZipOk;
     }
-    if (leaf == "." || leaf == "..") return ZipWriteError;
+    if (leaf == "." || leaf == "..") {
+        failure_.Error = EISDIR;  // names the folder itself
+        return ZipWriteError;
+    }
     PendingOutput file(new OutputFile(std::move(folder), leaf));
     if (const ZipStatus status = file->Create(plan.CreateMode, destFd, relativePath);
         status != ZipOk) {

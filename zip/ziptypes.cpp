@@ -123,7 +123,7 @@ std::string FailureText(ZipStatus status, const FailureDetail& detail) {
     std::string text = StatusText(status);
     if (status == ZipLinkToFolder && !detail.Path.empty()) {
         text += ": " + detail.Path;
-    } else if (detail.Error != 0) {
+    } else if (status == ZipWriteError && detail.Error != 0) {
         text += ": ";
         text += std::strerror(detail.Error);
     }

@@ -57,10 +57,10 @@ struct FailureDetail {
     std::string Path;
 };
 
-// The words for a member's failure: StatusText, then the system's reason
-// ("cannot write the file: No space left on device"), or the path in the
-// way for a link to a folder ("a link to a folder stands in the way:
-// docs/old").
+// The words for a member's failure: StatusText, then for ZipWriteError the
+// system's reason ("cannot write the file: No space left on device"), or
+// the path in the way for a link to a folder ("a link to a folder stands in
+// the way: docs/old").
 std::string FailureText(ZipStatus status, const FailureDetail& detail);
 
 // CompressedSize / UncompressedSize hold this when the local header has no

@@ -188,6 +188,7 @@ TEST_F(DestinationTest, AWriteFailureCarriesTheSystemsReason) {
         {"a file where a folder is needed", "a/b.txt", "a", ZipWriteError, ENOTDIR, "a"},
         {"deeper", "a/b/c.txt", "a/b", ZipWriteError, ENOTDIR, "a/b"},
         {"a folder at the file's name", "a.txt", "a.txt/", ZipWriteError, EISDIR, ""},
+        {"a name that is the folder itself", "a/.", "", ZipWriteError, EISDIR, ""},
     };
     for (const Case& c : cases) {
         for (const unsigned jobs : {1u, 4u}) {
@@ -197,7 +198,7 @@ TEST_F(DestinationTest, AWriteFailureCarriesTheSystemsReason) {
             fs::create_directories(dest);
             if (c.inTheWay.ends_with('/')) {
                 fs::create_directories(dest / c.inTheWay / "inside");
-            } else {
+            } else if (!c.inTheWay.empty()) {
                 fs::create_directories((dest / c.inTheWay).parent_path());
                 WriteFile(dest / c.inTheWay, ToBytes("a file"));
             }
@@ -220,6 +221,8 @@ TEST(FailureText, TheStatusThenTheReasonOrTheLinkInTheWay) {
     EXPECT_EQ(FailureText(ZipLinkToFolder, {0, "docs/old"}),
               "a link to a folder stands in the way: docs/old");
     EXPECT_EQ(FailureText(ZipWriteError, {}), "cannot write the file");
+    // A status with words of its own keeps them alone.
+    EXPECT_EQ(FailureText(ZipNameTooLong, {ENAMETOOLONG, ""}), "file name too long");
 }
 
 }  // namespace
