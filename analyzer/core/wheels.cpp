@@ -695,6 +695,11 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
             }
         }
     }
+    // The last move may have covered everything with one block less.
+    if (state.Cost() == 0 && state.Blocks().size() < result.blocks.size()) {
+        result.blocks = state.Blocks();
+        result.bestSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
     if (cancel && *cancel) result.cancelled = true;
     result.blocks = Sorted(std::move(result.blocks));
     return result;
