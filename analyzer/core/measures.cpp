@@ -217,7 +217,8 @@ std::vector<Measure> MakeMeasures(const std::array<stats::Band, 3>& bands) {
     }
     // The exact distributions, in the order the charts list them.
     int rank = 0;
-    for (const Rule rule : {Rule::Sum, Rule::MaxMin, Rule::Odd, Rule::BandCount, Rule::Prev}) {
+    for (const Rule rule :
+         {Rule::Sum, Rule::MaxMin, Rule::Min, Rule::Max, Rule::Odd, Rule::BandCount, Rule::Prev}) {
         for (Measure& measure : m)
             if (measure.rule == rule) measure.distributionRank = ++rank;
     }
@@ -308,6 +309,10 @@ const stats::Distribution* MeasureTable::Distribution(const Measure& measure) co
             return &d.sum;
         case Rule::MaxMin:
             return &d.spread;
+        case Rule::Min:
+            return &d.min;
+        case Rule::Max:
+            return &d.max;
         case Rule::Odd:
             return &d.oddCount;
         case Rule::BandCount:
