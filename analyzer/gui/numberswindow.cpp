@@ -22,7 +22,8 @@ namespace analyzer {
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kEmptyColWidth = 64;
-constexpr QSize kClientSize{760, 640};
+// Wide enough for every column of "Numbers" without a scroll bar.
+constexpr QSize kClientSize{960, 640};
 
 std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
     return std::make_shared<const TextGrid>(std::move(grid));

@@ -29,7 +29,7 @@ int PrintExport(std::vector<std::string> args, const std::filesystem::path& prog
     if (!request.exported) return request.status;
     const ExportedGrid& exported = *request.exported;
     return WritePdf(
-        pdf, GridOrientation(*exported.grid),
+        pdf, GridOrientation(*exported.grid, exported.lastRow),
         [&](QPrinter& printer) {
             return PrintGrid(printer, *exported.grid, exported.lastRow,
                              QString::fromStdString(exported.title));

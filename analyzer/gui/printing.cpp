@@ -18,8 +18,6 @@ namespace {
 constexpr double kCellPoints = 8;
 constexpr double kTicketPoints = 20;
 constexpr double kTitlePoints = 11;
-// The grid's design widths are screen pixels at 96 per inch.
-constexpr double kDesignDpi = 96;
 
 QFont PrintFont(double points, bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -44,11 +42,22 @@ double LineHeight(QPrinter& printer, double points) {
     return QFontMetricsF(PrintFont(points), &printer).height() * 1.25;
 }
 
-int DesignWidth(const TextGrid& grid) {
-    int width = 0;
-    for (int c = 0; c < grid.ColCount(); ++c)
-        width += grid.ColWidth(c);
-    return width;
+// Each column as wide as its widest text (the header in bold) in the
+// metrics, and the cell's padding on both sides.
+std::vector<double> NaturalWidths(const TextGrid& grid, int rows, const QFontMetricsF& cell,
+                                  const QFontMetricsF& header, double pad) {
+    std::vector<double> widths(static_cast<size_t>(grid.ColCount()), 0);
+    for (int c = 0; c < grid.ColCount(); ++c) {
+        double width = header.horizontalAdvance(Cell(grid, c, 0));
+        for (int row = 1; row <= rows; ++row)
+            width = std::max(width, cell.horizontalAdvance(Cell(grid, c, row)));
+        widths[static_cast<size_t>(c)] = width + 2 * pad;
+    }
+    return widths;
+}
+
+int LastRow(const TextGrid& grid, int lastRow) {
+    return std::max(0, std::min(lastRow, grid.RowCount() - 1));
 }
 
 // The rows below the title, the header and "page i of n".
@@ -68,35 +77,51 @@ void PaintFooter(QPainter& painter, QPrinter& printer, int page, int pages) {
 
 }  // namespace
 
-QPageLayout::Orientation GridOrientation(const TextGrid& grid) {
-    // Wider than a portrait page's 7 inches at the design's widths.
-    return DesignWidth(grid) > 7 * kDesignDpi ? QPageLayout::Landscape : QPageLayout::Portrait;
+QPageLayout::Orientation GridOrientation(const TextGrid& grid, int lastRow) {
+    // The columns' natural width against a portrait A4 page's 7 inches
+    // within its margins, in points.
+    QFont cell = PrintFont(kCellPoints);
+    QFont header = PrintFont(kCellPoints, true);
+    cell.setPixelSize(static_cast<int>(kCellPoints * 10));  // 10 units a point
+    header.setPixelSize(static_cast<int>(kCellPoints * 10));
+    const std::vector<double> widths = NaturalWidths(grid, LastRow(grid, lastRow),
+                                                     QFontMetricsF(cell), QFontMetricsF(header),
+                                                     kCellPoints * 10 * 0.2);
+    double width = 0;
+    for (const double w : widths)
+        width += w;
+    return width / 10 > 7 * 72 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 GridPages GridLayout(QPrinter& printer, const TextGrid& grid, int lastRow) {
     GridPages layout;
     layout.rowsPerPage = RowsPerPage(printer);
-    const int rows = std::max(0, std::min(lastRow, grid.RowCount() - 1));
+    const int rows = LastRow(grid, lastRow);
     layout.pages = std::max(1, (rows + layout.rowsPerPage - 1) / layout.rowsPerPage);
     return layout;
 }
 
 int PrintGrid(QPrinter& printer, const TextGrid& grid, int lastRow, const QString& title) {
     const GridPages layout = GridLayout(printer, grid, lastRow);
-    const int rows = std::max(0, std::min(lastRow, grid.RowCount() - 1));
+    const int rows = LastRow(grid, lastRow);
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
     const QRectF area(QPointF(0, 0), PageArea(printer).size());
     const double rowHeight = LineHeight(printer, kCellPoints);
     const double titleHeight = LineHeight(printer, kTitlePoints);
     // The design widths at the printer's resolution, narrowed to the page.
-    const double designWidth = std::max(1, DesignWidth(grid));
-    const double scale = std::min(printer.resolution() / kDesignDpi, area.width() / designWidth);
-    std::vector<double> lefts(static_cast<size_t>(grid.ColCount()) + 1, 0);
-    for (int c = 0; c < grid.ColCount(); ++c)
-        lefts[static_cast<size_t>(c) + 1] =
-            lefts[static_cast<size_t>(c)] + grid.ColWidth(c) * scale;
-    const double pad = rowHeight * 0.15;
+    // Every column as wide as its texts, all narrowed together to the page.
+    const double pad = rowHeight * 0.25;
+    std::vector<double> widths =
+        NaturalWidths(grid, rows, QFontMetricsF(PrintFont(kCellPoints), &printer),
+                      QFontMetricsF(PrintFont(kCellPoints, true), &printer), pad);
+    double total = 0;
+    for (const double w : widths)
+        total += w;
+    const double scale = total > area.width() ? area.width() / total : 1.0;
+    std::vector<double> lefts(widths.size() + 1, 0);
+    for (size_t c = 0; c < widths.size(); ++c)
+        lefts[c + 1] = lefts[c] + widths[c] * scale;
     auto paintRow = [&](int row, double top, bool header) {
         painter.setFont(PrintFont(kCellPoints, header));
         for (int c = 0; c < grid.ColCount(); ++c) {
@@ -160,8 +185,9 @@ int PrintTickets(QPrinter& printer, const QString& title,
             painter.setFont(large);
             double left = 0;
             for (const int number : ticket.numbers) {
-                painter.drawText(QRectF(left, top, numberWidth, line),
-                                 Qt::AlignVCenter | Qt::AlignLeft, QString::number(number));
+                // Right-aligned in its column, so 4 stands under the 5 of 15.
+                painter.drawText(QRectF(left, top, numberWidth * 0.7, line),
+                                 Qt::AlignVCenter | Qt::AlignRight, QString::number(number));
                 left += numberWidth;
             }
             if (!ticket.note.empty()) {

@@ -34,9 +34,10 @@ struct GridPages {
     int rowsPerPage = 1;
     int pages = 1;
 };
-// The page a grid is printed on: landscape when its columns are wider than
-// a portrait page (they are narrowed to fit the page either way).
-QPageLayout::Orientation GridOrientation(const TextGrid& grid);
+// The page rows 0 to lastRow of a grid are printed on: landscape when its
+// columns, each as wide as its widest text, are wider than a portrait page
+// (they are narrowed to fit the page either way).
+QPageLayout::Orientation GridOrientation(const TextGrid& grid, int lastRow);
 // The layout PrintGrid uses on this printer: 8-point cells, the title line
 // and the header row at the top of every page.
 GridPages GridLayout(QPrinter& printer, const TextGrid& grid, int lastRow);

@@ -60,7 +60,7 @@ struct PrintingTest : TempFolderTest {
         const std::shared_ptr<const TextGrid> grid =
             main ? history.MainGrid() : history.Grid(StatisticsGrid::Table);
         QPrinter printer(QPrinter::HighResolution);
-        SetPdfOutput(printer, folder / "layout.pdf", GridOrientation(*grid));
+        SetPdfOutput(printer, folder / "layout.pdf", GridOrientation(*grid, history.DrawCount()));
         return GridLayout(printer, *grid, history.DrawCount());
     }
 };
