@@ -305,9 +305,9 @@ void MainWindow::Print1Click() {
                               .arg(QString::fromUtf8(settings_.game->name.data(),
                                                      static_cast<int>(settings_.game->name.size())),
                                    QString::fromStdString(MessagePath(DrawFilePath())));
-    PrintWithPreview(this, GridOrientation(*grid, lastRow), [grid, lastRow, title](QPrinter& printer) {
-        PrintGrid(printer, *grid, lastRow, title);
-    });
+    PrintWithPreview(
+        this, GridOrientation(*grid, lastRow),
+        [grid, lastRow, title](QPrinter& printer) { PrintGrid(printer, *grid, lastRow, title); });
 }
 
 void MainWindow::CheckBox_sortClick() {

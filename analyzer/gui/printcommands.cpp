@@ -42,7 +42,19 @@ int PrintTicketCommand(const CommandLine& line, const std::filesystem::path& pro
     std::ostringstream out;
     const int status = RunTicketCommand(line, programFolder, out, err);
     if (status != 0) return status;
-    const std::vector<PrintedTicket> tickets = TicketsOfText(out.str());
+    std::vector<PrintedTicket> tickets = TicketsOfText(out.str());
+    if (line.command == "--check") {
+        // The counts of the draws that shared 0, 1, ... numbers, labelled
+        // as Check's grid heads them.
+        for (PrintedTicket& ticket : tickets) {
+            std::istringstream counts(ticket.note);
+            std::string labelled;
+            int shared = 0;
+            for (std::string count; counts >> count; ++shared)
+                labelled += (labelled.empty() ? "" : "   ") + std::to_string(shared) + ": " + count;
+            ticket.note = labelled;
+        }
+    }
     const QString title =
         line.command == "--check"
             ? QStringLiteral("Tickets of %1: the draws that shared 0, 1, ... numbers")

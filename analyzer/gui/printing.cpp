@@ -84,9 +84,9 @@ QPageLayout::Orientation GridOrientation(const TextGrid& grid, int lastRow) {
     QFont header = PrintFont(kCellPoints, true);
     cell.setPixelSize(static_cast<int>(kCellPoints * 10));  // 10 units a point
     header.setPixelSize(static_cast<int>(kCellPoints * 10));
-    const std::vector<double> widths = NaturalWidths(grid, LastRow(grid, lastRow),
-                                                     QFontMetricsF(cell), QFontMetricsF(header),
-                                                     kCellPoints * 10 * 0.2);
+    const std::vector<double> widths =
+        NaturalWidths(grid, LastRow(grid, lastRow), QFontMetricsF(cell), QFontMetricsF(header),
+                      kCellPoints * 10 * 0.2);
     double width = 0;
     for (const double w : widths)
         width += w;
