@@ -118,12 +118,12 @@ ExportRequest BuildExport(std::vector<std::string> args, const std::filesystem::
         // The thresholds of "State" from the state file in the program's
         // folder, as the window reads them at its first show; as of a draw,
         // with the "Next draw" column and its summary as the window shows them.
-        const RunBoard board =
-            BuildRunBoard(history, BoardThresholds(programFolder / StateFileName(game)), next);
+        const RunBoard board = BuildRunBoard(
+            history, BoardThresholds(game, programFolder / StateFileName(game)), next);
         for (const std::string& message : board.messages)
             err << message << '\n';
         if (!board.summary.empty()) err << board.summary << '\n';
-        exported = {board.grid, kRunBoardRows, "Run board"};
+        exported = {board.grid, RunBoardRows(game), "Run board"};
     } else {
         // The statistics window's grid as its first show builds it.
         const bool table = grid == "table";

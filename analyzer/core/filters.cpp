@@ -121,7 +121,7 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
                 }
             }
             std::string why;
-            if (other && other->rule == Rule::Prev) {
+            if (other && other->usesBefore) {
                 why = "\"Prev\" needs the draw before; a filter has \"" +
                       std::string(kSharedWithNewest) + "\"";
             } else if (other) {
