@@ -300,7 +300,8 @@ uint32_t SetRank(uint64_t set) {
 // of uncovered sets it would cover, kept up to date as sets are covered
 // (a set lies in C(v - t, k - t) blocks); each step adds a block of the
 // highest count, ties broken at random.
-void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random) {
+void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
+                               const std::atomic<bool>* cancel) {
     const uint64_t all = AllPoints(p.v);
     std::vector<uint64_t> blocks;
     blocks.reserve(Binomial(p.v, p.k));
@@ -315,6 +316,7 @@ void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random&
     for (size_t i = 0; i < state.Cost(); ++i)
         forBlocksHolding(state.UncoveredSet(i), [&](uint32_t b) { ++gain[b]; });
     while (state.Cost() > 0) {
+        if (cancel && *cancel) return;
         uint32_t best = 0;
         uint32_t bestGain = 0;
         uint64_t ties = 0;
@@ -341,7 +343,7 @@ void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random&
 void AddGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
                      const std::atomic<bool>* cancel) {
     if (p.t == p.m && Binomial(p.v, p.k) <= kMostGreedyBlocks)
-        return AddExhaustiveGreedyBlocks(p, state, random);
+        return AddExhaustiveGreedyBlocks(p, state, random, cancel);
     const uint64_t all = AllPoints(p.v);
     while (state.Cost() > 0) {
         if (cancel && *cancel) return;
@@ -374,6 +376,17 @@ void AddGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
             }
             block |= uint64_t{1} << bestPoint;
         }
+        state.AddBlock(block);
+    }
+}
+
+// Covers what is left the quick way: each uncovered set with a block of its
+// own points and the lowest others (a greedy cut short by a cancel).
+void CompleteQuickly(const WheelProblem& p, CoverState& state) {
+    while (state.Cost() > 0) {
+        uint64_t block = state.UncoveredSet(0);
+        for (int x = 0; Popcount(block) < p.k; ++x)
+            block |= uint64_t{1} << x;
         state.AddBlock(block);
     }
 }
@@ -646,13 +659,14 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
     WheelResult result;
     CoverState state(problem);
     Random random(settings.seed);
-    // A known design, else the greedy wheel: quick, and the least a
-    // cancelled search gives.
+    // A known design, else the greedy wheel (completed the quick way when
+    // cancelled): the least a cancelled search gives.
     for (const uint64_t block : KnownDesign(problem))
         state.AddBlock(block);
     if (state.Cost() > 0) {
         state = CoverState(problem);
-        AddGreedyBlocks(problem, state, random, nullptr);
+        AddGreedyBlocks(problem, state, random, cancel);
+        CompleteQuickly(problem, state);
     }
     result.blocks = state.Blocks();
     WheelProgress shown{static_cast<int>(result.blocks.size()),

@@ -108,7 +108,8 @@ struct WheelResult {
 
 // The generator (see above). progress is called from the calling thread
 // now and then and at every new best size; cancel ends the search early
-// with the best wheel so far (the greedy wheel at the least). The problem
+// with the best wheel so far (the greedy wheel at the least; a greedy start
+// cut short is completed the quick way, a block per set left). The problem
 // must be valid (WheelProblemError empty).
 WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& settings,
                           const std::atomic<bool>* cancel = nullptr,

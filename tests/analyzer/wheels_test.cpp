@@ -201,6 +201,17 @@ TEST(WheelsTest, CancelGivesTheBestSoFarAndProgressFalls) {
     EXPECT_TRUE(VerifyWheel(18, 3, 3, wheel.blocks).Holds());
 }
 
+TEST(WheelsTest, ACancelDuringTheGreedyStartStillGivesAWheel) {
+    // 3 if 6 on 30 numbers: the greedy start alone takes a while.
+    const WheelProblem p{30, 6, 3, 6};
+    std::atomic<bool> cancel{true};
+    const WheelResult wheel = GenerateWheel(p, {.seconds = 60, .seed = 1}, &cancel);
+    EXPECT_TRUE(wheel.cancelled);
+    EXPECT_TRUE(VerifyWheel(30, 3, 6, wheel.blocks).Holds());
+    for (const uint64_t block : wheel.blocks)
+        EXPECT_EQ(std::popcount(block), 6);
+}
+
 TEST(WheelsTest, ProblemsOutsideTheRulesAreRefused) {
     EXPECT_NE(WheelProblemError({10, 6, 4, 3}), "");  // t > m
     EXPECT_NE(WheelProblemError({10, 6, 3, 7}), "");  // m > k
