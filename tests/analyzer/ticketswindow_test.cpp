@@ -18,6 +18,7 @@
 
 #include "analyzer/core/filtercount.h"
 #include "analyzer/core/filters.h"
+#include "analyzer/core/generator.h"
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
