@@ -625,17 +625,20 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
     const MeasureTable& table = MeasureTable::Of(game);
     for (const FilterRange& range : set.ranges) {
         const auto allows = [&](int partValue) {
-            const int value = range.measure ? table.FromPart(*range.measure, partValue) : partValue;
+            const int value = range.measure.IsSharedWithNewest()
+                                  ? partValue
+                                  : table.FromPart(range.measure.TableMeasure(), partValue);
             return value >= range.low && value <= range.high;
         };
         std::vector<int> weight(static_cast<size_t>(game.highest) + 1, 0);
-        if (!range.measure) {
+        if (range.measure.IsSharedWithNewest()) {
             for (const uint8_t x : newest)
                 if (x >= 1 && x <= game.highest) weight[x] = 1;
             c.AddAdditive(std::move(weight), allows);
             continue;
         }
-        switch (range.measure->part) {
+        const Measure& measure = range.measure.TableMeasure();
+        switch (measure.part) {
             case Part::Min:
                 c.RestrictMin(allows);
                 break;
@@ -649,7 +652,7 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
                 throw std::invalid_argument("a filter on a measure a combination does not decide");
             default:
                 for (int x = 1; x <= game.highest; ++x)
-                    weight[static_cast<size_t>(x)] = table.PartWeight(*range.measure, x);
+                    weight[static_cast<size_t>(x)] = table.PartWeight(measure, x);
                 c.AddAdditive(std::move(weight), allows);
                 break;
         }
@@ -657,10 +660,11 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
     return c;
 }
 
-ValueSpan MeasureSpan(const Game& game, const Measure* measure) {
+ValueSpan MeasureSpan(const Game& game, const FilterMeasure& filterMeasure) {
     const int k = game.drawn;
     const int n = game.highest;
-    if (!measure) return {std::max(0, 2 * k - n), k};
+    if (filterMeasure.IsSharedWithNewest()) return {std::max(0, 2 * k - n), k};
+    const Measure* measure = &filterMeasure.TableMeasure();
     const MeasureTable& table = MeasureTable::Of(game);
     std::vector<int> parts;  // the values the part can take
     switch (measure->part) {
@@ -697,39 +701,6 @@ ValueSpan MeasureSpan(const Game& game, const Measure* measure) {
         span.high = std::max(span.high, value);
     }
     return span;
-}
-
-std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measure,
-                                          std::string_view low, std::string_view high,
-                                          std::string* error) {
-    low = common::TrimControlAndSpace(low);
-    high = common::TrimControlAndSpace(high);
-    if (low.empty() && high.empty()) return std::nullopt;
-    const ValueSpan span = MeasureSpan(game, measure);
-    const std::optional<int> from = low.empty() ? span.low : ParseFilterValue(measure, low);
-    const std::optional<int> to = high.empty() ? span.high : ParseFilterValue(measure, high);
-    const std::string kind =
-        measure && measure->decimals > 0 ? "a number with up to two decimals" : "a whole number";
-    for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
-        if (!value) {
-            if (error) {
-                // "-5" is a number, only one the measure never takes.
-                *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
-                             ? "\"" + std::string(text) + "\" is below the smallest value, " +
-                                   FilterValueText(measure, span.low)
-                             : "\"" + std::string(text) + "\" is not " + kind;
-            }
-            return std::nullopt;
-        }
-    }
-    if (*from > *to) {
-        if (error) {
-            *error = "the low bound " + FilterValueText(measure, *from) +
-                     " is above the high bound " + FilterValueText(measure, *to);
-        }
-        return std::nullopt;
-    }
-    return FilterRange{measure, *from, *to};
 }
 
 // --- Counts --------------------------------------------------------------

@@ -107,22 +107,13 @@ class Constraints {
 // combination).
 Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers newest);
 
-// The least and the greatest value a filter measure (nothing: "Shared with
-// newest") takes over the game's combinations.
+// The least and the greatest value a filter measure takes over the game's
+// combinations.
 struct ValueSpan {
     int low = 0;
     int high = 0;
 };
-ValueSpan MeasureSpan(const Game& game, const Measure* measure);
-
-// A range as the "Filters" tab's grid gives it: the low and high texts of a
-// measure's row, trimmed; an empty one leaves that side open (the measure's
-// least or greatest value). Nothing for two empty texts, or with *error
-// set for a text that is no value of the measure (ParseFilterValue) or a
-// low above the high.
-std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measure,
-                                          std::string_view low, std::string_view high,
-                                          std::string* error);
+ValueSpan MeasureSpan(const Game& game, const FilterMeasure& measure);
 
 enum class CountMethod { Enumeration, Dynamic, Sampling };
 

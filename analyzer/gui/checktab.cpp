@@ -90,7 +90,6 @@ CheckTab::CheckTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     checkLayout->addLayout(checkButtons);
     checkLayout->addLayout(checkColumns, 1);
 
-
     setTabOrder(openButton_, saveTicketsButton_);
     setTabOrder(saveTicketsButton_, clearTicketsButton_);
     setTabOrder(clearTicketsButton_, ticketsGrid_);
@@ -108,8 +107,9 @@ CheckTab::CheckTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     // Tickets printed one a line in large type, in the order shown.
     connect(printCheckButton_, &QPushButton::clicked, this, [this] {
         const std::vector<PrintedTicket> tickets = TicketsOfGrid(checkGrid_->ShownGrid());
-        const QString title = QStringLiteral("Tickets of %1: the draws that shared 0, 1, ... numbers")
-                                  .arg(Q(std::string(game_->name)));
+        const QString title =
+            QStringLiteral("Tickets of %1: the draws that shared 0, 1, ... numbers")
+                .arg(Q(std::string(game_->name)));
         PrintWithPreview(window(), QPageLayout::Portrait, [tickets, title](QPrinter& printer) {
             PrintTickets(printer, title, tickets);
         });

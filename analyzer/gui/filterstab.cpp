@@ -74,7 +74,6 @@ FiltersTab::FiltersTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     filtersLayout->addWidget(countProgress_);
     filtersLayout->addWidget(backTestLabel_);
 
-
     setTabOrder(loadFiltersButton_, saveFiltersButton_);
     setTabOrder(saveFiltersButton_, clearFiltersButton_);
     setTabOrder(clearFiltersButton_, filtersGrid_);
@@ -108,8 +107,8 @@ void FiltersTab::FillFilterRows(const FilterSet& shown) {
     filtersGrid_->setRowCount(static_cast<int>(names.size()));
     for (int row = 0; row < static_cast<int>(names.size()); ++row) {
         const std::string& name = names[static_cast<size_t>(row)];
-        const FilterMeasure found = FindFilterMeasure(*game_, name);
-        const ValueSpan span = MeasureSpan(*game_, found.measure);
+        const FilterMeasure measure = *FindFilterMeasure(*game_, name);
+        const ValueSpan span = MeasureSpan(*game_, measure);
         QString low, high;
         for (const FilterRange& range : shown.ranges) {
             if (range.Name() != name) continue;
@@ -120,15 +119,15 @@ void FiltersTab::FillFilterRows(const FilterSet& shown) {
         filtersGrid_->setItem(row, kLow, new QTableWidgetItem(low));
         filtersGrid_->setItem(row, kHigh, new QTableWidgetItem(high));
         filtersGrid_->setItem(row, kValues,
-                              ReadOnlyItem(Q(FilterValueText(found.measure, span.low) + ".." +
-                                             FilterValueText(found.measure, span.high))));
+                              ReadOnlyItem(Q(FilterValueText(measure, span.low) + ".." +
+                                             FilterValueText(measure, span.high))));
         filtersGrid_->setItem(row, kFail, ReadOnlyItem({}));
         filtersGrid_->setItem(row, kAlone, ReadOnlyItem({}));
         filtersGrid_->item(row, kName)
-            ->setToolTip(found.measure
-                             ? QStringLiteral("The column \"%1\" of the grids").arg(Q(name))
-                             : QStringLiteral("How many numbers a combination shares with the "
-                                              "newest draw (the as-of draw in a back-test)"));
+            ->setToolTip(measure.IsSharedWithNewest()
+                             ? QStringLiteral("How many numbers a combination shares with the "
+                                              "newest draw (the as-of draw in a back-test)")
+                             : QStringLiteral("The column \"%1\" of the grids").arg(Q(name)));
     }
     filling_ = false;
     count_.reset();
@@ -146,22 +145,22 @@ void FiltersTab::FiltersEdited() {
     filling_ = true;
     for (int row = 0; row < filtersGrid_->rowCount(); ++row) {
         const std::string name = filtersGrid_->item(row, kName)->text().toStdString();
-        const FilterMeasure found = FindFilterMeasure(*game_, name);
+        const FilterMeasure measure = *FindFilterMeasure(*game_, name);
         std::string error;
-        const std::optional<FilterRange> range = RangeFromTexts(
-            *game_, found.measure, filtersGrid_->item(row, kLow)->text().toStdString(),
-            filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
+        const std::optional<FilterRange> range =
+            RangeFromTexts(*game_, measure, filtersGrid_->item(row, kLow)->text().toStdString(),
+                           filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
         for (const int c : {kLow, kHigh})
             filtersGrid_->item(row, c)->setForeground(error.empty() ? QColor()
                                                                     : QColor(0xB0, 0, 0));
         if (!error.empty()) errors << QStringLiteral("%1: %2").arg(Q(name), Q(error));
         if (!range) continue;
         set.ranges.push_back(*range);
-        const ValueSpan span = MeasureSpan(*game_, found.measure);
+        const ValueSpan span = MeasureSpan(*game_, measure);
         if (range->high < span.low || range->low > span.high) {
             notes << QStringLiteral("%1 takes only %2..%3: no combination passes")
-                         .arg(Q(name), Q(FilterValueText(found.measure, span.low)),
-                              Q(FilterValueText(found.measure, span.high)));
+                         .arg(Q(name), Q(FilterValueText(measure, span.low)),
+                              Q(FilterValueText(measure, span.high)));
         }
     }
     filling_ = false;
@@ -207,7 +206,7 @@ void FiltersTab::StartCount() {
 }
 
 void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& result,
-                              const BackTest& backTest) {
+                           const BackTest& backTest) {
     if (run != countRun_) return;
     countProgress_->hide();
     count_ = result;
@@ -272,7 +271,7 @@ bool FiltersTab::LoadFilters(const QString& path) {
         for (const std::string& error : file.errors)
             errors << Q(error);
         ShowMessage(window(), errors.join(QStringLiteral("\n")) +
-                              QStringLiteral("\nThe other lines are in the grid."));
+                                  QStringLiteral("\nThe other lines are in the grid."));
     }
     return true;
 }

@@ -32,8 +32,7 @@ TextGrid GeneratedGrid(const std::vector<Ticket>& tickets, int width) {
 
 }  // namespace
 
-GenerateTab::GenerateTab(const Game& game, TicketsFolder& folder, Sources sources,
-                         QWidget* parent)
+GenerateTab::GenerateTab(const Game& game, TicketsFolder& folder, Sources sources, QWidget* parent)
     : QWidget(parent), game_(&game), folder_(folder), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("TabSheet_generate"));
     auto* countLabel = new QLabel(QStringLiteral("Tickets:"), this);
@@ -71,8 +70,7 @@ GenerateTab::GenerateTab(const Game& game, TicketsFolder& folder, Sources source
     generateRow->addSpacing(12);
     generateRow->addWidget(generateButton_);
     generateRow->addWidget(saveGeneratedButton_);
-    printGeneratedButton_ =
-        Button(QStringLiteral("Print..."), "Button_printGenerated", this);
+    printGeneratedButton_ = Button(QStringLiteral("Print..."), "Button_printGenerated", this);
     generateRow->addWidget(printGeneratedButton_);
     generateRow->addStretch();
     auto* generateLayout = new QVBoxLayout(this);
@@ -138,7 +136,7 @@ void GenerateTab::Generate() {
     const uint64_t seed = seedEdit_->text().toULongLong(&ok);
     if (!ok) {
         ShowMessage(window(), QStringLiteral("Error - the seed must be a whole number from 0 to "
-                                         "18446744073709551615!"));
+                                             "18446744073709551615!"));
         return;
     }
     const auto count = static_cast<uint64_t>(countSpin_->value());
