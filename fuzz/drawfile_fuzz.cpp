@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const common::Game& game = common::kGames[data[0] % common::kGameCount];
+    const common::Game& game = common::OperatorGames()[data[0] % common::kOperatorGameCount];
     const bool sorted = (data[0] & 4) != 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "analyzer/core/measures.h"
 #include "analyzer/core/numbersgrid.h"
@@ -113,24 +115,32 @@ void ThinLine(const std::vector<double>& y, int firstX, ChartSeries& out) {
 
 }  // namespace
 
+namespace {
+
+// The names of a game, made once per game for the whole run (games are the
+// registry's, one object each: the object is the key).
+template <typename Make>
+const std::vector<std::string>& NamesOfGame(const Game& game, Make make) {
+    static std::mutex lock;
+    static std::map<const Game*, std::vector<std::string>> names;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto found = names.find(&game);
+    if (found != names.end()) return found->second;
+    return names.emplace(&game, make(MeasureTable::Of(game))).first->second;
+}
+
+}  // namespace
+
 const std::vector<std::string>& TimeMeasureNames(const Game& game) {
-    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
-        std::array<std::vector<std::string>, common::kGameCount> all;
-        for (const Game& g : kGames)
-            all[static_cast<size_t>(g.index)] = Names(TimeMeasures(MeasureTable::Of(g)));
-        return all;
-    }();
-    return names[static_cast<size_t>(game.index)];
+    static const auto make = [](const MeasureTable& table) { return Names(TimeMeasures(table)); };
+    return NamesOfGame<decltype(make)>(game, make);
 }
 
 const std::vector<std::string>& DistributionMeasureNames(const Game& game) {
-    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
-        std::array<std::vector<std::string>, common::kGameCount> all;
-        for (const Game& g : kGames)
-            all[static_cast<size_t>(g.index)] = Names(MeasureTable::Of(g).DistributionMeasures());
-        return all;
-    }();
-    return names[static_cast<size_t>(game.index)];
+    static const auto make = [](const MeasureTable& table) {
+        return Names(table.DistributionMeasures());
+    };
+    return NamesOfGame<decltype(make)>(game, make);
 }
 
 std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game) {
@@ -201,7 +211,7 @@ ChartModel BuildFrequencyChart(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const Game& game = history.GameOf();
     const stats::NumberStatistics s =
-        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount, CountedGame(game));
+        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount, game);
     const double expected =
         s.draws * static_cast<double>(game.drawn) / static_cast<double>(game.highest);
     const double sigma = s.hitsStandardDeviation;

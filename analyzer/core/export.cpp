@@ -11,7 +11,8 @@ namespace analyzer {
 int RunExport(std::vector<std::string> args, const std::filesystem::path& programFolder,
               const std::string& decimalSeparator, std::ostream& out, std::ostream& err) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
-    const GameOption gameOption = TakeGameOption(args);
+    const GameRegistry registry = LoadGameRegistry(programFolder, err);
+    const GameOption gameOption = TakeGameOption(args, registry);
     const bool known =
         !args.empty() && (args[0] == "main" || args[0] == "table" || args[0] == "table2" ||
                           args[0] == "numbers" || args[0] == "runs");
@@ -20,13 +21,15 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
     if (!asOfOption.error.empty() || !gameOption.error.empty() || !known || args.size() > 2) {
         err << "usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]\n"
                "       --as-of N before or after --export: as of the newest draw numbered N\n"
-               "       --game 5x42|6x52|3x10|20x80: the game (else the one DRAWFILE is named\n"
-               "       for, else 6x52)\n";
+               "       --game "
+            << GameOptionValues()
+            << ": the game (else the one DRAWFILE is named\n"
+               "       for, else 6x52; NAME: a game of the games file)\n";
         return 2;
     }
     const std::optional<std::filesystem::path> named =
         args.size() == 2 ? std::optional(std::filesystem::path(args[1])) : std::nullopt;
-    const Game& game = ChooseGame(gameOption.game, named);
+    const Game& game = ChooseGame(gameOption.game, named, registry);
     const std::filesystem::path path = named.value_or(programFolder / DrawFileName(game));
     History full(decimalSeparator, game);
     // As of a draw, everything below is the export of the file cut at it.

@@ -27,7 +27,7 @@
 // and its case to `Evaluate`; every grid, board and chart that lists
 // measures of its grid picks it up.
 //
-//     const MeasureTable& measures = MeasureTable::Of(kSixOf52);
+//     const MeasureTable& measures = MeasureTable::Of(history.GameOf());
 //     for (const Measure* m : measures.OfGrid(GridKind::Table)) ...
 //     measures.Value(*measures.Find("Sum"), draw, before);  // 141
 #pragma once

@@ -91,8 +91,7 @@ std::string NumbersSettingsFileName(const Game& game) {
 TextGrid BuildNumbersGrid(const History& history, int recentCount) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const Game& game = history.GameOf();
-    const stats::NumberStatistics s =
-        stats::ComputeNumberStatistics(records, recentCount, CountedGame(game));
+    const stats::NumberStatistics s = stats::ComputeNumberStatistics(records, recentCount, game);
     const std::string& separator = history.DecimalSeparator();
 
     TextGrid grid(kNumbersColumns, game.highest + 1, kNumbersColWidth);
@@ -122,7 +121,7 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
 TextGrid BuildPairsGrid(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const std::vector<stats::PairRow> pairs =
-        stats::TopPairs(records, kPairsShown, CountedGame(history.GameOf()));
+        stats::TopPairs(records, kPairsShown, history.GameOf());
     TextGrid grid(kPairsColumns, static_cast<int>(pairs.size()) + 1, kPairsColWidth);
     const char* const headers[kPairsColumns] = {"First", "Second", "Count", "Expected"};
     for (int c = 0; c < kPairsColumns; ++c)

@@ -98,9 +98,9 @@ void SetRow(TextGrid& board, int row, const stats::RunStatistics& figures, const
 std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered) {
     // Every game's "Table" measures start at the same threshold.
-    remembered.resize(
-        kStatColumns,
-        std::string(StatisticMeasure(kSixOf52, GridKind::Table, kFirstStatColumn).stateDefault));
+    remembered.resize(kStatColumns, std::string(StatisticMeasure(common::DravixGame(),
+                                                                 GridKind::Table, kFirstStatColumn)
+                                                    .stateDefault));
     if (const auto lines = ReadStateFile(stateFile)) {
         for (size_t k = 0; k < lines->size() && k < remembered.size(); ++k)
             remembered[k] = (*lines)[k];

@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/gui/formutil.h"
+#include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
@@ -90,10 +92,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     gameCombo_->setObjectName(QStringLiteral("ComboBox_game"));
     gameCombo_->setGeometry(design::kGame);
     gameCombo_->setToolTip(QStringLiteral("The game: its draw file in the data folder"));
-    for (const Game& game : kGames)
-        gameCombo_->addItem(
-            QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
-    gameCombo_->setCurrentIndex(settings_.game->index);
+    FillGameCombo();
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -139,7 +138,11 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
         if (showTickets_) showTickets_();
     });
     connect(gameCombo_, &QComboBox::activated, this, [this](int index) {
-        if (const Game* game = common::GameByIndex(index)) ComboBox_gameChange(*game);
+        if (index >= 0 && index < static_cast<int>(comboGames_.size())) {
+            ComboBox_gameChange(*comboGames_[static_cast<size_t>(index)]);
+        } else {
+            EditGames();
+        }
     });
     connect(asOfAction_, &QAction::triggered, this, [this] {
         if (menuSlot_) history_.SetAsOf(*menuSlot_);
@@ -192,8 +195,7 @@ void MainWindow::PlaceAgainIfFrameChanged() {
 void MainWindow::FormCreate() {
     PlaceWindow();
     const Game& game = *settings_.game;
-    setWindowTitle(QStringLiteral("Dravix ") +
-                   QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
+    setWindowTitle(QStringLiteral("Dravix ") + QString::fromStdString(game.name));
 
     // A file named on the command line that is not there is told as any
     // other: an empty window without a word would look like a file of no
@@ -241,11 +243,43 @@ void MainWindow::WndProc(int gameIndex) {
     if (gameIndex == settings_.game->index) FormCreate();
 }
 
+void MainWindow::FillGameCombo() {
+    comboGames_ = settings_.games.All();
+    if (std::find(comboGames_.begin(), comboGames_.end(), settings_.game) == comboGames_.end())
+        comboGames_.push_back(settings_.game);
+    const QSignalBlocker quiet(gameCombo_);
+    gameCombo_->clear();
+    for (const Game* game : comboGames_)
+        gameCombo_->addItem(QString::fromStdString(game->name));
+    gameCombo_->addItem(QStringLiteral("Games..."));
+    const auto at = std::find(comboGames_.begin(), comboGames_.end(), settings_.game);
+    gameCombo_->setCurrentIndex(static_cast<int>(at - comboGames_.begin()));
+}
+
+void MainWindow::EditGames() {
+    GamesDialog dialog(settings_.programFolder, settings_.games.UserGames(), this);
+    dialog.exec();
+    settings_.games = GameRegistry(dialog.UserGames());
+    // A game renamed away keeps the window's document until another is
+    // chosen; the selector names the new name when the game is still there.
+    if (const Game* same = dialog.RenamedGame(*settings_.game, settings_.games)) {
+        settings_.game = same;
+        settings_.commandLineFile.reset();
+        FillGameCombo();
+        FormCreate();
+        return;
+    }
+    FillGameCombo();
+}
+
 void MainWindow::ComboBox_gameChange(const Game& game) {
-    gameCombo_->setCurrentIndex(game.index);
-    if (&game == settings_.game) return;
+    if (&game == settings_.game) {
+        FillGameCombo();
+        return;
+    }
     settings_.game = &game;
     settings_.commandLineFile.reset();  // the game's own draw file from now on
+    FillGameCombo();
     FormCreate();
 }
 

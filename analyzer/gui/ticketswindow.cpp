@@ -392,11 +392,11 @@ void TicketsWindow::Reload() {
 }
 
 void TicketsWindow::GameChanged() {
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     game_ = &history_.GameOf();
     // Nothing is counted before the new game's draws are in (reloaded()).
     snapshot_.reset();
-    FillFilterRows(gameFilters_[static_cast<size_t>(game_->index)]);
+    FillFilterRows(gameFilters_[game_]);
     ticketsGrid_->setFixedWidth(TicketsGridWidth(*game_));
     generated_.clear();
     generatedGrid_->SetGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))));
@@ -685,7 +685,7 @@ void TicketsWindow::FiltersEdited() {
     filterMessage_->setVisible(!notes.isEmpty());
     if (set == filters_ && (count_ || countLane_.Busy())) return;
     filters_ = set;
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     StartCount();
 }
 

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,8 +137,8 @@ class TicketsWindow : public QDialog {
     std::shared_ptr<const History> snapshot_;
     // The game the rows are for.
     const Game* game_;
-    // Each game's filter set for the run, by game index.
-    std::array<FilterSet, common::kGameCount> gameFilters_;
+    // Each game's filter set for the run.
+    std::map<const Game*, FilterSet> gameFilters_;
     bool stale_ = true;
     bool filling_ = false;  // the grids are being filled, not edited
 

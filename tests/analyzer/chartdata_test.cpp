@@ -19,14 +19,14 @@ namespace analyzer {
 namespace {
 
 History Load(const std::string& text) {
-    History history;
+    History history{".", common::DravixGame()};
     EXPECT_TRUE(history.LoadText(text, /*sorted=*/true).read);
     return history;
 }
 
 // A history of `draws` different-number draws of the game from a fixed
 // generator.
-std::string MadeHistory(int draws, unsigned seed, const Game& game = kSixOf52) {
+std::string MadeHistory(int draws, unsigned seed, const Game& game = common::DravixGame()) {
     std::string text;
     unsigned x = seed * 2654435761u + 1;
     for (int i = 0; i < draws; ++i) {
@@ -143,7 +143,7 @@ TEST(ChartData, MeasureValuesAreTheGridsCells) {
     // Each measure's values, read one measure at a time for the charts, are
     // the very texts of its column in the main grid, "Table" or "Table 2",
     // in every game.
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         History history(".", game);
         history.LoadText(MadeHistory(40, 5, game), true);
@@ -207,7 +207,7 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     EXPECT_EQ(BuildMeasureChart(history, "Sum", 2, thresholds).title,
               "Sum over 3 draws, moving average of 2, threshold 50.5");
     // The "Sum" of "Table" is the main grid's: listed once, with its threshold.
-    const std::vector<std::string>& names = TimeMeasureNames();
+    const std::vector<std::string>& names = TimeMeasureNames(common::DravixGame());
     EXPECT_EQ(std::count(names.begin(), names.end(), "Sum"), 1);
     EXPECT_EQ(names.size(), 6u + 13u + 5u);
 }
@@ -215,7 +215,7 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
 TEST(ChartData, DistributionAgainstTheExactLawWithChiSquareInTheTitle) {
     const History history = Load(MadeHistory(80, 3));
     const ChartModel chart = BuildDistributionChart(history, "Odd");
-    const stats::Distribution& law = stats::ExactDistributions().oddCount;
+    const stats::Distribution& law = stats::ExactDistributions(common::DravixGame()).oddCount;
     // The values counted independently of the chart.
     std::vector<int> odd;
     for (int slot = 0; slot < history.DrawCount(); ++slot) {
@@ -266,8 +266,8 @@ TEST(ChartData, AWideLawIsDrawnInBarsOfSeveralValues) {
     // The keno sum spans about 700 values: bars of several values, each the
     // sum over its values, as is each point of the fair line; 6 of 52 keeps
     // one bar a value.
-    History keno(".", kGames[3]);
-    keno.LoadText(MadeHistory(300, 4, kGames[3]), true);
+    History keno(".", common::OperatorGames()[3]);
+    keno.LoadText(MadeHistory(300, 4, common::OperatorGames()[3]), true);
     const ChartModel wide = BuildDistributionChart(keno, "Sum");
     const ChartSeries& bars = *Find(wide, "Observed");
     const ChartSeries& fair = *Find(wide, "Fair draws");
@@ -323,16 +323,16 @@ TEST(ChartData, RequestsByKindAndColumnHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::optional<ChartRequest> r = ParseChartRequest(c.text);
+        const std::optional<ChartRequest> r = ParseChartRequest(c.text, common::DravixGame());
         ASSERT_EQ(r.has_value(), c.valid);
         if (!r) continue;
         EXPECT_EQ(r->kind, c.kind);
         EXPECT_EQ(r->measure, c.measure);
     }
     EXPECT_EQ(
-        DistributionMeasureNames(),
+        DistributionMeasureNames(common::DravixGame()),
         (std::vector<std::string>{"Sum", "Max-Min", "Odd", "1..18", "19..36", "37..52", "Prev"}));
-    const std::string error = ChartRequestError("distribution:First");
+    const std::string error = ChartRequestError("distribution:First", common::DravixGame());
     EXPECT_NE(error.find("\"Sum\", \"Max-Min\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
                          "\"Prev\""),
               std::string::npos)
@@ -344,17 +344,17 @@ TEST(ChartData, SettingsFileKeepsTheChoicesAndFallsBackToTheDefaults) {
         std::filesystem::temp_directory_path() /
         ("dravix-charts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          ".ini");
-    EXPECT_EQ(ReadChartSettings(file).kind, ChartKind::Frequency);  // no file
+    EXPECT_EQ(ReadChartSettings(file, common::DravixGame()).kind, ChartKind::Frequency);  // no file
     ChartSettings kept{ChartKind::Distribution, "E < O", "Prev", 7};
     ASSERT_TRUE(SaveChartSettings(file, kept));
-    const ChartSettings read = ReadChartSettings(file);
+    const ChartSettings read = ReadChartSettings(file, common::DravixGame());
     EXPECT_EQ(read.kind, kept.kind);
     EXPECT_EQ(read.timeMeasure, "E < O");
     EXPECT_EQ(read.distributionMeasure, "Prev");
     EXPECT_EQ(read.movingAverage, 7);
     std::ofstream(file, std::ios::binary)
         << "[Charts]\r\nKind=pie\r\nMeasure=Nope\r\nDistribution=First\r\nMovingAverage=0\r\n";
-    const ChartSettings bad = ReadChartSettings(file);
+    const ChartSettings bad = ReadChartSettings(file, common::DravixGame());
     EXPECT_EQ(bad.kind, ChartKind::Frequency);
     EXPECT_EQ(bad.timeMeasure, "Sum");
     EXPECT_EQ(bad.distributionMeasure, "Sum");

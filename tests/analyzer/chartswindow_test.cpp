@@ -165,7 +165,8 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     ExpectChartOf(window.Chart(), BuildDistributionChart(windows->history, "Prev"));
 
     // The choices are kept for the next start.
-    const ChartSettings kept = ReadChartSettings(folder / kChartsSettingsFileName);
+    const ChartSettings kept =
+        ReadChartSettings(folder / kChartsSettingsFileName, common::DravixGame());
     EXPECT_EQ(kept.kind, ChartKind::Distribution);
     EXPECT_EQ(kept.timeMeasure, "Sum");
     EXPECT_EQ(kept.distributionMeasure, "Prev");
@@ -286,7 +287,7 @@ TEST_F(ChartsWindowTest, EnterPressesTheFocusedButton) {
 
 TEST_F(ChartsWindowTest, RenderedImageIsNotBlank) {
     const History history = [] {
-        History h;
+        History h{".", common::DravixGame()};
         h.LoadText(kThreeDraws, true);
         return h;
     }();

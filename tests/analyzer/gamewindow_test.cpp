@@ -55,7 +55,7 @@ TEST_F(GameWindowTest, TheSelectorSwitchesToTheGamesDrawFile) {
 
     Choose(0);
     EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix 5x42");
-    EXPECT_EQ(&windows->notifier.GameOf(), &kGames[0]);
+    EXPECT_EQ(&windows->notifier.GameOf(), &common::OperatorGames()[0]);
     EXPECT_EQ(MainGrid().ColCount(), 14);  // 2 + 5 numbers + 6 measures + 1
     EXPECT_EQ(MainGrid().RowCount(), 4);
     EXPECT_EQ(MainGrid().Cell(6, 0), "A5");

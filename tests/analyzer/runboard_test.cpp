@@ -21,7 +21,7 @@ std::string DrawWithSum(int number, int sum) {
 
 // The document of draws with these sums, newest first.
 History WithSums(const std::vector<int>& sums, const std::string& separator = ".") {
-    History history(separator);
+    History history(separator, common::DravixGame());
     std::vector<std::string> lines;
     for (size_t i = 0; i < sums.size(); ++i)
         lines.push_back(DrawWithSum(static_cast<int>(sums.size() - i), sums[i]));
@@ -124,9 +124,9 @@ TEST(RunBoard, ThresholdThatIsNoNumberReadsNInItsRowOnly) {
 
 TEST(RunBoard, CellsWithoutIntegersGiveTheStateWindowsMessage) {
     // No draws: the grids' one data row is empty. Never loaded: five empty rows.
-    History empty;
+    History empty{".", common::DravixGame()};
     empty.LoadText("", true);
-    const History neverLoaded;
+    const History neverLoaded{".", common::DravixGame()};
     for (const History* history : std::initializer_list<const History*>{&empty, &neverLoaded}) {
         const RunCount state = history->CountRunAbove(StatisticsGrid::Table, "1", kFirstStatColumn);
         ASSERT_TRUE(state.notInteger);

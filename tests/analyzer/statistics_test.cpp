@@ -284,7 +284,7 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
 }
 
 TEST_F(StatisticsTest, StateLabelsGetTheRoomTheyNeedInEveryGame) {
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         MainWindowSettings settings = Settings();
         settings.game = &game;

@@ -17,7 +17,7 @@ namespace {
 
 // The document loaded from lines (Sorted checked), and its grids.
 struct Loaded {
-    History history;
+    History history{".", common::DravixGame()};
     const DrawTable& draws = history.Draws();
 
     explicit Loaded(const std::vector<std::string>& lines) {

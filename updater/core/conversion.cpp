@@ -192,7 +192,7 @@ std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2
 }
 
 bool IsDrawOf(std::string_view sourceLine, int gameIndex, bool format2) {
-    const common::Game* game = common::GameByIndex(gameIndex);
+    const common::Game* game = common::OperatorGame(gameIndex);
     if (game == nullptr || sourceLine.find('\0') != std::string_view::npos) return false;
     const std::string converted = FilterLine(sourceLine, gameIndex, format2);
     if (gameIndex == kDravixGame && !format2) return common::CheckNumbersLine(converted, *game);
@@ -270,7 +270,7 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
             // from the line written; the six numbers alone carry neither, so
             // the source's fields stand in for them.
             common::DrawLine parts;
-            if (common::CheckLine(converted, *common::GameByIndex(gameIndex), parts)) {
+            if (common::CheckLine(converted, *common::OperatorGame(gameIndex), parts)) {
                 counted.newestNumber = parts.drawNumber;
                 counted.newestDate = parts.date;
             } else {

@@ -77,9 +77,10 @@ bool IsLeftoverName(std::string_view name, bool isFolder) {
 }
 
 bool MemberMayReplace(std::string_view name) {
-    for (const Game& game : kGames) {
-        if (!name.starts_with(game.drawFileName)) continue;
-        const std::string_view rest = name.substr(game.drawFileName.size());
+    for (const GameSite& game : kGameSites) {
+        const std::string drawFileName = game.DrawFileName();
+        if (!name.starts_with(drawFileName)) continue;
+        const std::string_view rest = name.substr(drawFileName.size());
         if (rest.empty() || rest == ".bak") return false;
         if (rest.starts_with(".bak[") && rest.ends_with(']')) return false;
     }
@@ -88,7 +89,7 @@ bool MemberMayReplace(std::string_view name) {
 
 std::optional<int> GameFromText(std::string_view text) {
     for (int game = 0; game < kGameCount; ++game) {
-        if (text == std::to_string(game) || text == GameStem(kGames[static_cast<size_t>(game)]))
+        if (text == std::to_string(game) || text == GameStem(kGameSites[static_cast<size_t>(game)]))
             return game;
     }
     return std::nullopt;

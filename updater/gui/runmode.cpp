@@ -183,8 +183,8 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     ZipArchiveReader reader;
     RunServices services{http, reader, host};
     services.limits = settings.limits;
-    const Game& game = kGames[static_cast<size_t>(command->game)];
-    const DrawFileTarget target{programFolder, std::string(game.drawFileName), command->game};
+    const GameSite& game = kGameSites[static_cast<size_t>(command->game)];
+    const DrawFileTarget target{programFolder, game.DrawFileName(), command->game};
     RunReport report;
     {
         // Only the run itself is stopped by a signal; after it, a signal
