@@ -165,6 +165,10 @@ const Game& KOfN(int drawn, int highest) {
     return *GameOfShapeName(ShapeName({drawn, highest, 0, 0}));
 }
 
+const Game& BonusPool(const Game& game) {
+    return KOfN(game.bonusDrawn, game.BonusPoolHighest());
+}
+
 std::string UserGameNameError(std::string_view name) {
     if (name.empty() || name.size() > 40) return "a name has 1 to 40 characters";
     for (const char c : name) {

@@ -101,6 +101,12 @@ const Game* GameOfShapeName(std::string_view name, std::string* error = nullptr)
 // The game of k of n named "KxN" (tests and tools; k and n within bounds).
 const Game& KOfN(int drawn, int highest);
 
+// The second pool of a game with one, as a game of its own for counting: j
+// of 1..m, or j of 1..n for bonus numbers of the main pool ("2x12" for
+// 5x50+2x12, "1x59" for 6x59+1). Each of its numbers is a bonus number of a
+// fair draw with chance j/m (j/n). The game must have a second pool.
+const Game& BonusPool(const Game& game);
+
 // A game of the user's own: a name and a shape.
 struct UserGame {
     std::string name;

@@ -240,11 +240,59 @@ ChartModel BuildFrequencyChart(const History& history) {
     }
     const ChartSeries line{
         ChartSeries::Kind::Line, "Expected", {left, right}, {expected, expected}, {}};
-    chart.y = CountAxis("Hits", std::max<double>(most, expected + 2 * sigma));
+    double top = std::max<double>(most, expected + 2 * sigma);
+    std::vector<ChartSeries> bonusSeries;
+    if (game.HasBonus()) {
+        // The second pool, a block of its own right of the main numbers,
+        // one place apart: bonus number b stands at n + 1 + b, labelled
+        // "Bb", with its own expected count and band.
+        const Game& pool = common::BonusPool(game);
+        const stats::NumberStatistics b =
+            stats::ComputeNumberStatistics(BonusRecords(history), stats::kDefaultRecentCount, pool);
+        const double bonusExpected =
+            b.draws * static_cast<double>(pool.drawn) / static_cast<double>(pool.highest);
+        const double bonusSigma = b.hitsStandardDeviation;
+        const double offset = game.highest + 1;
+        const double bonusLeft = offset + 0.5;
+        const double bonusRight = offset + pool.highest + 0.5;
+        chart.title += "; each bonus number " + Fixed(bonusExpected, 2, sep) +
+                       " \u00b1 2\u03c3 (\u03c3 = " + Fixed(bonusSigma, 2, sep) + ")";
+        for (const stats::NumberRow& row : b.rows) {
+            bars.x.push_back(offset + row.number);
+            bars.y.push_back(row.hits);
+            top = std::max<double>(top, row.hits);
+        }
+        top = std::max(top, bonusExpected + 2 * bonusSigma);
+        ChartSeries bonusBand{ChartSeries::Kind::Band,
+                              "Bonus expected \u00b1 2\u03c3",
+                              {bonusLeft, bonusRight},
+                              {},
+                              {}};
+        bonusBand.y.assign(2, std::max(0.0, bonusExpected - 2 * bonusSigma));
+        bonusBand.upper.assign(2, bonusExpected + 2 * bonusSigma);
+        bonusSeries.push_back(std::move(bonusBand));
+        bonusSeries.push_back({ChartSeries::Kind::Line,
+                               "Bonus expected",
+                               {bonusLeft, bonusRight},
+                               {bonusExpected, bonusExpected},
+                               {}});
+        // Labels where the ticks of the main numbers were, then the bonus
+        // numbers' at the same step.
+        const int step = static_cast<int>(chart.x.tick);
+        for (int x = 1; x <= game.highest; x += step)
+            chart.xLabels.emplace_back(x, std::to_string(x));
+        for (int x = 1; x <= pool.highest; x += std::max(1, step / 2))
+            chart.xLabels.emplace_back(offset + x, "B" + std::to_string(x));
+        chart.x.title = "Number, then bonus number";
+        chart.x.max = bonusRight;
+    }
+    chart.y = CountAxis("Hits", top);
     // The band over the bars, translucent: a bar that leaves it shows.
     chart.series.push_back(std::move(bars));
     chart.series.push_back(std::move(band));
     chart.series.push_back(line);
+    for (ChartSeries& extra : bonusSeries)
+        chart.series.push_back(std::move(extra));
     return chart;
 }
 

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analyzer/core/history.h"
@@ -66,6 +67,10 @@ struct ChartModel {
     ChartAxis x;
     ChartAxis y;
     std::vector<ChartSeries> series;  // in drawing order, the first drawn first
+    // Labels of the x axis at values of their own instead of its ticks, when
+    // there are any: the frequency chart of a game with a second pool labels
+    // its numbers 1..n and then its bonus numbers "B1".."Bm".
+    std::vector<std::pair<double, std::string>> xLabels;
 };
 
 // --- Which chart -------------------------------------------------------------------

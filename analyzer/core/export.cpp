@@ -44,6 +44,12 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
         const TextGrid grid = BuildNumbersGrid(
             history, ReadRecentCount(programFolder / NumbersSettingsFileName(game)));
         out << CopyAllText(grid, grid.RowCount() - 1);
+        if (game.HasBonus()) {
+            // The second pool, a block of its own under its own header.
+            const TextGrid bonus = BuildBonusNumbersGrid(
+                history, ReadRecentCount(programFolder / NumbersSettingsFileName(game)));
+            out << CopyAllText(bonus, bonus.RowCount() - 1);
+        }
     } else if (args[0] == "runs") {
         // The thresholds of "State" from the state file in the program's
         // folder, as the window reads them at its first show; as of a draw,

@@ -84,20 +84,31 @@ std::vector<stats::DrawRecord> DrawRecords(const DrawHistory& history) {
     return records;
 }
 
+std::vector<stats::DrawRecord> BonusRecords(const DrawHistory& history) {
+    std::vector<stats::DrawRecord> records = DrawRecords(history);
+    for (int slot = 0; slot < history.DrawCount(); ++slot)
+        records[static_cast<size_t>(slot)].numbers = history.Draws().Bonus(slot);
+    return records;
+}
+
 std::string NumbersSettingsFileName(const Game& game) {
     return GameFileName(game, "numbers_dravix", ".ini");
 }
 
-TextGrid BuildNumbersGrid(const History& history, int recentCount) {
-    const std::vector<stats::DrawRecord> records = DrawRecords(history);
-    const Game& game = history.GameOf();
+namespace {
+
+// The grid of per-number figures of records, numbers of pool (k of n): one
+// row per number 1..n, the first column headed firstHeader.
+TextGrid NumbersGridOf(const std::vector<stats::DrawRecord>& records, const Game& pool,
+                       int recentCount, const std::string& separator,
+                       const std::string& firstHeader) {
+    const Game& game = pool;
     const stats::NumberStatistics s = stats::ComputeNumberStatistics(records, recentCount, game);
-    const std::string& separator = history.DecimalSeparator();
 
     TextGrid grid(kNumbersColumns, game.highest + 1, kNumbersColWidth);
     const std::string headers[kNumbersColumns] = {
-        "Number", "Hits",         "Expected",     "Last " + std::to_string(recentCount),
-        "Skip",   "Average skip", "Longest skip", "Last draw",
+        firstHeader, "Hits",         "Expected",     "Last " + std::to_string(recentCount),
+        "Skip",      "Average skip", "Longest skip", "Last draw",
         "Date"};
     for (int c = 0; c < kNumbersColumns; ++c) {
         grid.SetCell(c, 0, headers[c]);
@@ -116,6 +127,18 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
         grid.SetCell(8, row, n.lastDate);
     }
     return grid;
+}
+
+}  // namespace
+
+TextGrid BuildNumbersGrid(const History& history, int recentCount) {
+    return NumbersGridOf(DrawRecords(history), history.GameOf(), recentCount,
+                         history.DecimalSeparator(), "Number");
+}
+
+TextGrid BuildBonusNumbersGrid(const History& history, int recentCount) {
+    return NumbersGridOf(BonusRecords(history), common::BonusPool(history.GameOf()), recentCount,
+                         history.DecimalSeparator(), "Bonus");
 }
 
 TextGrid BuildPairsGrid(const History& history) {

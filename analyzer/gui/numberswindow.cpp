@@ -63,9 +63,18 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     edits->addWidget(label);
     edits->addWidget(recentEdit_);
     edits->addStretch();
+    bonusLabel_ = new QLabel(numbersPage);
+    bonusLabel_->setObjectName(QStringLiteral("Label_bonus"));
+    bonusGrid_ = new StringGrid(Shared(TextGrid(kNumbersColumns, 1, kEmptyColWidth)), kRowHeight,
+                                numbersPage);
+    bonusGrid_->setObjectName(QStringLiteral("StringGrid_bonus"));
+    bonusGrid_->EnableSorting();
     auto* numbersLayout = new QVBoxLayout(numbersPage);
     numbersLayout->addLayout(edits);
-    numbersLayout->addWidget(numbersGrid_);
+    numbersLayout->addWidget(numbersGrid_, 3);
+    numbersLayout->addWidget(bonusLabel_);
+    numbersLayout->addWidget(bonusGrid_, 1);
+    ShowBonusBlock();
     tabs_->addTab(numbersPage, QStringLiteral("Numbers"));
 
     pairsGrid_ =
@@ -92,6 +101,8 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     });
     connect(numbersGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(numbersGrid_); });
+    connect(bonusGrid_, &QAbstractItemView::doubleClicked, this,
+            [this] { GridDblClick(bonusGrid_); });
     connect(pairsGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(pairsGrid_); });
     connect(copyAllAction_, &QAction::triggered, this, &NumbersWindow::CopyAll1Click);
@@ -102,6 +113,7 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
         recentCount_ = ReadRecentCount(settingsFile_);
         recentEdit_->setText(QString::number(recentCount_));
         TellRefusal(recentEdit_, {});
+        ShowBonusBlock();
     });
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
@@ -129,6 +141,22 @@ void NumbersWindow::Rebuild() {
 
 void NumbersWindow::RebuildNumbers() {
     numbersGrid_->SetGrid(Shared(BuildNumbersGrid(history_.Analysed(), recentCount_)));
+    if (history_.GameOf().HasBonus())
+        bonusGrid_->SetGrid(Shared(BuildBonusNumbersGrid(history_.Analysed(), recentCount_)));
+}
+
+void NumbersWindow::ShowBonusBlock() {
+    const Game& game = history_.GameOf();
+    bonusLabel_->setVisible(game.HasBonus());
+    bonusGrid_->setVisible(game.HasBonus());
+    if (!game.HasBonus()) return;
+    bonusLabel_->setText(game.BonusFromMainPool()
+                             ? QStringLiteral("Bonus numbers: %1 more of 1..%2 each draw")
+                                   .arg(game.bonusDrawn)
+                                   .arg(game.highest)
+                             : QStringLiteral("Bonus numbers: %1 of 1..%2 each draw")
+                                   .arg(game.bonusDrawn)
+                                   .arg(game.bonusHighest));
 }
 
 void NumbersWindow::RecentCountEdited(const QString& text) {
@@ -143,7 +171,8 @@ void NumbersWindow::RecentCountEdited(const QString& text) {
 }
 
 StringGrid* NumbersWindow::ShownGrid() const {
-    return tabs_->currentIndex() == 0 ? numbersGrid_ : pairsGrid_;
+    if (tabs_->currentIndex() != 0) return pairsGrid_;
+    return bonusGrid_->isVisible() && bonusGrid_->hasFocus() ? bonusGrid_ : numbersGrid_;
 }
 
 void NumbersWindow::GridDblClick(StringGrid* grid) {

@@ -3,7 +3,9 @@
 // edit box) and the most frequent pairs in the "Pairs" tab. It follows every
 // reload. A header click sorts a grid; a double-click copies a column and
 // the popup menu's "Copy All" the grid of the tab shown, both in the order
-// shown. N is kept in a settings file of the game's in the data folder.
+// shown. N is kept in a settings file of the game's in the data folder. A game
+// with a second pool shows its bonus numbers under the numbers, a block of
+// their own (one row per number of that pool).
 #pragma once
 
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include "analyzer/gui/formutil.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
@@ -40,6 +43,7 @@ class NumbersWindow : public QDialog {
     void GridDblClick(StringGrid* grid);
     void CopyAll1Click();
     StringGrid* ShownGrid() const;
+    void ShowBonusBlock();
 
     HistoryNotifier& history_;
     std::filesystem::path settingsFile_;
@@ -51,6 +55,10 @@ class NumbersWindow : public QDialog {
     QTabWidget* tabs_;
     QLineEdit* recentEdit_;
     StringGrid* numbersGrid_;
+    // The second pool of a game with one, a block of its own under the
+    // numbers; hidden for the other games.
+    QLabel* bonusLabel_;
+    StringGrid* bonusGrid_;
     StringGrid* pairsGrid_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;

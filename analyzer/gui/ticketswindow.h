@@ -108,6 +108,8 @@ class TicketsWindow : public QDialog {
     void StartCheck();
     void ShowCheck(uint64_t run, std::vector<TicketCheck> checks);
     void ShowBestDraws();
+    // The check grid of a game with a second pool: a column per pair.
+    void ShowPairsCheck(int draws);
 
     void FiltersEdited();
     void StartCount();

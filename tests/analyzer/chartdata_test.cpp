@@ -362,5 +362,40 @@ TEST(ChartData, SettingsFileKeepsTheChoicesAndFallsBackToTheDefaults) {
     std::filesystem::remove(file);
 }
 
+TEST(ChartDataTest, FrequencyOfAGameWithASecondPoolShowsItsBonusNumbersApart) {
+    const Game& game = *common::GameOfShapeName("5x50+2x12");
+    History history(".", game);
+    ASSERT_TRUE(history
+                    .LoadText("3 3.3 1 2 3 4 50 + 1 12\n"
+                              "2 2.2 1 5 6 7 8 + 1 2\n"
+                              "1 1.1 9 10 11 12 13 + 12 3\n",
+                              true)
+                    .messages.empty());
+    const ChartModel chart = BuildFrequencyChart(history);
+    ASSERT_EQ(chart.series.size(), 5u);
+    const ChartSeries& bars = chart.series[0];
+    // The 50 numbers at 1..50, then the 12 bonus numbers at 52..63.
+    ASSERT_EQ(bars.x.size(), 62u);
+    EXPECT_EQ(bars.x[49], 50);
+    EXPECT_EQ(bars.y[0], 2) << "1 came twice as a main number";
+    EXPECT_EQ(bars.x[50], 52);
+    EXPECT_EQ(bars.y[50], 2) << "bonus 1 came twice";
+    EXPECT_EQ(bars.y[51], 1) << "bonus 2";
+    EXPECT_EQ(bars.y[61], 2) << "bonus 12";
+    EXPECT_EQ(chart.x.max, 63.5);
+    // Fair draws give a bonus number 3 x 2/12 = 0.5 hits, a main one 0.3.
+    EXPECT_EQ(chart.series[3].name, "Bonus expected \u00b1 2\u03c3");
+    EXPECT_EQ(chart.series[4].y, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(chart.series[2].y, (std::vector<double>{0.3, 0.3}));
+    EXPECT_EQ(chart.series[4].x, (std::vector<double>{51.5, 63.5}));
+    ASSERT_FALSE(chart.xLabels.empty());
+    EXPECT_EQ(chart.xLabels.front(), (std::pair<double, std::string>{1, "1"}));
+    EXPECT_EQ(chart.xLabels.back().second.substr(0, 1), "B");
+    EXPECT_NE(chart.title.find("; each bonus number 0.50"), std::string::npos) << chart.title;
+    // A game without a second pool keeps its chart as it was.
+    EXPECT_TRUE(BuildFrequencyChart(Load(MadeHistory(30, 1))).xLabels.empty());
+    EXPECT_EQ(BuildFrequencyChart(Load(MadeHistory(30, 1))).series.size(), 3u);
+}
+
 }  // namespace
 }  // namespace analyzer
