@@ -24,7 +24,7 @@ namespace analyzer {
 inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--data-dir", "DIR", "a folder", "keep the files in DIR instead of the data folder"},
     {"--game", "G", "a game",
-     "KxN, KxN+J, KxN+JxM or a game of the games file (else DRAWFILE's name tells, or 6x52)"},
+     "KxN, KxN+J, KxN+JxM or NAME of the games file (else DRAWFILE's name, or 6x52)"},
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},

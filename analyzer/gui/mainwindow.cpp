@@ -254,9 +254,23 @@ void MainWindow::FillGameCombo() {
     gameCombo_->addItem(QStringLiteral("Games..."));
     const auto at = std::find(comboGames_.begin(), comboGames_.end(), settings_.game);
     gameCombo_->setCurrentIndex(static_cast<int>(at - comboGames_.begin()));
+    // As wide as designed, or as the longest name of a game beyond the
+    // operator's needs (a user's game "Lotto 6aus49"), up to 200 pixels; the
+    // list that drops down is as wide as its items anyway.
+    constexpr int kMostWidth = 200;
+    int widest = 0;
+    for (const Game* game : comboGames_) {
+        if (game->IsOperatorGame()) continue;
+        widest = std::max(widest, gameCombo_->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(game->name)));
+    }
+    gameCombo_->resize(std::clamp(widest + 36, design::kGame.width(), kMostWidth),
+                       gameCombo_->height());
 }
 
 void MainWindow::EditGames() {
+    // The selector names the window's game while the dialog is open.
+    FillGameCombo();
     GamesDialog dialog(settings_.programFolder, settings_.games.UserGames(), this);
     dialog.exec();
     settings_.games = GameRegistry(dialog.UserGames());
@@ -266,10 +280,12 @@ void MainWindow::EditGames() {
         settings_.game = same;
         settings_.commandLineFile.reset();
         FillGameCombo();
+        UpdateMinimumSize();
         FormCreate();
         return;
     }
     FillGameCombo();
+    UpdateMinimumSize();
 }
 
 void MainWindow::ComboBox_gameChange(const Game& game) {

@@ -54,6 +54,12 @@ QString Whole(uint64_t value) {
     return QLocale::system().toString(static_cast<qulonglong>(value));
 }
 
+// A count of combinations: whole below 2^64, else in powers of ten.
+QString Whole(long double value) {
+    if (value < 18446744073709551615.0L) return Whole(static_cast<uint64_t>(value + 0.5L));
+    return QLocale::system().toString(static_cast<double>(value), 'g', 6);
+}
+
 QString GameText(const Game& game) {
     return QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size()));
 }
@@ -373,7 +379,18 @@ void TicketsWindow::showEvent(QShowEvent* event) {
 void TicketsWindow::TakeSnapshot() {
     snapshot_ = std::make_shared<const History>(history_.Analysed());
     const Game& game = *game_;
-    const uint64_t total = stats::Choose(game.highest, game.drawn);
+    // A game with a second pool: its main numbers, then its bonus numbers,
+    // of their own pool or of the n - k left.
+    // (Both counts are below 2^64, the registry sees to it; so is their
+    // product for every game whose main count is below 2^44, and a larger
+    // one is told in long double.)
+    const long double total =
+        static_cast<long double>(stats::Choose(game.highest, game.drawn)) *
+        (game.HasBonus()
+             ? static_cast<long double>(stats::Choose(
+                   game.BonusFromMainPool() ? game.highest - game.drawn : game.bonusHighest,
+                   game.bonusDrawn))
+             : 1.0L);
     noticeLabel_->setText(
         QStringLiteral("<b>Every combination has the same chance.</b> In every draw of %1 each "
                        "of the %2 combinations is drawn with the same chance, 1 in %2, whatever "
