@@ -272,6 +272,7 @@ void MainWindow::EditGames() {
     // The selector names the window's game while the dialog is open.
     FillGameCombo();
     GamesDialog dialog(settings_.programFolder, settings_.games.UserGames(), this);
+    dialog.Select(settings_.game->name);
     dialog.exec();
     settings_.games = GameRegistry(dialog.UserGames());
     // A game renamed away keeps the window's document until another is
