@@ -153,8 +153,9 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     EXPECT_TRUE(average->isEnabled());
     QTest::keyClick(Control<QLineEdit>(&window, "Edit_average"), Qt::Key_Backspace);
     QTest::keyClicks(Control<QLineEdit>(&window, "Edit_average"), "2");  // "20" -> "2" -> "22"
-    ChartModel expected = BuildMeasureChart(windows->history, "Sum", 22,
-                                            BoardThresholds(folder / "state_dravix.txt"));
+    ChartModel expected =
+        BuildMeasureChart(windows->history, "Sum", 22,
+                          BoardThresholds(common::DravixGame(), folder / "state_dravix.txt"));
     ExpectChartOf(window.Chart(), expected);
     ASSERT_EQ(window.Model().series.back().name, "Threshold");
     EXPECT_EQ(window.Model().series.back().y[0], 40);  // "Sum" in the state file
