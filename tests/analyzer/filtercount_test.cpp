@@ -478,6 +478,12 @@ TEST(FilterCountTest, RangesFromTheGridsTexts) {
               (FilterRange{nullptr, 0, 1}));
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
     EXPECT_EQ(error, "\"x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
+    EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
+    EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
+    EXPECT_EQ(error, "\"-x\" is not a whole number");
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
     EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));

@@ -257,23 +257,32 @@ TEST_F(GamesTest, NumbersCountEveryNumberOfTheGame) {
                     hits += in;
                     if (in && skip < 0) skip = static_cast<int>(i);
                 }
-                char expected[32];
-                std::snprintf(expected, sizeof expected, "%.2f", 30.0 * drawn / highest);
-                const std::string skipText = skip < 0 ? "never" : Text(skip);
-                EXPECT_EQ(line.rfind(Text(x) + " \t" + Text(hits) + " \t" + expected + " \t", 0),
-                          0u)
-                    << line;
+                const auto twoDecimals = [](double v) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.2f", v);
+                    return std::string(text);
+                };
                 // "Last N" counts the newest 20 draws (N when no settings
-                // file says otherwise), then the skip.
+                // file says otherwise).
                 int recent = 0;
                 for (size_t i = 0; i < 20; ++i) {
                     const Numbers& part = bonus ? draws[i].bonus : draws[i].numbers;
                     recent += std::count(part.begin(), part.end(), x) > 0;
                 }
-                EXPECT_NE(line.find(" \t" + std::string(expected) + " \t" + Text(recent) + " \t" +
-                                    skipText + " \t"),
-                          std::string::npos)
-                    << line;
+                std::vector<std::string> cells;
+                for (size_t at = 0;;) {
+                    const size_t tab = line.find(" \t", at);
+                    cells.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+                    if (tab == std::string::npos) break;
+                    at = tab + 2;
+                }
+                ASSERT_GE(cells.size(), 7u) << line;
+                EXPECT_EQ(cells[0], Text(x)) << line;
+                EXPECT_EQ(cells[1], Text(hits)) << line;
+                EXPECT_EQ(cells[2], twoDecimals(30.0 * drawn / highest)) << line;
+                EXPECT_EQ(cells[3], Text(recent)) << line;
+                EXPECT_EQ(cells[4], twoDecimals(20.0 * drawn / highest)) << line;
+                EXPECT_EQ(cells[6], skip < 0 ? "never" : Text(skip)) << line;
             }
         };
         block(game.highest, game.drawn, false);
