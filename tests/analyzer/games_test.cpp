@@ -323,7 +323,7 @@ TEST_F(GamesTest, LinesOutsideTheGameAreIncorrect) {
          {"8 1.1 1 2 3 4 50 + 1 13", "7 1.1 1 2 3 4 50 1 12", "6 1.1 1 2 3 4 50 + 5 5"}},
         {*common::GameOfShapeName("6x59+1"),
          "9 1.1 1 2 3 4 5 59 + 30",
-         {"8 1.1 1 2 3 4 5 59 + 59", "7 1.1 1 2 3 4 5 59 + 60", "6 1.1 1 2 3 4 5 59"}},
+         {"8 1.1 1 2 3 4 5 59 + 59", "7 1.1 1 2 3 4 5 59 + 0", "6 1.1 1 2 3 4 5 59"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.game.name));
