@@ -169,9 +169,17 @@ void CheckTab::TicketsEdited() {
     filling_ = true;
     tickets_.clear();
     int bad = 0;
-    const QString shape = QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
-                              .arg(game_->drawn)
-                              .arg(game_->highest);
+    const QString shape = !game_->HasBonus()
+                              ? QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
+                                    .arg(game_->drawn)
+                                    .arg(game_->highest)
+                              : QStringLiteral(
+                                    "Not a ticket: %1 different numbers of 1..%2, \"+\" and %3 "
+                                    "different bonus numbers of 1..%4")
+                                    .arg(game_->drawn)
+                                    .arg(game_->highest)
+                                    .arg(game_->bonusDrawn)
+                                    .arg(game_->BonusPoolHighest());
     for (int row = 0; row < ticketsGrid_->rowCount(); ++row) {
         QTableWidgetItem* item = ticketsGrid_->item(row, 0);
         if (!item) {
@@ -232,6 +240,10 @@ void CheckTab::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
     checks_ = std::move(checks);
     const int k = game_->drawn;
     const int draws = snapshot_ ? snapshot_->DrawCount() : 0;
+    if (game_->HasBonus()) {
+        ShowPairsCheck(draws);
+        return;
+    }
     // Ticket, then the draws sharing 0..k numbers, then the most shared.
     TextGrid grid(k + 3, static_cast<int>(checks_.size()) + 1, 45);
     grid.SetCell(0, 0, "Ticket");
@@ -272,6 +284,52 @@ void CheckTab::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
     ShowBestDraws();
 }
 
+void CheckTab::ShowPairsCheck(int draws) {
+    // Ticket, then the draws by (main numbers shared, bonus numbers shared),
+    // then the most main numbers shared.
+    const int k = game_->drawn;
+    const int j = game_->bonusDrawn;
+    const int pairs = (k + 1) * (j + 1);
+    TextGrid grid(pairs + 2, static_cast<int>(checks_.size()) + 1, 36);
+    grid.SetCell(0, 0, "Ticket");
+    grid.SetColWidth(0, TicketWidth(*game_));
+    for (int a = 0; a <= k; ++a)
+        for (int b = 0; b <= j; ++b)
+            grid.SetCell(a * (j + 1) + b + 1, 0, PairName(a, b));
+    grid.SetCell(pairs + 1, 0, "Most");
+    for (size_t i = 0; i < checks_.size() && i < tickets_.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, tickets_[i].Text());
+        for (size_t p = 0; p < checks_[i].pairs.size(); ++p)
+            grid.SetCell(static_cast<int>(p) + 1, row, std::to_string(checks_[i].pairs[p]));
+        grid.SetCell(pairs + 1, row, std::to_string(checks_[i].most));
+    }
+    checkGrid_->SetGrid(Shared(std::move(grid)));
+    QStringList expected;
+    const std::string separator = snapshot_ ? snapshot_->DecimalSeparator() : ".";
+    const std::vector<double> fair = ExpectedPairs(*game_, draws);
+    for (int a = 0; a <= k; ++a) {
+        for (int b = 0; b <= j; ++b) {
+            std::string value = FixedTwo(fair[static_cast<size_t>(a * (j + 1) + b)]);
+            value.replace(value.find('.'), 1, separator);
+            expected << QStringLiteral("%1: %2").arg(Q(PairName(a, b)), Q(value));
+        }
+    }
+    QString text = QStringLiteral(
+                       "The draws sharing a main numbers and b bonus numbers (a+b) with each "
+                       "ticket, in %1 draws. Fair draws would give each ticket: %2.")
+                       .arg(draws)
+                       .arg(expected.join(QStringLiteral(", ")));
+    if (checks_.empty())
+        text = QStringLiteral(
+            "Type or paste tickets into the grid, or open a "
+            "tickets file.");
+    checkLabel_->setText(text);
+    if (!checkGrid_->currentIndex().isValid() && !checks_.empty())
+        checkGrid_->setCurrentIndex(checkGrid_->model()->index(0, 0));
+    ShowBestDraws();
+}
+
 void CheckTab::ShowBestDraws() {
     TextGrid grid(4, 1, 60);
     grid.SetCell(0, 0, "\u2116");
@@ -302,7 +360,10 @@ void CheckTab::ShowBestDraws() {
             std::vector<uint8_t> numbers(snapshot_->Draws()[slot].begin(),
                                          snapshot_->Draws()[slot].end());
             std::sort(numbers.begin(), numbers.end());
-            grid.SetCell(2, row, Ticket{numbers}.Text());
+            std::vector<uint8_t> bonus(snapshot_->Draws().Bonus(slot).begin(),
+                                       snapshot_->Draws().Bonus(slot).end());
+            std::sort(bonus.begin(), bonus.end());
+            grid.SetCell(2, row, Ticket{numbers, bonus}.Text());
             grid.SetCell(3, row, std::to_string(check.most));
         }
         const int total = check.shared.empty() ? 0 : check.shared[static_cast<size_t>(check.most)];

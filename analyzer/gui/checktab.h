@@ -60,6 +60,8 @@ class CheckTab : public QWidget {
     void TicketsEdited();
     void ShowCheck(uint64_t run, std::vector<TicketCheck> checks);
     void ShowBestDraws();
+    // The check grid of a game with a second pool: a column per pair.
+    void ShowPairsCheck(int draws);
     bool PasteTickets();
     void OpenTicketsClick();
     void SaveTicketsClick();

@@ -91,10 +91,10 @@ FiltersTab::FiltersTab(const Game& game, TicketsFolder& folder, QWidget* parent)
 FiltersTab::~FiltersTab() = default;
 
 void FiltersTab::SetGame(const Game& game) {
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     game_ = &game;
     snapshot_.reset();
-    FillFilterRows(gameFilters_[static_cast<size_t>(game_->index)]);
+    FillFilterRows(gameFilters_[game_]);
 }
 
 void FiltersTab::SetSnapshot(std::shared_ptr<const History> snapshot) {
@@ -170,7 +170,7 @@ void FiltersTab::FiltersEdited() {
     filterMessage_->setVisible(!notes.isEmpty());
     if (set == filters_ && (count_ || countLane_.Busy())) return;
     filters_ = set;
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     StartCount();
 }
 

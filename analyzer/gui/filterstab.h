@@ -8,8 +8,8 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -65,8 +65,8 @@ class FiltersTab : public QWidget {
     const Game* game_;
     TicketsFolder& folder_;
     std::shared_ptr<const History> snapshot_;
-    // Each game's filter set for the run, by game index.
-    std::array<FilterSet, common::kGameCount> gameFilters_;
+    // Each game's filter set for the run.
+    std::map<const Game*, FilterSet> gameFilters_;
     bool filling_ = false;  // the grid is being filled, not edited
     FilterSet filters_;
     std::optional<PassCount> count_;

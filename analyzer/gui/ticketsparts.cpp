@@ -31,6 +31,11 @@ QString Whole(uint64_t value) {
     return QLocale::system().toString(static_cast<qulonglong>(value));
 }
 
+QString Whole(long double value) {
+    if (value < 18446744073709551615.0L) return Whole(static_cast<uint64_t>(value + 0.5L));
+    return QLocale::system().toString(static_cast<double>(value), 'g', 6);
+}
+
 QString GameText(const Game& game) {
     return QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size()));
 }
@@ -40,7 +45,7 @@ std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
 }
 
 int TicketWidth(const Game& game) {
-    return 17 * game.drawn + 20;
+    return 17 * (game.drawn + game.bonusDrawn) + (game.HasBonus() ? 12 : 0) + 20;
 }
 
 std::function<void(double)> ProgressTo(QObject* widget, std::function<void(double)> show) {

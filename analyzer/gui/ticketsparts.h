@@ -29,11 +29,14 @@ inline constexpr int kTicketsRowHeight = 20;
 QString Q(const std::string& text);
 // A count with the system's digit groups.
 QString Whole(uint64_t value);
+// A count of combinations: whole below 2^64, else in powers of ten.
+QString Whole(long double value);
 QString GameText(const Game& game);
 std::shared_ptr<const TextGrid> Shared(TextGrid grid);
 
 // A column of tickets: as wide as a ticket of the game in the design font
-// (two digits and a space a number) and a margin.
+// (two digits and a space a number, and the "+" before bonus numbers) and a
+// margin.
 int TicketWidth(const Game& game);
 
 // Reports progress from a counting thread to the widget, at most every

@@ -108,7 +108,18 @@ void TicketsWindow::TakeSnapshot() {
     checkTab_->SetSnapshot(snapshot_);
     filtersTab_->SetSnapshot(snapshot_);
     const Game& game = *game_;
-    const uint64_t total = stats::Choose(game.highest, game.drawn);
+    // A game with a second pool: its main numbers, then its bonus numbers,
+    // of their own pool or of the n - k left.
+    // (Both counts are below 2^64, the registry sees to it; so is their
+    // product for every game whose main count is below 2^44, and a larger
+    // one is told in long double.)
+    const long double total =
+        static_cast<long double>(stats::Choose(game.highest, game.drawn)) *
+        (game.HasBonus()
+             ? static_cast<long double>(stats::Choose(
+                   game.BonusFromMainPool() ? game.highest - game.drawn : game.bonusHighest,
+                   game.bonusDrawn))
+             : 1.0L);
     noticeLabel_->setText(
         QStringLiteral("<b>Every combination has the same chance.</b> In every draw of %1 each "
                        "of the %2 combinations is drawn with the same chance, 1 in %2, whatever "

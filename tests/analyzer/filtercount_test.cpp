@@ -36,7 +36,7 @@ void ForEachCombination(int k, int n, Visit&& visit) {
 }
 
 const Game& GameNamed(std::string_view name) {
-    return *common::GameByName(name);
+    return *common::GameOfShapeName(name);
 }
 
 // A random range over a random filter measure of the game (or "Shared with
@@ -77,7 +77,7 @@ TEST(FilterCountTest, EveryPartGivesTheTablesOwnValue) {
     // What the counts rely on: each measure a combination decides is
     // FromPart of its part, the part being the sum of PartWeight, the
     // smallest, the largest number or their difference.
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
         // Every measure but those of the order and the draw before.
@@ -241,7 +241,7 @@ FilterSet ParsedSet(const Game& game, const char* text) {
 }
 
 TEST(FilterCountTest, TheProgrammeAgreesWithTheEnumerationOnSixOf52) {
-    const Game& game = kSixOf52;
+    const Game& game = common::DravixGame();
     const uint8_t newest[] = {3, 11, 19, 28, 40, 52};
     for (const char* text : {
              "Sum = 120..200\nOdd = 2..4\n1..18 = 1..3\nMax-Min = 25..48\n"
@@ -264,7 +264,7 @@ TEST(FilterCountTest, OneRangeOnTwentyOf80CountsItsExactLaw) {
     // closed form or by its own programme: the count is the law's ways over
     // the range.
     const Game& keno = GameNamed("20x80");
-    const stats::GameDistributions& laws = stats::ExactDistributions(CountedGame(keno));
+    const stats::GameDistributions& laws = stats::ExactDistributions(keno);
     const std::vector<uint8_t> newest = [] {
         std::vector<uint8_t> v;
         for (int x = 1; x <= 80; x += 4)
@@ -368,7 +368,7 @@ TEST(FilterCountTest, OverItsStateBudgetTheCountIsEstimatedWithAnInterval) {
 }
 
 TEST(FilterCountTest, ImpossibleAndEmptySets) {
-    const Game& game = kSixOf52;
+    const Game& game = common::DravixGame();
     const uint64_t all = stats::Choose(52, 6);
     struct Case {
         const char* text;
@@ -394,7 +394,8 @@ TEST(FilterCountTest, ACancelledCountGivesNothing) {
     std::atomic<bool> cancel{true};
     CountControl control;
     control.cancel = &cancel;
-    const Constraints c = MakeConstraints(kSixOf52, ParsedSet(kSixOf52, "Sum = 100..200\n"), {});
+    const Constraints c = MakeConstraints(common::DravixGame(),
+                                          ParsedSet(common::DravixGame(), "Sum = 100..200\n"), {});
     EXPECT_FALSE(CountPassing(c, control));
     control.method = CountMethod::Dynamic;
     EXPECT_FALSE(CountPassing(c, control));
@@ -406,7 +407,8 @@ TEST(FilterCountTest, ProgressRisesToTheEnd) {
     std::vector<double> seen;
     CountControl control;
     control.progress = [&](double done) { seen.push_back(done); };
-    const Constraints c = MakeConstraints(kSixOf52, ParsedSet(kSixOf52, "Sum = 150..170\n"), {});
+    const Constraints c = MakeConstraints(common::DravixGame(),
+                                          ParsedSet(common::DravixGame(), "Sum = 150..170\n"), {});
     for (const CountMethod method : {CountMethod::Enumeration, CountMethod::Dynamic}) {
         seen.clear();
         control.method = method;
@@ -451,17 +453,17 @@ TEST(FilterCountTest, EachMeasureSpansTheValuesItsCombinationsTake) {
             EXPECT_EQ(span.high, seen[r].high) << ranges[r].Name();
         }
     }
-    const MeasureTable& six = MeasureTable::Of(kSixOf52);
+    const MeasureTable& six = MeasureTable::Of(common::DravixGame());
     const auto span = [&](const char* name) {
-        return MeasureSpan(kSixOf52, FilterMeasure(*six.Find(name)));
+        return MeasureSpan(common::DravixGame(), FilterMeasure(*six.Find(name)));
     };
     EXPECT_EQ(span("Sum").low, 21);
     EXPECT_EQ(span("Sum").high, 297);
     EXPECT_EQ(span("Average").high, 4950);
     EXPECT_EQ(span("Sum of 1..18").high, 93);
     // "Shared with newest": 0 to k where n >= 2k; 2k - n at least else.
-    EXPECT_EQ(MeasureSpan(kSixOf52, FilterMeasure::SharedWithNewest()).low, 0);
-    EXPECT_EQ(MeasureSpan(kSixOf52, FilterMeasure::SharedWithNewest()).high, 6);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), FilterMeasure::SharedWithNewest()).low, 0);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), FilterMeasure::SharedWithNewest()).high, 6);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@ namespace analyzer {
 namespace {
 
 TEST(FiltersTest, TheNamesAreTheCombinationMeasuresAndSharedWithNewest) {
-    EXPECT_EQ(FilterNames(kSixOf52),
+    EXPECT_EQ(FilterNames(common::DravixGame()),
               (std::vector<std::string>{
                   "Max-Min",       "Average",       "Odd",      "Even",     "Min",
                   "Max",           "1..18",         "19..36",   "37..52",   "Sum of 1..18",
                   "Sum of 19..36", "Sum of 37..52", "E > O",    "E < O",    "E = O",
                   "Sum",           "Sum Even",      "Min Even", "Max Even", "Shared with newest"}));
-    EXPECT_EQ(FilterNames(*common::GameByName("20x80"))[6], "1..27");
+    EXPECT_EQ(FilterNames(*common::GameOfShapeName("20x80"))[6], "1..27");
 }
 
 TEST(FiltersTest, AFileOfEveryKindOfLine) {
@@ -27,9 +27,9 @@ TEST(FiltersTest, AFileOfEveryKindOfLine) {
         "\t# indented comment\n"
         "Sum of 19..36 = 0..90\n"
         "Shared with newest = 0..1\n",
-        kSixOf52);
+        common::DravixGame());
     ASSERT_TRUE(file.errors.empty()) << file.errors.front();
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     const auto measure = [&](const char* name) { return FilterMeasure(*table.Find(name)); };
     const std::vector<FilterRange> expected = {{measure("Sum"), 120, 200},
                                                {measure("E = O"), 1, 1},
@@ -42,7 +42,7 @@ TEST(FiltersTest, AFileOfEveryKindOfLine) {
     EXPECT_EQ(FilterFileText(file.set),
               "Sum = 120..200\nE = O = 1..1\nAverage = 20.50..33.00\nSum of 19..36 = 0..90\n"
               "Shared with newest = 0..1\n");
-    EXPECT_EQ(ParseFilterText(FilterFileText(file.set), kSixOf52).set.ranges, expected);
+    EXPECT_EQ(ParseFilterText(FilterFileText(file.set), common::DravixGame()).set.ranges, expected);
 }
 
 TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
@@ -83,24 +83,25 @@ TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const FilterFile file = ParseFilterText("Odd = 2..4\n" + std::string(c.line), kSixOf52);
+        const FilterFile file =
+            ParseFilterText("Odd = 2..4\n" + std::string(c.line), common::DravixGame());
         ASSERT_EQ(file.errors.size(), 1u);
         EXPECT_TRUE(file.errors[0].starts_with(c.error)) << file.errors[0];
         EXPECT_EQ(file.set.ranges.size(), 1u);  // the good line is still read
     }
     // Names are read without regard to case, and written back as the grids
     // show them.
-    const FilterFile lower =
-        ParseFilterText("sum = 120..200\nmax-min = 10..40\nSHARED WITH NEWEST = 0..1\n", kSixOf52);
+    const FilterFile lower = ParseFilterText(
+        "sum = 120..200\nmax-min = 10..40\nSHARED WITH NEWEST = 0..1\n", common::DravixGame());
     ASSERT_TRUE(lower.errors.empty()) << lower.errors.front();
     EXPECT_EQ(FilterFileText(lower.set),
               "Sum = 120..200\nMax-Min = 10..40\nShared with newest = 0..1\n");
     // Every incorrect line, in file order.
-    EXPECT_EQ(ParseFilterText("a\nSum = 1..2\nb\n", kSixOf52).errors.size(), 2u);
+    EXPECT_EQ(ParseFilterText("a\nSum = 1..2\nb\n", common::DravixGame()).errors.size(), 2u);
 }
 
 TEST(FiltersTest, RangesAreJudgedByTheMeasuresOwnRules) {
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     // 40 3 22 17 8 51: sum 141, average 23.50, 3 odd, min 3, max 51, spread 48.
     const uint8_t draw[] = {40, 3, 22, 17, 8, 51};
     const uint8_t newest[] = {3, 8, 9, 10, 11, 12};
@@ -115,17 +116,17 @@ TEST(FiltersTest, RangesAreJudgedByTheMeasuresOwnRules) {
           Case{"Min Even = 1..1", false}, Case{"Shared with newest = 2..2", true},
           Case{"Shared with newest = 0..1", false}}) {
         SCOPED_TRACE(c.line);
-        const FilterFile file = ParseFilterText(c.line, kSixOf52);
+        const FilterFile file = ParseFilterText(c.line, common::DravixGame());
         ASSERT_TRUE(file.errors.empty());
         EXPECT_EQ(Passes(table, file.set, draw, newest), c.passes);
     }
     // No newest draw: nothing is shared.
-    const FilterFile none = ParseFilterText("Shared with newest = 0..0", kSixOf52);
+    const FilterFile none = ParseFilterText("Shared with newest = 0..0", common::DravixGame());
     EXPECT_TRUE(Passes(table, none.set, draw, {}));
 }
 
 TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
-    DrawHistory history(".", kSixOf52);
+    DrawHistory history(".", common::DravixGame());
     history.LoadText(
         "5 5.5 1 2 3 4 5 6\n"         // sum 21; shares 1 with the draw before
         "4 4.4 6 20 30 40 50 52\n"    // sum 198; shares 0
@@ -133,7 +134,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
         "2 2.2 7 8 9 10 11 12\n"      // sum 57; shares 0
         "1 1.1 40 41 42 43 44 45\n",  // sum 255; the oldest
         true);
-    FilterFile file = ParseFilterText("Sum = 50..200\nOdd = 3..3\n", kSixOf52);
+    FilterFile file = ParseFilterText("Sum = 50..200\nOdd = 3..3\n", common::DravixGame());
     ASSERT_TRUE(file.errors.empty());
     std::optional<BackTest> test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
@@ -145,7 +146,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
 
     // With "Shared with newest" the oldest draw, which has none before it,
     // is left out.
-    file = ParseFilterText("Sum = 50..260\nShared with newest = 0..1\n", kSixOf52);
+    file = ParseFilterText("Sum = 50..260\nShared with newest = 0..1\n", common::DravixGame());
     test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->draws, 4);
@@ -153,7 +154,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
     // Draw 5 fails the sum alone, draw 3 the numbers shared alone.
     EXPECT_EQ(test->fails, (std::vector<int>{1, 1}));
     EXPECT_EQ(test->rejectedAlone, (std::vector<int>{1, 1}));
-    file = ParseFilterText("Sum = 50..60\nShared with newest = 0..1\n", kSixOf52);
+    file = ParseFilterText("Sum = 50..60\nShared with newest = 0..1\n", common::DravixGame());
     test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
     // Draw 4 fails the sum alone; draw 5 the sum alone; draw 3 only the
@@ -178,50 +179,55 @@ TEST(FiltersTest, BinomialPValues) {
 }
 
 TEST(FiltersTest, RangesFromTheGridsTexts) {
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     const FilterMeasure sum(*table.Find("Sum"));
     const FilterMeasure average(*table.Find("Average"));
     const FilterMeasure shared = FilterMeasure::SharedWithNewest();
     std::string error;
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, " ", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, " ", "", &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", " 200 ", &error), (FilterRange{sum, 100, 200}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "", "200", &error), (FilterRange{sum, 21, 200}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", "", &error), (FilterRange{sum, 100, 297}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, average, "20.5", "", &error),
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", " 200 ", &error),
+              (FilterRange{sum, 100, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "", "200", &error),
+              (FilterRange{sum, 21, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", "", &error),
+              (FilterRange{sum, 100, 297}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), average, "20.5", "", &error),
               (FilterRange{average, 2050, 4950}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, shared, "", "1", &error), (FilterRange{shared, 0, 1}));
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "x", "", &error));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), shared, "", "1", &error),
+              (FilterRange{shared, 0, 1}));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
     EXPECT_EQ(error, "\"x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-5", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
     EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "", "-0.5", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
     EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-x", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
     EXPECT_EQ(error, "\"-x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "1.234", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
     EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "200", "100", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));
     EXPECT_EQ(error, "the low bound 200 is above the high bound 100");
 }
 
 TEST(FiltersTest, AFilterMeasureIsAMeasureOfTheTableOrSharedWithNewest) {
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
-    const std::optional<FilterMeasure> sum = FindFilterMeasure(kSixOf52, "sum");
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
+    const std::optional<FilterMeasure> sum = FindFilterMeasure(common::DravixGame(), "sum");
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->GetKind(), FilterMeasure::Kind::Table);
     EXPECT_EQ(&sum->TableMeasure(), table.Find("Sum"));
     EXPECT_EQ(sum->Name(), "Sum");
-    const std::optional<FilterMeasure> shared = FindFilterMeasure(kSixOf52, "SHARED WITH NEWEST");
+    const std::optional<FilterMeasure> shared =
+        FindFilterMeasure(common::DravixGame(), "SHARED WITH NEWEST");
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->GetKind(), FilterMeasure::Kind::SharedWithNewest);
     EXPECT_EQ(shared->Name(), "Shared with newest");
     EXPECT_EQ(shared->Decimals(), 0);
-    EXPECT_EQ(FindFilterMeasure(kSixOf52, "Average")->Decimals(), 2);
+    EXPECT_EQ(FindFilterMeasure(common::DravixGame(), "Average")->Decimals(), 2);
     EXPECT_NE(*sum, *shared);
     // Not filter measures: the order of drawing, the draw before, no measure.
     for (const char* name : {"First", "Prev", "Total"})
-        EXPECT_FALSE(FindFilterMeasure(kSixOf52, name)) << name;
+        EXPECT_FALSE(FindFilterMeasure(common::DravixGame(), name)) << name;
     // A range is judged by its kind: the table's rule, or the numbers shared
     // with the newest draw.
     const uint8_t ticket[] = {1, 2, 3, 4, 5, 6};
