@@ -28,7 +28,9 @@ class GameStore {
     const Game& Intern(const Game& game) {
         const std::lock_guard<std::mutex> hold(lock_);
         for (const Game& g : games_) {
-            if (g.name == game.name && g.Shape() == game.Shape() && g.index == game.index) return g;
+            if (g.name == game.name && g.Shape() == game.Shape() && g.index == game.index &&
+                g.kenoStyle == game.kenoStyle)
+                return g;
         }
         return games_.emplace_back(game);
     }
@@ -79,12 +81,17 @@ bool DrawsFitCounts(int k, int n) {
 }  // namespace
 
 const std::array<Game, 4>& OperatorGames() {
-    static const std::array<Game, 4> games{{
-        Operator(0, "5x42", "Orvia 5x42"),
-        Operator(1, "6x52", "Dravix 6x52"),
-        Operator(2, "3x10", "Tessel 3x10"),
-        Operator(3, "20x80", "Кено 20x80"),
-    }};
+    static const std::array<Game, 4> games = [] {
+        std::array<Game, 4> rows{{
+            Operator(0, "5x42", "Orvia 5x42"),
+            Operator(1, "6x52", "Dravix 6x52"),
+            Operator(2, "3x10", "Tessel 3x10"),
+            Operator(3, "20x80", "Кено 20x80"),
+        }};
+        // The operator's keno: 20 of 80 drawn, tickets of 1 to 10 spots.
+        rows[3].kenoStyle = true;
+        return rows;
+    }();
     return games;
 }
 
@@ -218,6 +225,7 @@ GameRegistry::GameRegistry(const std::vector<UserGame>& userGames) : GameRegistr
         game.highest = user.shape.highest;
         game.bonusDrawn = user.shape.bonusDrawn;
         game.bonusHighest = user.shape.bonusHighest;
+        game.kenoStyle = user.kenoStyle;
         all_.push_back(&Store().Intern(game));
     }
 }
@@ -225,7 +233,7 @@ GameRegistry::GameRegistry(const std::vector<UserGame>& userGames) : GameRegistr
 std::vector<UserGame> GameRegistry::UserGames() const {
     std::vector<UserGame> games;
     for (const Game* game : all_)
-        if (!game->IsOperatorGame()) games.push_back({game->name, game->Shape()});
+        if (!game->IsOperatorGame()) games.push_back({game->name, game->Shape(), game->kenoStyle});
     return games;
 }
 

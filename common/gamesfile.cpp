@@ -44,7 +44,9 @@ GamesFileContents ParseGamesFile(std::string_view text) {
         const std::string_view line = TrimControlAndSpace(raw);
         if (line.empty() || line.front() == '#') return;
         const size_t space = line.find(' ');
-        const std::string_view shapeText = line.substr(0, space);
+        std::string_view shapeText = line.substr(0, space);
+        const bool keno = shapeText.ends_with(kKenoMark);
+        if (keno) shapeText.remove_suffix(std::string_view(kKenoMark).size());
         const std::string_view name = space == std::string_view::npos
                                           ? std::string_view{}
                                           : TrimControlAndSpace(line.substr(space + 1));
@@ -53,7 +55,7 @@ GamesFileContents ParseGamesFile(std::string_view text) {
             contents.badLines.push_back(lineNumber);
             return;
         }
-        contents.games.push_back({std::string(name), *shape});
+        contents.games.push_back({std::string(name), *shape, keno});
     });
     return contents;
 }
@@ -61,7 +63,8 @@ GamesFileContents ParseGamesFile(std::string_view text) {
 std::string GamesFileText(const std::vector<UserGame>& games) {
     std::vector<std::string> lines;
     for (const UserGame& game : games)
-        lines.push_back(ShapeName(game.shape) + " " + game.name);
+        lines.push_back(ShapeName(game.shape) + (game.kenoStyle ? kKenoMark : "") + " " +
+                        game.name);
     return JoinLines(lines);
 }
 

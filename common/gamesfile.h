@@ -4,6 +4,10 @@
 //
 //     6x49 Lotto 6aus49
 //     5x50+2x12 Euro 5+2
+//     10x70/keno Keno 10 of 70
+//
+// "/keno" after the shape marks a keno-style game (tickets of 1 to 10
+// spots); a name never holds a '/', so the mark is never part of one.
 //
 // Lines are read as text files are (textfile.h); an empty line or one that
 // starts with '#' says nothing. A line with no valid shape, a name a user may
@@ -20,6 +24,8 @@
 namespace common {
 
 inline constexpr char kGamesFileName[] = "games_dravix.txt";
+// The mark of a keno-style game after its shape.
+inline constexpr char kKenoMark[] = "/keno";
 
 struct GamesFileContents {
     std::vector<UserGame> games;

@@ -7,10 +7,12 @@
 // DRAWFILE, G and N as for --export (export.h, asof.h). Standard output gets
 // exactly:
 //   --check: per ticket of TICKETS (tickets.h), in the file's order, its
-//     numbers ascending separated by single spaces, a TAB and the k + 1
-//     counts of the draws sharing 0..k numbers with it separated by TABs;
-//     then "expected", a TAB and the k + 1 counts fair draws give, with two
-//     decimals, separated by TABs.
+//     numbers ascending separated by single spaces, a TAB and the s + 1
+//     counts of the draws sharing 0..s numbers with it separated by TABs (s
+//     its size: k, or the spots of a keno ticket); then "expected", a TAB
+//     and the s + 1 counts fair draws give, with two decimals, separated by
+//     TABs; when the tickets' sizes differ, one such line "expected S" per
+//     size S, ascending.
 //   --filter: "passing combinations: X of C" (X and C whole numbers; "~X of
 //     C (95% interval A..B, estimated from S combinations drawn)" when
 //     estimated), "past draws passing: Y of D (expected E, p = P)", then per

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -102,8 +103,10 @@ CheckTab::CheckTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     connect(ticketsGrid_, &QTableWidget::itemChanged, this, [this] {
         if (!filling_) TicketsEdited();
     });
-    connect(checkGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &CheckTab::ShowBestDraws);
+    connect(checkGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (game_->kenoStyle) ShowHeadline();
+        ShowBestDraws();
+    });
     // Tickets printed one a line in large type, in the order shown.
     connect(printCheckButton_, &QPushButton::clicked, this, [this] {
         const std::vector<PrintedTicket> tickets = TicketsOfGrid(checkGrid_->ShownGrid());
@@ -169,17 +172,22 @@ void CheckTab::TicketsEdited() {
     filling_ = true;
     tickets_.clear();
     int bad = 0;
-    const QString shape = !game_->HasBonus()
-                              ? QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
-                                    .arg(game_->drawn)
-                                    .arg(game_->highest)
-                              : QStringLiteral(
-                                    "Not a ticket: %1 different numbers of 1..%2, \"+\" and %3 "
-                                    "different bonus numbers of 1..%4")
-                                    .arg(game_->drawn)
-                                    .arg(game_->highest)
-                                    .arg(game_->bonusDrawn)
-                                    .arg(game_->BonusPoolHighest());
+    const QString shape =
+        game_->HasBonus() ? QStringLiteral(
+                                "Not a ticket: %1 different numbers of 1..%2, \"+\" and %3 "
+                                "different bonus numbers of 1..%4")
+                                .arg(game_->drawn)
+                                .arg(game_->highest)
+                                .arg(game_->bonusDrawn)
+                                .arg(game_->BonusPoolHighest())
+        : game_->kenoStyle
+            ? QStringLiteral("Not a ticket: 1 to %1 different numbers (spots) of 1..%2, or %3")
+                  .arg(common::kMaxSpots)
+                  .arg(game_->highest)
+                  .arg(game_->drawn)
+            : QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
+                  .arg(game_->drawn)
+                  .arg(game_->highest);
     for (int row = 0; row < ticketsGrid_->rowCount(); ++row) {
         QTableWidgetItem* item = ticketsGrid_->item(row, 0);
         if (!item) {
@@ -238,11 +246,17 @@ void CheckTab::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
     if (run != checkRun_) return;
     checkProgress_->hide();
     checks_ = std::move(checks);
-    const int k = game_->drawn;
     const int draws = snapshot_ ? snapshot_->DrawCount() : 0;
     if (game_->HasBonus()) {
         ShowPairsCheck(draws);
         return;
+    }
+    // The largest ticket: k, or the most spots of a keno game's tickets.
+    int k = game_->drawn;
+    if (game_->kenoStyle && !tickets_.empty()) {
+        k = 0;
+        for (const Ticket& t : tickets_)
+            k = std::max(k, static_cast<int>(t.numbers.size()));
     }
     // Ticket, then the draws sharing 0..k numbers, then the most shared.
     TextGrid grid(k + 3, static_cast<int>(checks_.size()) + 1, 45);
@@ -259,29 +273,70 @@ void CheckTab::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
         grid.SetCell(k + 2, row, std::to_string(checks_[i].most));
     }
     checkGrid_->SetGrid(Shared(std::move(grid)));
-    QStringList expected;
-    const std::string separator = snapshot_ ? snapshot_->DecimalSeparator() : ".";
-    const std::vector<double> fair = ExpectedShared(*game_, draws);
-    for (size_t j = 0; j < fair.size(); ++j) {
-        std::string value = FixedTwo(fair[j]);
-        value.replace(value.find('.'), 1, separator);
-        expected << QStringLiteral("%1: %2").arg(j).arg(Q(value));
-    }
-    QString text = QStringLiteral(
-                       "The draws sharing 0 to %1 numbers with each ticket, in %2 "
-                       "draws. Fair draws would give each ticket: %3.")
-                       .arg(k)
-                       .arg(draws)
-                       .arg(expected.join(QStringLiteral(", ")));
-    if (checks_.empty())
-        text = QStringLiteral(
-            "Type or paste tickets into the grid, or open a "
-            "tickets file.");
-    checkLabel_->setText(text);
     // The draws of the first ticket until another is chosen.
     if (!checkGrid_->currentIndex().isValid() && !checks_.empty())
         checkGrid_->setCurrentIndex(checkGrid_->model()->index(0, 0));
+    ShowHeadline();
     ShowBestDraws();
+}
+
+void CheckTab::ShowHeadline() {
+    if (game_->HasBonus()) return;  // ShowPairsCheck's
+    if (checks_.empty()) {
+        checkLabel_->setText(
+            QStringLiteral("Type or paste tickets into the grid, or open a "
+                           "tickets file."));
+        return;
+    }
+    const int draws = snapshot_ ? snapshot_->DrawCount() : 0;
+    const std::string separator = snapshot_ ? snapshot_->DecimalSeparator() : ".";
+    const auto fixedTwo = [&](double value) {
+        std::string text = FixedTwo(value);
+        text.replace(text.find('.'), 1, separator);
+        return Q(text);
+    };
+    if (!game_->kenoStyle) {
+        QStringList expected;
+        const std::vector<double> fair = ExpectedShared(*game_, draws);
+        for (size_t j = 0; j < fair.size(); ++j)
+            expected << QStringLiteral("%1: %2").arg(j).arg(fixedTwo(fair[j]));
+        checkLabel_->setText(QStringLiteral("The draws sharing 0 to %1 numbers with each ticket, "
+                                            "in %2 draws. Fair draws would give each ticket: %3.")
+                                 .arg(game_->drawn)
+                                 .arg(draws)
+                                 .arg(expected.join(QStringLiteral(", "))));
+        return;
+    }
+    // Keno: the size of the ticket chosen (the first until one is), its
+    // expected draws and the chance of each hit count in one draw.
+    // (The grid sorts: the ticket is read off the row shown.)
+    const QModelIndex current = checkGrid_->currentIndex();
+    Ticket ticket = tickets_.front();
+    if (current.isValid()) {
+        ParseTicketLine(
+            checkGrid_->model()->index(current.row(), 0).data().toString().toStdString(), *game_,
+            ticket);
+    }
+    const int s = static_cast<int>(ticket.numbers.size());
+    QStringList expected;
+    QStringList chances;
+    const std::vector<double> fair = ExpectedShared(*game_, draws, s);
+    const std::vector<double> chance = ExpectedShared(*game_, 1, s);
+    for (int j = 0; j <= s; ++j) {
+        expected << QStringLiteral("%1: %2").arg(j).arg(fixedTwo(fair[static_cast<size_t>(j)]));
+        const double odds = 1.0 / chance[static_cast<size_t>(j)];
+        chances << QStringLiteral("%1: 1 in %2")
+                       .arg(j)
+                       .arg(odds >= 100 ? QLocale::system().toString(odds, 'f', 0)
+                                        : fixedTwo(odds));
+    }
+    checkLabel_->setText(
+        QStringLiteral("The draws sharing 0 to s of the s spots of each ticket, in %1 draws. "
+                       "A ticket of %2 spots, in one fair draw, hits %3. Fair draws would give "
+                       "it: %4.")
+            .arg(draws)
+            .arg(s)
+            .arg(chances.join(QStringLiteral(", ")), expected.join(QStringLiteral(", "))));
 }
 
 void CheckTab::ShowPairsCheck(int draws) {

@@ -60,6 +60,9 @@ class CheckTab : public QWidget {
     void TicketsEdited();
     void ShowCheck(uint64_t run, std::vector<TicketCheck> checks);
     void ShowBestDraws();
+    // The text above the grid: what fair draws give each ticket (a keno
+    // game's: the ticket chosen, and the chance of each hit count).
+    void ShowHeadline();
     // The check grid of a game with a second pool: a column per pair.
     void ShowPairsCheck(int draws);
     bool PasteTickets();
