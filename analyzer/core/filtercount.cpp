@@ -620,8 +620,59 @@ bool Constraints::Passes(std::span<const uint8_t> combination) const {
     return true;
 }
 
+std::vector<uint8_t> BonusOfRank(const Constraints::SecondPool& pool, std::span<const uint8_t> main,
+                                 uint64_t rank) {
+    std::vector<uint8_t> candidates;
+    for (int x = 1; x <= pool.highest; ++x) {
+        if (pool.fromMain && std::find(main.begin(), main.end(), x) != main.end()) continue;
+        candidates.push_back(static_cast<uint8_t>(x));
+    }
+    // The combinatorial number system: the first number is the first
+    // candidate c whose combinations of the rest, C(left after c, j - 1),
+    // hold the rank; and so on.
+    std::vector<uint8_t> chosen;
+    size_t next = 0;
+    for (int i = 0; i < pool.drawn; ++i) {
+        for (; next < candidates.size(); ++next) {
+            const uint64_t with =
+                stats::Choose(static_cast<int>(candidates.size() - next - 1), pool.drawn - i - 1);
+            if (rank < with) break;
+            rank -= with;
+        }
+        chosen.push_back(candidates[next++]);
+    }
+    return chosen;
+}
+
+std::string TimesText(uint64_t count, uint64_t ways) {
+    __extension__ typedef unsigned __int128 Wide;
+    Wide value = static_cast<Wide>(count) * ways;
+    if (value == 0) return "0";
+    std::string digits;
+    for (; value > 0; value /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    return digits;
+}
+
+std::string PassingText(const PassCount& count) {
+    return TimesText(count.passing, count.bonusWays);
+}
+
+std::string TotalText(const PassCount& count) {
+    return TimesText(count.total, count.bonusWays);
+}
+
 Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers newest) {
     Constraints c(game.drawn, game.highest);
+    if (game.HasBonus()) {
+        Constraints::SecondPool pool;
+        pool.drawn = game.bonusDrawn;
+        pool.fromMain = game.BonusFromMainPool();
+        pool.highest = game.BonusPoolHighest();
+        pool.ways = stats::Choose(pool.fromMain ? game.highest - game.drawn : game.bonusHighest,
+                                  game.bonusDrawn);
+        c.SetSecondPool(pool);
+    }
     const MeasureTable& table = MeasureTable::Of(game);
     for (const FilterRange& range : set.ranges) {
         const auto allows = [&](int partValue) {
@@ -735,14 +786,16 @@ std::string EstimateNumber(double value, double halfWidth) {
 }
 
 EstimateTexts EstimateTextsOf(const PassCount& count) {
-    const double halfWidth = (count.high - count.low) / 2;
-    const double passing = static_cast<double>(count.passing);
+    // The second pool's combinations multiply every figure.
+    const double ways = static_cast<double>(count.bonusWays);
+    const double halfWidth = ways * (count.high - count.low) / 2;
+    const double passing = ways * static_cast<double>(count.passing);
     // Every number with the estimate's digits (the total's too: a count of
     // the same size, read against it).
     const int digits = passing > 0 ? EstimateDigits(passing, halfWidth) : 2;
     const auto text = [&](double v) { return v > 0 ? Scientific(v, digits) : std::string("0"); };
-    return {text(passing), text(static_cast<double>(count.total)), text(count.low),
-            text(count.high)};
+    return {text(passing), text(ways * static_cast<double>(count.total)), text(ways * count.low),
+            text(ways * count.high)};
 }
 
 std::optional<uint64_t> CountByEnumeration(const Constraints& constraints,
@@ -809,6 +862,13 @@ std::optional<PassCount> EstimateBySampling(const Constraints& constraints,
 }
 
 std::optional<PassCount> CountPassing(const Constraints& constraints, const CountControl& control) {
+    std::optional<PassCount> count = CountMainPassing(constraints, control);
+    if (count) count->bonusWays = constraints.Bonus().ways;
+    return count;
+}
+
+std::optional<PassCount> CountMainPassing(const Constraints& constraints,
+                                          const CountControl& control) {
     PassCount count;
     count.total = stats::Choose(constraints.Highest(), constraints.Drawn());
     if (control.method == CountMethod::Sampling) return EstimateBySampling(constraints, control);

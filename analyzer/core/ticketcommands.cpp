@@ -68,8 +68,7 @@ std::optional<TicketCommand> TicketCommandOf(std::string_view command) {
 
 std::string PassingLine(const PassCount& count) {
     if (!count.estimated) {
-        return "passing combinations: " + std::to_string(count.passing) + " of " +
-               std::to_string(count.total);
+        return "passing combinations: " + PassingText(count) + " of " + TotalText(count);
     }
     // With the digits the interval supports: the rest would be noise.
     const EstimateTexts texts = EstimateTextsOf(count);

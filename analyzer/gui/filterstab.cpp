@@ -228,8 +228,8 @@ void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& 
                      Q(EstimateTextsOf(*count).high)));
     } else {
         oddsLabel_->setText(QStringLiteral("Passing combinations: %1 of %2 (%3%), %4.")
-                                .arg(Whole(count->passing), Whole(count->total), percent,
-                                     QString::fromLatin1(method)));
+                                .arg(WholeText(PassingText(*count)), WholeText(TotalText(*count)),
+                                     percent, QString::fromLatin1(method)));
     }
     const double expected = test->draws * share;
     const double p = BinomialPValue(test->draws, test->passing, share);

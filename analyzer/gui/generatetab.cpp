@@ -174,7 +174,7 @@ void GenerateTab::ShowGenerated(uint64_t run, Generation generation, uint64_t se
                        "as any other combination.")
                        .arg(generated_.size())
                        .arg(generation.estimated ? QStringLiteral("about ") : QString())
-                       .arg(Whole(generation.passing))
+                       .arg(WholeText(TimesText(generation.passing, generation.bonusWays)))
                        .arg(sources_.filters().ranges.size())
                        .arg(static_cast<qulonglong>(seed));
     if (generated_.size() < static_cast<size_t>(countSpin_->value()))

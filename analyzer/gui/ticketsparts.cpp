@@ -36,6 +36,20 @@ QString Whole(long double value) {
     return QLocale::system().toString(static_cast<double>(value), 'g', 6);
 }
 
+QString WholeText(const std::string& digits) {
+    // Within 64 bits the locale's own grouping; beyond, groups of three.
+    if (digits.size() <= 19) return Whole(static_cast<uint64_t>(std::stoull(digits)));
+    const QLocale locale = QLocale::system();
+    if (locale.numberOptions() & QLocale::OmitGroupSeparator) return Q(digits);
+    const QString group = locale.groupSeparator();
+    QString text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += group;
+        text += QChar(digits[i]);
+    }
+    return text;
+}
+
 QString GameText(const Game& game) {
     return QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size()));
 }

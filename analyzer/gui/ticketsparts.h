@@ -31,6 +31,9 @@ QString Q(const std::string& text);
 QString Whole(uint64_t value);
 // A count of combinations: whole below 2^64, else in powers of ten.
 QString Whole(long double value);
+// A whole number of any size, given in decimal digits, with the system's
+// digit groups.
+QString WholeText(const std::string& digits);
 QString GameText(const Game& game);
 std::shared_ptr<const TextGrid> Shared(TextGrid grid);
 
