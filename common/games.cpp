@@ -187,6 +187,10 @@ const Game& KOfN(int drawn, int highest) {
     return *GameOfShapeName(ShapeName({drawn, highest, 0, 0}));
 }
 
+const Game& TicketGame(const Game& game, int size) {
+    return size == game.drawn ? game : KOfN(size, game.highest);
+}
+
 const Game& BonusPool(const Game& game) {
     return KOfN(game.bonusDrawn, game.BonusPoolHighest());
 }

@@ -123,6 +123,11 @@ const Game& KOfN(int drawn, int highest);
 // fair draw with chance j/m (j/n). The game must have a second pool.
 const Game& BonusPool(const Game& game);
 
+// The game whose combinations are the tickets of `size` numbers of a game:
+// the game itself for its own k, else (keno spots, game.TakesTicketSize)
+// the game of size of n.
+const Game& TicketGame(const Game& game, int size);
+
 // A game of the user's own: a name and a shape.
 struct UserGame {
     std::string name;

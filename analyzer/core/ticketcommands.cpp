@@ -77,6 +77,11 @@ std::string PassingLine(const PassCount& count) {
            " combinations drawn)";
 }
 
+std::string NoBackTestLine(const Game& game, int spots) {
+    return "past draws passing: none judged (a draw of " + std::to_string(game.drawn) +
+           " numbers is no ticket of " + std::to_string(spots) + " spots)";
+}
+
 std::string BackTestLines(const FilterSet& set, const PassCount& count, const BackTest& test) {
     const double rate = count.total == 0
                             ? 0.0
@@ -128,6 +133,23 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     const AsOfOption asOfOption{line.Value(kAsOfOption), {}};
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
+    // Keno spots: the filter set and the tickets are of s numbers.
+    int spots = game.drawn;
+    if (const std::optional<std::string> spotsText = line.Value("--spots")) {
+        const std::optional<uint64_t> s = ParseWhole(*spotsText);
+        if (!game.kenoStyle) {
+            return wrong("Error - " + game.name + " takes tickets of " +
+                         std::to_string(game.drawn) +
+                         " numbers only: --spots is for a keno-style game!");
+        }
+        if (!s || !game.TakesTicketSize(static_cast<int>(std::min<uint64_t>(*s, 100)))) {
+            return wrong("Error - the spots must be a whole number from 1 to " +
+                         std::to_string(common::kMaxSpots) + " (or " + std::to_string(game.drawn) +
+                         ")!");
+        }
+        spots = static_cast<int>(*s);
+    }
+    const Game& ticketGame = common::TicketGame(game, spots);
 
     // The tickets or the filter file first: nothing is loaded for a file
     // that is not there.
@@ -140,7 +162,7 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     }
     FilterSet set;
     if (command != TicketCommand::Check && text) {
-        const std::optional<FilterSet> read = ReadFilterSet(*text, game, err);
+        const std::optional<FilterSet> read = ReadFilterSet(*text, ticketGame, err);
         if (!read) return 2;
         set = *read;
     }
@@ -161,14 +183,20 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
             break;
         }
         case TicketCommand::Filter: {
-            const Constraints constraints = MakeConstraints(game, set, Newest(history));
+            const Constraints constraints = MakeConstraints(ticketGame, set, Newest(history));
             const PassCount passing = *CountPassing(constraints);
+            out << PassingLine(passing) << '\n';
+            if (&ticketGame != &game) {
+                // A draw of k numbers is no ticket of s spots: nothing to judge.
+                out << NoBackTestLine(game, spots) << '\n';
+                break;
+            }
             const BackTest test = *RunBackTest(history, set);
-            out << PassingLine(passing) << '\n' << BackTestLines(set, passing, test);
+            out << BackTestLines(set, passing, test);
             break;
         }
         case TicketCommand::Generate: {
-            const Constraints constraints = MakeConstraints(game, set, Newest(history));
+            const Constraints constraints = MakeConstraints(ticketGame, set, Newest(history));
             const Generation g =
                 GenerateTickets(constraints, *count, seed.value_or(std::random_device{}()));
             out << TicketsText(g.tickets);

@@ -1,8 +1,14 @@
 // The tickets on the command line, without a window:
 //
 //     dravix --check TICKETS [--game G] [--as-of N] [DRAWFILE]
-//     dravix --filter FILTERFILE [--game G] [--as-of N] [DRAWFILE]
-//     dravix --generate COUNT [--filter FILTERFILE] [--game G] [--seed S] [--as-of N] [DRAWFILE]
+//     dravix --filter FILTERFILE [--game G] [--spots S] [--as-of N] [DRAWFILE]
+//     dravix --generate COUNT [--filter FILTERFILE] [--game G] [--spots S] [--seed S]
+//            [--as-of N] [DRAWFILE]
+//
+// --spots S (a keno-style game only): the filter set ranges over tickets of
+// S spots (1 to 10; its names those of S of n) and the generator gives such
+// tickets; the back-test, which judges the draws as tickets, is then left
+// out (NoBackTestLine).
 //
 // DRAWFILE, G and N as for --export (export.h, asof.h). Standard output gets
 // exactly:
@@ -41,6 +47,7 @@
 #include <vector>
 
 #include "analyzer/core/commandline.h"
+#include "analyzer/core/game.h"
 
 namespace analyzer {
 
@@ -59,6 +66,9 @@ struct BackTest;
 struct FilterSet;
 struct PassCount;
 std::string PassingLine(const PassCount& count);
+// In place of the back-test for tickets of s spots of a keno game: "past
+// draws passing: none judged (a draw of 20 numbers is no ticket of 5 spots)".
+std::string NoBackTestLine(const Game& game, int spots);
 std::string BackTestLines(const FilterSet& set, const PassCount& count, const BackTest& test);
 
 }  // namespace analyzer
