@@ -72,9 +72,8 @@ int main(int argc, char** argv) {
     uint64_t floorPassing = 0;
     std::string enumerated, programmed;
     for (int round = 0; round < rounds; ++round) {
-        floor = std::min(floor, bench::Seconds([&] {
-                             floorPassing = EveryTicketFloor(histogram, 100, 160);
-                         }));
+        floor = std::min(
+            floor, bench::Seconds([&] { floorPassing = EveryTicketFloor(histogram, 100, 160); }));
         enumeration = std::min(enumeration, bench::Seconds([&] {
                                    enumerated = PassingText(*CountPassing(constraints, enumerate));
                                }));

@@ -1,5 +1,6 @@
 #include "analyzer/gui/filterstab.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "analyzer/core/tables.h"
+#include "analyzer/core/ticketcommands.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/ticketsparts.h"
 #include "common/textfile.h"
@@ -60,10 +62,19 @@ FiltersTab::FiltersTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     filterMessage_->setWordWrap(true);
     filterMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
     countProgress_ = Progress("ProgressBar_count", this);
+    spotsLabel_ = new QLabel(QStringLiteral("Spots:"), this);
+    spotsCombo_ = new QComboBox(this);
+    spotsCombo_->setObjectName(QStringLiteral("ComboBox_spots"));
+    spotsCombo_->setToolTip(
+        QStringLiteral("Keno: the filter set and the generator on tickets of this many spots"));
+    spotsLabel_->setBuddy(spotsCombo_);
     auto* filterButtons = new QHBoxLayout;
     filterButtons->addWidget(loadFiltersButton_);
     filterButtons->addWidget(saveFiltersButton_);
     filterButtons->addWidget(clearFiltersButton_);
+    filterButtons->addSpacing(12);
+    filterButtons->addWidget(spotsLabel_);
+    filterButtons->addWidget(spotsCombo_);
     filterButtons->addStretch();
     auto* filtersLayout = new QVBoxLayout(this);
     filtersLayout->addLayout(filterButtons);
@@ -84,17 +95,53 @@ FiltersTab::FiltersTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     connect(filtersGrid_, &QTableWidget::itemChanged, this, [this] {
         if (!filling_) FiltersEdited();
     });
+    connect(spotsCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_ && spotsCombo_->currentIndex() >= 0)
+            SetSpots(spotsCombo_->currentData().toInt());
+    });
 
+    spots_ = game_->drawn;
+    FillSpots();
     FillFilterRows({});
 }
 
 FiltersTab::~FiltersTab() = default;
 
 void FiltersTab::SetGame(const Game& game) {
-    gameFilters_[game_] = filters_;
+    gameFilters_[&TicketGame()] = filters_;
     game_ = &game;
+    spots_ = game.drawn;
     snapshot_.reset();
-    FillFilterRows(gameFilters_[game_]);
+    FillSpots();
+    FillFilterRows(gameFilters_[&TicketGame()]);
+}
+
+const Game& FiltersTab::TicketGame() const {
+    return common::TicketGame(*game_, spots_);
+}
+
+void FiltersTab::FillSpots() {
+    // A keno-style game: tickets of 1 to 10 spots, or of its k.
+    filling_ = true;
+    spotsCombo_->clear();
+    if (game_->kenoStyle) {
+        for (int s = 1; s <= std::max(common::kMaxSpots, game_->drawn); ++s)
+            if (game_->TakesTicketSize(s)) spotsCombo_->addItem(QString::number(s), s);
+        spotsCombo_->setCurrentIndex(spotsCombo_->findData(spots_));
+    }
+    filling_ = false;
+    spotsLabel_->setVisible(game_->kenoStyle);
+    spotsCombo_->setVisible(game_->kenoStyle);
+}
+
+void FiltersTab::SetSpots(int spots) {
+    if (!game_->TakesTicketSize(spots) || spots == spots_) return;
+    gameFilters_[&TicketGame()] = filters_;
+    spots_ = spots;
+    filling_ = true;
+    spotsCombo_->setCurrentIndex(spotsCombo_->findData(spots_));
+    filling_ = false;
+    FillFilterRows(gameFilters_[&TicketGame()]);
 }
 
 void FiltersTab::SetSnapshot(std::shared_ptr<const History> snapshot) {
@@ -103,12 +150,12 @@ void FiltersTab::SetSnapshot(std::shared_ptr<const History> snapshot) {
 
 void FiltersTab::FillFilterRows(const FilterSet& shown) {
     filling_ = true;
-    const std::vector<std::string> names = FilterNames(*game_);
+    const std::vector<std::string> names = FilterNames(TicketGame());
     filtersGrid_->setRowCount(static_cast<int>(names.size()));
     for (int row = 0; row < static_cast<int>(names.size()); ++row) {
         const std::string& name = names[static_cast<size_t>(row)];
-        const FilterMeasure measure = *FindFilterMeasure(*game_, name);
-        const ValueSpan span = MeasureSpan(*game_, measure);
+        const FilterMeasure measure = *FindFilterMeasure(TicketGame(), name);
+        const ValueSpan span = MeasureSpan(TicketGame(), measure);
         QString low, high;
         for (const FilterRange& range : shown.ranges) {
             if (range.Name() != name) continue;
@@ -145,18 +192,18 @@ void FiltersTab::FiltersEdited() {
     filling_ = true;
     for (int row = 0; row < filtersGrid_->rowCount(); ++row) {
         const std::string name = filtersGrid_->item(row, kName)->text().toStdString();
-        const FilterMeasure measure = *FindFilterMeasure(*game_, name);
+        const FilterMeasure measure = *FindFilterMeasure(TicketGame(), name);
         std::string error;
-        const std::optional<FilterRange> range =
-            RangeFromTexts(*game_, measure, filtersGrid_->item(row, kLow)->text().toStdString(),
-                           filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
+        const std::optional<FilterRange> range = RangeFromTexts(
+            TicketGame(), measure, filtersGrid_->item(row, kLow)->text().toStdString(),
+            filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
         for (const int c : {kLow, kHigh})
             filtersGrid_->item(row, c)->setForeground(error.empty() ? QColor()
                                                                     : QColor(0xB0, 0, 0));
         if (!error.empty()) errors << QStringLiteral("%1: %2").arg(Q(name), Q(error));
         if (!range) continue;
         set.ranges.push_back(*range);
-        const ValueSpan span = MeasureSpan(*game_, measure);
+        const ValueSpan span = MeasureSpan(TicketGame(), measure);
         if (range->high < span.low || range->low > span.high) {
             notes << QStringLiteral("%1 takes only %2..%3: no combination passes")
                          .arg(Q(name), Q(FilterValueText(measure, span.low)),
@@ -170,7 +217,7 @@ void FiltersTab::FiltersEdited() {
     filterMessage_->setVisible(!notes.isEmpty());
     if (set == filters_ && (count_ || countLane_.Busy())) return;
     filters_ = set;
-    gameFilters_[game_] = filters_;
+    gameFilters_[&TicketGame()] = filters_;
     StartCount();
 }
 
@@ -185,11 +232,14 @@ void FiltersTab::StartCount() {
     countProgress_->show();
     const std::shared_ptr<const History> snapshot = snapshot_;
     const FilterSet set = filters_;
-    const Game& game = *game_;
+    const Game& game = TicketGame();
+    // Draws judged as tickets: only for tickets of the game's own size.
+    const bool backTest = &game == game_;
     auto progress = ProgressTo(this, [this, run](double done) {
         if (run == countRun_) countProgress_->setValue(static_cast<int>(done * 1000));
     });
-    countLane_.Start([this, run, snapshot, set, &game, progress](const std::atomic<bool>& cancel) {
+    countLane_.Start([this, run, snapshot, set, &game, backTest,
+                      progress](const std::atomic<bool>& cancel) {
         CountControl control;
         control.cancel = &cancel;
         control.progress = progress;
@@ -197,16 +247,19 @@ void FiltersTab::StartCount() {
         const Constraints constraints = MakeConstraints(game, set, newest);
         std::optional<PassCount> count = CountPassing(constraints, control);
         if (!count) return;
-        std::optional<BackTest> test = RunBackTest(*snapshot, set, &cancel);
-        if (!test) return;
+        std::optional<BackTest> test;
+        if (backTest) {
+            test = RunBackTest(*snapshot, set, &cancel);
+            if (!test) return;
+        }
         QMetaObject::invokeMethod(
-            this, [this, run, set, count, test] { ShowCount(run, set, *count, *test); },
+            this, [this, run, set, count, test] { ShowCount(run, set, *count, test); },
             Qt::QueuedConnection);
     });
 }
 
 void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& result,
-                           const BackTest& backTest) {
+                           const std::optional<BackTest>& backTest) {
     if (run != countRun_) return;
     countProgress_->hide();
     count_ = result;
@@ -231,6 +284,16 @@ void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& 
                                 .arg(WholeText(PassingText(*count)), WholeText(TotalText(*count)),
                                      percent, QString::fromLatin1(method)));
     }
+    filling_ = true;
+    for (int row = 0; row < filtersGrid_->rowCount(); ++row) {
+        filtersGrid_->item(row, kFail)->setText({});
+        filtersGrid_->item(row, kAlone)->setText({});
+    }
+    filling_ = false;
+    if (!test) {
+        backTestLabel_->setText(Q(NoBackTestLine(*game_, spots_)));
+        return;
+    }
     const double expected = test->draws * share;
     const double p = BinomialPValue(test->draws, test->passing, share);
     backTestLabel_->setText(
@@ -246,8 +309,6 @@ void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& 
                                   : QString()));
     filling_ = true;
     for (int row = 0; row < filtersGrid_->rowCount(); ++row) {
-        filtersGrid_->item(row, kFail)->setText({});
-        filtersGrid_->item(row, kAlone)->setText({});
         const QString name = filtersGrid_->item(row, kName)->text();
         for (size_t r = 0; r < set.ranges.size(); ++r) {
             if (Q(set.ranges[r].Name()) != name) continue;
@@ -264,7 +325,7 @@ bool FiltersTab::LoadFilters(const QString& path) {
         ShowMessage(window(), Q(FileNotFoundMessage(path.toStdString())));
         return false;
     }
-    const FilterFile file = ParseFilterText(*bytes, *game_);
+    const FilterFile file = ParseFilterText(*bytes, TicketGame());
     SetFilters(file.set);
     if (!file.errors.empty()) {
         QStringList errors;

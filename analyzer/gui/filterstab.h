@@ -17,6 +17,7 @@
 #include "analyzer/core/history.h"
 #include "analyzer/gui/joblane.h"
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,13 @@ class FiltersTab : public QWidget {
     bool LoadFilters(const QString& path);
     bool SaveFilters(const QString& path);
     bool Counting() const { return countLane_.Busy(); }
+    // Keno: the size of the tickets the set ranges over and the generator
+    // gives (the game's k at first, and for every other game); another size
+    // shows that size's rows, with the set it had in this run.
+    int Spots() const { return spots_; }
+    void SetSpots(int spots);
+    // The game of the tickets the set ranges over (TicketGame of games.h).
+    const Game& TicketGame() const;
     // The last results shown (nothing while a count is under way or before
     // the first).
     const std::optional<PassCount>& ShownCount() const { return count_; }
@@ -55,17 +63,20 @@ class FiltersTab : public QWidget {
   private:
     // The rows of the game's filter measures, with the bounds of shown.
     void FillFilterRows(const FilterSet& shown);
+    void FillSpots();
     void FiltersEdited();
     // The results of the count of run, for set.
+    // (No back-test for keno spots: draws are no such tickets.)
     void ShowCount(uint64_t run, const FilterSet& set, const PassCount& count,
-                   const BackTest& test);
+                   const std::optional<BackTest>& test);
     void LoadFiltersClick();
     void SaveFiltersClick();
 
     const Game* game_;
     TicketsFolder& folder_;
     std::shared_ptr<const History> snapshot_;
-    // Each game's filter set for the run.
+    int spots_ = 0;
+    // Each game's filter set for the run (of each size of tickets).
     std::map<const Game*, FilterSet> gameFilters_;
     bool filling_ = false;  // the grid is being filled, not edited
     FilterSet filters_;
@@ -83,6 +94,8 @@ class FiltersTab : public QWidget {
     QLabel* backTestLabel_;
     QLabel* filterMessage_;
     QProgressBar* countProgress_;
+    QLabel* spotsLabel_;
+    QComboBox* spotsCombo_;
 };
 
 }  // namespace analyzer

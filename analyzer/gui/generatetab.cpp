@@ -142,7 +142,7 @@ void GenerateTab::Generate() {
     const auto count = static_cast<uint64_t>(countSpin_->value());
     const std::shared_ptr<const History> snapshot = sources_.snapshot();
     const FilterSet set = sources_.filters();
-    const Game& game = *game_;
+    const Game& game = sources_.ticketGame();
     generateLabel_->setText(QStringLiteral("Generating..."));
     generateProgress_->setValue(0);
     generateProgress_->show();

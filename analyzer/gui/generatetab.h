@@ -34,6 +34,8 @@ class GenerateTab : public QWidget {
     struct Sources {
         std::function<std::shared_ptr<const History>()> snapshot;
         std::function<const FilterSet&()> filters;
+        // The game of the tickets (keno spots: s of n).
+        std::function<const Game&()> ticketGame;
     };
     GenerateTab(const Game& game, TicketsFolder& folder, Sources sources,
                 QWidget* parent = nullptr);

@@ -64,14 +64,14 @@ void TicketsWindow::MakeTabs() {
     tabs_->addTab(checkTab_, QStringLiteral("Check"));
     filtersTab_ = new FiltersTab(*game_, folder_, tabs_);
     tabs_->addTab(filtersTab_, QStringLiteral("Filters"));
-    generateTab_ =
-        new GenerateTab(*game_, folder_,
-                        {[this] {
-                             if (!snapshot_) TakeSnapshot();
-                             return snapshot_;
-                         },
-                         [this]() -> const FilterSet& { return filtersTab_->Filters(); }},
-                        tabs_);
+    generateTab_ = new GenerateTab(*game_, folder_,
+                                   {[this] {
+                                        if (!snapshot_) TakeSnapshot();
+                                        return snapshot_;
+                                    },
+                                    [this]() -> const FilterSet& { return filtersTab_->Filters(); },
+                                    [this]() -> const Game& { return filtersTab_->TicketGame(); }},
+                                   tabs_);
     tabs_->addTab(generateTab_, QStringLiteral("Generate"));
     wheelsTab_ = new WheelsTab(game_->drawn, game_->highest, tabs_);
     tabs_->addTab(wheelsTab_, QStringLiteral("Wheels"));
