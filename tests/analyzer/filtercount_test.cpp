@@ -165,8 +165,19 @@ TEST_P(SmallGameCountTest, BothCountsAndTheRanksMatchBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, SmallGameCountTest,
-                         ::testing::Values(SmallGameCase{"3x10", 300}, SmallGameCase{"5x42", 4}),
-                         [](const auto& p) { return std::string("g") + p.param.game; });
+                         ::testing::Values(SmallGameCase{"3x10", 300}, SmallGameCase{"5x42", 4},
+                                           SmallGameCase{"5x35", 6}, SmallGameCase{"7x35", 3},
+                                           // Keno spots: tickets of 3 of 80.
+                                           SmallGameCase{"3x80", 20},
+                                           // Second pools: the main numbers'
+                                           // counts (the pool multiplies).
+                                           SmallGameCase{"4x12+2x5", 60},
+                                           SmallGameCase{"6x20+1", 6}),
+                         [](const auto& p) {
+                             std::string name = std::string("g") + p.param.game;
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
 
 struct MadeUpGame {
     int k;
