@@ -51,7 +51,8 @@ GamesFileContents ParseGamesFile(std::string_view text) {
                                           ? std::string_view{}
                                           : TrimControlAndSpace(line.substr(space + 1));
         const std::optional<GameShape> shape = ParseGameShape(shapeText);
-        if (!shape || !NameProblem(contents.games, name, contents.games.size()).empty()) {
+        if (!shape || (keno && shape->bonusDrawn > 0) ||
+            !NameProblem(contents.games, name, contents.games.size()).empty()) {
             contents.badLines.push_back(lineNumber);
             return;
         }
@@ -95,16 +96,20 @@ bool WriteGamesFile(const std::filesystem::path& path, const std::vector<UserGam
 }
 
 std::string AddUserGame(std::vector<UserGame>& games, std::string_view name,
-                        std::string_view shapeName) {
+                        std::string_view shapeName, bool kenoStyle) {
     std::string bounds;
     const std::optional<GameShape> shape = ParseGameShape(shapeName, &bounds);
     if (!shape) {
         return "Error - game \"" + std::string(shapeName) + "\": " +
                (bounds.empty() ? "a game is named " + std::string(kShapeNameForms) : bounds) + "!";
     }
+    if (kenoStyle && shape->bonusDrawn > 0) {
+        return "Error - game \"" + std::string(shapeName) +
+               "\": a keno-style game has no second pool!";
+    }
     std::string problem = NameProblem(games, name, games.size());
     if (!problem.empty()) return problem;
-    games.push_back({std::string(name), *shape});
+    games.push_back({std::string(name), *shape, kenoStyle});
     return "";
 }
 

@@ -49,8 +49,10 @@ bool WriteGamesFile(const std::filesystem::path& path, const std::vector<UserGam
 // Changes to the user's games as the "Games" dialog makes them. Each checks
 // its arguments against the registry of games: "" when done, else why not
 // ("Error - ...!"), and games is left as it was.
-std::string AddUserGame(std::vector<UserGame>& games, std::string_view name,
-                        std::string_view shape);
+// kenoStyle marks the game keno-style (tickets of 1 to kMaxSpots spots);
+// a game with a second pool cannot be.
+std::string AddUserGame(std::vector<UserGame>& games, std::string_view name, std::string_view shape,
+                        bool kenoStyle = false);
 std::string RenameUserGame(std::vector<UserGame>& games, std::string_view from,
                            std::string_view to);
 std::string RemoveUserGame(std::vector<UserGame>& games, std::string_view name);

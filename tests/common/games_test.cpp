@@ -270,6 +270,15 @@ TEST(GamesTest, KenoStyleGamesAreMarkedInTheRegistryAndTheGamesFile) {
     EXPECT_TRUE(plus->TakesTicketSize(4));
     EXPECT_FALSE(registry.Find("Lotto")->kenoStyle);
     EXPECT_EQ(registry.UserGames(), file.games);
+    // A keno-style game with a second pool is none: refused, a bad line.
+    EXPECT_EQ(ParseGamesFile("6x49+1/keno Odd one\n").badLines, std::vector<int>{1});
+    std::vector<UserGame> games;
+    EXPECT_EQ(AddUserGame(games, "Keno 70", "10x70", true), "");
+    EXPECT_NE(AddUserGame(games, "Keno bonus", "10x70+1", true).find("no second pool"),
+              std::string::npos);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games[0].kenoStyle);
+    EXPECT_EQ(GamesFileText(games), "10x70/keno Keno 70\r\n");
 }
 
 }  // namespace common
