@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "analyzer/core/tables.h"
-#include "analyzer/core/ticketcommands.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/ticketsparts.h"
 #include "common/textfile.h"
@@ -291,7 +290,11 @@ void FiltersTab::ShowCount(uint64_t run, const FilterSet& set, const PassCount& 
     }
     filling_ = false;
     if (!test) {
-        backTestLabel_->setText(Q(NoBackTestLine(*game_, spots_)));
+        backTestLabel_->setText(
+            QStringLiteral("Past draws passing: none judged: a draw of %1 numbers is no ticket "
+                           "of %2 spots.")
+                .arg(game_->drawn)
+                .arg(spots_));
         return;
     }
     const double expected = test->draws * share;

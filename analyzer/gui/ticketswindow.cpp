@@ -126,7 +126,12 @@ void TicketsWindow::TakeSnapshot() {
                        "came before. A filter only chooses which combinations you play: it "
                        "changes no ticket's chance, and the exact odds below count how many "
                        "combinations it keeps, not how likely they are to win.")
-            .arg(GameText(game), Whole(total)));
+            .arg(GameText(game), Whole(total)) +
+        (game.kenoStyle && !game.HasBonus()
+             ? QStringLiteral(" In keno a ticket has 1 to %1 spots: \"Check\" tells the chance of "
+                              "each number of hits for the ticket chosen.")
+                   .arg(common::kMaxSpots)
+             : QString()));
 }
 
 void TicketsWindow::Reload() {

@@ -367,6 +367,7 @@ TEST_F(TicketsWindowTest, KenoSpotsInCheckFiltersAndGenerate) {
     windows->mainWindow.ComboBox_gameChange(keno);
     Open();
     Settle();
+    EXPECT_TRUE(Label("Label_notice").contains("In keno a ticket has 1 to 10 spots"));
     // Check: tickets of 3 and of 10 spots, each counted 0..s.
     Tickets().SetTicketLines({"1 2 3", "4 5 6 7 8 9 10 11 12 13", "1 2 3 4 5 6 7 8 9 10 11"});
     Settle();
@@ -403,7 +404,7 @@ TEST_F(TicketsWindowTest, KenoSpotsInCheckFiltersAndGenerate) {
     EXPECT_EQ(Tickets().ShownCount()->total, 82160u);
     EXPECT_FALSE(Tickets().ShownBackTest());
     EXPECT_EQ(Label("Label_backTest"),
-              "past draws passing: none judged (a draw of 20 numbers is no ticket of 3 spots)");
+              "Past draws passing: none judged: a draw of 20 numbers is no ticket of 3 spots.");
     auto* grid = Control<QTableWidget>(&Tickets(), "StringGrid_filters");
     for (int row = 0; row < grid->rowCount(); ++row)
         EXPECT_NE(grid->item(row, 0)->text(), "E = O");  // 3 is odd
