@@ -120,6 +120,7 @@ class Reader::ParallelRun {
         ZipStatus Status = ZipOk;  // the planning's, then the writing's
         bool Done = false;         // nothing left for a worker
         bool IsFile = false;
+        uint16_t Method = 0;  // as the directory gives it
         uint64_t Reserved = 0;  // of the output cap, until placed
         uint64_t Written = 0;
         MemberPlan Plan;
@@ -284,7 +285,8 @@ bool Reader::ParallelRun::FinishFront() {
     if (task.Error) std::rethrow_exception(task.Error);
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
     const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
-    if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    if (!Tally(result_, status, task.StoredName, task.IsFile, task.Method, reader_.hooks_))
+        stopped_ = true;
     task.Output.reset();
     spare_.push_back(std::move(queue_.front()));
     queue_.pop_front();
@@ -345,6 +347,7 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
         task->Status = ZipOk;
         task->Done = true;  // unless it goes to a worker
         task->IsFile = !IsFolderName(cursor.Name);
+        task->Method = cursor.Method;
         task->Reserved = 0;
         task->Written = 0;
         if (!Plan(cursor, *task)) break;

@@ -15,7 +15,7 @@ bool StopsTheRun(ZipStatus status);
 // the hooks of its failure; false when its status ends the run, which
 // result then reports.
 bool Tally(ExtractResult& result, ZipStatus status, std::string_view storedName, bool isFile,
-           const ReaderHooks& hooks);
+           uint16_t method, const ReaderHooks& hooks);
 
 // What the member's directory entry says about its file.
 DirectorySizes EntryOf(const DirCursor& cursor);

@@ -32,13 +32,13 @@ bool StopsTheRun(ZipStatus status) {
 }
 
 bool Tally(ExtractResult& result, ZipStatus status, std::string_view storedName, bool isFile,
-           const ReaderHooks& hooks) {
+           uint16_t method, const ReaderHooks& hooks) {
     if (status == ZipOk) {
         ++result.Extracted;
         if (isFile) ++result.Files;
         return true;
     }
-    if (hooks.MemberFailed) hooks.MemberFailed(storedName, status);
+    if (hooks.MemberFailed) hooks.MemberFailed(storedName, status, method);
     if (StopsTheRun(status)) {
         result.Status = status;
         return false;
@@ -107,7 +107,8 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
             status = ExtractInto(cursor.Archive.Get(), dest, cursor.Name,
                                  LocalHeaderPosition(cursor), EntryOf(cursor));
         }
-        if (!Tally(result, status, cursor.StoredName, !IsFolderName(cursor.Name), hooks_))
+        if (!Tally(result, status, cursor.StoredName, !IsFolderName(cursor.Name), cursor.Method,
+                   hooks_))
             return result;
     } while (DirFindNext(cursor) == ZipOk);
     return result;

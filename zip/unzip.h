@@ -473,8 +473,8 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 
 // --- Pieces of the extraction --------------------------------------------------
 
-// Whether the reader decodes the given method: stored, shrunk, imploded and
-// deflated.
+// Whether the reader decodes the given method (its row in methods.h has a
+// decoder).
 bool HasDecoder(uint16_t method);
 
 // Creates every missing folder of path ('\' or '/' separators): ZipOk when

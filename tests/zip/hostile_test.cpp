@@ -420,7 +420,7 @@ TEST_F(HostileTest, AFolderReplacedByASymlinkDuringTheRunIsNotFollowed) {
         fs::remove_all(outside);
         fs::remove_all(dest);
         fs::create_directories(outside / "target");
-        Reader reader({{}, {}, [&](std::string_view name, ZipStatus) {
+        Reader reader({{}, {}, [&](std::string_view name, ZipStatus, uint16_t) {
                            if (name != "trigger") return;
                            if (c.removed)
                                fs::remove_all(dest / "a");
