@@ -18,6 +18,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
+  # the ZIP reader's bzip2, LZMA and zstd members; 7zip makes archives of
+  # every method during a test (which skips where 7zz is missing)
+  libbz2-dev liblzma-dev libzstd-dev 7zip
   libboost-math-dev
   xvfb xauth ca-certificates
   python3

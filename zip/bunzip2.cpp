@@ -19,23 +19,22 @@ ZipStatus DecodeStream(ExtractFrame& f, uint8_t* piece) {
         bz_stream& s;
         ~Release() { BZ2_bzDecompressEnd(&s); }
     } release{stream};
-    return RunLibraryStream(f, piece,
-                            [&stream](const uint8_t* in, size_t inSize, uint8_t* out, size_t room,
-                                      size_t& consumed, size_t& produced) {
-                                // libbz2 counts in unsigned int.
-                                const auto inCount = static_cast<unsigned>(
-                                    std::min<size_t>(inSize, UINT_MAX));
-                                stream.next_in =
-                                    const_cast<char*>(reinterpret_cast<const char*>(in));
-                                stream.avail_in = inCount;
-                                stream.next_out = reinterpret_cast<char*>(out);
-                                stream.avail_out = static_cast<unsigned>(room);
-                                const int rc = BZ2_bzDecompress(&stream);
-                                consumed = inCount - stream.avail_in;
-                                produced = room - stream.avail_out;
-                                if (rc == BZ_STREAM_END) return LibraryStep::End;
-                                return rc == BZ_OK ? LibraryStep::More : LibraryStep::Error;
-                            });
+    return RunLibraryStream(
+        f, piece,
+        [&stream](const uint8_t* in, size_t inSize, uint8_t* out, size_t room, size_t& consumed,
+                  size_t& produced) {
+            // libbz2 counts in unsigned int.
+            const auto inCount = static_cast<unsigned>(std::min<size_t>(inSize, UINT_MAX));
+            stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
+            stream.avail_in = inCount;
+            stream.next_out = reinterpret_cast<char*>(out);
+            stream.avail_out = static_cast<unsigned>(room);
+            const int rc = BZ2_bzDecompress(&stream);
+            consumed = inCount - stream.avail_in;
+            produced = room - stream.avail_out;
+            if (rc == BZ_STREAM_END) return LibraryStep::End;
+            return rc == BZ_OK ? LibraryStep::More : LibraryStep::Error;
+        });
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ static_assert(kLengthBase[28] + (1u << kLengthExtra[28]) - 1 == 65538);
 // Distance symbols 0..31, all used (30 and 31 are Deflate64's).
 constexpr uint32_t kDistanceSymbols = 32;
 constexpr std::array<uint32_t, kDistanceSymbols> kDistanceBase = {
-    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
-    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
     2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
 constexpr std::array<uint8_t, kDistanceSymbols> kDistanceExtra = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13,
-    14, 14};
+    0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 static_assert(kDistanceBase[31] + (1u << kDistanceExtra[31]) - 1 == 65536);
 
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,

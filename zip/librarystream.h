@@ -95,8 +95,8 @@ ZipStatus RunLibraryStream(ExtractFrame& f, uint8_t* piece, Step&& step) {
         const InputBytes in = PeekInput(f);
         // One byte more than the limit leaves, so that passing it shows.
         const uint64_t left = f.OutputLimit - f.BytesWritten;
-        const size_t room = left < kLibraryPieceSize ? static_cast<size_t>(left) + 1
-                                                     : kLibraryPieceSize;
+        const size_t room =
+            left < kLibraryPieceSize ? static_cast<size_t>(left) + 1 : kLibraryPieceSize;
         size_t consumed = 0;
         size_t produced = 0;
         const LibraryStep result = step(in.Data, in.Size, piece, room, consumed, produced);

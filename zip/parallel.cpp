@@ -120,7 +120,7 @@ class Reader::ParallelRun {
         ZipStatus Status = ZipOk;  // the planning's, then the writing's
         bool Done = false;         // nothing left for a worker
         bool IsFile = false;
-        uint16_t Method = 0;  // as the directory gives it
+        uint16_t Method = 0;    // as the directory gives it
         uint64_t Reserved = 0;  // of the output cap, until placed
         uint64_t Written = 0;
         MemberPlan Plan;

@@ -42,12 +42,17 @@ ZipStatus Unlzma(ExtractFrame& frame) {
     options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options.ext_size_low = static_cast<uint32_t>(size);
     options.ext_size_high = static_cast<uint32_t>(size >> 32);
-    if (sizeKnown) {
+    // A dictionary larger than the output holds nothing more: it is cut to
+    // the size, or else to what the output limit lets through. With neither,
+    // a dictionary beyond kLzmaUnboundedDictionary is refused.
+    const uint64_t bound = std::min(size, frame.OutputLimit);
+    if (bound != UINT64_MAX) {
         options.dict_size = static_cast<uint32_t>(std::clamp<uint64_t>(
-            size, LZMA_DICT_SIZE_MIN, std::max(options.dict_size, LZMA_DICT_SIZE_MIN)));
+            bound, LZMA_DICT_SIZE_MIN, std::max(options.dict_size, LZMA_DICT_SIZE_MIN)));
+    } else if (options.dict_size > kLzmaUnboundedDictionary) {
+        return ZipDataError;
     }
-    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options},
-                                    {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
 
     const auto piece = NewLibraryPiece();
     if (!piece) return ZipWriteError;
@@ -77,7 +82,7 @@ ZipStatus Unlzma(ExtractFrame& frame) {
                                 if (rc == LZMA_STREAM_END) return LibraryStep::End;
                                 // LZMA_BUF_ERROR: no progress; the caller tells why.
                                 return rc == LZMA_OK || rc == LZMA_BUF_ERROR ? LibraryStep::More
-                                                                            : LibraryStep::Error;
+                                                                             : LibraryStep::Error;
                             });
 }
 

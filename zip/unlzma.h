@@ -10,7 +10,9 @@
 // whose sizes are not at hand then is refused (ZipNotSupported). An end
 // marker right after the uncompressed size is accepted either way.
 // Memory: the dictionary, at most the member's uncompressed size (a
-// larger dictionary holds nothing more).
+// larger dictionary holds nothing more) or the frame's output limit; a
+// member with neither may ask for at most kLzmaUnboundedDictionary
+// (7-Zip's largest preset takes 64 MB), else it fails with ZipDataError.
 //
 // Stands behind the frame as librarystream.h says: ZipOk, ZipDataError
 // (a header or properties not as above, damaged data), ZipReadError (the
@@ -24,6 +26,8 @@ namespace zip {
 
 // The header in front of the stream: version, properties size, properties.
 constexpr size_t kLzmaHeaderSize = 4 + 5;
+
+constexpr uint32_t kLzmaUnboundedDictionary = uint32_t{256} << 20;
 
 ZipStatus Unlzma(ExtractFrame& frame);
 

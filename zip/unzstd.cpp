@@ -30,7 +30,7 @@ ZipStatus Unzstd(ExtractFrame& frame) {
     const auto piece = NewLibraryPiece();
     if (!piece) return ZipWriteError;
     const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
-                                                                      ZSTD_freeDCtx);
+                                                                     ZSTD_freeDCtx);
     if (!context) return ZipWriteError;
     ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, WindowLogLimit(frame));
     const auto step = [&context](const uint8_t* in, size_t inSize, uint8_t* out, size_t room,

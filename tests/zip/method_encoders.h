@@ -17,10 +17,11 @@ namespace zip::testing {
 inline std::vector<uint8_t> Bzip2(const std::vector<uint8_t>& data, int level = 9) {
     std::vector<uint8_t> out(data.size() + data.size() / 100 + 600);
     auto size = static_cast<unsigned>(out.size());
-    EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
-                                       const_cast<char*>(reinterpret_cast<const char*>(data.data())),
-                                       static_cast<unsigned>(data.size()), level, 0, 0),
-              BZ_OK);
+    EXPECT_EQ(
+        BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
+                                 const_cast<char*>(reinterpret_cast<const char*>(data.data())),
+                                 static_cast<unsigned>(data.size()), level, 0, 0),
+        BZ_OK);
     out.resize(size);
     return out;
 }
@@ -33,8 +34,7 @@ inline std::vector<uint8_t> Lzma(const std::vector<uint8_t>& data, bool endMarke
     lzma_options_lzma options{};
     EXPECT_FALSE(lzma_lzma_preset(&options, preset));
     options.ext_flags = endMarker ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
-    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options},
-                                    {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     std::vector<uint8_t> out = {9, 20, 5, 0};
     uint8_t properties[5];
     lzma_filter lzma1{LZMA_FILTER_LZMA1, &options};

@@ -279,9 +279,11 @@ TEST_F(MethodTest, EveryMethodStandsBehindTheLimits) {
     const std::vector<Limit> limits = {
         // LZMA without an end marker ends at the declared size: the CRC-32
         // tells, or the data that go on.
-        {"declared size one less", [](Entry& e) { --e.size; },
+        {"declared size one less",
+         [](Entry& e) { --e.size; },
          {ZipSizeError, ZipCrcError, ZipDataError}},
-        {"declared size one more", [](Entry& e) { ++e.size; },
+        {"declared size one more",
+         [](Entry& e) { ++e.size; },
          {ZipSizeError, ZipDataError, ZipCrcError}},
         {"CRC-32 altered", [](Entry& e) { e.crc ^= 0x10; }, {ZipCrcError}},
         {"data cut short",
@@ -375,13 +377,15 @@ TEST_F(MethodTest, Deflate64RulesOfItsOwn) {
              w.Code(0, 5);
              FixedSymbol(w, 256);
          },
-         ZipDataError, {}},
+         ZipDataError,
+         {}},
         {"block type 3",
          [](BitWriter& w) {
              w.Bits(3, 2);
              w.Bits(0, 16);
          },
-         ZipDataError, {}},
+         ZipDataError,
+         {}},
         {"a stored length whose complement differs",
          [](BitWriter& w) {
              w.Bits(0, 2);
@@ -390,7 +394,8 @@ TEST_F(MethodTest, Deflate64RulesOfItsOwn) {
              w.Bits(1, 16);
              w.Byte('a');
          },
-         ZipDataError, {}},
+         ZipDataError,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,9 +421,8 @@ TEST_F(MethodTest, Deflate64RulesOfItsOwn) {
 TEST_F(MethodTest, PeersArchivesOfEveryMethod) {
     const Bytes dna = Concat(Letters(40000, 11), Letters(40000, 11));
     const Bytes note = ToBytes("Deflate64, bzip2, LZMA and zstd members\n");
-    const char* archives[] = {"7zz-deflate64.zip", "7zz-bzip2.zip",    "7zz-lzma.zip",
-                              "python-bzip2.zip", "python-lzma.zip",
-                              "zstd-cli.zip"};
+    const char* archives[] = {"7zz-deflate64.zip", "7zz-bzip2.zip",   "7zz-lzma.zip",
+                              "python-bzip2.zip",  "python-lzma.zip", "zstd-cli.zip"};
     for (const char* name : archives) {
         SCOPED_TRACE(name);
         const fs::path out = root / name;

@@ -180,13 +180,12 @@ int Extract(const char* archive, const char* dest, const char* mask,
     if (!Opens(archive)) return 1;
     zip::Reader reader;
     bool anyFailed = false;
-    reader.SetHooks({{},
-                     {},
-                     [&anyFailed](std::string_view name, zip::ZipStatus status, uint16_t method) {
-                         anyFailed = true;
-                         std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(),
-                                      zip::MemberFailureText(status, method).c_str());
-                     }});
+    reader.SetHooks(
+        {{}, {}, [&anyFailed](std::string_view name, zip::ZipStatus status, uint16_t method) {
+             anyFailed = true;
+             std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(),
+                          zip::MemberFailureText(status, method).c_str());
+         }});
     const zip::ExtractResult result = reader.ExtractMatching(archive, dest, mask, maxSize, jobs);
     if (IsArchiveFailure(result.Status)) return CannotOpen(archive, zip::StatusText(result.Status));
     std::printf("%d\n", static_cast<int>(result.Files));

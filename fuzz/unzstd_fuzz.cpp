@@ -1,0 +1,54 @@
+// Unzstd on arbitrary bytes (method_fuzz.h: four set-up bytes, then data).
+// Besides method_fuzz.h's checks: whenever libzstd's one-shot decoding of
+// the data as a whole (ZSTD_decompress: every frame) succeeds, ours
+// succeeds with the same bytes, unless a frame asks for a window beyond
+// zstd's default of 2^27 bytes, which ours refuses for a member of unknown
+// size (the one-shot decoding needs no window).
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
+#include <zstd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "method_fuzz.h"
+#include "unzstd.h"
+
+namespace {
+
+using zip::fuzz::Bytes;
+
+// Whether every frame's window is within 2^27 bytes.
+bool WindowsWithinDefault(const Bytes& data) {
+    for (size_t at = 0; at < data.size();) {
+        ZSTD_frameHeader header{};
+        if (ZSTD_getFrameHeader(&header, data.data() + at, data.size() - at) != 0) return false;
+        if (header.frameType == ZSTD_frame && header.windowSize > (uint64_t{1} << 27)) return false;
+        const size_t n = ZSTD_findFrameCompressedSize(data.data() + at, data.size() - at);
+        if (ZSTD_isError(n) || n == 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+bool Reference(const Bytes& data, Bytes& out) {
+    if (!WindowsWithinDefault(data)) return false;
+    out.resize(1 << 22);
+    const size_t n = ZSTD_decompress(out.data(), out.size(), data.data(), data.size());
+    if (ZSTD_isError(n)) return false;
+    out.resize(n);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4 || size > 65536) return 0;
+    const zip::fuzz::MethodInput in(data, size);
+    const zip::fuzz::MethodResult ours = zip::fuzz::RunMethod(zip::Unzstd, in);
+    zip::fuzz::CheckLimits(zip::Unzstd, in, ours);
+    Bytes expected;
+    if (!(in.setup & 1) && !in.bytes.empty() && Reference(in.bytes, expected)) {
+        if (ours.status != zip::ZipOk || ours.output != expected) std::abort();
+    }
+    return 0;
+}
