@@ -1,9 +1,12 @@
 // Unzstd on arbitrary bytes (method_fuzz.h: four set-up bytes, then data).
-// Besides method_fuzz.h's checks: whenever libzstd's one-shot decoding of
-// the data as a whole (ZSTD_decompress: every frame) succeeds, ours
-// succeeds with the same bytes, unless a frame asks for a window beyond
-// zstd's default of 2^27 bytes, which ours refuses for a member of unknown
-// size (the one-shot decoding needs no window).
+// Besides method_fuzz.h's checks: whenever libzstd decodes the data as a
+// whole in one streaming call (all of the input, room for all of the
+// output, frame after frame), ours, fed a block at a time and writing in
+// pieces, succeeds with the same bytes; unless a frame asks for a window
+// beyond zstd's default of 2^27 bytes, which ours refuses for a member of
+// unknown size. (The one-shot ZSTD_decompress is no reference: it takes
+// blocks larger than the format allows, which the streaming decoder and
+// the zstd program refuse.)
 #define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getFrameHeader
 #include <zstd.h>
 
@@ -32,11 +35,19 @@ bool WindowsWithinDefault(const Bytes& data) {
 
 bool Reference(const Bytes& data, Bytes& out) {
     if (!WindowsWithinDefault(data)) return false;
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    if (context == nullptr) std::abort();
     out.resize(1 << 22);
-    const size_t n = ZSTD_decompress(out.data(), out.size(), data.data(), data.size());
-    if (ZSTD_isError(n)) return false;
-    out.resize(n);
-    return true;
+    ZSTD_inBuffer input{data.data(), data.size(), 0};
+    ZSTD_outBuffer output{out.data(), out.size(), 0};
+    size_t rc = 0;
+    while (input.pos < input.size) {
+        rc = ZSTD_decompressStream(context, &output, &input);
+        if (ZSTD_isError(rc) || output.pos == output.size) break;
+    }
+    ZSTD_freeDCtx(context);
+    out.resize(output.pos);
+    return !ZSTD_isError(rc) && rc == 0 && input.pos == input.size;
 }
 
 }  // namespace

@@ -46,14 +46,16 @@ constexpr std::array kMethods = {
     Method{99, "AES", Encrypted, nullptr},
 };
 
-constexpr bool IsWellFormed() {
-    for (size_t i = 0; i < kMethods.size(); ++i) {
-        if (i > 0 && kMethods[i - 1].Number >= kMethods[i].Number) return false;  // sorted, once
-        if ((kMethods[i].Use == Decoded) != (kMethods[i].Decode != nullptr)) return false;
+// FindMethod's binary search needs the rows sorted, each number once. (That
+// a row has a decoder exactly when it is Decoded is the tests' to check: a
+// function's address is no constant in every build.)
+constexpr bool IsSorted() {
+    for (size_t i = 1; i < kMethods.size(); ++i) {
+        if (kMethods[i - 1].Number >= kMethods[i].Number) return false;
     }
     return true;
 }
-static_assert(IsWellFormed(), "rows sorted by number, a decoder exactly where one is used");
+static_assert(IsSorted(), "rows sorted by number, each number once");
 
 }  // namespace
 
