@@ -18,7 +18,8 @@
 //     compressed stream (a data descriptor).
 //
 // Statuses: ZipDataError for data the library rejects (they spare the
-// rest of the archive); ZipReadError, ZipWriteError, ZipUserAbort.
+// rest of the archive); ZipReadError, ZipWriteError (also when the
+// decoder's memory cannot be had), ZipUserAbort.
 #pragma once
 
 #include <cstddef>
