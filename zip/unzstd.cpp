@@ -11,13 +11,16 @@ namespace zip {
 namespace {
 
 // The largest window a frame of a member may ask for, as a power of two:
-// what its output may reach, within zstd's default 2^27 and its 64-bit
-// limit of 2^31.
+// zstd's default of 2^27, or more for a member whose output may reach
+// further (its declared size, or the output limit), up to zstd's 64-bit
+// limit of 2^31. A member whose output nothing bounds keeps the default.
 int WindowLogLimit(const ExtractFrame& f) {
+    constexpr int kDefault = 27;
     uint64_t most = f.OutputLimit;
     if (f.UncompressedSize != SizeUnknown)
         most = std::min(most, static_cast<uint64_t>(f.UncompressedSize));
-    return std::clamp(static_cast<int>(std::bit_width(most)), 27, 31);
+    if (most == UINT64_MAX) return kDefault;
+    return std::clamp(static_cast<int>(std::bit_width(most)), kDefault, 31);
 }
 
 }  // namespace

@@ -414,6 +414,41 @@ TEST_F(MethodTest, Deflate64RulesOfItsOwn) {
     }
 }
 
+TEST_F(MethodTest, ZstdWindowBeyondWhatTheMemberNeedsIsRefused) {
+    // A frame written without its content size, declaring a window of
+    // 2^28 bytes: more than zstd's default, and than a small member needs.
+    const Bytes data = Letters(5000, 9);
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ASSERT_NE(context, nullptr);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, 28);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 0);
+    Bytes frame(ZSTD_compressBound(data.size()) + 64);
+    ZSTD_inBuffer input{data.data(), data.size(), 0};
+    ZSTD_outBuffer output{frame.data(), frame.size(), 0};
+    // Fed first, ended after: the compressor never learns the size.
+    ASSERT_FALSE(ZSTD_isError(ZSTD_compressStream2(context, &output, &input, ZSTD_e_continue)));
+    ZSTD_inBuffer none{nullptr, 0, 0};
+    ASSERT_EQ(ZSTD_compressStream2(context, &output, &none, ZSTD_e_end), 0u);
+    ZSTD_freeCCtx(context);
+    frame.resize(output.pos);
+    // A sound frame, which a decoder with room for the whole output reads.
+    Bytes decoded(data.size());
+    EXPECT_EQ(ZSTD_decompress(decoded.data(), decoded.size(), frame.data(), frame.size()),
+              data.size());
+    EXPECT_EQ(decoded, data);
+    Sample s{"zstd, large window", 93, 0, data, frame};
+    const std::string path = Save(BuildArchive({MemberOf(s), Entry::Stored("after.txt", "x")}));
+    std::vector<ZipStatus> failures;
+    Reader reader({{}, {}, [&](std::string_view, ZipStatus status, uint16_t) {
+                       failures.push_back(status);
+                   }});
+    const ExtractResult r = reader.ExtractMatching(path, (root / "out").string(), "");
+    EXPECT_EQ(r.Status, ZipOk);
+    EXPECT_EQ(failures, std::vector<ZipStatus>{ZipDataError});
+    EXPECT_FALSE(fs::exists(root / "out" / "m.bin"));
+    EXPECT_TRUE(fs::exists(root / "out" / "after.txt"));
+}
+
 // --- The peers' archives -------------------------------------------------------
 
 // data/make_methods.py made them: 7-Zip's and Python's zipfile's members
