@@ -95,11 +95,6 @@ ZipStatus MethodRefusal(uint16_t number) {
     return ZipNotSupported;
 }
 
-std::string MemberFailureText(ZipStatus status, uint16_t method) {
-    if (status == ZipNotSupported) return MethodName(method) + " is not supported";
-    return StatusText(status);
-}
-
 bool HasDecoder(uint16_t method) {
     return DecoderFor(method) != nullptr;
 }

@@ -6,7 +6,7 @@
 //
 // A row without a decoder is a method the reader knows by name but does not
 // read: its members fail with ZipNotSupported, and the message names it
-// ("PPMd is not supported"). The row of method 99 marks WinZip's AES
+// ("PPMd is not supported": FailureText, ziptypes.h). The row of method 99 marks WinZip's AES
 // encryption: such a member is encrypted (ZipEncrypted), whatever the method
 // of the data inside, which its AES extra field names.
 #pragma once
@@ -56,10 +56,5 @@ std::string MethodName(uint16_t number);
 // written: ZipOk for a method it reads, ZipEncrypted for an encryption
 // marker, else ZipNotSupported.
 ZipStatus MethodRefusal(uint16_t number);
-
-// The text for a member of the given method that failed with status: for
-// ZipNotSupported the method named ("PPMd is not supported", "compression
-// method 77 is not supported"), else StatusText(status).
-std::string MemberFailureText(ZipStatus status, uint16_t method);
 
 }  // namespace zip

@@ -174,10 +174,11 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
     }));
     std::vector<std::pair<std::string, ZipStatus>> failed;
     std::vector<uint16_t> methods;
-    Reader reader({{}, {}, [&](std::string_view name, ZipStatus status, uint16_t method) {
-                       failed.emplace_back(name, status);
-                       methods.push_back(method);
-                   }});
+    Reader reader;
+    reader.SetHooks({{}, {}, [&](std::string_view name, ZipStatus status) {
+                         failed.emplace_back(name, status);
+                         methods.push_back(reader.MemberFailure().Method);
+                     }});
     const ExtractResult result = reader.ExtractMatching(path, (root / "out").string(), "");
     EXPECT_EQ(result.Status, ZipOk);
     EXPECT_EQ(result.Extracted, 3);

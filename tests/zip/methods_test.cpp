@@ -47,8 +47,10 @@ TEST(MethodTable, RefusalsAndTextsComeFromTheRows) {
         SCOPED_TRACE(c.method);
         EXPECT_EQ(HasDecoder(c.method), c.decoded);
         EXPECT_EQ(MethodRefusal(c.method), c.refusal);
-        EXPECT_EQ(MemberFailureText(ZipNotSupported, c.method), c.notSupportedText);
-        EXPECT_EQ(MemberFailureText(ZipCrcError, c.method), StatusText(ZipCrcError));
+        FailureDetail detail;
+        detail.Method = c.method;
+        EXPECT_EQ(FailureText(ZipNotSupported, detail), c.notSupportedText);
+        EXPECT_EQ(FailureText(ZipCrcError, detail), StatusText(ZipCrcError));
     }
     // Every row is found by its number, and nothing else is.
     size_t found = 0;
@@ -305,9 +307,8 @@ TEST_F(MethodTest, EveryMethodStandsBehindTheLimits) {
             const fs::path out = root / "out";
             fs::remove_all(out);
             std::vector<ZipStatus> failures;
-            Reader reader({{}, {}, [&](std::string_view, ZipStatus status, uint16_t) {
-                               failures.push_back(status);
-                           }});
+            Reader reader(
+                {{}, {}, [&](std::string_view, ZipStatus status) { failures.push_back(status); }});
             const ExtractResult r = reader.ExtractMatching(path, out.string(), "");
             // The member fails alone: the run goes on to the next one.
             EXPECT_EQ(r.Status, ZipOk);
@@ -439,9 +440,8 @@ TEST_F(MethodTest, ZstdWindowBeyondWhatTheMemberNeedsIsRefused) {
     Sample s{"zstd, large window", 93, 0, data, frame};
     const std::string path = Save(BuildArchive({MemberOf(s), Entry::Stored("after.txt", "x")}));
     std::vector<ZipStatus> failures;
-    Reader reader({{}, {}, [&](std::string_view, ZipStatus status, uint16_t) {
-                       failures.push_back(status);
-                   }});
+    Reader reader(
+        {{}, {}, [&](std::string_view, ZipStatus status) { failures.push_back(status); }});
     const ExtractResult r = reader.ExtractMatching(path, (root / "out").string(), "");
     EXPECT_EQ(r.Status, ZipOk);
     EXPECT_EQ(failures, std::vector<ZipStatus>{ZipDataError});
