@@ -347,9 +347,9 @@ class Reader {
     //     same member; the files later members had written by then (a new
     //     file is written at its name, and so may appear before) are
     //     deleted;
-    //   * members whose paths meet (the same file name, or a file where
-    //     another member needs a folder) run one after the other, in
-    //     directory order;
+    //   * members whose paths meet (the same file name, a file where
+    //     another member needs a folder, or folder members that set the
+    //     same folder's mode) run one after the other, in directory order;
     //   * the output cap holds each running member's declared size in
     //     reserve; a member that does not fit beside those waits until
     //     every member before it is done and is then judged on the bytes
@@ -502,8 +502,8 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 
 // --- Pieces of the extraction --------------------------------------------------
 
-// Whether the reader decodes the given method: stored, shrunk, imploded and
-// deflated.
+// Whether the reader decodes the given method (its row in methods.h has a
+// decoder).
 bool HasDecoder(uint16_t method);
 
 // Creates every missing folder of path ('\' or '/' separators): ZipOk when
