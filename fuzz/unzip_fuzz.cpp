@@ -40,9 +40,9 @@ std::map<std::string, std::string> TreeOf(const std::string& dest) {
             tree[path] = "/" + mode;
         } else {
             std::ifstream in(it->path(), std::ios::binary);
-            tree[path] = mode + " " + std::to_string(st.st_mtime) + " " +
-                         std::string(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
+            tree[path] =
+                mode + " " + std::to_string(st.st_mtime) + " " +
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
     return tree;

@@ -127,7 +127,7 @@ class Reader::ParallelRun {
         ZipStatus Status = ZipOk;  // the planning's, then the writing's
         bool Done = false;         // nothing left for a worker
         bool IsFile = false;
-        bool Here = false;  // a directory member, made by the calling thread when placed
+        bool Here = false;      // a directory member: made when placed, see above
         uint64_t Reserved = 0;  // of the output cap, until placed
         uint64_t Written = 0;
         MemberPlan Plan;

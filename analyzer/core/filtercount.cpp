@@ -711,7 +711,7 @@ std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measu
         measure && measure->decimals > 0 ? "a number with up to two decimals" : "a whole number";
     for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
         if (!value) {
-            if (error) *error = "\"" + std::string(text) + "\" is not " + kind;
+            if (error) *error = std::string("\"").append(text) + "\" is not " + kind;
             return std::nullopt;
         }
     }

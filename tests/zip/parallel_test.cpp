@@ -85,8 +85,7 @@ std::vector<Case> Cases() {
         Case many{"many members in folders", {}, {}};
         for (int i = 0; i < 120; ++i) {
             const std::string name = std::string("d").append(std::to_string(i % 7)) + "/s" +
-                                     std::to_string(i % 3) +
-                                     "/f" + std::to_string(i);
+                                     std::to_string(i % 3) + "/f" + std::to_string(i);
             many.entries.push_back(i % 2 == 0 ? Entry::Stored(name, Text(i, 100 + 37 * i))
                                               : Entry::Deflated(name, Text(i, 3000 + i)));
         }
@@ -139,10 +138,9 @@ std::vector<Case> Cases() {
         Case folders{"more folders than are kept open, each met twice", {}, {}};
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 256; ++i) {
-                folders.entries.push_back(Entry::Stored(std::string("t").append(std::to_string(i % 8)) + "/u" +
-                                                            std::to_string(i) + "/f" +
-                                                            std::to_string(round),
-                                                        Text(i + round, 40)));
+                const std::string name = std::string("t").append(std::to_string(i % 8)) + "/u" +
+                                         std::to_string(i) + "/f" + std::to_string(round);
+                folders.entries.push_back(Entry::Stored(name, Text(i + round, 40)));
             }
         }
         cases.push_back(std::move(folders));
@@ -167,7 +165,7 @@ class ParallelTest : public TempDirTest {};
 
 TEST_F(ParallelTest, WorkersGiveWhatTheSerialRunGives) {
     for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name + (c.cap ? " " + std::to_string(*c.cap) : ""));
+        SCOPED_TRACE(c.name + (c.cap ? std::string(" ").append(std::to_string(*c.cap)) : ""));
         const std::string archive = Save(BuildArchive(c.entries));
         const ExtractResult serial =
             ExtractMatching(archive, (root / "serial").string(), "", c.cap, 1);
@@ -204,7 +202,8 @@ TEST_F(ParallelTest, AFolderMetAgainGetsTheModeOfItsLastEntry) {
         for (size_t i = 0; i < std::size(modes); ++i) {
             const std::string n = std::to_string(i);
             if (layout.large && i + 1 < std::size(modes))
-                entries.push_back(Entry::Deflated("a/large" + n, Text(static_cast<int>(i), 400000)));
+                entries.push_back(
+                    Entry::Deflated("a/large" + n, Text(static_cast<int>(i), 400000)));
             entries.push_back(WithMode(Entry::Stored("a/", ""), modes[i]));
             entries.push_back(Entry::Stored("other" + n + "/f", Text(static_cast<int>(i), 50)));
         }
