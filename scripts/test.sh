@@ -4,9 +4,8 @@
 #   scripts/test.sh              the normal build, in build/
 #   scripts/test.sh --sanitize   the same under ASan + UBSan, in build-asan/
 #   scripts/test.sh --release    the optimised build (-O3), in build-release/
-#   scripts/test.sh --release --build-only
-#                                only builds it (CI: GCC warns at -O3 of
-#                                what it does not see at -O2)
+#                                (GCC warns at -O3 of what it does not see
+#                                at -O2)
 # Warnings are errors in each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +13,6 @@ scripts/setup.sh
 
 build_dir=build
 cmake_args=(-DDRAVIX_WERROR=ON)
-run_tests=1
 case "${1:-}" in
   --sanitize)
     build_dir=build-asan
@@ -23,14 +21,12 @@ case "${1:-}" in
   --release)
     build_dir=build-release
     cmake_args+=(-DCMAKE_BUILD_TYPE=Release)
-    [ "${2:-}" = "--build-only" ] && run_tests=0
     ;;
 esac
 jobs=$(nproc)
 
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
-[ "$run_tests" = 1 ] || exit 0
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
