@@ -47,12 +47,12 @@ int RunExport(std::vector<std::string> args, const std::filesystem::path& progra
         // with the "Next draw" column and its summary as the window shows them.
         std::optional<BoardNextDraw> next;
         if (asOf.slot) next = NextDrawAfter(full, *asOf.slot);
-        const RunBoard board =
-            BuildRunBoard(history, BoardThresholds(programFolder / StateFileName(game)), next);
+        const RunBoard board = BuildRunBoard(
+            history, BoardThresholds(game, programFolder / StateFileName(game)), next);
         for (const std::string& message : board.messages)
             err << message << '\n';
         if (!board.summary.empty()) err << board.summary << '\n';
-        out << CopyAllText(*board.grid, kRunBoardRows);
+        out << CopyAllText(*board.grid, RunBoardRows(game));
     } else {
         // The statistics window's grid as its first show builds it.
         const auto which = args[0] == "table" ? StatisticsGrid::Table : StatisticsGrid::Table2;

@@ -113,7 +113,7 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
         if (!found.found) {
             const Measure* other = MeasureTable::Of(game).Find(name);
             std::string why;
-            if (other && other->rule == Rule::Prev) {
+            if (other && other->usesBefore) {
                 why = "\"Prev\" needs the draw before; a filter has \"" +
                       std::string(kSharedWithNewest) + "\"";
             } else if (other) {

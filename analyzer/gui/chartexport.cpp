@@ -33,7 +33,7 @@ int WriteChart(const History& history, ChartRequest request,
     request.movingAverage =
         ReadChartSettings(programFolder / ChartsSettingsFileName(game), game).movingAverage;
     const ChartModel model =
-        BuildChart(history, request, BoardThresholds(programFolder / StateFileName(game)));
+        BuildChart(history, request, BoardThresholds(game, programFolder / StateFileName(game)));
     std::string error;
     if (!SaveChart(model, out, kChartImageSize, &error)) {
         err << StateFileNotWrittenMessage(out.string()) << (error.empty() ? "" : " (" + error + ")")

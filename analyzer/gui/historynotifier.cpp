@@ -11,7 +11,8 @@ HistoryNotifier::HistoryNotifier(History& history, std::filesystem::path dataFol
                                  QObject* parent)
     : QObject(parent), history_(history), dataFolder_(std::move(dataFolder)) {
     // Every game starts with the measures' own thresholds.
-    remembered_.fill(BoardThresholds({}));
+    for (const Game& game : kGames)
+        remembered_[static_cast<size_t>(game.index)] = BoardThresholds(game, {});
 }
 
 void HistoryNotifier::SetAsOf(int slot) {
@@ -72,7 +73,7 @@ const std::vector<std::string>& HistoryNotifier::RememberedThresholds() const {
 }
 
 std::vector<std::string> HistoryNotifier::StateThresholds() const {
-    return BoardThresholds(StateFilePath(), RememberedThresholds());
+    return BoardThresholds(GameOf(), StateFilePath(), RememberedThresholds());
 }
 
 bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, std::string* error) {
@@ -88,7 +89,7 @@ std::optional<std::vector<std::string>> HistoryNotifier::ReadStateThresholds() {
     // The stamp first: a change between the two is taken for another
     // program's, and asked about at the save.
     stateFileSeen_[static_cast<size_t>(GameOf().index)] = StampOf(StateFilePath());
-    return ReadStateFile(StateFilePath());
+    return ReadStateFile(StateFilePath(), GameOf());
 }
 
 bool HistoryNotifier::StateFileChangedElsewhere() const {

@@ -154,7 +154,7 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     QTest::keyClick(Control<QLineEdit>(&window, "Edit_average"), Qt::Key_Backspace);
     QTest::keyClicks(Control<QLineEdit>(&window, "Edit_average"), "2");  // "20" -> "2" -> "22"
     ChartModel expected = BuildMeasureChart(windows->history, "Sum", 22,
-                                            BoardThresholds(folder / "state_dravix.txt"));
+                                            BoardThresholds(kSixOf52, folder / "state_dravix.txt"));
     ExpectChartOf(window.Chart(), expected);
     ASSERT_EQ(window.Model().series.back().name, "Threshold");
     EXPECT_EQ(window.Model().series.back().y[0], 40);  // "Sum" in the state file

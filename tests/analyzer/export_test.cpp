@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "analyzer/core/export.h"
+#include "analyzer/core/runboard.h"
 #include "temp_folder_test.h"
 
 namespace analyzer {
@@ -109,15 +110,17 @@ TEST_F(ExportTest, RunBoardWithTheThresholdsOfTheStateFile) {
     EXPECT_EQ(Run({"runs"}, ","), 0);
     EXPECT_EQ(err.str(), "");
     const std::string text = out.str();
-    EXPECT_EQ(Lines(), 20);
+    EXPECT_EQ(Lines(), RunBoardRows(kSixOf52) + 1);
     EXPECT_EQ(text.rfind("Measure \tThreshold \tAbove \tBelow \tLongest above \tLongest below "
                          "\tAverage above \tAverage below \tReached \tWent on \tIndependent\r\n"
                          "First \t4 \t2 \t0 \t2 \t0 \t2,00 \t- \t0 \t- \t100,00%\r\n",
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("\r\nSum \t150 \t1 \t0 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"
-                        "First Even \t0.5 \t0 \t1 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"),
+    EXPECT_NE(text.find("\r\nSum \t150 \t1 \t0 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nFirst Even \t0.5 \t0 \t1 \t1 \t1 \t1,00 \t1,00 \t0 \t- \t50,00%\r\n"),
               std::string::npos)
         << text;
 }
@@ -126,7 +129,7 @@ TEST_F(ExportTest, RunBoardOfNoDrawsReportsTheEmptyCell) {
     Write(folder / "other.txt", "");
     EXPECT_EQ(Run({"runs", (folder / "other.txt").string()}), 0);
     EXPECT_EQ(err.str(), "'' is not a valid integer value\n");
-    EXPECT_EQ(Lines(), 20);
+    EXPECT_EQ(Lines(), RunBoardRows(kSixOf52) + 1);
     EXPECT_NE(out.str().find("\r\nSum \t1 \tN \tN \tN \tN \tN \tN \tN \tN \tN\r\n"),
               std::string::npos)
         << out.str();

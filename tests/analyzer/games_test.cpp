@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analyzer/core/export.h"
@@ -116,8 +117,10 @@ std::string ReferenceTable(const Game& game, const std::vector<Draw>& draws) {
         header.push_back(Text(low) + ".." + Text(high));
     for (const auto& [low, high] : bands)
         header.push_back("Sum of " + Text(low) + ".." + Text(high));
+    // As many even numbers as odd ones cannot be where k is odd: no "E = O".
+    const bool equalShown = game.drawn % 2 == 0;
     for (const char* h : {"E > O", "E < O", "E = O", "Sum"})
-        header.push_back(h);
+        if (equalShown || std::string_view(h) != "E = O") header.push_back(h);
     std::string text = CopyLine(header);
     for (const Draw& draw : draws) {
         const Numbers& d = draw.numbers;
@@ -138,8 +141,9 @@ std::string ReferenceTable(const Game& game, const std::vector<Draw>& draws) {
         const int even =
             static_cast<int>(std::count_if(d.begin(), d.end(), [](int x) { return x % 2 == 0; }));
         const int odd = game.drawn - even;
-        for (bool flag : {even > odd, even < odd, even == odd})
-            row.push_back(flag ? "1" : "0");
+        row.push_back(even > odd ? "1" : "0");
+        row.push_back(even < odd ? "1" : "0");
+        if (equalShown) row.push_back(even == odd ? "1" : "0");
         row.push_back(Text(Sum(d)));
         text += CopyLine(row);
     }

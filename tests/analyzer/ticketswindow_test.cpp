@@ -18,6 +18,7 @@
 #include <set>
 
 #include "analyzer/core/filtercount.h"
+#include "analyzer/core/filters.h"
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
@@ -222,7 +223,7 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
             .startsWith(QStringLiteral("Past draws passing: %1 of 299").arg(expected.passing)));
     // The grid: a row per filter measure, the set's bounds and the back-test.
     auto* grid = Control<QTableWidget>(&Tickets(), "StringGrid_filters");
-    ASSERT_EQ(grid->rowCount(), 20);
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(FilterNames(kSixOf52).size()));
     EXPECT_EQ(grid->item(15, 0)->text(), "Sum");
     EXPECT_EQ(grid->item(15, 1)->text(), "120");
     EXPECT_EQ(grid->item(15, 2)->text(), "200");

@@ -1,58 +1,32 @@
 #include "updater/core/filesteps.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "common/writeall.h"
 
 namespace updater {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The step a test stops the process at, from DRAVIX_TEST_FILE_STEP.
-struct StepPlan {
-    long step = 0;  // 0: none
-    bool stop = false;
-};
-
-StepPlan ReadStepPlan() {
-    const char* value = ::getenv(kFileStepVariable);
-    if (value == nullptr) return {};
-    char* end = nullptr;
-    const long step = std::strtol(value, &end, 10);
-    if (step <= 0 || end == nullptr) return {};
-    const std::string_view action(end);
-    if (action == ":kill") return {step, false};
-    if (action == ":stop") return {step, true};
-    return {};
-}
+FileStepHook g_fileStepHook = nullptr;
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-// Writes all of bytes to fd.
+// Writes all of bytes to fd; errno tells why when it cannot.
 bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
+    const int error = common::WriteAll(fd, bytes.data(), bytes.size());
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 // Creates path exclusively, without following a link; the descriptor or -1.
@@ -80,16 +54,12 @@ void FinishNewFile(int fd, const fs::path& path, std::string_view bytes, bool sy
 
 }  // namespace
 
+void SetFileStepHook(FileStepHook hook) {
+    g_fileStepHook = hook;
+}
+
 void FileStep(std::string_view what, const fs::path& path) {
-    static const StepPlan plan = ReadStepPlan();
-    static std::atomic<long> count{0};
-    if (plan.step == 0) return;
-    const long step = ++count;
-    if (step != plan.step) return;
-    std::fprintf(stderr, "dravix-updater: file step %ld: %.*s %s\n", step,
-                 static_cast<int>(what.size()), what.data(), path.c_str());
-    std::fflush(stderr);
-    ::raise(plan.stop ? SIGSTOP : SIGKILL);
+    if (g_fileStepHook != nullptr) g_fileStepHook(what, path);
 }
 
 fs::path MakeTempFolder(const fs::path& folder, std::string_view prefix, std::error_code& ec) {
