@@ -296,6 +296,7 @@ bool Reader::ParallelRun::FinishFront() {
     if (task.Here) {
         task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
                                           task.Plan, task.Output, task.Written);
+        if (task.Status != ZipOk) task.Failure = reader_.failure_;
     }
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
     const ZipStatus status =
