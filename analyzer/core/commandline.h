@@ -26,8 +26,12 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--game", "G", "a game", "5x42, 6x52, 3x10 or 20x80 (else DRAWFILE's name tells, or 6x52)"},
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
+    {"--format", "F", "a format", "tsv (TABs, LF) or csv (RFC 4180): the export for scripts", false,
+     "--export"},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
     {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--print-to", "FILE", "a PDF file",
+     "print what --export, --chart, --check or --generate gives into FILE.pdf"},
     {"--check", "TICKETS", "a tickets file",
      "print how many draws shared 0..k numbers with each ticket", true},
     // A command alone, or the set --generate draws from (ParseCommandLine).
