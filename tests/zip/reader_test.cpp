@@ -55,7 +55,8 @@ TEST(StatusText, EveryStatusHasANameAndWords) {
         ZipBusy,        ZipDirectoryError, ZipNoMoreEntries, ZipFileError,
         ZipNotArchive,  ZipOpenError,      ZipDataError,     ZipUnsafePath,
         ZipOutputLimit, ZipOverlapError,   ZipSizeError,     ZipNameTooLong,
-        ZipNoName,      ZipLinkToFolder,   ZipSplitArchive,  ZipMissingArgument};
+        ZipNoName,      ZipLinkToFolder,   ZipSplitArchive,  ZipBadPassword,
+        ZipAuthError,   ZipMissingArgument};
     std::set<std::string> texts;
     for (const ZipStatus status : all) {
         SCOPED_TRACE(status);
