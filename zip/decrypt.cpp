@@ -30,7 +30,9 @@ constexpr std::array<uint32_t, 256> kCrcTable = [] {
     return table;
 }();
 
-inline uint32_t CrcStep(uint32_t reg, uint8_t b) { return kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8); }
+inline uint32_t CrcStep(uint32_t reg, uint8_t b) {
+    return kCrcTable[(reg ^ b) & 0xFF] ^ (reg >> 8);
+}
 
 class TraditionalCipher final : public MemberCipher {
   public:
@@ -69,8 +71,12 @@ class TraditionalCipher final : public MemberCipher {
 constexpr int kPbkdf2Iterations = 1000;
 constexpr size_t kCodeSize = 10;
 
-size_t AesKeySize(uint8_t strength) { return 8u + 8u * strength; }  // 16, 24, 32
-size_t AesSaltSize(uint8_t strength) { return 4u + 4u * strength; }  // 8, 12, 16
+size_t AesKeySize(uint8_t strength) {
+    return 8u + 8u * strength;
+}  // 16, 24, 32
+size_t AesSaltSize(uint8_t strength) {
+    return 4u + 4u * strength;
+}  // 8, 12, 16
 
 class AesCipher final : public MemberCipher {
   public:
@@ -155,7 +161,9 @@ class AesCipher final : public MemberCipher {
 
 }  // namespace
 
-Password::~Password() { Wipe(text_); }
+Password::~Password() {
+    Wipe(text_);
+}
 
 void Password::Wipe(std::string& text) {
     if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());

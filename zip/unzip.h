@@ -448,8 +448,8 @@ class Reader {
         uint32_t CreateMode = 0666;           // permission bits of a new file (under the umask)
         uint16_t FolderMode = 0;              // of a directory member made on Unix, else 0
         uint16_t Flags = 0;
-        uint16_t Method = 0;  // of the data (an AES member's: its AES field's)
-        Encryption Encrypt;   // how the data are encrypted
+        uint16_t Method = 0;                     // of the data (an AES member's: its AES field's)
+        Encryption Encrypt;                      // how the data are encrypted
         std::shared_ptr<const Password> Secret;  // for encrypted data
         bool HasDescriptor = false;
         bool SizesKnown = true;

@@ -276,18 +276,17 @@ int Extract(const char* archive, const char* dest, const char* mask,
         zip::Password::Wipe(*password);
     }
     bool anyFailed = false;
-    reader.SetHooks({{},
-                     {},
-                     [&](std::string_view name, zip::ZipStatus status) {
-                         anyFailed = true;
-                         const std::string reason =
-                             status == zip::ZipEncrypted
-                                 ? "encrypted: give the password with --password-file"
-                                 : zip::FailureText(status, reader.MemberFailure());
-                         std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(),
-                                      Escaped(reason).c_str());
-                     },
-                     [archive] { return AskPasswordOnTerminal(archive); }});
+    reader.SetHooks(
+        {{},
+         {},
+         [&](std::string_view name, zip::ZipStatus status) {
+             anyFailed = true;
+             const std::string reason = status == zip::ZipEncrypted
+                                            ? "encrypted: give the password with --password-file"
+                                            : zip::FailureText(status, reader.MemberFailure());
+             std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(), Escaped(reason).c_str());
+         },
+         [archive] { return AskPasswordOnTerminal(archive); }});
     const zip::ExtractResult result = reader.ExtractMatching(archive, dest, mask, maxSize, jobs);
     if (IsArchiveFailure(result.Status)) return CannotOpen(archive, zip::StatusText(result.Status));
     std::printf("%d\n", static_cast<int>(result.Files));
