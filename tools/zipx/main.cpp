@@ -231,7 +231,7 @@ std::optional<std::string> AskPasswordOnTerminal(const char* archive) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+        ::tcsetattr(tty, TCSADRAIN, &quiet);  // what was typed ahead stays
     }
     const std::string prompt = "password for " + Escaped(archive) + ": ";
     (void)!::write(tty, prompt.data(), prompt.size());
@@ -245,7 +245,7 @@ std::optional<std::string> AskPasswordOnTerminal(const char* archive) {
         else
             password += c;
     }
-    if (hidden) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (hidden) ::tcsetattr(tty, TCSADRAIN, &saved);
     ::close(tty);
     if (password.ends_with('\r')) password.pop_back();
     return password;
