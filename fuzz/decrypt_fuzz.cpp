@@ -66,8 +66,8 @@ void Encrypt(Member& m, int scheme, bool asTheyStand, bool damage) {
     m.flags |= 1;
     if (scheme <= 1) {
         if (scheme == 1) m.flags |= 8;
-        uint8_t check = scheme == 1 ? static_cast<uint8_t>(m.dosTime >> 8)
-                                    : static_cast<uint8_t>(m.crc >> 24);
+        uint8_t check =
+            scheme == 1 ? static_cast<uint8_t>(m.dosTime >> 8) : static_cast<uint8_t>(m.crc >> 24);
         if (damage) check ^= 1;
         if (!asTheyStand) m.data = zip::testing::TraditionalEncrypt(m.data, kPassword, check);
         return;
