@@ -708,6 +708,10 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     // The member's own data (within the archive, as checked before) ended
     // before the decoder was done: they do not give the declared size.
     if (result == ZipReadError && plan.SizesKnown && frame.InputExhausted) return ZipSizeError;
+    // Encrypted data are delimited by their sizes: data that do not decode
+    // (damaged, or a traditional password that passed its one-byte check)
+    // fail their member alone.
+    if (cipher && result == ZipFormatError) return ZipDataError;
     if (result != ZipOk) return result;  // the output goes with OutputFile
     if (plan.SizesKnown && frame.BytesWritten != plan.UncompressedSize) return ZipSizeError;
     uint32_t expectedCrc = plan.ExpectedCrc;

@@ -188,6 +188,12 @@ TEST_F(CryptoTest, MalformedEncryptionFails) {
     tooShort.flags = 1;
     Entry ppmdInside = Encrypt(Entry::Stored("a", "data"), kWrappings[4]);
     ppmdInside.localExtra = AesExtraField(2, 3, 98);
+    // What a traditional password that passes the check byte but is not
+    // the member's gives: data that do not decode.
+    Entry garbage = Entry::Stored("a", std::string(300, '\xFF'));
+    garbage.method = 8;
+    garbage.size = 1000;
+    garbage = Encrypt(garbage, kWrappings[0]);
     struct Case {
         const char* what;
         Entry entry;
@@ -199,15 +205,19 @@ TEST_F(CryptoTest, MalformedEncryptionFails) {
         {"strength 4", badStrength, ZipDataError},
         {"data shorter than the header", tooShort, ZipDataError},
         {"PPMd inside AES", ppmdInside, ZipNotSupported},
+        {"data that do not decode", garbage, ZipDataError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(root / "out");
         std::vector<std::pair<std::string, ZipStatus>> failed;
-        Extract(Save(BuildArchive({c.entry})), kPassword, 1, &failed);
+        const ExtractResult r = Extract(Save(BuildArchive({c.entry, Entry::Stored("after", "x")})),
+                                        kPassword, 1, &failed);
         ASSERT_EQ(failed.size(), 1u);
         EXPECT_EQ(failed[0].second, c.status);
         EXPECT_FALSE(fs::exists(root / "out" / "a"));
+        EXPECT_EQ(r.Status, ZipOk);  // the member fails alone
+        EXPECT_TRUE(fs::exists(root / "out" / "after"));
     }
 }
 
