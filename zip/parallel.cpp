@@ -162,9 +162,11 @@ class Reader::ParallelRun {
     std::deque<std::unique_ptr<Task>> queue_;  // in directory order
     std::vector<Task*> batch_;                 // planned, not yet handed over, in one folder
     uint64_t batchBytes_ = 0;                  // the batch's declared output
-    // The last member in flight that made each file and needed each folder.
+    // The last member in flight that made each file and needed each folder,
+    // and the last folder member that set each folder's mode.
     PathIndex fileBy_;
     PathIndex folderBy_;
+    PathIndex modeBy_;
     PathKeys keys_;                             // of the member being planned
     std::vector<std::unique_ptr<Task>> spare_;  // finished, to be used again
 
@@ -326,10 +328,15 @@ bool Reader::ParallelRun::WaitForPaths(const Task& task) {
     if (keys_.HasFile) {
         after = std::max({after, LastUser(fileBy_, keys_.Path), LastUser(folderBy_, keys_.Path)});
     }
+    // Folder members that set the same folder's mode take turns: the last
+    // one's mode stays, as in a serial run.
+    const bool setsMode = !keys_.HasFile && !keys_.Path.empty() && task.Plan.FolderMode != 0;
+    if (setsMode) after = std::max(after, LastUser(modeBy_, keys_.Path));
     if (after >= 0 && !FinishUpTo(after)) return false;
     for (size_t level = 0; level < levels; ++level)
         MarkUser(folderBy_, keys_.Folder(level), task.Index);
     if (keys_.HasFile) MarkUser(fileBy_, keys_.Path, task.Index);
+    if (setsMode) MarkUser(modeBy_, keys_.Path, task.Index);
     return true;
 }
 

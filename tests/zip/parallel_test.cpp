@@ -133,6 +133,19 @@ std::vector<Case> Cases() {
                       Entry::Stored("a/b/c/", ""), Entry::Stored("a\\b\\c\\w", "w")},
                      {}});
     {
+        // The same folders' members again and again, with other modes each
+        // time, between files that keep the workers busy: a folder ends
+        // with the mode of its last member, as in a serial run.
+        Case modes{"a folder's members with one mode after another", {}, {}};
+        const uint32_t kModes[] = {040700, 040750, 040755, 040711};
+        for (int i = 0; i < 96; ++i) {
+            const std::string folder = "m" + std::to_string(i % 4) + "/";
+            modes.entries.push_back(WithMode(Entry::Stored(folder, ""), kModes[(i / 4 + i) % 4]));
+            modes.entries.push_back(Entry::Deflated("n" + std::to_string(i) + "/f", Text(i, 3000)));
+        }
+        cases.push_back(std::move(modes));
+    }
+    {
         // Twice as many folders as the cache of open folders holds, each
         // met again after the cache was emptied.
         Case folders{"more folders than are kept open, each met twice", {}, {}};
