@@ -348,9 +348,11 @@ class Reader {
     //     same member; the files later members had written by then (a new
     //     file is written at its name, and so may appear before) are
     //     deleted;
-    //   * members whose paths meet (the same file name, a file where
-    //     another member needs a folder, or folder members that set the
-    //     same folder's mode) run one after the other, in directory order;
+    //   * members whose paths meet (the same file name, or a file where
+    //     another member needs a folder) run one after the other, in
+    //     directory order; folder members are made, and their modes set, by
+    //     the calling thread as it puts them in place, so that a folder
+    //     entered more than once keeps the mode of its last entry;
     //   * the output cap holds each running member's declared size in
     //     reserve; a member that does not fit beside those waits until
     //     every member before it is done and is then judged on the bytes
