@@ -56,7 +56,7 @@ std::optional<FilterMeasure> FindFilterMeasure(const Game& game, std::string_vie
 std::string FilterValueText(const FilterMeasure& measure, int value) {
     if (measure.Decimals() == 0) return std::to_string(value);
     std::string fraction = std::to_string(value % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
+    if (fraction.size() < 2) fraction = std::string("0").append(fraction);
     return std::to_string(value / 100) + "." + fraction;
 }
 
@@ -202,9 +202,9 @@ std::optional<FilterRange> RangeFromTexts(const Game& game, const FilterMeasure&
             if (error) {
                 // "-5" is a number, only one the measure never takes.
                 *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
-                             ? "\"" + std::string(text) + "\" is below the smallest value, " +
+                             ? std::string("\"").append(text) + "\" is below the smallest value, " +
                                    FilterValueText(measure, span.low)
-                             : "\"" + std::string(text) + "\" is not " + kind;
+                             : std::string("\"").append(text) + "\" is not " + kind;
             }
             return std::nullopt;
         }
