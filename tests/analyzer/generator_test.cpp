@@ -185,10 +185,10 @@ TEST(GeneratorTest, SecondPoolsAreCountedAndGeneratedAsEveryPairByBruteForce) {
         SCOPED_TRACE(name);
         for (const char* text : {"", "Sum = 12..24\nOdd = 1..3\n"}) {
             const Constraints c = MakeConstraints(game, Parsed(game, text), {});
-            std::set<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> passing;
+            std::set<std::string> passing;  // the tickets' texts
             const std::vector<Ticket> all = EveryPair(game);
             for (const Ticket& t : all)
-                if (c.Passes(t.numbers)) passing.insert({t.numbers, t.bonus});
+                if (c.Passes(t.numbers)) passing.insert(t.Text());
             const std::optional<PassCount> count = CountPassing(c);
             ASSERT_TRUE(count);
             EXPECT_EQ(PassingText(*count), std::to_string(passing.size())) << text;
@@ -196,10 +196,10 @@ TEST(GeneratorTest, SecondPoolsAreCountedAndGeneratedAsEveryPairByBruteForce) {
             // Asked for more than pass: every passing pair once.
             const Generation g = GenerateTickets(c, all.size() + 5, 9);
             EXPECT_EQ(g.bonusWays, count->bonusWays);
-            std::set<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> given;
+            std::set<std::string> given;
             for (const Ticket& t : g.tickets) {
-                ASSERT_TRUE(passing.count({t.numbers, t.bonus})) << t.Text();
-                given.insert({t.numbers, t.bonus});
+                ASSERT_TRUE(passing.count(t.Text())) << t.Text();
+                given.insert(t.Text());
             }
             EXPECT_EQ(given.size(), g.tickets.size());
             EXPECT_EQ(given, passing);
@@ -210,18 +210,18 @@ TEST(GeneratorTest, SecondPoolsAreCountedAndGeneratedAsEveryPairByBruteForce) {
 TEST(GeneratorTest, SecondPoolsAreUniformOverEveryPair) {
     const Game& game = *common::GameOfShapeName("4x10+1");
     const Constraints c = MakeConstraints(game, Parsed(game, "Sum = 14..20\n"), {});
-    std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, int> index;
+    std::map<std::string, int> index;
     for (const Ticket& t : EveryPair(game))
-        if (c.Passes(t.numbers)) index.emplace(std::pair(t.numbers, t.bonus), 0);
+        if (c.Passes(t.numbers)) index.emplace(t.Text(), 0);
     int i = 0;
-    for (auto& [pair, at] : index)
+    for (auto& [text, at] : index)
         at = i++;
     ASSERT_GT(index.size(), 50u);
     std::vector<int> observed;
     for (uint64_t seed = 0; seed < 4000; ++seed) {
         for (const Ticket& t : GenerateTickets(c, 3, seed).tickets) {
-            ASSERT_TRUE(index.count({t.numbers, t.bonus})) << t.Text();
-            observed.push_back(index[{t.numbers, t.bonus}]);
+            ASSERT_TRUE(index.count(t.Text())) << t.Text();
+            observed.push_back(index[t.Text()]);
         }
     }
     stats::Distribution uniform;
@@ -242,7 +242,7 @@ TEST(GeneratorTest, TheRanksOfASecondPoolAreItsChoicesInOrder) {
     EXPECT_EQ(seen[4], (std::vector<uint8_t>{2, 3}));
     EXPECT_EQ(seen.back(), (std::vector<uint8_t>{4, 5}));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_EQ(std::set(seen.begin(), seen.end()).size(), 10u);
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
     // Of the main pool: never a main number.
     Constraints::SecondPool same{2, 5, true, 3};
     EXPECT_EQ(BonusOfRank(same, main, 0), (std::vector<uint8_t>{2, 4}));

@@ -358,7 +358,8 @@ TEST(TicketsTest, KenoTicketsHaveOneToTenSpotsOrTwenty) {
     ASSERT_TRUE(keno.kenoStyle);
     std::string line;
     for (int size = 1; size <= 21; ++size) {
-        line += (line.empty() ? "" : " ") + std::to_string(3 * size + 1);
+        if (!line.empty()) line += ' ';
+        line += std::to_string(3 * size + 1);
         Ticket ticket;
         const bool correct = ParseTicketLine(line, keno, ticket);
         EXPECT_EQ(correct, size <= common::kMaxSpots || size == 20) << size;
