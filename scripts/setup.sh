@@ -8,6 +8,8 @@
 #   scripts/setup.sh --fuzz     also clang and its fuzzing/sanitizer runtime
 #   scripts/setup.sh --format   also clang-format, for scripts/check-format.sh
 #   scripts/setup.sh --package  also what building and checking the .deb needs
+#   scripts/setup.sh --shots    also a window manager and ImageMagick's import,
+#                               to look at windows under Xvfb and take screenshots
 set -euo pipefail
 
 packages=(
@@ -34,6 +36,7 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format) ;;
     --package) packages+=(dpkg-dev lintian) ;;
+    --shots) packages+=(openbox imagemagick) ;;
     *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done

@@ -201,7 +201,7 @@ else
   check "the update run in the window (see its log above)" test "$status" -eq 0
   check "draw file written into the data folder" test -s "$data/5x42.txt"
   check "its backup too" test -s "$data/5x42.txt.bak"
-  check "the backup is the first run's draw file" cmp -s "$work/first-run-5x42.txt" "$data/5x42.txt.bak"
+  check "the backup is the draw file the last run replaced" cmp -s "$work/replaced-5x42.txt" "$data/5x42.txt.bak"
   check "the draw file holds draws of five numbers" \
     grep -Eq '^[0-9]+ [0-9.]+( [0-9]+){5}'$'\r''?$' "$data/5x42.txt"
   check "no archive left behind" test ! -e "$data/temp.zip"

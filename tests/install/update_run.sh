@@ -7,9 +7,11 @@
 # DRAVIX_TEST_URL (the sample operator site's /main/ folder).
 #
 # 1. A data folder that cannot be used: the message box, then status 1.
-# 2. Two runs of the first game ("Orvia 5x42"), the one selected at start:
-#    the first writes 5x42.txt, the second moves it to 5x42.txt.bak. The
-#    first run's file is kept as $DRAVIX_TEST_WORK/first-run-5x42.txt.
+# 2. Three runs of the first game ("Orvia 5x42"), the one selected at start:
+#    the first writes 5x42.txt; the second, of the same archive, says
+#    "Already up to date" in a message box and makes no backup; the third,
+#    after 5x42.txt was changed, moves it to 5x42.txt.bak. The file the third
+#    run replaced is kept as $DRAVIX_TEST_WORK/replaced-5x42.txt.
 # 3. While another run (a cron job) holds the data folder's lock, "Update"
 #    waits for it lockWaitSeconds (set to 1 here), then says "Another update
 #    of this folder is running" in a message box, and the draw file stays.
@@ -82,15 +84,34 @@ if [ -z "$wid" ]; then
   stop "$pid"
   exit 1
 fi
+box_of() { # a second visible window of the updater: a message box
+  xdotool search --all --onlyvisible --pid "$pid" --name '^Updater$' 2>/dev/null | grep -vx "$wid" | head -1
+}
+box=""
+found_box() { box=$(box_of) && [ -n "$box" ]; }
+no_box() { [ -z "$(box_of)" ]; }
 xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
 if wait_for 60 converted; then
-  cp "$data/5x42.txt" "$work/first-run-5x42.txt"
   # The run ends right after the file is written; give the window a moment
   # to enable "Update" again.
   sleep 1
+  cp "$data/5x42.txt" "$work/first-run-5x42.txt"
   xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
-  wait_for 60 test -e "$data/5x42.txt.bak" || fail "the second run made no backup"
-  wait_for 60 converted || fail "the second run left no converted draw file"
+  if wait_for 30 found_box; then
+    xdotool windowfocus --sync "$box" key Return
+    wait_for 10 no_box || fail "the box of the second run did not close"
+  else
+    fail "no \"Already up to date\" box after the second run"
+  fi
+  [ -e "$data/5x42.txt.bak" ] && fail "the second run, of the same archive, made a backup"
+  cmp -s "$work/first-run-5x42.txt" "$data/5x42.txt" || fail "the second run changed the draw file"
+  printf '1 01.01.2000 1 2 3 4 5' >"$data/5x42.txt"
+  cp "$data/5x42.txt" "$work/replaced-5x42.txt"
+  sleep 1
+  xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
+  wait_for 60 test -e "$data/5x42.txt.bak" || fail "the third run made no backup"
+  replaced() { ! cmp -s "$work/replaced-5x42.txt" "$data/5x42.txt" && converted; }
+  wait_for 60 replaced || fail "the third run left no converted draw file"
 else
   fail "the first run wrote no draw file into $data"
 fi
@@ -102,11 +123,6 @@ if [ -e "$data/5x42.txt" ]; then
   exec 9>"$data/.updater.lock" # this script holds the lock, as a cron run would
   flock 9
   xdotool mousemove --window "$wid" "$update_x" "$update_y" click 1
-  box_of() { # a second visible window of the updater: the message box
-    xdotool search --all --onlyvisible --pid "$pid" --name '^Updater$' 2>/dev/null | grep -vx "$wid" | head -1
-  }
-  box=""
-  found_box() { box=$(box_of) && [ -n "$box" ]; }
   if wait_for 30 found_box; then
     xdotool windowfocus --sync "$box" key Return
     wait_for 10 sh -c "! xdotool search --all --onlyvisible --pid $pid --name '^Updater\$' 2>/dev/null | grep -vxq $wid" ||

@@ -337,8 +337,10 @@ TEST(ConvertResultTest, DrawsAloneConvertAsTheConversionDoes) {
         for (const bool format2 : {true, false}) {
             SCOPED_TRACE(std::to_string(game) + (format2 ? " Format 2" : ""));
             const std::string text = common::JoinLines(results[static_cast<size_t>(game)]);
-            EXPECT_EQ(ConvertResult(text, game, format2, "HEAD\r\n"),
-                      ConvertText(text, game, format2, "HEAD\r\n"));
+            // A head line that is a draw in the form the box selects.
+            const std::string head = format2 ? "0 31.12.2000 1 2 3 4 5 6\r\n" : "1 2 3 4 5 6\r\n";
+            EXPECT_EQ(ConvertResult(text, game, format2, head),
+                      ConvertText(text, game, format2, head));
         }
     }
 }

@@ -1,6 +1,6 @@
 // A real `updater --run 6x52`, killed at each of its file-system steps, and
 // held at each of them while a second real run of the same folder goes
-// through (DRAVIX_TEST_FILE_STEP, updater/core/filesteps.h). At every one
+// through (the test build's DRAVIX_TEST_FILE_STEP, file_step_hook.cpp). At every one
 // of those instants:
 //   - some 6x52.txt exists, and its bytes are the old draw file or a new one;
 //   - the old bytes exist, in 6x52.txt or in a backup;
@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <set>
 
+#include "file_step_hook.h"
 #include "http_test_server.h"
 #include "operator_site.h"
 #include "run_test_support.h"
@@ -71,7 +72,7 @@ struct CrashSafetyTest : ::testing::Test {
         Settings settings;
         settings.limits.lockWaitMs = 0;
         ASSERT_TRUE(SaveSettings(settings, folder.SettingsPath()));
-        InstallUpdaterIn(folder);
+        InstallUpdaterIn(folder, DRAVIX_STEPPED_UPDATER);
     }
     // The folder as a run finds it: the old draw file and an older backup.
     void Arrange() {
@@ -200,6 +201,29 @@ TEST_F(CrashSafetyTest, ASecondRunWhileTheFirstIsHeldAtEveryStep) {
     EXPECT_GT(step, 8);
     EXPECT_GT(wentThrough, 0);  // held before it locked the folder
     EXPECT_GT(refused, 0);      // held while it had the folder
+}
+
+// The shipped program has no file-step hook: the variable changes nothing.
+TEST(ShippedUpdaterTest, IgnoresTheFileStepVariable) {
+    ProgramFolder folder;
+    HttpTestServer server;
+    ASSERT_TRUE(server.IsListening());
+    server.Serve("/main/loto_txt.zip", {200, samples::OperatorArchive(1).bytes});
+    folder.Write("6x52.txt", kOldDrawFile);
+    folder.Write("head_1.txt", "");
+    for (const char* action : {"1:kill", "2:stop"}) {
+        SCOPED_TRACE(action);
+        QProcessEnvironment env;
+        env.insert(kFileStepVariable, action);
+        const auto run = StartUpdaterIn(
+            folder,
+            {"--run", "6x52", "--quiet", "--base-url", QString::fromStdString(server.BaseUrl())},
+            env);
+        const ProcessResult result = FinishUpdater(*run);
+        EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
+        EXPECT_EQ(StepLine(result.errors), "");
+    }
+    EXPECT_EQ(folder.Read("6x52.txt"), ConvertDrawText(samples::OperatorResults(1), 1, true, {}));
 }
 
 }  // namespace

@@ -44,41 +44,83 @@ TEST(RefererTest, DefaultBaseUrlIsHttpWithPathMain) {
               "http://" + std::string(kOperatorHost));
 }
 
-TEST(ChooseMemberTest, LastNameWithLotoOrKenoWins) {
+TEST(CompareDrawsTest, ByDateWhereBothReadAsDatesElseByNumber) {
     struct Case {
         const char* name;
-        std::vector<std::string> listed;
-        const char* chosen;
+        DrawStamp a, b;
+        int order;  // the sign of CompareDraws(a, b)
     };
     const Case cases[] = {
-        {"loto9 then keno: keno", {"loto9.txt", "keno.txt"}, "keno.txt"},
-        {"keno then loto9: loto9", {"keno.txt", "loto9.txt"}, "loto9.txt"},
-        {"others ignored", {"readme.txt", "loto.txt", "info.htm"}, "loto.txt"},
-        {"case-sensitive", {"LOTO9.TXT", "Keno.txt"}, ""},
-        {"anywhere in the name", {"old_loto_2005.txt"}, "old_loto_2005.txt"},
-        {"folder names count too", {"dir\\loto.txt"}, "dir\\loto.txt"},
-        {"empty listing", {}, ""},
+        {"later date, smaller number", {"3", "02.01.2001"}, {"200", "01.01.2001"}, 1},
+        {"earlier year", {"300", "31.12.2000"}, {"3", "01.01.2001"}, -1},
+        {"month before day", {"1", "01.02.2001"}, {"1", "31.01.2001"}, 1},
+        {"same date: by number", {"8", "05.05.2005"}, {"10", "05.05.2005"}, -1},
+        {"same draw", {"5", "05.05.2005"}, {"5", "05.05.2005"}, 0},
+        {"numbers of any length", {"12345678901234567890", ""}, {"9", ""}, 1},
+        {"leading zeros ignored", {"007", ""}, {"7", ""}, 0},
+        {"one date unreadable: by number", {"9", "2005-05-05"}, {"10", "01.01.2001"}, -1},
+        {"no real day: by number", {"9", "30.02.2005"}, {"10", "01.01.2001"}, -1},
+        {"29 February of a leap year", {"1", "29.02.2004"}, {"2", "28.02.2004"}, 1},
+        {"29 February of another year", {"1", "29.02.2005"}, {"2", "28.02.2005"}, -1},
+        {"short date: by number", {"2", "1.1.2001"}, {"1", "02.01.2001"}, 1},
+        {"no number is oldest", {"", ""}, {"0", ""}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChooseMember(c.listed), c.chosen);
+        const int order = CompareDraws(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order);
+        EXPECT_EQ((CompareDraws(c.b, c.a) > 0) - (CompareDraws(c.b, c.a) < 0), -c.order);
     }
 }
 
-TEST(PlainMemberNameTest, OnlyANameInsideTheFolder) {
+TEST(ChooseResultMemberTest, NewestDrawWinsAndAMemberWithoutDrawsNever) {
+    const DrawStamp fresh{"200", "05.05.2005"}, stale{"3", "01.01.2001"};
+    struct Case {
+        const char* name;
+        std::vector<MemberCandidate> candidates;
+        std::optional<size_t> chosen;
+    };
+    const Case cases[] = {
+        {"stale one last", {{"loto9.txt", fresh}, {"loto9_old.txt", stale}}, 0},
+        {"stale one first", {{"loto9_old.txt", stale}, {"loto9.txt", fresh}}, 1},
+        {"readme last", {{"loto9.txt", fresh}, {"loto9_readme.txt", std::nullopt}}, 0},
+        {"readme first", {{"loto9_readme.txt", std::nullopt}, {"loto9.txt", stale}}, 1},
+        {"equal draws: the last", {{"a.txt", fresh}, {"b.txt", fresh}}, 1},
+        {"by number where no dates",
+         {{"a.txt", DrawStamp{"12", ""}}, {"b.txt", DrawStamp{"9", ""}}},
+         0},
+        {"only one", {{"loto9.txt", stale}}, 0},
+        {"none with draws: the last",
+         {{"a.txt", std::nullopt}, {"b.txt", std::nullopt}, {"c.txt", std::nullopt}},
+         2},
+        {"no candidate", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseResultMember(c.candidates), c.chosen);
+    }
+}
+
+TEST(SafeMemberNameTest, OnlyANameInsideTheFolder) {
     struct Case {
         std::string name;
-        bool plain;
+        bool safe;
     };
     const Case cases[] = {
         {"loto9.txt", true},
         {"keno_2005.txt", true},
         {"..loto.txt", true},
+        {"dir/loto.txt", true},
+        {"a/b/loto.txt", true},
+        {"dir\\loto.txt", true},
         {"", false},
         {".", false},
         {"..", false},
-        {"dir\\loto.txt", false},
-        {"dir/loto.txt", false},
+        {"dir/", false},
+        {"dir//loto.txt", false},
+        {"./loto.txt", false},
+        {"../loto.txt", false},
+        {"dir/../../loto.txt", false},
         {"..\\loto.txt", false},
         {"/etc/loto.txt", false},
         {"\\loto.txt", false},
@@ -86,7 +128,7 @@ TEST(PlainMemberNameTest, OnlyANameInsideTheFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsPlainMemberName(c.name), c.plain);
+        EXPECT_EQ(IsSafeMemberName(c.name), c.safe);
     }
 }
 
@@ -163,17 +205,21 @@ TEST(LeftoverNameTest, OnlyTheRunsOwnStagingFoldersAndDownloads) {
     }
 }
 
-TEST(MemberMayReplaceTest, NeverADrawFileABackupOrTheRunsOwnFiles) {
+TEST(SaveLeftoverNameTest, OnlyTemporaryFilesOfTheSettingsFile) {
     const std::pair<const char*, bool> cases[] = {
-        {"notes.txt", true},         {"loto9.txt", true},        {"head_1.txt", true},
-        {"6x52.txt", false},         {"20x80.txt", false},       {"5x42.txt.bak", false},
-        {"3x10.txt.bak[17]", false}, {"6x52.txt.bak[1]", false}, {"6x52.txt.old", true},
-        {"6x52.txt.bak1", true},     {"temp.zip", false},        {".updater.lock", false},
-        {".updater-a1B2c3", false},
+        {".updater.conf.tmp-a1B2c3", true},
+        {".updater.conf.tmp-ZZZZZZ", true},
+        {"updater.conf", false},
+        {".updater.conf.lock", false},
+        {".updater.conf.tmp-a1B2c", false},
+        {".updater.conf.tmp-a1B2c3d", false},
+        {".updater.conf.tmp-a1B2-3", false},
+        {".other.conf.tmp-a1B2c3", false},
+        {"updater.conf.tmp-a1B2c3", false},
     };
-    for (const auto& [name, mayReplace] : cases) {
+    for (const auto& [name, leftover] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(MemberMayReplace(name), mayReplace);
+        EXPECT_EQ(IsSaveLeftoverName(name, "updater.conf"), leftover);
     }
 }
 

@@ -234,14 +234,16 @@ TEST_F(RunFaultTest, AnotherRunOfTheFolderMakesTheRunFailAndChangeNothing) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"6x52.txt", "6x52.txt.bak", "head_1.txt"}));
 }
 
-// A mask that selects more members than the result: they come into the
-// folder, but never over a draw file or a backup.
-TEST_F(RunFaultTest, OtherMembersNeverReplaceADrawFileOrABackup) {
+// A mask that selects more members than the result: only the result leaves
+// the staging folder; no other member is written into the folder, neither
+// over a draw file or a backup nor over any other file.
+TEST_F(RunFaultTest, OnlyTheResultMemberLeavesTheStagingFolder) {
     const std::string results = samples::OperatorArchive(1).results;
     server.Serve("/main/loto_txt.zip",
                  {200, samples::StoredZipArchive({{"6x52.txt.bak", "from the archive"},
                                                   {"5x42.txt", "from the archive"},
                                                   {"notes.txt", "from the archive"},
+                                                  {"extra.txt", "from the archive"},
                                                   {"loto9.txt", results}})});
     folder.Write("6x52.txt.bak", "an older backup");
     folder.Write("5x42.txt", "another game's draws");
@@ -251,8 +253,16 @@ TEST_F(RunFaultTest, OtherMembersNeverReplaceADrawFileOrABackup) {
     EXPECT_EQ(folder.Read("6x52.txt.bak"), "an older backup");
     EXPECT_EQ(folder.Read("6x52.txt.bak[1]"), kOldDrawFile);
     EXPECT_EQ(folder.Read("5x42.txt"), "another game's draws");
-    EXPECT_EQ(folder.Read("notes.txt"), "from the archive");
-    EXPECT_FALSE(folder.Has("loto9.txt"));  // it became the draw file
+    EXPECT_EQ(folder.Read("notes.txt"), "old notes");
+    EXPECT_EQ(folder.Read("6x52.txt"), NewDrawFile());
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"5x42.txt", "6x52.txt", "6x52.txt.bak", "6x52.txt.bak[1]",
+                                        "head_1.txt", "notes.txt"}));
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{
+                  "Note - 4 members match the mask *.txt; loto9.txt, newest draw 250 of "
+                  "23.05.2026, is used. Not used: 5x42.txt (no draws), notes.txt (no draws), "
+                  "extra.txt (no draws)"});
 }
 
 TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) {
@@ -374,7 +384,10 @@ class FileSizeLimit {
 TEST_F(RunFaultTest, DrawFileThatCannotBeWrittenLeavesTheOldOne) {
     // The head file makes the new draw file larger than any file may grow;
     // the archive and the member stay below the limit.
-    folder.Write("head_1.txt", std::string(600'000, '1'));
+    std::string head;
+    while (head.size() < 600'000)
+        head += "0 31.12.2000 1 2 3 4 5 6\r\n";
+    folder.Write("head_1.txt", head);
     RunOutcome outcome;
     {
         const FileSizeLimit limit(300'000);

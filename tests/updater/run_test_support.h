@@ -73,10 +73,13 @@ struct ProcessResult {
 // that the folder is its program folder) with the arguments, and without a
 // display; the test's event loop keeps running meanwhile (the test's HTTP
 // server answers).
-inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder) {
+// built is the program to copy (a test build of it, for instance); a folder
+// keeps the first one installed.
+inline std::filesystem::path InstallUpdaterIn(const ProgramFolder& folder,
+                                              const std::filesystem::path& built = DRAVIX_BIN_DIR
+                                              "/dravix-updater") {
     const std::filesystem::path program = folder.path / "dravix-updater";
-    if (!std::filesystem::exists(program))
-        std::filesystem::copy_file(DRAVIX_BIN_DIR "/dravix-updater", program);
+    if (!std::filesystem::exists(program)) std::filesystem::copy_file(built, program);
     return program;
 }
 

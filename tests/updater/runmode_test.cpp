@@ -148,6 +148,40 @@ TEST_F(RunModeTest, QuietIsSilentOnSuccessAndAMissingHeadFileIsANote) {
     EXPECT_EQ(told.errors.find("Error"), std::string::npos) << told.errors;
 }
 
+// The same archive again changes nothing and says so (a note: --quiet
+// keeps it to itself); an older one is put in place with a warning that
+// --quiet prints too, and the summary names its newest draw.
+TEST_F(RunModeTest, AnUnchangedResultIsUpToDateAndAnOlderOneIsTold) {
+    const QString base = QString::fromStdString(server.BaseUrl());
+    ASSERT_EQ(Run({"6x52", "--base-url", base, "--quiet"}).exitCode, kRunUpdated);
+    const std::string updated = folder.Read("6x52.txt");
+    const auto before = folder.Contents();
+    const ProcessResult again = Run({"6x52", "--base-url", base});
+    EXPECT_EQ(again.exitCode, kRunUpdated);
+    EXPECT_NE(again.errors.find("dravix-updater: Already up to date: 6x52.txt holds the 250 "
+                                "draws of loto9.txt, newest 250 of 23.05.2026; nothing was "
+                                "changed.\n"),
+              std::string::npos)
+        << again.errors;
+    const ProcessResult quiet = Run({"6x52", "--base-url", base, "--quiet"});
+    EXPECT_EQ(quiet.exitCode, kRunUpdated);
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_EQ(folder.Contents(), before);  // no backup of the same bytes
+
+    server.Serve(
+        "/main/loto_txt.zip",
+        {200, samples::StoredZipArchive({{"loto9.txt", "3 01.01.2001 x y 1 2 3 4 5 6\r\n"},
+                                         {"loto9_old.txt", "2 31.12.2000 x y 1 2 3 4 5 6\r\n"}})});
+    const ProcessResult older = Run({"6x52", "--base-url", base, "--quiet"});
+    EXPECT_EQ(older.exitCode, kRunUpdated);
+    EXPECT_EQ(older.errors,
+              "dravix-updater: The new newest draw 3 of 01.01.2001 is older than the replaced "
+              "one, 250 of 23.05.2026 (kept as 6x52.txt.bak)\n");
+    EXPECT_EQ(folder.Read("6x52.txt.bak"), updated);
+    const ProcessResult told = Run({"6x52", "--base-url", base});
+    EXPECT_NE(told.errors.find(", newest 3 of 01.01.2001"), std::string::npos) << told.errors;
+}
+
 // Cron sets no runtime folder, and a machine without a login session has
 // none of the user's: Qt then picks one and says so, which a quiet run
 // keeps to itself. (Qt's pick is under TMPDIR, a private one here.)

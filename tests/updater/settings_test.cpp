@@ -279,6 +279,25 @@ TEST_F(SettingsFileTest, TheLockFileNamesNeverHoldASaveUp) {
     EXPECT_FALSE(LoadSettings(path).format2);
 }
 
+// A save killed between its temporary file and the rename leaves
+// ".updater.conf.tmp-XXXXXX"; the next save removes such files, and only
+// those.
+TEST_F(SettingsFileTest, TemporaryFilesOfSavesThatDiedAreRemovedByTheNextSave) {
+    Write("format2=true\n");
+    const QString folder = dir.filePath("dravix/");
+    const QStringList leftovers = {".updater.conf.tmp-a1B2c3", ".updater.conf.tmp-ZZZZZZ"};
+    const QStringList others = {".updater.conf.tmp-notes", ".other.conf.tmp-a1B2c3",
+                                "updater.conf.tmp-a1B2c3", "notes.txt"};
+    for (const QString& name : leftovers + others)
+        std::ofstream((folder + name).toStdString()) << "x";
+    EXPECT_TRUE(RememberFormat2(false, path));
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
+    EXPECT_FALSE(LoadSettings(path).format2);
+}
+
 TEST_F(SettingsFileTest, ALinkToARegularFileIsFollowedAndStays) {
     QDir().mkpath(dir.filePath("dravix"));
     const QString real = dir.filePath("real.conf");

@@ -243,11 +243,21 @@ TEST_F(WindowTest, BackupsAreNumberedAndAFirstRunMakesNone) {
 
     folder.Write("6x52.txt.bak", "oldest");
     folder.Write("6x52.txt.bak[1]", "older");
+    folder.Write("6x52.txt", kOldDrawFile);
     EXPECT_EQ(Update(), std::vector<std::string>{});
-    EXPECT_EQ(folder.Read("6x52.txt.bak[2]"), firstResult);
+    EXPECT_EQ(folder.Read("6x52.txt.bak[2]"), kOldDrawFile);
+    EXPECT_EQ(folder.Read("6x52.txt"), firstResult);
     EXPECT_EQ(folder.Read("6x52.txt.bak"), "oldest");
     EXPECT_EQ(folder.Read("6x52.txt.bak[1]"), "older");
     EXPECT_FALSE(folder.Has("6x52.txt.bak[3]"));
+
+    // The same archive again: nothing to back up, and the window says so.
+    const auto before = folder.Contents();
+    EXPECT_EQ(Update(), std::vector<std::string>{
+                            "Already up to date: 6x52.txt holds the 250 draws of loto9.txt, "
+                            "newest 250 of 23.05.2026; nothing was changed."});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::UpToDate);
+    EXPECT_EQ(folder.Contents(), before);
 }
 
 TEST_F(WindowTest, MissingHeadFileIsReportedAndTheRunFinishes) {
@@ -255,8 +265,26 @@ TEST_F(WindowTest, MissingHeadFileIsReportedAndTheRunFinishes) {
     ServeArchive(sample.archiveName, sample.bytes);
     SelectGame(1);
     Control<QCheckBox>(*form, "xpCheckBox_dravix")->setChecked(false);
+    // The box waits for its click with the folder free (another run, a cron
+    // job, may lock it meanwhile) and the window as between runs.
+    std::vector<FolderLock::Status> lockWhileShown;
+    QString buttonWhileShown;
+    bool selectorEnabledWhileShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == nullptr || !lockWhileShown.empty()) return;
+        FolderLock other;
+        lockWhileShown.push_back(other.Lock(folder.path / kLockFileName, 0));
+        buttonWhileShown = Control<QPushButton>(*form, "xpButton_Update")->text();
+        selectorEnabledWhileShown = Control<RadioGroup>(*form, "RadioGroup1")->isEnabled() &&
+                                    Control<QPushButton>(*form, "xpButton_Close")->isEnabled();
+    });
+    poll.start(2);
     EXPECT_EQ(Update(), std::vector<std::string>{"Error - file " + folder.path.string() +
                                                  "/head*.txt Not Found!"});
+    EXPECT_EQ(lockWhileShown, std::vector<FolderLock::Status>{FolderLock::Status::Locked});
+    EXPECT_EQ(buttonWhileShown, "Update");
+    EXPECT_TRUE(selectorEnabledWhileShown);
     EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
     EXPECT_EQ(folder.Read("6x52.txt"), ConvertDrawText(samples::OperatorResults(1), 1, false, {}));
     EXPECT_TRUE(form->LastNotifyOutcome().has_value());
@@ -272,8 +300,10 @@ struct FailedRun {
     RunOutcome outcome;
 };
 
-std::string DamagedCrcArchive() {
-    std::string bytes = samples::StoredZipArchive({{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}});
+std::string DamagedCrcArchive(std::vector<samples::ZipMember> after = {}) {
+    std::vector<samples::ZipMember> members{{"loto9.txt", "1 2.2 a b 1 2 3 4 5 6"}};
+    members.insert(members.end(), after.begin(), after.end());
+    std::string bytes = samples::StoredZipArchive(members);
     bytes[30 + 9] = '7';  // the first data byte, after header and name
     return bytes;
 }
@@ -362,6 +392,13 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
          "Error - file loto9.txt in the archive is damaged (its CRC check failed).\nThe download "
          "was damaged: try again.",
          RunOutcome::ExtractFailed},
+        {"a member failing its CRC beside a readme that matches",
+         [](WindowTest& t) {
+             t.ServeArchive("loto_txt.zip", DamagedCrcArchive({{"loto9_readme.txt", "read me"}}));
+         },
+         "Error - file loto9.txt in the archive is damaged (its CRC check failed).\nThe download "
+         "was damaged: try again.",
+         RunOutcome::ExtractFailed},
         {"a result member over the draw file cap",
          [](WindowTest& t) {
              t.ServeArchive("loto_txt.zip", samples::StoredZipArchive(
@@ -404,14 +441,18 @@ TEST_F(WindowTest, FailedRunsSayWhatHappenedAndLeaveTheFolderAsItWas) {
          "Error - file loto9.txt holds no draws: it cannot be a draw file. The draw file was not "
          "changed.",
          RunOutcome::NoDraws},
-        {"no member with loto or keno", serve({{"readme.txt", "x"}}),
-         "Error - file  not found in archive!", RunOutcome::MemberNotFound},
-        {"chosen member outside the mask", serve({{"loto9.txt", loto}, {"keno.txt", "k"}}),
-         "Error - file keno.txt not found in archive!", RunOutcome::MemberNotFound},
+        {"no member matches the mask", serve({{"readme.txt", "x"}, {"keno.txt", "k"}}),
+         "Error - no member matches the mask loto9*.txt; the archive holds: readme.txt, keno.txt",
+         RunOutcome::MemberNotFound},
+        {"an empty archive", serve({}),
+         "Error - no member matches the mask loto9*.txt; the archive is empty",
+         RunOutcome::MemberNotFound},
         {"member in a folder", serve({{"sub/loto9.txt", loto}}),
-         "Error - file sub\\loto9.txt not found in archive!", RunOutcome::MemberNotFound},
+         "Error - no member matches the mask loto9*.txt; the archive holds: sub/loto9.txt",
+         RunOutcome::MemberNotFound},
         {"member climbing out", serve({{"../loto9.txt", loto}}),
-         "Error - file ..\\loto9.txt not found in archive!", RunOutcome::MemberNotFound},
+         "Error - no member matches the mask loto9*.txt; the archive holds: ../loto9.txt",
+         RunOutcome::MemberNotFound},
         {"a folder standing where temp.zip goes",
          [sample](WindowTest& t) {
              fs::create_directory(t.folder.path / "temp.zip");

@@ -233,12 +233,16 @@ std::string ListText(const common::BoundedList& list) {
 
 }  // namespace
 
-ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2) {
+namespace {
+
+// The lines of a text checked by isDraw, as CheckResult counts them.
+template <typename IsDraw>
+ResultCheck CheckLines(std::string_view text, IsDraw&& isDraw) {
     ResultCheck check;
     int64_t number = 0;
     bool seenText = false;  // a line that is not blank came before
     int64_t blankRun = 0;   // blank lines since the last line that is not
-    Lines(sourceText, [&](std::string_view line) {
+    Lines(text, [&](std::string_view line) {
         ++number;
         if (IsBlank(line)) {
             ++blankRun;
@@ -249,7 +253,7 @@ ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2
         if (seenText) AddLineNumbers(check.badLines, number - blankRun, blankRun);
         blankRun = 0;
         seenText = true;
-        if (IsDrawOf(line, gameIndex, format2))
+        if (isDraw(line))
             ++check.draws;
         else
             check.badLines.Add(std::to_string(number));
@@ -257,8 +261,30 @@ ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2
     return check;
 }
 
+}  // namespace
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2) {
+    return CheckLines(WithoutByteOrderMark(sourceText),
+                      [&](std::string_view line) { return IsDrawOf(line, gameIndex, format2); });
+}
+
+bool IsHeadDraw(std::string_view headLine, bool format2) {
+    const common::Game& game = *common::OperatorGame(kDravixGame);
+    if (headLine.find('\0') != std::string_view::npos) return false;
+    if (!format2) return common::CheckNumbersLine(headLine, game);
+    common::DrawLine parts;
+    return common::CheckLine(headLine, game, parts);
+}
+
 std::string ConvertResult(std::string_view sourceText, int gameIndex, bool format2,
                           std::string_view headText, ConvertSummary* summary) {
+    sourceText = WithoutByteOrderMark(sourceText);
+    headText = WithoutByteOrderMark(headText);
     ConvertSummary counted;
     std::string text;
     text.reserve(sourceText.size() + headText.size());
@@ -281,7 +307,33 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
         text += converted;
         text += "\r\n";
     });
-    return FinishConversion(std::move(text), headText, std::move(counted), summary);
+    // The head file is the user's own: its lines that are draws follow as
+    // they stand, the others are left out and listed.
+    counted.draws = counted.sourceDraws;
+    const ResultCheck head = CheckLines(headText, [&](std::string_view line) {
+        if (!IsHeadDraw(line, format2)) return false;
+        text += line;
+        text += "\r\n";
+        return true;
+    });
+    counted.draws += head.draws;
+    counted.headBadLines = head.badLines;
+    DropFinalLineEnds(text);
+    if (summary) *summary = std::move(counted);
+    return text;
+}
+
+std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, int gameIndex) {
+    const common::Game* game = common::OperatorGame(gameIndex);
+    if (game == nullptr) return std::nullopt;
+    std::optional<DrawStamp> newest;
+    Lines(WithoutByteOrderMark(drawFileText), [&](std::string_view line) {
+        common::DrawLine parts;
+        if (!newest && line.find('\0') == std::string_view::npos &&
+            common::CheckLine(line, *game, parts))
+            newest = DrawStamp{std::string(parts.drawNumber), std::string(parts.date)};
+    });
+    return newest;
 }
 
 std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& check,
@@ -295,8 +347,12 @@ std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& chec
 }
 
 std::string LeftOutNote(const std::string& fileName, const ResultCheck& check) {
-    return "Note - " + CountedLines(fileName, check.badLines.Count()) +
-           ", left out of the draw file: " + ListText(check.badLines);
+    return LeftOutNote(fileName, check.badLines);
+}
+
+std::string LeftOutNote(const std::string& fileName, const common::BoundedList& lines) {
+    return "Note - " + CountedLines(fileName, lines.Count()) +
+           ", left out of the draw file: " + ListText(lines);
 }
 
 std::string HeadNotFoundMessage(const std::filesystem::path& folder) {

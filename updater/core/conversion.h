@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/textfile.h"
+#include "updater/core/decisions.h"
 
 namespace updater {
 
@@ -55,10 +56,14 @@ void ForEachLineReversed(std::string_view text, const std::function<void(std::st
 
 // What a conversion wrote.
 struct ConvertSummary {
-    int64_t draws = 0;         // draw lines of the source (see ConvertText) + non-empty head lines
+    int64_t draws = 0;         // draw lines of the source (see ConvertText) + the head lines
+                               // written (ConvertText: those not blank; ConvertResult: the draws)
     int64_t sourceDraws = 0;   // draw lines of the source alone
     std::string newestNumber;  // tokens 1 and 2 of the newest source line
     std::string newestDate;    // that gave a draw line
+    // ConvertResult only: the numbers (from 1) of the head file's lines
+    // that are not draws and were left out, as CheckResult lists them.
+    common::BoundedList headBadLines;
 };
 
 // ConvertDrawText on whole texts (the source file's and the head file's
@@ -76,7 +81,11 @@ std::string NoDrawsMessage(const std::string& fileName);
 // What the update run writes: only lines that the analyzer reads as draws.
 // A result file is read whole, line by line as common::ForEachLine splits
 // it, except that a NUL byte ends no text: a line holding one is not a
-// draw, and the lines after it are read as any others.
+// draw, and the lines after it are read as any others. A UTF-8 byte order
+// mark at the start of a result or a head file is no part of its first line.
+
+// The text without the UTF-8 byte order mark at its start, if it has one.
+std::string_view WithoutByteOrderMark(std::string_view text);
 
 // Whether the source line converts to a draw of the game: FilterLine's
 // result passes common::CheckLine for the game (draw number, date and the
@@ -96,20 +105,34 @@ struct ResultCheck {
 
 ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2);
 
+// Whether a line of the 6-of-52 game's head file is a draw in the form the
+// "Format 2" box selects: common::CheckLine with it, CheckNumbersLine
+// without; no NUL byte.
+bool IsHeadDraw(std::string_view headLine, bool format2);
+
 // The draw file of a result: the draws of the source (IsDrawOf) filtered
-// and newest first, each followed by CR LF, then the head lines as they
-// stand, with every CR and LF at the end of the text removed. Lines that
-// are not draws are left out. The summary counts the draws written.
+// and newest first, each followed by CR LF, then the head lines that are
+// draws (IsHeadDraw) as they stand, with every CR and LF at the end of the
+// text removed. Lines that are not draws are left out; the summary counts
+// the draws written and lists the head lines left out.
 std::string ConvertResult(std::string_view sourceText, int gameIndex, bool format2,
                           std::string_view headText, ConvertSummary* summary = nullptr);
+
+// The newest draw of a draw file of the game: the number and date of its
+// first line that is a draw (common::CheckLine); nothing when no line is
+// (a 6-of-52 file without "Format 2" gives neither number nor date).
+std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, int gameIndex);
 
 // A result with more lines that are not draws than allowed (0: none):
 //   "Error - 12 lines of loto9.txt are not draws: 3 7 12 ...
 //    The draw file was not changed."
 std::string NotDrawsMessage(const std::string& fileName, const ResultCheck& check, int64_t allowed);
 
-// A result whose lines that are not draws are allowed and left out.
+// A result whose lines that are not draws are allowed and left out, and
+// the same of a head file:
+//   "Note - 2 lines of head_1.txt are not draws, left out of the draw file: 3 7"
 std::string LeftOutNote(const std::string& fileName, const ResultCheck& check);
+std::string LeftOutNote(const std::string& fileName, const common::BoundedList& lines);
 
 // The head file of the 6-of-52 game is missing or unreadable:
 // "Error - file <folder>head*.txt Not Found!", and the same as a note for

@@ -33,18 +33,73 @@ std::string RefererFor(std::string_view url) {
     return std::string(url);
 }
 
-std::string ChooseMember(const std::vector<std::string>& listedNames) {
-    std::string chosen;
-    for (const std::string& name : listedNames) {
-        if (name.find("loto") != std::string::npos || name.find("keno") != std::string::npos)
-            chosen = name;
+namespace {
+
+// The day of a DD.MM.YYYY date as one number (YYYYMMDD), or nothing.
+std::optional<int> DayOf(std::string_view date) {
+    if (date.size() != 10 || date[2] != '.' || date[5] != '.') return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    const size_t starts[3] = {0, 3, 6};
+    const size_t lengths[3] = {2, 2, 4};
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = 0; i < lengths[f]; ++i) {
+            const char c = date[starts[f] + i];
+            if (c < '0' || c > '9') return std::nullopt;
+            fields[f] = fields[f] * 10 + (c - '0');
+        }
     }
-    return chosen;
+    const int day = fields[0], month = fields[1], year = fields[2];
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+    return year * 10000 + month * 100 + day;
 }
 
-bool IsPlainMemberName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+// Two draw numbers compared as numbers of any length; a text that is not
+// all digits counts as no number, older than every number.
+int CompareNumbers(std::string_view a, std::string_view b) {
+    const auto digits = [](std::string_view s) {
+        return !s.empty() &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool da = digits(a), db = digits(b);
+    if (!da || !db) return static_cast<int>(da) - static_cast<int>(db);
+    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return (c > 0) - (c < 0);
+}
+
+}  // namespace
+
+int CompareDraws(const DrawStamp& a, const DrawStamp& b) {
+    const std::optional<int> dayA = DayOf(a.date), dayB = DayOf(b.date);
+    if (dayA && dayB && *dayA != *dayB) return *dayA < *dayB ? -1 : 1;
+    return CompareNumbers(a.number, b.number);
+}
+
+std::optional<size_t> ChooseResultMember(const std::vector<MemberCandidate>& candidates) {
+    if (candidates.empty()) return std::nullopt;
+    std::optional<size_t> chosen;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].newest) continue;
+        if (!chosen || CompareDraws(*candidates[i].newest, *candidates[*chosen].newest) >= 0)
+            chosen = i;
+    }
+    return chosen ? chosen : candidates.size() - 1;
+}
+
+bool IsSafeMemberName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == name.size()) return true;
+        start = end + 1;
+    }
 }
 
 std::optional<std::string> BackupName(std::string_view drawFileName,
@@ -76,15 +131,8 @@ bool IsLeftoverName(std::string_view name, bool isFolder) {
     return name == "temp.zip" || IsTempName(name, ".temp.zip.tmp-");
 }
 
-bool MemberMayReplace(std::string_view name) {
-    for (const GameSite& game : kGameSites) {
-        const std::string drawFileName = game.DrawFileName();
-        if (!name.starts_with(drawFileName)) continue;
-        const std::string_view rest = name.substr(drawFileName.size());
-        if (rest.empty() || rest == ".bak") return false;
-        if (rest.starts_with(".bak[") && rest.ends_with(']')) return false;
-    }
-    return !name.starts_with(".updater") && !IsLeftoverName(name, false);
+bool IsSaveLeftoverName(std::string_view name, std::string_view fileName) {
+    return IsTempName(name, "." + std::string(fileName) + ".tmp-");
 }
 
 std::optional<int> GameFromText(std::string_view text) {

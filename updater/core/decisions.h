@@ -22,13 +22,35 @@ std::string DefaultBaseUrl();
 // whole.
 std::string RefererFor(std::string_view url);
 
-// The member that becomes the draw file: the last listed name that contains
-// "loto" or "keno" (case-sensitive); empty when none does.
-std::string ChooseMember(const std::vector<std::string>& listedNames);
+// The newest draw of a file: its number and date as the file gives them.
+struct DrawStamp {
+    std::string number;
+    std::string date;
+};
 
-// Whether a member name stays inside the folder it is extracted into: not
-// empty, no folder part ('/' or '\'), not "." or "..", no NUL.
-bool IsPlainMemberName(std::string_view name);
+// Which of two draws is newer: by date where both dates read as DD.MM.YYYY
+// (a real day), and by draw number (digits, leading zeros ignored) where
+// the dates are equal or either does not read so. Negative when a is older
+// than b, 0 when neither is, positive when a is newer.
+int CompareDraws(const DrawStamp& a, const DrawStamp& b);
+
+// A member of the archive that matches the mask, and its newest draw
+// (nothing when it holds no draw, a readme, or could not be read).
+struct MemberCandidate {
+    std::string name;
+    std::optional<DrawStamp> newest;
+};
+
+// The member that becomes the draw file: among the candidates that hold a
+// draw, the one whose newest draw is newest (CompareDraws; of equals, the
+// last listed). When none holds a draw, the last candidate (its check then
+// says why it is none); nothing when there is no candidate.
+std::optional<size_t> ChooseResultMember(const std::vector<MemberCandidate>& candidates);
+
+// Whether a member name (folders separated by '/' or '\') stays inside the
+// folder it is extracted into: not empty, relative, no empty, "." or ".."
+// part, no NUL.
+bool IsSafeMemberName(std::string_view name);
 
 // The most numbered backups a draw file keeps: name.bak, then name.bak[1] up
 // to name.bak[kMaxBackupNumber].
@@ -49,11 +71,10 @@ std::optional<std::string> BackupName(std::string_view drawFileName,
 // run's.
 bool IsLeftoverName(std::string_view name, bool isFolder);
 
-// Whether an extracted member may take this name in the data folder: not
-// when it is a draw file of any game or a backup name of one (a member
-// never replaces a draw file or a backup), nor a name of the run's own
-// (the lock file, "temp.zip", leftovers).
-bool MemberMayReplace(std::string_view name);
+// Whether a name in the settings folder is a temporary file of a save of
+// the settings file that died: "." + fileName + ".tmp-" + six letters or
+// digits (how common::SaveFileAtomically names its temporary file).
+bool IsSaveLeftoverName(std::string_view name, std::string_view fileName);
 
 // The game named on the command line: its index "0" to "3", or its draw
 // file's stem ("5x42", "6x52", "3x10", "20x80"). Nothing for any other text.

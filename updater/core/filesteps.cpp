@@ -1,13 +1,10 @@
 #include "updater/core/filesteps.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,23 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The step a test stops the process at, from DRAVIX_TEST_FILE_STEP.
-struct StepPlan {
-    long step = 0;  // 0: none
-    bool stop = false;
-};
-
-StepPlan ReadStepPlan() {
-    const char* value = ::getenv(kFileStepVariable);
-    if (value == nullptr) return {};
-    char* end = nullptr;
-    const long step = std::strtol(value, &end, 10);
-    if (step <= 0 || end == nullptr) return {};
-    const std::string_view action(end);
-    if (action == ":kill") return {step, false};
-    if (action == ":stop") return {step, true};
-    return {};
-}
+FileStepHook g_fileStepHook = nullptr;
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
@@ -80,16 +61,12 @@ void FinishNewFile(int fd, const fs::path& path, std::string_view bytes, bool sy
 
 }  // namespace
 
+void SetFileStepHook(FileStepHook hook) {
+    g_fileStepHook = hook;
+}
+
 void FileStep(std::string_view what, const fs::path& path) {
-    static const StepPlan plan = ReadStepPlan();
-    static std::atomic<long> count{0};
-    if (plan.step == 0) return;
-    const long step = ++count;
-    if (step != plan.step) return;
-    std::fprintf(stderr, "dravix-updater: file step %ld: %.*s %s\n", step,
-                 static_cast<int>(what.size()), what.data(), path.c_str());
-    std::fflush(stderr);
-    ::raise(plan.stop ? SIGSTOP : SIGKILL);
+    if (g_fileStepHook != nullptr) g_fileStepHook(what, path);
 }
 
 fs::path MakeTempFolder(const fs::path& folder, std::string_view prefix, std::error_code& ec) {

@@ -5,13 +5,13 @@
 // replace: new files are created exclusively and without following a
 // link, backups are made by link(2) or a no-replace rename.
 //
-// For tests only: when the environment variable DRAVIX_TEST_FILE_STEP is
-// set to "K:kill" or "K:stop", the K-th step of the process (counted from
-// 1, over all of the functions below but SyncFolder) first writes
-// "dravix-updater: file step K: WHAT PATH" to standard error and then kills the
-// process (SIGKILL) or stops it (SIGSTOP; it goes on at SIGCONT), before
-// the step is done. The crash-safety tests stop a real run at each step
-// with it; the variable is read once, and nothing else reads it.
+// For tests only: a test program may install a hook (SetFileStepHook) that
+// is called before each step, counted over all of the functions below but
+// SyncFolder, with what the step does and its path. The shipped programs
+// install none: tests/updater/file_step_hook.cpp, linked into a test build
+// of the updater only, reads DRAVIX_TEST_FILE_STEP ("K:kill" or "K:stop")
+// and kills or stops the process at the K-th step, so that the
+// crash-safety tests can stop a real run at each step.
 #pragma once
 
 #include <filesystem>
@@ -21,9 +21,15 @@
 
 namespace updater {
 
-inline constexpr char kFileStepVariable[] = "DRAVIX_TEST_FILE_STEP";
+// The hook a test program installs: called before each step.
+using FileStepHook = void (*)(std::string_view what, const std::filesystem::path& path);
 
-// Called before each step (see above); does nothing unless a test asks.
+// Installs the hook (nothing: none); before any step is taken, from the
+// program's start-up.
+void SetFileStepHook(FileStepHook hook);
+
+// Called before each step (see above); does nothing unless a test
+// installed a hook.
 void FileStep(std::string_view what, const std::filesystem::path& path);
 
 // A new folder folder/prefix + six random characters, mode 0700 (mkdtemp);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/textfile.h"
+
 namespace updater {
 namespace {
 
@@ -149,6 +151,73 @@ std::string ExtractMessage(ReaderStatus status, const std::string& member, const
             break;
     }
     return file + " not found in archive!";
+}
+
+std::string NoMatchingMemberMessage(const std::string& mask,
+                                    const std::vector<std::string>& names) {
+    std::string text = "Error - no member matches the mask " + mask + "; ";
+    if (names.empty()) return text + "the archive is empty";
+    text += "the archive holds: ";
+    for (size_t i = 0; i < names.size() && i < common::BoundedList::kListedItems; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > common::BoundedList::kListedItems)
+        text += " ... and " + std::to_string(names.size() - common::BoundedList::kListedItems) +
+                " more";
+    return text;
+}
+
+namespace {
+
+std::string DrawText(const DrawStamp& draw) {
+    return draw.date.empty() ? draw.number : draw.number + " of " + draw.date;
+}
+
+}  // namespace
+
+std::string OtherCandidatesNote(const std::string& mask, const std::string& chosen,
+                                const DrawStamp& newest,
+                                const std::vector<OtherCandidate>& others) {
+    std::string text = "Note - " + std::to_string(others.size() + 1) + " members match the mask " +
+                       mask + "; " + chosen + ", newest draw " + DrawText(newest) +
+                       ", is used. Not used:";
+    for (size_t i = 0; i < others.size(); ++i) {
+        if (i == common::BoundedList::kListedItems) {
+            text += " ... and " + std::to_string(others.size() - i) + " more";
+            break;
+        }
+        const OtherCandidate& other = others[i];
+        text += (i == 0 ? " " : ", ") + other.name + " (";
+        if (!other.problem.empty())
+            text += other.problem;
+        else if (other.newest)
+            text += "newest draw " + DrawText(*other.newest);
+        else
+            text += "no draws";
+        text += ")";
+    }
+    return text;
+}
+
+std::string HistoryBackWarning(const DrawStamp& newest, const DrawStamp& replaced,
+                               const std::string& backupName) {
+    return "The new newest draw " + DrawText(newest) + " is older than the replaced one, " +
+           DrawText(replaced) + " (kept as " + backupName + ")";
+}
+
+std::string UpToDateNote(const std::string& drawFileName, const std::string& member,
+                         const ConvertSummary& summary) {
+    std::string text = "Already up to date: " + drawFileName + " holds the " +
+                       std::to_string(summary.sourceDraws) +
+                       (summary.sourceDraws == 1 ? " draw" : " draws") + " of " + member;
+    if (!summary.newestNumber.empty())
+        text += ", newest " + DrawText({summary.newestNumber, summary.newestDate});
+    return text + "; nothing was changed.";
+}
+
+std::string UnansweredNote(int unanswered, int64_t waitedMs) {
+    return "Note - " + std::to_string(unanswered) +
+           (unanswered == 1 ? " analyzer did not answer in " : " analyzers did not answer in ") +
+           std::to_string((waitedMs + 999) / 1000) + " s";
 }
 
 std::string MemberTooLargeMessage(const std::string& member, int64_t size, const Limits& limits) {

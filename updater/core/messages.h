@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "updater/core/updaterun.h"
 
@@ -35,6 +37,41 @@ std::string ArchiveDamagedMessage(const std::string& url);
 // written; diskFull tells a write error on a full disk from the others.
 std::string ExtractMessage(ReaderStatus status, const std::string& member, const std::string& path,
                            bool diskFull, const Limits& limits);
+
+// No member of the archive matches the mask:
+//   "Error - no member matches the mask loto9*.txt; the archive holds: a.txt, b.txt"
+// (at most the first 100 names; "the archive is empty" when it holds none).
+std::string NoMatchingMemberMessage(const std::string& mask, const std::vector<std::string>& names);
+
+// What became of a candidate that was not used (the run's other members
+// that match the mask), for the note on the chosen one.
+struct OtherCandidate {
+    std::string name;
+    std::optional<DrawStamp> newest;  // nothing: it holds no draw
+    std::string problem;              // why it was not read ("could not be extracted", ...)
+};
+
+// Several members match the mask: which one is used, and the others.
+//   "Note - 2 members match the mask loto9*.txt; loto9.txt, newest draw 200 of
+//    05.05.2005, is used. Not used: loto9_old.txt (newest draw 3 of 01.01.2001)"
+std::string OtherCandidatesNote(const std::string& mask, const std::string& chosen,
+                                const DrawStamp& newest, const std::vector<OtherCandidate>& others);
+
+// The new draw file takes the history back:
+//   "The new newest draw 3 of 01.01.2001 is older than the replaced one,
+//    5 of 05.05.2005 (kept as 6x52.txt.bak[2])"
+std::string HistoryBackWarning(const DrawStamp& newest, const DrawStamp& replaced,
+                               const std::string& backupName);
+
+// The result converts to the draw file as it is:
+//   "Already up to date: 6x52.txt holds the 200 draws of loto9.txt, newest 200 of
+//    05.05.2005; nothing was changed."
+std::string UpToDateNote(const std::string& drawFileName, const std::string& member,
+                         const ConvertSummary& summary);
+
+// Analyzers that did not answer the update notification in time:
+//   "Note - 1 analyzer did not answer in 10 s"
+std::string UnansweredNote(int unanswered, int64_t waitedMs);
 
 // A file of the run that cannot be written.
 std::string WriteMessage(const std::string& path, bool diskFull);

@@ -7,6 +7,7 @@
 #include "common/textfile.h"
 #include "updater/core/decisions.h"
 #include "updater/core/folderlock.h"
+#include "updater/core/games.h"
 #include "updater/core/messages.h"
 
 namespace updater {
@@ -120,28 +121,6 @@ void StampWithCurrentTime(const fs::path& path) {
     fs::last_write_time(path, std::chrono::file_clock::from_sys(now), ec);
 }
 
-// Moves the plain files of the staging folder's members but the result
-// member (it became the draw file) into the folder, replacing files of the
-// same names but never a draw file, a backup or a file of the run's own
-// (MemberMayReplace); a member that cannot be moved is dropped with the
-// staging folder.
-void MoveOtherMembers(const fs::path& members, const std::string& chosen, const fs::path& folder,
-                      const RenameFunction& rename) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(members, ec)) {
-        std::error_code ignored;
-        std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) && name != chosen &&
-            MemberMayReplace(name))
-            names.push_back(std::move(name));
-    }
-    for (const std::string& name : names) {
-        std::error_code ignored;
-        rename(members / name, folder / name, ignored);
-    }
-}
-
 // Whether a link(2) failed because the file system makes no hard links
 // (or no more of them to this file).
 bool NoHardLinks(const std::error_code& ec) {
@@ -209,12 +188,98 @@ Backup KeepBackup(const fs::path& folder, const std::string& drawFileName, const
     return backup;
 }
 
-RunReport RunSteps(const DrawFileTarget& target, RunServices& services) {
+// What the run has to say, kept until it has let go of the folder's lock
+// and then handed to the host in the order it was said: a message box
+// waiting for a click never holds the folder.
+class RunMessages {
+  public:
+    void Message(std::string text) { items_.push_back({Kind::Message, std::move(text)}); }
+    void Note(std::string text) { items_.push_back({Kind::Note, std::move(text)}); }
+    void HeadFileNotFound(const fs::path& folder) {
+        items_.push_back({Kind::HeadFileNotFound, folder.string()});
+    }
+    void DeliverTo(RunHost& host) {
+        for (const Item& item : items_) {
+            switch (item.kind) {
+                case Kind::Message:
+                    host.ShowMessage(item.text);
+                    break;
+                case Kind::Note:
+                    host.ShowNote(item.text);
+                    break;
+                case Kind::HeadFileNotFound:
+                    host.HeadFileNotFound(item.text);
+                    break;
+            }
+        }
+        items_.clear();
+    }
+
+  private:
+    enum class Kind { Message, Note, HeadFileNotFound };
+    struct Item {
+        Kind kind;
+        std::string text;
+    };
+    std::vector<Item> items_;
+};
+
+// A member of the archive that matches the mask, as the run found it once
+// extracted into the staging folder.
+struct Candidate {
+    std::string name;
+    int64_t size = 0;        // as the listing gives it
+    bool extracted = false;  // written whole into the staging folder
+    bool tooLarge = false;   // larger than a result may be: not read
+    ResultCheck check;       // its lines as draws of the game
+    std::optional<DrawStamp> newest;
+};
+
+// Reads an extracted candidate and finds its newest draw.
+void ReadCandidate(Candidate& candidate, const fs::path& members, int gameIndex, bool format2,
+                   const Limits& limits) {
+    const fs::path path = members / candidate.name;
+    std::error_code ec;
+    candidate.extracted = fs::is_regular_file(fs::symlink_status(path, ec));
+    if (!candidate.extracted) return;
+    const auto size = static_cast<int64_t>(fs::file_size(path, ec));
+    candidate.size = ec ? -1 : size;
+    candidate.tooLarge = ec || size > limits.maxResultBytes;
+    if (candidate.tooLarge) return;
+    const auto source = common::ReadFileBytes(path);
+    if (!source) {
+        candidate.extracted = false;
+        return;
+    }
+    candidate.check = CheckResult(*source, gameIndex, format2);
+    if (candidate.check.draws == 0) return;
+    ConvertSummary summary;
+    ConvertResult(*source, gameIndex, format2, {}, &summary);
+    candidate.newest = DrawStamp{summary.newestNumber, summary.newestDate};
+}
+
+// The note on the candidates that were not used; empty when there were none.
+std::string OtherCandidatesText(const std::string& mask, const std::vector<Candidate>& candidates,
+                                size_t chosen) {
+    if (candidates.size() < 2 || !candidates[chosen].newest) return {};
+    std::vector<OtherCandidate> others;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == chosen) continue;
+        const Candidate& c = candidates[i];
+        others.push_back({c.name, c.newest,
+                          !c.extracted ? "could not be extracted"
+                          : c.tooLarge ? "too large to be a draw file"
+                                       : ""});
+    }
+    return OtherCandidatesNote(mask, candidates[chosen].name, *candidates[chosen].newest, others);
+}
+
+RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessages& messages) {
     RunHost& host = services.host;
     const Limits& limits = services.limits;
     const fs::path& folder = target.folder;
     const auto fail = [&](RunOutcome outcome, const std::string& message) {
-        host.ShowMessage(message);
+        messages.Message(message);
         return RunReport{outcome, {}};
     };
     const auto stopped = [&] { return RunReport{RunOutcome::Stopped, {}}; };
@@ -262,34 +327,35 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services) {
                     WriteMessage(archive.Path().string(),
                                  DiskFull(folder, static_cast<int64_t>(reply.body.size()))));
 
-    // List and choose the result member.
+    // List; the candidates are the members that match the mask.
     std::vector<std::string> names;
-    std::vector<int64_t> sizes;
+    std::vector<Candidate> candidates;
+    const std::string mask = host.MaskText();
     const ReaderStatus listed = services.reader.ListArchive(
         archive.Path(), "*.*", [&](const std::string& name, int64_t size) {
             names.push_back(name);
-            sizes.push_back(size);
             host.AddMemberName(name);
+            if (IsSafeMemberName(name) && services.reader.MatchMask(mask, name))
+                candidates.push_back(Candidate{name, size, false, false, {}, std::nullopt});
         });
     if (listed == ReaderStatus::NotArchive)
         return fail(RunOutcome::NotAnArchive, NotAnArchiveMessage(reply.body, url));
     if (listed != ReaderStatus::Ok)
         return fail(RunOutcome::ArchiveDamaged, ArchiveDamagedMessage(url));
-    const std::string chosen = ChooseMember(names);
-    const std::string mask = host.MaskText();
-    const std::string notFound = "Error - file " + chosen + " not found in archive!";
-    if (!IsPlainMemberName(chosen) || !services.reader.MatchMask(mask, chosen))
-        return fail(RunOutcome::MemberNotFound, notFound);
+    if (candidates.empty())
+        return fail(RunOutcome::MemberNotFound, NoMatchingMemberMessage(mask, names));
 
-    // Extract into the staging folder: nothing of the user's changes yet.
+    // Extract them into the staging folder: nothing of the user's changes yet.
     const StagingFolder staging(folder);
     if (!staging.IsValid())
         return fail(RunOutcome::ExtractFailed,
-                    WriteMessage((folder / chosen).string(), DiskFull(folder, 1)));
-    const fs::path member = staging.Members() / chosen;
-    int64_t memberSize = 0;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == chosen) memberSize = sizes[i];
+                    WriteMessage((folder / candidates.front().name).string(), DiskFull(folder, 1)));
+    std::vector<std::string> wanted;
+    int64_t wantedSize = 0;
+    for (const Candidate& c : candidates) {
+        wanted.push_back(c.name);
+        wantedSize += c.size;
+    }
     ExtractCallbacks callbacks;
     callbacks.maxBytes = limits.maxExtractBytes;
     callbacks.pump = [&] { host.KeepResponsive(); };
@@ -297,73 +363,128 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services) {
     callbacks.progress = [&](int64_t written, int64_t size) {
         host.Progress(RunStage::Extracting, written, size);
     };
-    host.Progress(RunStage::Extracting, 0, memberSize);
+    host.Progress(RunStage::Extracting, 0, wantedSize);
     const ReaderStatus extracted =
-        services.reader.ExtractMatching(archive.Path(), staging.Members(), mask, chosen, callbacks);
+        services.reader.ExtractMatching(archive.Path(), staging.Members(), mask, wanted, callbacks);
     if (extracted == ReaderStatus::Stopped || host.StopRequested()) return stopped();
-    std::error_code ec;
-    if (extracted == ReaderStatus::Ok && !fs::is_regular_file(fs::symlink_status(member, ec)))
-        return fail(RunOutcome::MemberNotFound, notFound);
-    if (extracted == ReaderStatus::NotFound) return fail(RunOutcome::MemberNotFound, notFound);
-    if (extracted != ReaderStatus::Ok)
-        return fail(RunOutcome::ExtractFailed,
-                    ExtractMessage(extracted, chosen, (folder / chosen).string(),
-                                   DiskFull(staging.Path(), memberSize), limits));
 
-    // Convert, still in the staging folder, keeping only the lines that are
-    // draws of the game; a result with none, or with more lines that are
-    // not than allowed, changes nothing.
+    // Choose the result: the candidate whose newest draw is newest. It is
+    // converted, still in the staging folder, keeping only the lines that
+    // are draws of the game; a result with none, or with more lines that
+    // are not than allowed, changes nothing.
     host.Progress(RunStage::Converting, 0, -1);
-    const auto size = static_cast<int64_t>(fs::file_size(member, ec));
-    if (ec || size > limits.maxResultBytes)
-        return fail(RunOutcome::MemberTooLarge, MemberTooLargeMessage(chosen, size, limits));
-    const auto source = common::ReadFileBytes(member);
-    if (!source) return fail(RunOutcome::ExtractFailed, notFound);
     const bool format2 = host.Format2Checked();
-    const ResultCheck check = CheckResult(*source, target.gameIndex, format2);
-    if (check.draws == 0) return fail(RunOutcome::NoDraws, NoDrawsMessage(chosen));
-    const auto badLines = static_cast<int64_t>(check.badLines.Count());
+    for (Candidate& c : candidates)
+        ReadCandidate(c, staging.Members(), target.gameIndex, format2, limits);
+    std::vector<MemberCandidate> ranked;
+    for (const Candidate& c : candidates)
+        ranked.push_back({c.name, c.newest});
+    size_t chosenIndex = *ChooseResultMember(ranked);
+    // When none holds a draw, a member that could not be read tells more
+    // than one that was read and holds none.
+    if (!candidates[chosenIndex].newest) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!candidates[i].extracted || candidates[i].tooLarge) {
+                chosenIndex = i;
+                break;
+            }
+        }
+    }
+    const Candidate& chosen = candidates[chosenIndex];
+    if (!chosen.extracted) {
+        const ReaderStatus why = extracted == ReaderStatus::Ok ? ReaderStatus::NotFound : extracted;
+        return fail(
+            why == ReaderStatus::NotFound ? RunOutcome::MemberNotFound : RunOutcome::ExtractFailed,
+            ExtractMessage(why, chosen.name, (folder / chosen.name).string(),
+                           DiskFull(staging.Path(), chosen.size), limits));
+    }
+    if (chosen.tooLarge)
+        return fail(RunOutcome::MemberTooLarge,
+                    MemberTooLargeMessage(chosen.name, chosen.size, limits));
+    if (chosen.check.draws == 0) return fail(RunOutcome::NoDraws, NoDrawsMessage(chosen.name));
+    const auto badLines = static_cast<int64_t>(chosen.check.badLines.Count());
     if (badLines > limits.maxBadLines)
-        return fail(RunOutcome::NotDraws, NotDrawsMessage(chosen, check, limits.maxBadLines));
-    if (badLines > 0) host.ShowNote(LeftOutNote(chosen, check));
-    const std::string head = ReadHeadText(folder, target.gameIndex, format2, host);
+        return fail(RunOutcome::NotDraws,
+                    NotDrawsMessage(chosen.name, chosen.check, limits.maxBadLines));
+    const auto source = common::ReadFileBytes(staging.Members() / chosen.name);
+    if (!source)
+        return fail(RunOutcome::ExtractFailed,
+                    ExtractMessage(ReaderStatus::NotFound, chosen.name, {}, false, limits));
+    if (std::string note = OtherCandidatesText(mask, candidates, chosenIndex); !note.empty())
+        messages.Note(std::move(note));
+    if (badLines > 0) messages.Note(LeftOutNote(chosen.name, chosen.check));
+
+    // The head file of older draws (the 6-of-52 game): its lines that are
+    // draws follow the result's.
+    std::string head;
+    if (target.gameIndex == kDravixGame) {
+        const std::string headName = HeadFileName(format2);
+        if (auto bytes = common::ReadFileBytes(folder / headName))
+            head = std::move(*bytes);
+        else
+            messages.HeadFileNotFound(folder);
+    }
     RunReport report{RunOutcome::Converted, {}};
     const std::string text =
         ConvertResult(*source, target.gameIndex, format2, head, &report.summary);
+    if (!report.summary.headBadLines.Empty())
+        messages.Note(LeftOutNote(HeadFileName(format2), report.summary.headBadLines));
+    const DrawStamp newest{report.summary.newestNumber, report.summary.newestDate};
     const fs::path drawFile = folder / target.drawFileName;
-    const fs::path newDrawFile = staging.Path() / target.drawFileName;
-    WriteNewFile(newDrawFile, text, true, ec);
-    if (ec)
-        return fail(
-            RunOutcome::ConvertFailed,
-            WriteMessage(drawFile.string(), DiskFull(folder, static_cast<int64_t>(text.size()))));
-    StampWithCurrentTime(newDrawFile);
+    const std::optional<std::string> old =
+        Exists(drawFile) ? common::ReadFileBytes(drawFile) : std::nullopt;
     if (host.StopRequested()) return stopped();
 
-    // From here on the user's files change; the run is no longer stopped.
-    // The old draw file first gets its backup name as a second name, so
-    // that the one rename below leaves either file whole under the draw
-    // file's name, and the old bytes under the backup's.
-    host.Progress(RunStage::Replacing, 0, -1);
-    std::optional<fs::path> backup;
-    if (Exists(drawFile)) {
-        Backup kept = KeepBackup(folder, target.drawFileName, staging.Path(), services);
-        if (kept.path.empty()) return fail(kept.failure, kept.message);
-        backup = kept.path;
+    // A result that is the draw file as it is changes nothing (no backup of
+    // the same bytes); the file is stamped and the analyzers told as after
+    // any update.
+    if (old == text) {
+        StampWithCurrentTime(drawFile);
+        messages.Note(UpToDateNote(target.drawFileName, chosen.name, report.summary));
+        report.outcome = RunOutcome::UpToDate;
+    } else {
+        const fs::path newDrawFile = staging.Path() / target.drawFileName;
+        std::error_code ec;
+        WriteNewFile(newDrawFile, text, true, ec);
+        if (ec)
+            return fail(RunOutcome::ConvertFailed,
+                        WriteMessage(drawFile.string(),
+                                     DiskFull(folder, static_cast<int64_t>(text.size()))));
+        StampWithCurrentTime(newDrawFile);
+        if (host.StopRequested()) return stopped();
+
+        // From here on the user's files change; the run is no longer
+        // stopped. The old draw file first gets its backup name as a second
+        // name, so that the one rename below leaves either file whole under
+        // the draw file's name, and the old bytes under the backup's.
+        host.Progress(RunStage::Replacing, 0, -1);
+        std::optional<fs::path> backup;
+        if (Exists(drawFile)) {
+            Backup kept = KeepBackup(folder, target.drawFileName, staging.Path(), services);
+            if (kept.path.empty()) return fail(kept.failure, kept.message);
+            backup = kept.path;
+            SyncFolder(folder);
+        }
+        services.rename(newDrawFile, drawFile, ec);
+        if (ec) {
+            std::error_code ignored;
+            if (backup) RemoveFile(*backup, ignored);  // the draw file is still the old one
+            return fail(RunOutcome::ResultRenameFailed, RenameFailedMessage(newDrawFile, drawFile));
+        }
         SyncFolder(folder);
+        // The history taken back is the user's to know (the old file is in
+        // its backup).
+        const std::optional<DrawStamp> replaced =
+            old ? NewestOfDrawFile(*old, target.gameIndex) : std::nullopt;
+        if (backup && replaced && CompareDraws(newest, *replaced) < 0)
+            messages.Message(HistoryBackWarning(newest, *replaced, backup->filename().string()));
     }
-    services.rename(newDrawFile, drawFile, ec);
-    if (ec) {
-        std::error_code ignored;
-        if (backup) RemoveFile(*backup, ignored);  // the draw file is still the old one
-        return fail(RunOutcome::ResultRenameFailed, RenameFailedMessage(newDrawFile, drawFile));
-    }
-    SyncFolder(folder);
-    MoveOtherMembers(staging.Members(), chosen, folder, services.rename);
     archive.Remove();
 
     host.Progress(RunStage::Notifying, 0, -1);
     host.NotifyAnalyzers();
+    if (const int unanswered = host.UnansweredAnalyzers(); unanswered > 0)
+        messages.Note(UnansweredNote(unanswered, kNotifyDeadlineMs));
     return report;
 }
 
@@ -371,15 +492,19 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services) {
 
 RunReport RunUpdate(const DrawFileTarget& target, RunServices& services) {
     // Nothing escapes to the caller (a Qt slot, where an exception would end
-    // the program): the steps' own objects clean up as it passes.
+    // the program): the steps' own objects clean up as it passes. What the
+    // run has to say is said once it has let go of the folder.
+    RunMessages messages;
+    RunReport report{RunOutcome::Unexpected, {}};
     try {
-        return RunSteps(target, services);
+        report = RunSteps(target, services, messages);
     } catch (const std::exception& e) {
-        services.host.ShowMessage(std::string("Error - the update stopped: ") + e.what());
+        messages.Message(std::string("Error - the update stopped: ") + e.what());
     } catch (...) {
-        services.host.ShowMessage("Error - the update stopped.");
+        messages.Message("Error - the update stopped.");
     }
-    return {RunOutcome::Unexpected, {}};
+    messages.DeliverTo(services.host);
+    return report;
 }
 
 }  // namespace updater

@@ -21,9 +21,17 @@
 //      anything, so a backup never replaces another;
 //   2. the new draw file, synced, is renamed over the old one in one step,
 //      and the folder is synced;
-//   3. the other extracted members are moved into the folder.
-// A failed step 2 removes the backup of step 1 again. On every way out
-// "temp.zip", the staging folder and the lock file go.
+// A failed step 2 removes the backup of step 1 again. No other member of
+// the archive ever leaves the staging folder. On every way out "temp.zip",
+// the staging folder and the lock file go.
+//
+// The result member is the member matching the mask whose newest draw is
+// newest (ChooseResultMember); a result that converts to the draw file as
+// it is changes nothing and makes no backup ("Already up to date"); one
+// whose newest draw is older than the replaced file's replaces it with a
+// warning. The run's messages and notes are handed to the host once the
+// run has let go of the folder's lock, so that no box waiting for a click
+// holds up another run.
 #pragma once
 
 #include <cstdint>
@@ -114,21 +122,24 @@ class ArchiveReader {
   public:
     virtual ~ArchiveReader() = default;
     // Calls addMemberName with the name and size of every member that
-    // matches mask, in the order of the archive's directory ('\' between
+    // matches mask, in the order of the archive's directory ('/' between
     // folders). Ok, NotArchive or Damaged.
     virtual ReaderStatus ListArchive(
         const std::filesystem::path& archive, const std::string& mask,
         const std::function<void(const std::string& name, int64_t size)>& addMemberName) = 0;
-    // Writes every member that matches mask into folder, replacing files of
-    // the same names; answers for the member named chosen: Ok when it was
-    // written whole, NotFound when mask does not select it, or why it
-    // failed. An archive that cannot be read at all answers NotArchive or
-    // Damaged; a stop answers Stopped.
+    // Writes every member that matches mask into folder (a member in
+    // folders below it), replacing files of the same names; answers for
+    // the members named wanted: Ok when each was written whole, else why
+    // one was not (NotFound when mask does not select it). An archive that
+    // cannot be read at all answers NotArchive or Damaged; a stop answers
+    // Stopped.
     virtual ReaderStatus ExtractMatching(const std::filesystem::path& archive,
                                          const std::filesystem::path& folder,
-                                         const std::string& mask, const std::string& chosen,
+                                         const std::string& mask,
+                                         const std::vector<std::string>& wanted,
                                          const ExtractCallbacks& callbacks) = 0;
-    // Whether mask selects the member name (what ExtractMatching extracts).
+    // Whether mask selects the member name as ListArchive gives it (what
+    // ExtractMatching extracts).
     virtual bool MatchMask(const std::string& mask, const std::string& name) = 0;
 };
 
@@ -161,7 +172,13 @@ class RunHost : public ConvertHost {
     // Called now and then while the reader works (the window processes its
     // events there).
     virtual void KeepResponsive() {}
+    // How many analyzers gave no answer to the last NotifyAnalyzers before
+    // its deadline (kNotifyDeadlineMs).
+    virtual int UnansweredAnalyzers() { return 0; }
 };
+
+// How long NotifyAnalyzers waits for the analyzers' answers.
+inline constexpr int kNotifyDeadlineMs = 10'000;
 
 // --- The run -------------------------------------------------------------------
 
@@ -182,6 +199,8 @@ inline constexpr char kTempArchiveName[] = "temp.zip";
 
 enum class RunOutcome {
     Converted,           // draw file rewritten, analyzers notified
+    UpToDate,            // the result is the draw file as it is: nothing changed but its
+                         // time stamp, analyzers notified
     Stopped,             // the user stopped the run
     Busy,                // another run of the folder held its lock for the whole wait
     LockFailed,          // the folder's lock file cannot be made
@@ -201,9 +220,14 @@ enum class RunOutcome {
     Unexpected,          // an error no step foresaw (out of memory, ...)
 };
 
+// Whether the run went through: the draw file is the result's.
+constexpr bool Succeeded(RunOutcome outcome) {
+    return outcome == RunOutcome::Converted || outcome == RunOutcome::UpToDate;
+}
+
 struct RunReport {
     RunOutcome outcome = RunOutcome::DownloadFailed;
-    ConvertSummary summary;  // of the new draw file, when Converted
+    ConvertSummary summary;  // of the new draw file, when Succeeded
 };
 
 // The whole run for the target's game. Stops at the first failing step,

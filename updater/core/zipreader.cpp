@@ -1,5 +1,6 @@
 #include "updater/core/zipreader.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace updater {
@@ -39,6 +40,18 @@ class ExtractionHooks {
     bool stopped_ = false;
 };
 
+// A name or mask with '/' between folders as the reader writes it, with '\'.
+std::string ReaderForm(std::string text) {
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// A member name of the reader ('\' between folders) as the run shows it.
+std::string ShownForm(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 }  // namespace
 
 ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
@@ -74,11 +87,11 @@ ReaderStatus ZipArchiveReader::ListArchive(
     struct stat before {};
     const bool identified = Identify(archive, before);
     int64_t total = 0;
-    const zip::ListResult listed =
-        zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
+    const zip::ListResult listed = zip::ListArchive(
+        archive.string(), ReaderForm(mask), [&](int32_t, const zip::ReportRecord& record) {
             if (record.Kind != zip::RecordKind::Member) return;
             total += record.Size;
-            addMemberName(record.Name, record.Size);
+            addMemberName(ShownForm(record.Name), record.Size);
         });
     if (listed.Status == zip::ZipFileError) return ReaderStatus::NotArchive;  // cannot be opened
     if (listed.Status == zip::ZipOk && identified) {
@@ -90,7 +103,8 @@ ReaderStatus ZipArchiveReader::ListArchive(
 
 ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& archive,
                                                const std::filesystem::path& folder,
-                                               const std::string& mask, const std::string& chosen,
+                                               const std::string& mask,
+                                               const std::vector<std::string>& wanted,
                                                const ExtractCallbacks& callbacks) {
     struct stat now {};
     const bool same = listed_ && listed_->archive == archive && listed_->mask == mask &&
@@ -100,32 +114,36 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
                       now.st_mtim.tv_nsec == listed_->modified.tv_nsec;
     int64_t total = same ? listed_->total : 0;
     if (!same) {
-        zip::ListArchive(archive.string(), mask, [&](int32_t, const zip::ReportRecord& record) {
-            if (record.Kind == zip::RecordKind::Member) total += record.Size;
-        });
+        zip::ListArchive(archive.string(), ReaderForm(mask),
+                         [&](int32_t, const zip::ReportRecord& record) {
+                             if (record.Kind == zip::RecordKind::Member) total += record.Size;
+                         });
     }
     zip::ExtractResult result;
     bool stopped = false;
     {
         ExtractionHooks hooks(reader_, callbacks, total);
-        result = reader_.ExtractMatching(archive.string(), folder.string(), mask,
+        result = reader_.ExtractMatching(archive.string(), folder.string(), ReaderForm(mask),
                                          static_cast<uint64_t>(callbacks.maxBytes));
         stopped = hooks.Stopped();
     }
     if (stopped || result.Status == zip::ZipUserAbort) return ReaderStatus::Stopped;
-    // The member is there, whole, or it failed: by what stopped the run, or
-    // as the last member that failed alone (the result member is the last
-    // one the run chooses).
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / chosen, ec)))
-        return ReaderStatus::Ok;
+    // Each wanted member is there, whole, or one failed: by what stopped
+    // the run, or as the last member that failed alone.
+    bool all = true;
+    for (const std::string& name : wanted) {
+        std::error_code ec;
+        all = all &&
+              std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name, ec));
+    }
+    if (all) return ReaderStatus::Ok;
     if (result.Status != zip::ZipOk) return ReaderStatusOf(result.Status);
     if (result.Failed > 0) return ReaderStatusOf(result.LastFailure);
     return ReaderStatus::NotFound;
 }
 
 bool ZipArchiveReader::MatchMask(const std::string& mask, const std::string& name) {
-    return zip::MatchMask(mask, name);
+    return zip::MatchMask(ReaderForm(mask), ReaderForm(name));
 }
 
 }  // namespace updater

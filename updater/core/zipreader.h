@@ -18,8 +18,10 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status);
 class ZipArchiveReader : public ArchiveReader {
   public:
     // Lists with zip::ListArchive; its closing call (the totals) names no
-    // member and is not passed on. The total size of the listed members is
-    // kept for an extraction of the same archive with the same mask.
+    // member and is not passed on. Names are given with '/' between
+    // folders (the reader's '\' turned round). The total size of the listed
+    // members is kept for an extraction of the same archive with the same
+    // mask.
     ReaderStatus ListArchive(
         const std::filesystem::path& archive, const std::string& mask,
         const std::function<void(const std::string&, int64_t)>& addMemberName) override;
@@ -28,8 +30,9 @@ class ZipArchiveReader : public ArchiveReader {
     // listed the same, unchanged archive with the same mask).
     ReaderStatus ExtractMatching(const std::filesystem::path& archive,
                                  const std::filesystem::path& folder, const std::string& mask,
-                                 const std::string& chosen,
+                                 const std::vector<std::string>& wanted,
                                  const ExtractCallbacks& callbacks) override;
+    // zip::MatchMask on the reader's form of both ('\' between folders).
     bool MatchMask(const std::string& mask, const std::string& name) override;
 
   private:

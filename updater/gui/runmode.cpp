@@ -78,7 +78,10 @@ class ConsoleHost : public RunHost {
     void HeadFileNotFound(const std::filesystem::path& folder) override {
         ShowNote(HeadNotFoundNote(folder));
     }
-    void NotifyAnalyzers() override { common::SendUpdateNotification(command_.game); }
+    void NotifyAnalyzers() override {
+        unanswered_ = common::SendUpdateNotification(command_.game, kNotifyDeadlineMs).unanswered;
+    }
+    int UnansweredAnalyzers() override { return unanswered_; }
     void ClearMemberNames() override {}
     void AddMemberName(const std::string& name) override {
         if (!command_.quiet) PrintLine("member " + name);
@@ -108,6 +111,7 @@ class ConsoleHost : public RunHost {
     const Settings& settings_;
     std::optional<RunStage> stage_;
     int quarter_ = -1;
+    int unanswered_ = 0;
 };
 
 }  // namespace
@@ -194,7 +198,7 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     }
 
     auto& last = settings.lastUpdates[static_cast<size_t>(command->game)];
-    if (report.outcome == RunOutcome::Converted) {
+    if (Succeeded(report.outcome)) {
         last = LastUpdateNow(report.summary);
         std::string notSaved;
         if (!RememberLastUpdate(command->game, *last, settingsPath, &notSaved)) PrintLine(notSaved);
@@ -202,7 +206,7 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
         PrintLine(kStoppedMessage);
     }
     if (!command->quiet) PrintLine(LastUpdateLine(command->game, last));
-    return report.outcome == RunOutcome::Converted ? kRunUpdated : kRunFailed;
+    return Succeeded(report.outcome) ? kRunUpdated : kRunFailed;
 }
 
 }  // namespace updater

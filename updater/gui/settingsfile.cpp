@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/textfile.h"
+#include "updater/core/decisions.h"
 #include "updater/core/folderlock.h"
 #include "updater/core/inifile.h"
 #include "updater/core/messages.h"
@@ -94,6 +96,22 @@ bool Fail(std::string* error, const fs::path& path, const std::string& why) {
     return false;
 }
 
+// Removes the temporary files that saves of the settings file which died
+// left behind (IsSaveLeftoverName). Called under the settings' lock, so
+// that no living save's file is among them.
+void RemoveSaveLeftovers(const fs::path& folder, const std::string& fileName) {
+    std::vector<fs::path> leftovers;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored) &&
+            IsSaveLeftoverName(entry.path().filename().string(), fileName))
+            leftovers.push_back(entry.path());
+    }
+    for (const fs::path& leftover : leftovers)
+        ::unlink(leftover.c_str());
+}
+
 // Reads the file, changes its text and writes it back, replacing the file
 // whole (where path is a link, the regular file it leads to), under the
 // settings' own lock.
@@ -115,6 +133,8 @@ bool ChangeSettingsFile(const QString& qpath, const std::function<void(IniText&)
         case FolderLock::Status::Failed:
             return Fail(error, path, "their lock file cannot be made (" + lock.Error() + ")");
     }
+
+    RemoveSaveLeftovers(folder, path.filename().string());
 
     fs::path target = path;
     struct stat named {};

@@ -201,28 +201,40 @@ void UpdaterWindow::UpdateOrCancelClick() {
         RequestStop();
         return;
     }
-    // "Update" turns into "Cancel"; the URL and mask fields stay editable,
-    // the run reads them when it needs them.
-    const DisabledWhileAlive disabled{gameGroup_, closeButton_};
-    const QScopedValueRollback<bool> running(running_, true);
-    stopRequested_ = false;
-    updateButton_->setText(QStringLiteral("Cancel"));
-    progressBar_->show();
-    qApp->installEventFilter(this);
-    RunUpdate();
-    qApp->removeEventFilter(this);
-    progressBar_->hide();
-    updateButton_->setText(QStringLiteral("Update"));
-    updateButton_->setEnabled(true);
-    if (lastOutcome_ == RunOutcome::Stopped)
-        statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
-    else if (lastOutcome_ == RunOutcome::Busy)
-        statusLabel_->setText(QString::fromLatin1(kBusyText));
-    else if (lastOutcome_ == RunOutcome::Converted)
-        ShowIdleStatus();
-    else
-        statusLabel_->setText(QStringLiteral("The update failed; the draw file was not changed."));
-    if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
+    {
+        // "Update" turns into "Cancel"; the URL and mask fields stay
+        // editable, the run reads them when it needs them.
+        const DisabledWhileAlive disabled{gameGroup_, closeButton_};
+        const QScopedValueRollback<bool> running(running_, true);
+        stopRequested_ = false;
+        updateButton_->setText(QStringLiteral("Cancel"));
+        progressBar_->show();
+        qApp->installEventFilter(this);
+        RunUpdate();
+        qApp->removeEventFilter(this);
+        progressBar_->hide();
+        updateButton_->setText(QStringLiteral("Update"));
+        updateButton_->setEnabled(true);
+        if (lastOutcome_ == RunOutcome::Stopped)
+            statusLabel_->setText(QString::fromLatin1(kStoppedMessage));
+        else if (lastOutcome_ == RunOutcome::Busy)
+            statusLabel_->setText(QString::fromLatin1(kBusyText));
+        else if (Succeeded(*lastOutcome_))
+            ShowIdleStatus();
+        else
+            statusLabel_->setText(
+                QStringLiteral("The update failed; the draw file was not changed."));
+    }
+    // The run's boxes, once it has let go of the folder and the window is
+    // back as between runs.
+    const std::vector<std::string> texts = std::move(runTexts_);
+    runTexts_.clear();
+    for (const std::string& text : texts)
+        ExecCentred(QMessageBox::NoIcon, ToQString(text), QMessageBox::Ok);
+    if (closeAfterRun_) {
+        if (closeQuestion_) closeQuestion_->close();
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void UpdaterWindow::RequestStop() {
@@ -238,7 +250,7 @@ void UpdaterWindow::RunUpdate() {
     const DrawFileTarget target{setup_.programFolder, drawFileName_, game};
     const RunReport report = updater::RunUpdate(target, services);
     lastOutcome_ = report.outcome;
-    if (report.outcome == RunOutcome::Converted) {
+    if (Succeeded(report.outcome)) {
         const LastUpdate last = LastUpdateNow(report.summary);
         setup_.settings.lastUpdates[static_cast<size_t>(game)] = last;
         std::string error;
@@ -257,22 +269,32 @@ void UpdaterWindow::ReportSettingsSave(bool saved, const std::string& error) {
 }
 
 void UpdaterWindow::NotifyAnalyzers() {
-    lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex());
+    lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex(), kNotifyDeadlineMs);
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
     if (running_) {
         // The run works on the window: it stops first, and the window closes
         // when it has.
+        // The question waits for its answer without holding the run up (and
+        // with it the folder's lock): the run goes on meanwhile.
         event->ignore();
-        if (closeAfterRun_) return;
-        const int answer =
-            ExecCentred(QMessageBox::Question, QStringLiteral("Stop the update and close?"),
-                        QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && running_) {
+        if (closeAfterRun_ || closeQuestion_) return;
+        auto* box = new CentredMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                          QStringLiteral("Stop the update and close?"),
+                                          QMessageBox::Yes | QMessageBox::No, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        closeQuestion_ = box;
+        connect(box, &QMessageBox::finished, this, [this, box] {
+            if (box->standardButton(box->clickedButton()) != QMessageBox::Yes) return;
+            if (!running_) {
+                QTimer::singleShot(0, this, &QWidget::close);
+                return;
+            }
             closeAfterRun_ = true;
             RequestStop();
-        }
+        });
+        box->open();
         return;
     }
     QWidget::closeEvent(event);
@@ -321,6 +343,10 @@ int UpdaterWindow::ExecCentred(QMessageBox::Icon icon, const QString& text,
 }
 
 void UpdaterWindow::ShowMessage(const std::string& text) {
+    if (running_) {
+        runTexts_.push_back(text);  // shown when the run is over
+        return;
+    }
     ExecCentred(QMessageBox::NoIcon, ToQString(text), QMessageBox::Ok);
 }
 

@@ -10,7 +10,10 @@
 // line reading "Waiting for another update of this folder to end" and
 // "Cancel" working; then the run goes on, or, when the other one is still
 // running, the message "Another update of this folder is running" says so
-// and nothing is changed. A settings file that cannot be read is told once
+// and nothing is changed. The boxes of a run (its messages and notes) are
+// shown once the run is over and has let go of the folder's lock, one after
+// the other; the window is then as between runs. A settings file that
+// cannot be read is told once
 // the window shows; a save of the settings that fails is told once, until
 // one works again.
 //
@@ -20,11 +23,13 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/notify/notification.h"
 #include "updater/core/settings.h"
@@ -104,6 +109,7 @@ class UpdaterWindow : public QWidget, private RunHost {
     void Progress(RunStage stage, int64_t done, int64_t total) override;
     bool StopRequested() override { return stopRequested_; }
     void KeepResponsive() override;
+    int UnansweredAnalyzers() override { return lastNotify_ ? lastNotify_->unanswered : 0; }
 
     UpdaterSetup setup_;
     ArchiveReader& reader_;
@@ -128,6 +134,8 @@ class UpdaterWindow : public QWidget, private RunHost {
     bool running_ = false;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
+    QPointer<QMessageBox> closeQuestion_;  // "Stop the update and close?" while it waits
+    std::vector<std::string> runTexts_;    // the run's messages, shown once it is over
     bool settingsSaveFailureShown_ = false;
     bool shownBefore_ = false;
     RunStage stage_ = RunStage::Downloading;
