@@ -217,7 +217,8 @@ TEST_F(ResultChoiceTest, AResultWithAByteOrderMarkIsReadInEveryGame) {
         server.Serve("/main/" + std::string(kGameSites[static_cast<size_t>(game)].archiveName),
                      {200, samples::StoredZipArchive({{samples::OperatorArchive(game).memberName,
                                                        "\xEF\xBB\xBF" + results}})});
-        host.url = server.BaseUrl() + std::string(kGameSites[static_cast<size_t>(game)].archiveName);
+        host.url =
+            server.BaseUrl() + std::string(kGameSites[static_cast<size_t>(game)].archiveName);
         host.mask = std::string(kGameSites[static_cast<size_t>(game)].memberMask);
         host.texts.clear();
         EXPECT_EQ(Run(game), RunOutcome::Converted);
