@@ -111,8 +111,19 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
     }
     for (const auto& [name, value] : line.options) {
         const OptionRule* rule = FindRule(rules, name);
-        if (!rule->onlyWith.empty() && line.command != rule->onlyWith)
-            wrong(name + " goes with " + std::string(rule->onlyWith) + " only");
+        // onlyWith may name several commands apart by '|' ("--chart|--import").
+        if (rule->onlyWith.empty()) continue;
+        bool goes = false;
+        std::string commands;
+        std::string_view rest = rule->onlyWith;
+        while (!rest.empty()) {
+            const size_t bar = rest.find('|');
+            const std::string_view one = rest.substr(0, bar);
+            goes = goes || line.command == one;
+            commands += (commands.empty() ? "" : " or ") + std::string(one);
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        }
+        if (!goes) wrong(name + " goes with " + commands + " only");
     }
     return line;
 }

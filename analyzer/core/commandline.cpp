@@ -24,6 +24,7 @@ std::string UsageText() {
            "       dravix [OPTIONS] --check TICKETS [DRAWFILE]\n"
            "       dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]\n"
            "       dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]\n"
+           "       dravix [OPTIONS] --import FILE --game G [--out DRAWFILE]\n"
            "Without a command, the windows. DRAWFILE is read instead of the game's\n"
            "draw file (6x52.txt, 5x42.txt, ...) in the data folder. GRID is main, table,\n"
            "table2, numbers or runs; CHART is frequency, measure:NAME or distribution:NAME,\n"

@@ -7,6 +7,7 @@
 //     dravix [OPTIONS] --check TICKETS [DRAWFILE]              ticketcommands.h
 //     dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]          ticketcommands.h
 //     dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]
+//     dravix [OPTIONS] --import FILE --game G [--out DRAWFILE]     importcommand.h
 //     dravix --help | --version
 //
 // A new option is a row of kCommandLineOptions; main reads it with
@@ -28,7 +29,16 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
-    {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--out", "FILE", "a file", "the chart's file (.png or .svg), or the draw file --import writes",
+     false, "--chart|--import"},
+    {"--import", "FILE", "a history file",
+     "read a CSV, text or JSON history of the game G into its draw file", true},
+    {"--separator", "S", "a separator", "the import's separator: ; , | tab or space", false,
+     "--import"},
+    {"--date-format", "F", "a date form", "the import's dates: DMY, MDY, YMD or none", false,
+     "--import"},
+    {"--columns", "C", "a list of columns",
+     "the import's columns from 1: date=N,number=N,main=A-B,bonus=A-B", false, "--import"},
     {"--check", "TICKETS", "a tickets file",
      "print how many draws shared 0..k numbers with each ticket", true},
     // A command alone, or the set --generate draws from (ParseCommandLine).

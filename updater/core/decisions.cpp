@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/replacedrawfile.h"
 #include "updater/core/games.h"
 
 namespace updater {
@@ -104,13 +105,7 @@ bool IsSafeMemberName(std::string_view name) {
 
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists) {
-    const std::string base = std::string(drawFileName) + ".bak";
-    if (!exists(base)) return base;
-    for (int n = 1; n <= kMaxBackupNumber; ++n) {
-        std::string name = base + "[" + std::to_string(n) + "]";
-        if (!exists(name)) return name;
-    }
-    return std::nullopt;
+    return common::BackupName(drawFileName, exists);
 }
 
 namespace {

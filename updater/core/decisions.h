@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/replacedrawfile.h"
+
 namespace updater {
 
 // The base URL of the operator's archives: "http://" + host + "/main/".
@@ -54,7 +56,7 @@ bool IsSafeMemberName(std::string_view name);
 
 // The most numbered backups a draw file keeps: name.bak, then name.bak[1] up
 // to name.bak[kMaxBackupNumber].
-inline constexpr int kMaxBackupNumber = 9999;
+inline constexpr int kMaxBackupNumber = common::kMaxBackupNumber;
 
 // The first free backup name of a draw file: drawFileName + ".bak", else
 // drawFileName + ".bak[n]" for the smallest n from 1 to 9999 that is free
