@@ -66,7 +66,8 @@ TEST(CommandLine, WrongOnesAreToldBeforeAnyWindow) {
         {{"--data-dir", "a", "--data-dir", "b"}, "Error - --data-dir is given twice!"},
         {{"--export", "main", "--chart", "frequency"},
          "Error - --export and --chart do not go together!"},
-        {{"--export", "main", "--out", "x.png"}, "Error - --out goes with --chart or --import only!"},
+        {{"--export", "main", "--out", "x.png"},
+         "Error - --out goes with --chart or --import only!"},
         {{"a.txt", "b.txt"}, "Error - unexpected argument b.txt!"},
     };
     for (const Case& c : cases) {
