@@ -216,8 +216,8 @@ void ForEachNumberedLine(std::string_view text, F&& f) {
 
 struct JsonValue {
     enum class Type { Null, Scalar, Array, Object } type = Type::Null;
-    std::string text;  // a scalar's text
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::string text;               // a scalar's text
+    std::vector<std::string> keys;  // an object's keys, with its values in items
     std::vector<JsonValue> items;
     uint32_t line = 0;
 };
@@ -303,7 +303,8 @@ class JsonParser {
                 ++pos_;
                 JsonValue value;
                 if (!Value(value, depth + 1)) return false;
-                out.members.emplace_back(std::move(key), std::move(value));
+                out.keys.push_back(std::move(key));
+                out.items.push_back(std::move(value));
                 Skip();
                 if (pos_ >= s_.size()) return false;
                 if (s_[pos_] == ',') {
@@ -358,7 +359,8 @@ bool IsScalar(const JsonValue& v) {
 const JsonValue* FindRows(const JsonValue& v, int depth = 0) {
     if (depth > 8) return nullptr;
     if (v.type == JsonValue::Type::Array && !v.items.empty() && !IsScalar(v.items[0])) return &v;
-    for (const auto& [key, member] : v.members)
+    if (v.type != JsonValue::Type::Object) return nullptr;
+    for (const JsonValue& member : v.items)
         if (const JsonValue* rows = FindRows(member, depth + 1)) return rows;
     return nullptr;
 }
@@ -380,8 +382,10 @@ void FlattenJson(const JsonValue& v, const std::string& key, std::map<std::strin
         fields[it->second] = std::move(text);
     };
     if (v.type == JsonValue::Type::Object) {
-        for (const auto& [k, member] : v.members)
-            FlattenJson(member, key.empty() ? k : key + "." + k, columns, names, fields);
+        for (size_t i = 0; i < v.keys.size(); ++i) {
+            const std::string& k = v.keys[i];
+            FlattenJson(v.items[i], key.empty() ? k : key + "." + k, columns, names, fields);
+        }
         return;
     }
     if (v.type == JsonValue::Type::Array) {
