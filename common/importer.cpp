@@ -1590,28 +1590,49 @@ ImportResult ImportHistory(std::string_view bytes, const Game& game, const Impor
     std::vector<size_t> order_(n);
     for (size_t i = 0; i < n; ++i)
         order_[i] = i;
-    if (undated == 0 && layout.dateColumn >= 0) {
+    const auto byDate = [&] {
         std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-            return read.draws[a].date > read.draws[b].date;
+            const int32_t da = read.draws[a].date, db = read.draws[b].date;
+            if ((da == 0) != (db == 0)) return db == 0;  // undated draws last
+            return da > db;
         });
         result.detected.push_back("order: by date, newest first");
-    } else {
-        size_t up = 0, down = 0;
-        int32_t last = 0;
-        for (const ImportedDraw& d : read.draws) {
-            if (d.date == 0) continue;
-            if (last != 0) {
-                if (d.date > last) ++up;
-                if (d.date < last) ++down;
-            }
-            last = d.date;
-        }
-        if (up > down) {
-            std::reverse(order_.begin(), order_.end());
-            result.detected.push_back("order: the file's, turned round (it runs oldest first)");
-        } else {
+    };
+    const auto turnRound = [&] {
+        std::reverse(order_.begin(), order_.end());
+        result.detected.push_back("order: the file's, turned round (it runs oldest first)");
+    };
+    switch (options.order) {
+        case ImportOrder::ByDate:
+            byDate();
+            break;
+        case ImportOrder::AsInFile:
             result.detected.push_back("order: the file's");
-        }
+            break;
+        case ImportOrder::TurnedRound:
+            turnRound();
+            break;
+        case ImportOrder::Detected:
+            if (undated == 0 && layout.dateColumn >= 0) {
+                byDate();
+            } else {
+                size_t up = 0, down = 0;
+                int32_t last = 0;
+                for (const ImportedDraw& d : read.draws) {
+                    if (d.date == 0) continue;
+                    if (last != 0) {
+                        if (d.date > last) ++up;
+                        if (d.date < last) ++down;
+                    }
+                    last = d.date;
+                }
+                if (up > down) {
+                    turnRound();
+                } else {
+                    result.detected.push_back("order: the file's");
+                }
+            }
+            break;
     }
     result.draws.resize(n);
     result.fileOrder.resize(n);

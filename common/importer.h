@@ -81,8 +81,17 @@ struct ImportLayout {
     std::vector<ImportCell> bonus;
 };
 
+// How the draws are put newest first.
+enum class ImportOrder {
+    Detected,  // by date where every draw has one, else the file's (turned round when oldest first)
+    ByDate,    // by date, newest first; draws without one last, in the file's order
+    AsInFile,  // the file's order: it runs newest first
+    TurnedRound,  // the file's order turned round: it runs oldest first
+};
+
 // What the user sets instead of what is detected.
 struct ImportOptions {
+    ImportOrder order = ImportOrder::Detected;
     std::optional<char> separator;
     // The date form: a DateOrder, or no dates at all (noDates).
     std::optional<DateOrder> dateOrder;

@@ -175,6 +175,41 @@ TEST(ImporterTest, DatesThatDoNotTellDayFromMonthAreDayFirstUnlessSet) {
               (std::vector<std::string>{"2 0 1 2 3", "1 0 4 5 6"}));
 }
 
+TEST(ImporterTest, TheOrderIsTheFilesTurnedRoundWhenItRunsOldestFirstOrAsSet) {
+    // The oldest draws have no date; the dated ones run oldest first.
+    const std::string text =
+        "2001;1;;1;2;3\n2001;2;;4;5;6\n2002;1;05.01.2002;7;8;9\n2002;2;12.01.2002;1;5;9\n";
+    const Game& game = KOfN(3, 10);
+    const ImportResult found = ImportHistory(text, game, {});
+    EXPECT_TRUE(Says(found.detected, "order: the file's, turned round (it runs oldest first)"));
+    EXPECT_EQ(Lines(found, game),
+              (std::vector<std::string>{"4 12.01.2002 1 5 9", "3 05.01.2002 7 8 9", "2 0 4 5 6",
+                                        "1 0 1 2 3"}));
+    struct Case {
+        ImportOrder order;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {ImportOrder::AsInFile,
+         {"4 0 1 2 3", "3 0 4 5 6", "2 05.01.2002 7 8 9", "1 12.01.2002 1 5 9"}},
+        {ImportOrder::TurnedRound,
+         {"4 12.01.2002 1 5 9", "3 05.01.2002 7 8 9", "2 0 4 5 6", "1 0 1 2 3"}},
+        {ImportOrder::ByDate,
+         {"4 12.01.2002 1 5 9", "3 05.01.2002 7 8 9", "2 0 1 2 3", "1 0 4 5 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order));
+        ImportOptions options;
+        options.order = c.order;
+        const ImportResult result = ImportHistory(text, game, options);
+        EXPECT_EQ(Lines(result, game), c.lines);
+        // The preview's rows are the file's, first line first.
+        ASSERT_EQ(result.fileOrder.size(), 4u);
+        EXPECT_EQ(result.draws[result.fileOrder[0]].line, 1u);
+        EXPECT_EQ(result.draws[result.fileOrder[3]].line, 4u);
+    }
+}
+
 TEST(ImporterTest, TheSeparatorCanBeSet) {
     // Runs of spaces as found; "," set, each line is one field of no numbers.
     const std::string text = "01.01.2025  1 2 3\n02.01.2025 4  5 6\n";
