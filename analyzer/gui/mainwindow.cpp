@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,8 +22,10 @@
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/importdialog.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 namespace {
@@ -99,6 +103,8 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
     asOfAction_ = popupMenu_->addAction(QStringLiteral("Analyse as of this draw"));
     asOfAction_->setObjectName(QStringLiteral("AnalyseAsOf1"));
+    importAction_ = popupMenu_->addAction(QStringLiteral("Import..."));
+    importAction_->setObjectName(QStringLiteral("Import1"));
     asOfLabel_ = new QLabel(this);
     asOfLabel_->setObjectName(QStringLiteral("Label_asOf"));
     asOfLabel_->hide();
@@ -119,6 +125,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
     connect(copyAllAction_, &QAction::triggered, this, &MainWindow::CopyAll1Click);
+    connect(importAction_, &QAction::triggered, this, &MainWindow::ImportClick);
     connect(tableButton_, &QPushButton::clicked, this, [this] {
         if (showTable_) showTable_();
     });
@@ -270,6 +277,32 @@ void MainWindow::EditGames() {
         return;
     }
     FillGameCombo();
+}
+
+void MainWindow::ImportClick() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import a history"), QString(),
+        QStringLiteral("Histories (*.csv *.txt *.json *.tsv);;All files (*)"));
+    if (!file.isEmpty()) ImportFile(file.toStdString());
+}
+
+void MainWindow::ImportFile(const std::filesystem::path& file) {
+    const std::optional<std::string> bytes = common::ReadFileBytes(file);
+    if (!bytes) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QString::fromStdString("Error - file " + file.string() + " not found!"));
+        return;
+    }
+    ImportDialog dialog(file, *bytes, settings_.programFolder, settings_.games, *settings_.game,
+                        this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::string error;
+    settings_.games = LoadGameRegistry(settings_.programFolder, &error);
+    if (const Game* game = settings_.games.Find(dialog.ImportedGame())) settings_.game = game;
+    settings_.commandLineFile.reset();  // the game's own draw file, just written
+    FillGameCombo();
+    FormCreate();
 }
 
 void MainWindow::ComboBox_gameChange(const Game& game) {

@@ -71,6 +71,11 @@ class MainWindow : public QWidget {
     // the user's games are added, renamed and removed there and kept in the
     // games file; the selector lists them afterwards.
     void EditGames();
+    // The popup menu's "Import...": a file dialog, then the "Import" dialog
+    // (importdialog.h); the draw file it writes is opened.
+    void ImportClick();
+    // The "Import" dialog over a file chosen already.
+    void ImportFile(const std::filesystem::path& file);
 
     // What the statistics buttons show (set once those windows exist).
     void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
@@ -127,6 +132,7 @@ class MainWindow : public QWidget {
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     QAction* asOfAction_;
+    QAction* importAction_;
     // The status line of the as-of draw, hidden while the latest counts.
     QLabel* asOfLabel_;
     QPushButton* latestButton_;
