@@ -65,6 +65,15 @@ inline constexpr int kMaxBackupNumber = common::kMaxBackupNumber;
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists);
 
+// Whether a download is a ZIP archive (it starts with one of the archive's
+// signatures) rather than the history file itself.
+bool LooksLikeZip(std::string_view body);
+
+// The name a source that is the history file itself goes by in the run's
+// messages and its staging folder: the URL's last path segment (without a
+// query), when it is a safe member name; else "source.txt".
+std::string SourceFileName(std::string_view url);
+
 // Whether a name in the data folder is a leftover of an update run that
 // died: a staging folder ".updater-" + six characters of mkdtemp's
 // alphabet (letters and digits) when isFolder, or, when a regular file,
