@@ -111,17 +111,17 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
     }
     for (const auto& [name, value] : line.options) {
         const OptionRule* rule = FindRule(rules, name);
-        // onlyWith may name several commands apart by '|' ("--chart|--import").
         if (rule->onlyWith.empty()) continue;
+        // onlyWith names one command or several, separated by spaces.
         bool goes = false;
         std::string commands;
-        std::string_view rest = rule->onlyWith;
-        while (!rest.empty()) {
-            const size_t bar = rest.find('|');
-            const std::string_view one = rest.substr(0, bar);
-            goes = goes || line.command == one;
-            commands += (commands.empty() ? "" : " or ") + std::string(one);
-            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        for (size_t from = 0; from < rule->onlyWith.size();) {
+            size_t end = rule->onlyWith.find(' ', from);
+            if (end == std::string_view::npos) end = rule->onlyWith.size();
+            const std::string_view command = rule->onlyWith.substr(from, end - from);
+            goes = goes || line.command == command;
+            commands += (commands.empty() ? "" : " or ") + std::string(command);
+            from = end + 1;
         }
         if (!goes) wrong(name + " goes with " + commands + " only");
     }

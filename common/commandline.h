@@ -49,7 +49,7 @@ struct OptionRule {
     // The option says what the program does (--export, --help): one at most.
     bool command;
     // The command option it belongs to ("--out" to "--chart"), or several
-    // apart by '|' ("--chart|--import"); empty: any.
+    // separated by spaces ("--generate --wheel"); empty: any.
     std::string_view onlyWith;
 };
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/writeall.h"
+
 namespace common {
 namespace fs = std::filesystem;
 
@@ -76,14 +78,7 @@ std::string CopyIfAbsent(const fs::path& source, const fs::path& target) {
     std::string temp = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return failed(std::strerror(errno));
-    int writeError = 0;
-    size_t done = 0;
-    while (done < bytes.size() && writeError == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) writeError = n < 0 ? errno : EIO;
-        if (n > 0) done += static_cast<size_t>(n);
-    }
+    int writeError = common::WriteAll(fd, bytes.data(), bytes.size());
     if (writeError == 0 && ::fsync(fd) != 0) writeError = errno;
     if (::close(fd) != 0 && writeError == 0) writeError = errno;
     std::string error;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/writeall.h"
+
 namespace common {
 
 std::string_view UpToNul(std::string_view text) {
@@ -280,17 +282,8 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
     }
     if (::fchmod(fd, mode) != 0) return Fail(error, "cannot set the mode of " + temp.Path());
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return Fail(error, "cannot write " + temp.Path());
-        }
-        p += written;
-        left -= static_cast<size_t>(written);
-    }
+    if (common::WriteAll(fd, bytes.data(), bytes.size()) != 0)
+        return Fail(error, "cannot write " + temp.Path());
     if (::fsync(fd) != 0) return Fail(error, "cannot sync " + temp.Path());
     if (::close(fd) != 0) {
         temp.fd = -1;

@@ -50,11 +50,12 @@ void DecodeEntry(const uint8_t* entry, DirCursor& cursor) {
                           : uint16_t{0};
 
     const uint8_t* const name = entry + fmt::kCentralHeaderSize;
+    const uint8_t* const extra = name + nameLength;
     cursor.StoredName = {reinterpret_cast<const char*>(name), nameLength};
-    cursor.Name.assign(cursor.StoredName.substr(0, cursor.StoredName.find('\0')));
+    cursor.Names.Decode(cursor.StoredName, cursor.Flags, extra, extraLength, cursor.DisplayName);
+    cursor.Name = cursor.DisplayName;
     SlashesToBackslashes(cursor.Name);
 
-    const uint8_t* const extra = name + nameLength;
     // The ZIP64 field holds, in this order, each value whose field is full.
     cursor.Damaged = false;
     size_t zip64Length = 0;
@@ -133,6 +134,7 @@ struct Declared {
     uint64_t Offset = 0;
     uint64_t Entries = 0;
     bool Zip64 = false;
+    bool Split = false;  // the records name other parts of a split set
 };
 
 // Reads the end record at position (and the ZIP64 records it leads to);
@@ -144,6 +146,8 @@ bool ReadDeclared(int64_t position, const uint8_t* record, const ReadAtFunction&
     declared.Size = fmt::Load32(record + fmt::kEndDirectorySize);
     declared.Offset = fmt::Load32(record + fmt::kEndDirectoryOffset);
     declared.Zip64 = false;
+    declared.Split = fmt::Load16(record + fmt::kEndThisDisk) != 0 ||
+                     fmt::Load16(record + fmt::kEndDirectoryDisk) != 0;
     const int64_t locatorAt = position - static_cast<int64_t>(fmt::kZip64LocatorSize);
     uint8_t locator[fmt::kZip64LocatorSize];
     if (locatorAt < 0 || !readAt(locatorAt, locator, sizeof locator) ||
@@ -172,16 +176,28 @@ bool ReadDeclared(int64_t position, const uint8_t* record, const ReadAtFunction&
     declared.Size = fmt::Load64(zip64 + fmt::kZip64EndDirectorySize);
     declared.Offset = fmt::Load64(zip64 + fmt::kZip64EndDirectoryOffset);
     declared.Zip64 = true;
+    declared.Split = fmt::Load32(zip64 + fmt::kZip64EndThisDisk) != 0 ||
+                     fmt::Load32(zip64 + fmt::kZip64EndDirectoryDisk) != 0 ||
+                     fmt::Load32(locator + fmt::kZip64LocatorDisks) > 1;
     return true;
 }
 
 // The outcome of trying one candidate.
-enum class Tried { Found, NotHere, ReadFailed, NoMemory };
+enum class Tried { Found, NotHere, ReadFailed, NoMemory, SplitSet };
 
-Tried TryCandidate(int64_t position, const uint8_t* record, const ReadAtFunction& readAt,
-                   uint64_t& budget, DirectoryLocation& location, std::vector<uint8_t>& image) {
+Tried TryCandidate(int64_t fileSize, int64_t position, const uint8_t* record,
+                   const ReadAtFunction& readAt, uint64_t& budget, DirectoryLocation& location,
+                   std::vector<uint8_t>& image) {
     Declared declared;
     if (!ReadDeclared(position, record, readAt, declared)) return Tried::NotHere;
+    // The last part of a split set: its records name other parts, and its
+    // offsets count in them. Told as such when the record is whole (its
+    // comment ends the file), not found by chance in some member's data.
+    if (declared.Split && position + static_cast<int64_t>(fmt::kEndRecordSize) +
+                                  fmt::Load16(record + fmt::kEndCommentLength) ==
+                              fileSize) {
+        return Tried::SplitSet;
+    }
     const auto end = static_cast<uint64_t>(declared.DirectoryEnd);
     if (declared.Size > end || declared.Offset > end - declared.Size) return Tried::NotHere;
     // Entries of at least 46 bytes each.
@@ -243,10 +259,13 @@ ZipStatus LocateDirectory(int64_t fileSize, const ReadAtFunction& readAt,
         const uint8_t* const record = tail.data() + i;
         if (record[0] != 'P' || !fmt::HasSignature(record, fmt::kEndRecordSignature)) continue;
         anyCandidate = true;
-        switch (TryCandidate(tailStart + static_cast<int64_t>(i), record, readAt, budget, location,
-                             image)) {
+        switch (TryCandidate(fileSize, tailStart + static_cast<int64_t>(i), record, readAt, budget,
+                             location, image)) {
             case Tried::Found:
                 return ZipOk;
+            case Tried::SplitSet:
+                std::vector<uint8_t>().swap(image);
+                return ZipSplitArchive;
             case Tried::ReadFailed:
                 image.clear();
                 return ZipFileError;

@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/writeall.h"
 #include "explode.h"
+#include "folderwalk.h"
 #include "inflate.h"
 #include "run.h"
 #include "unshrink.h"
@@ -57,107 +59,6 @@ Decoder DecoderFor(uint16_t method) {
     }
 }
 
-// --- The output file ---------------------------------------------------------
-//
-// Everything below the destination folder is reached from a descriptor of
-// that folder, one name at a time, and no symlink is followed on the way:
-// folders are made with mkdirat and opened with O_NOFOLLOW, and a member
-// whose path crosses a symlink (or ends at one) fails with ZipUnsafePath. A
-// file is written under a temporary name in its folder and renamed over the
-// old name only when it is complete: an existing file is replaced, never
-// truncated or written through, so a hard link to it elsewhere keeps its
-// contents, and a failed member leaves the old file as it was.
-
-// Whether the entry name in folder is a symlink.
-bool IsSymlinkAt(int folder, const std::string& name) {
-    struct stat st {};
-    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Opens (making it when missing) the folder `name` inside `parent`, without
-// following a symlink. ZipUnsafePath for a symlink, ZipWriteError for
-// anything else that fails.
-ZipStatus EnterFolder(const UniqueFd& parent, const std::string& name, UniqueFd& folder) {
-    if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0 && errno != EEXIST)
-        return errno == ENAMETOOLONG ? ZipNameTooLong : ZipWriteError;
-    folder = UniqueFd(
-        ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.IsOpen()) return ZipOk;
-    return IsSymlinkAt(parent.Get(), name) ? ZipUnsafePath : ZipWriteError;
-}
-
-}  // namespace
-
-void FolderKeyOf(std::string_view folders, std::string& key, std::vector<size_t>& ends) {
-    key.clear();
-    ends.clear();
-    while (!folders.empty()) {
-        const size_t stop = folders.find_first_of("\\/");
-        const std::string_view name = folders.substr(0, stop);
-        folders.remove_prefix(stop == std::string_view::npos ? folders.size() : stop + 1);
-        if (name.empty() || name == ".") continue;
-        if (!key.empty()) key += '\\';
-        key.append(name);
-        ends.push_back(key.size());
-    }
-}
-
-namespace {
-
-// Walks the folders of a relative member path ('\\' or '/' between names)
-// from base, making the missing ones; what the cache holds is taken from
-// it: the member's folder, or else the nearest of its ancestors to walk on
-// from (each folder walked is added). On ZipOk, folder is the last folder
-// and leaf the name after it ("" for a path that ends in a separator).
-ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, SharedFd& folder,
-                      std::string& leaf) {
-    const size_t cut = relative.find_last_of("\\/");
-    leaf.assign(cut == std::string_view::npos ? relative : relative.substr(cut + 1));
-    // The cache's key of the folder, and where the key of each level ends.
-    std::string key;
-    std::vector<size_t> ends;
-    FolderKeyOf(cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut), key,
-                ends);
-    // The levels open already: the destination's own (0), or more.
-    size_t level = ends.size();
-    SharedFd walked;
-    {
-        const std::lock_guard lock(cache.Lock);
-        for (;;) {
-            const auto found =
-                cache.Open.find(std::string_view(key).substr(0, level == 0 ? 0 : ends[level - 1]));
-            if (found != cache.Open.end()) {
-                walked = found->second;
-                break;
-            }
-            if (level == 0) break;
-            --level;
-        }
-    }
-    const auto keep = [&cache](std::string_view levelKey, const SharedFd& fd) {
-        const std::lock_guard lock(cache.Lock);
-        if (cache.Open.size() >= FolderCache::kMaxOpen) cache.Open.clear();
-        cache.Open.emplace(levelKey, fd);
-    };
-    if (!walked) {
-        auto destination = std::make_shared<UniqueFd>(::fcntl(base, F_DUPFD_CLOEXEC, 0));
-        if (!destination->IsOpen()) return ZipWriteError;
-        walked = std::move(destination);
-        keep({}, walked);
-    }
-    for (; level < ends.size(); ++level) {
-        const size_t from = level == 0 ? 0 : ends[level - 1] + 1;
-        const std::string name = key.substr(from, ends[level] - from);
-        UniqueFd next;
-        if (const ZipStatus status = EnterFolder(*walked, name, next); status != ZipOk)
-            return status;
-        walked = std::make_shared<UniqueFd>(std::move(next));
-        keep(std::string_view(key).substr(0, ends[level]), walked);
-    }
-    folder = std::move(walked);
-    return ZipOk;
-}
-
 }  // namespace
 
 // The file a member is written to. Created at its name when nothing is
@@ -165,7 +66,10 @@ ZipStatus WalkFolders(int base, FolderCache& cache, std::string_view relative, S
 // otherwise written under a temporary name in its folder and renamed over
 // the old name when complete, so that a hard link to the old file elsewhere
 // keeps its contents and a failed member leaves the old file as it was.
-// Deleted unless placed, whichever way the extraction ends.
+// What stands at the name is replaced whole: a file, or a symlink itself
+// (never what it points at) unless it leads to a folder (folderwalk.h).
+// Deleted unless placed, whichever way the extraction ends. Every failure
+// keeps the system's error (Failure).
 class OutputFile {
   public:
     OutputFile(SharedFd folder, std::string name)
@@ -181,15 +85,23 @@ class OutputFile {
 
     // Creates the file with the given permission bits (under the umask).
     // Read as well as written: a stored member's CRC-32 is taken from what
-    // the file holds. ZipNameTooLong or ZipWriteError when it cannot be.
-    ZipStatus Create(mode_t mode) {
+    // the file holds. ZipNameTooLong or ZipWriteError when it cannot be;
+    // JudgeLink's status for a symlink to a folder at the name (dest: the
+    // destination folder's descriptor; relativePath: the member's path in it).
+    ZipStatus Create(mode_t mode, int dest, std::string_view relativePath) {
         constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         file_ = UniqueFd(::openat(folder_->Get(), name_.c_str(), kFlags, mode));
         if (file_.IsOpen()) {
             direct_ = created_ = true;
             return ZipOk;
         }
-        if (errno != EEXIST) return errno == ENAMETOOLONG ? ZipNameTooLong : ZipWriteError;
+        if (errno != EEXIST) return Failed(errno == ENAMETOOLONG ? ZipNameTooLong : ZipWriteError);
+        if (IsSymlinkAt(folder_->Get(), name_)) {
+            if (const ZipStatus link = JudgeLink(dest, folder_->Get(), name_); link != ZipOk) {
+                failure_.Path = ShownPath(relativePath);
+                return link;
+            }
+        }
         static std::atomic<uint32_t> counter{0};
         for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
             // The process id of the first call: after a fork the O_EXCL
@@ -200,35 +112,46 @@ class OutputFile {
             if (!file_.IsOpen() && errno != EEXIST) break;
         }
         created_ = file_.IsOpen();
-        return created_ ? ZipOk : ZipWriteError;
+        return created_ ? ZipOk : Failed(ZipWriteError);
     }
 
     int Fd() const { return file_.Get(); }
+    const FailureDetail& Failure() const { return failure_; }
 
     // Sets the last-write time and closes the file; ZipWriteError when
     // either fails.
     ZipStatus Finish(std::time_t lastWrite) {
         const timespec times[2] = {{0, UTIME_OMIT}, {lastWrite, 0}};
-        const bool stamped = ::futimens(file_.Get(), times) == 0;
-        const bool closed = file_.Reset();
-        return stamped && closed ? ZipOk : ZipWriteError;
+        if (::futimens(file_.Get(), times) != 0) {
+            const ZipStatus status = Failed(ZipWriteError);
+            file_.Reset();
+            return status;
+        }
+        return file_.Reset() ? ZipOk : Failed(ZipWriteError);
     }
 
-    // Puts the finished file in place of its name. ZipUnsafePath when the
-    // name is a symlink (left as it is), ZipWriteError when renaming fails.
+    // Puts the finished file in place of its name: renamed over what stands
+    // there, a symlink included (the link goes, what it points at stays).
+    // ZipWriteError when renaming fails (a folder of that name, for one).
     ZipStatus Place() {
-        if (!direct_) {
-            if (IsSymlinkAt(folder_->Get(), name_)) return ZipUnsafePath;
-            if (::renameat(folder_->Get(), temp_.c_str(), folder_->Get(), name_.c_str()) != 0)
-                return ZipWriteError;  // a folder of that name, for one
+        if (!direct_ &&
+            ::renameat(folder_->Get(), temp_.c_str(), folder_->Get(), name_.c_str()) != 0) {
+            return Failed(ZipWriteError);
         }
         committed_ = true;
         return ZipOk;
     }
 
   private:
+    // The status, with errno kept as the reason.
+    ZipStatus Failed(ZipStatus status) {
+        failure_.Error = errno;
+        return status;
+    }
+
     SharedFd folder_;
     std::string name_;
+    FailureDetail failure_;
     std::string temp_;
     UniqueFd file_;
     bool direct_ = false;  // created at its name
@@ -306,16 +229,20 @@ std::optional<uint32_t> ReadDescriptorCrcAt(int fd, int64_t position, uint32_t c
 // CompressedSize bytes are written, and the CRC-32 is taken from what the
 // output file holds, read back block by block from its pages just written;
 // the pump and the abort key are served after each block of the window's
-// size, as CopyStored serves them. The statuses are CopyStored's.
+// size, as CopyStored serves them. The statuses are CopyStored's; for
+// ZipWriteError, writeError is the system's error.
 ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset, int outputFd,
-                         bool kernelCopy) {
+                         bool kernelCopy, int& writeError) {
     constexpr uint64_t kStep = uint64_t{1} << 20;
     constexpr size_t kBlock = ExtractFrame::kWindowSize;
     const auto total = static_cast<uint64_t>(frame.CompressedSize);
     const auto readBackSize = static_cast<size_t>(std::min<uint64_t>(total, 256 * 1024));
     uint8_t* const buffer = frame.Window.get();
     const std::unique_ptr<uint8_t[]> readBack(new (std::nothrow) uint8_t[readBackSize]);
-    if (!readBack) return ZipWriteError;
+    if (!readBack) {
+        writeError = ENOMEM;
+        return ZipWriteError;
+    }
     uint64_t done = 0;  // copied and fed to the CRC-32
     while (done < total) {
         const auto step = static_cast<size_t>(std::min(total - done, kStep));
@@ -345,7 +272,8 @@ ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset,
                 failure = ZipReadError;
                 break;
             }
-            if (!WriteAt(outputFd, at, buffer, n)) {
+            writeError = common::WriteAllAt(outputFd, at, buffer, n);
+            if (writeError != 0) {
                 failure = ZipWriteError;
                 break;
             }
@@ -354,8 +282,10 @@ ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset,
         // Read back a piece at a time, fed to the CRC-32 a block at a time.
         for (size_t piece = 0; piece < copied;) {
             const size_t length = std::min(copied - piece, readBackSize);
-            if (ReadAt(outputFd, static_cast<int64_t>(done + piece), readBack.get(), length) !=
-                static_cast<int64_t>(length)) {
+            const int64_t got =
+                ReadAt(outputFd, static_cast<int64_t>(done + piece), readBack.get(), length);
+            if (got != static_cast<int64_t>(length)) {
+                writeError = got < 0 ? errno : EIO;
                 return ZipWriteError;
             }
             for (size_t at = 0; at < length;) {
@@ -363,7 +293,7 @@ ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset,
                 frame.CrcUpdate(readBack.get() + at, n);
                 frame.BytesWritten += n;
                 at += n;
-                frame.BytesConsumed = static_cast<int32_t>(done + piece + at);
+                frame.BytesConsumed = static_cast<int64_t>(done + piece + at);
                 frame.Pump();
                 frame.CheckAbort();
                 if (frame.AbortRequested) return ZipUserAbort;
@@ -413,13 +343,17 @@ bool LocalSizes(int archiveFd, int64_t headerOffset, const uint8_t* head, int64_
 }
 
 // The permission bits a member's new file is created with, under the umask:
-// a Unix mode's rwx bits for a regular file (never setuid, setgid or
-// sticky); read-only for a DOS member so marked; else read and write.
+// a Unix mode's rwx bits for a regular file, and for a FIFO, socket or
+// device, which all become regular files (never setuid, setgid or sticky);
+// read-only for a DOS member so marked; else read and write. A symlink's
+// bits say nothing (they are all set): it becomes a file of the default
+// mode, holding the link's target.
 mode_t CreateMode(const std::optional<DirectorySizes>& directory) {
     if (!directory) return 0666;
     const mode_t type = directory->UnixMode & S_IFMT;
-    if (directory->UnixMode != 0 && (type == 0 || type == S_IFREG))
-        return directory->UnixMode & 0777;
+    const bool fileLike = type == 0 || type == S_IFREG || type == S_IFIFO || type == S_IFSOCK ||
+                          type == S_IFCHR || type == S_IFBLK;
+    if (directory->UnixMode != 0 && fileLike) return directory->UnixMode & 0777;
     if ((directory->Attributes & fmt::kDosReadOnly) != 0) return 0444;
     return 0666;
 }
@@ -450,6 +384,24 @@ mode_t ProcessUmask() {
     return mask;
 }
 
+// MakeDirectories, with the system's error when it fails.
+ZipStatus MakeFolders(std::string_view path, int& error) {
+    error = 0;
+    if (path.empty()) {
+        error = ENOENT;
+        return ZipWriteError;
+    }
+    std::string native = NativePath(path).native();
+    while (native.size() > 1 && native.ends_with('/'))
+        native.pop_back();
+    // Fails with an error when a level exists and is not a folder.
+    std::error_code failed;
+    std::filesystem::create_directories(native, failed);
+    if (!failed) return ZipOk;
+    error = failed.value();
+    return failed == std::errc::filename_too_long ? ZipNameTooLong : ZipWriteError;
+}
+
 }  // namespace
 
 // The member at headerOffset, once Busy is held, written to relativePath
@@ -471,12 +423,13 @@ ZipStatus Reader::ExtractOpenMember(int archiveFd, DestinationFolder& dest,
         WriteMember(archiveFd, dest.Fd.Get(), dest.Folders, relativePath, *plan, output, written);
     if (outputLeft_) *outputLeft_ -= written;  // kept or not, it was written
     if (status != ZipOk) return status;        // the output goes with OutputFile
-    return PlaceOutput(output);
+    return PlaceOutput(output, failure_);
 }
 
 ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t headerOffset,
                              const std::optional<DirectorySizes>& directory,
                              std::string_view relativePath, MemberPlan& plan) {
+    failure_ = {};
     if (headerOffset < 0) return ZipReadError;  // cannot be positioned there
     // One read brings the local header and, for a small member, its data.
     uint8_t* const head = plan.Head;
@@ -546,7 +499,10 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
     const bool folderOnly =
         relativePath.empty() || relativePath.ends_with('\\') || relativePath.ends_with('/');
     if (!folderOnly && DecoderFor(method) == nullptr) return ZipNotSupported;
-    if (const ZipStatus status = dest.Open(); status != ZipOk) return status;
+    if (const ZipStatus status = dest.Open(); status != ZipOk) {
+        failure_.Error = dest.Error;
+        return status;
+    }
 
     plan.HeaderOffset = headerOffset;
     plan.DataOffset = dataOffset;
@@ -572,9 +528,10 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
                               std::string_view relativePath, const MemberPlan& plan,
                               PendingOutput& output, uint64_t& written) {
     written = 0;
+    failure_ = {};
     SharedFd folder;
     std::string leaf;
-    if (const ZipStatus status = WalkFolders(destFd, folders, relativePath, folder, leaf);
+    if (const ZipStatus status = WalkFolders(destFd, folders, relativePath, folder, leaf, failure_);
         status != ZipOk) {
         return status;
     }
@@ -586,9 +543,16 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
             ::fchmod(folder->Get(), ((plan.FolderMode & 0777) | S_IRWXU) & ~ProcessUmask());
         return ZipOk;
     }
-    if (leaf == "." || leaf == "..") return ZipWriteError;
+    if (leaf == "." || leaf == "..") {
+        failure_.Error = EISDIR;  // names the folder itself
+        return ZipWriteError;
+    }
     PendingOutput file(new OutputFile(std::move(folder), leaf));
-    if (const ZipStatus status = file->Create(plan.CreateMode); status != ZipOk) return status;
+    if (const ZipStatus status = file->Create(plan.CreateMode, destFd, relativePath);
+        status != ZipOk) {
+        failure_ = file->Failure();
+        return status;
+    }
     const int64_t headBytes = plan.HeadBytes;
     const auto dataInHead = static_cast<size_t>(
         std::clamp<int64_t>(headBytes - (plan.DataOffset - plan.HeaderOffset), 0, headBytes));
@@ -612,9 +576,11 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         const ExtractFrame*& slot;
         ~Writing() { slot = nullptr; }
     } writing{writing_ = &frame};
-    const ZipStatus result =
-        copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset, file->Fd(), kernelCopy_)
-                 : DecoderFor(plan.Method)(frame);
+    int copyError = 0;
+    const ZipStatus result = copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset,
+                                                       file->Fd(), kernelCopy_, copyError)
+                                      : DecoderFor(plan.Method)(frame);
+    if (result == ZipWriteError) failure_.Error = copyFile ? copyError : sink.Error();
     runWritten_ += frame.BytesWritten;
     const uint32_t crc = ~frame.CrcRegister;
     written = frame.BytesWritten;
@@ -641,6 +607,7 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     const std::time_t time = plan.ModifiedTime ? static_cast<std::time_t>(*plan.ModifiedTime)
                                                : DosTimeToUnix(plan.DosTime, cache_);
     if (const ZipStatus status = file->Finish(time); status != ZipOk) {
+        failure_ = file->Failure();
         return status;
     }
     output = std::move(file);
@@ -651,9 +618,11 @@ uint64_t Reader::BytesWritten() const {
     return runWritten_ + (writing_ != nullptr ? writing_->BytesWritten : 0);
 }
 
-ZipStatus Reader::PlaceOutput(PendingOutput& output) {
+ZipStatus Reader::PlaceOutput(PendingOutput& output, FailureDetail& failure) {
     if (!output) return ZipOk;  // a directory member
-    return output->Place();
+    const ZipStatus status = output->Place();
+    if (status != ZipOk) failure = output->Failure();
+    return status;
 }
 
 bool HasDecoder(uint16_t method) {
@@ -701,8 +670,10 @@ ZipStatus Reader::ExtractToPath(int archiveFd, std::string_view destPath, int64_
 
 ZipStatus DestinationFolder::Open() {
     if (Fd.IsOpen()) return ZipOk;
-    if (const ZipStatus status = MakeDirectories(Path); status != ZipOk) return status;
+    Error = 0;
+    if (const ZipStatus status = MakeFolders(Path, Error); status != ZipOk) return status;
     Fd = UniqueFd(::open(NativePath(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Fd.IsOpen()) Error = errno;
     return Fd.IsOpen() ? ZipOk : ZipWriteError;
 }
 
@@ -713,25 +684,20 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 }
 
 ZipStatus MakeDirectories(std::string_view path) {
-    if (path.empty()) return ZipWriteError;
-    std::string native = NativePath(path).native();
-    while (native.size() > 1 && native.ends_with('/'))
-        native.pop_back();
-    // Fails with an error when a level exists and is not a folder.
-    std::error_code error;
-    std::filesystem::create_directories(native, error);
-    if (!error) return ZipOk;
-    return error == std::errc::filename_too_long ? ZipNameTooLong : ZipWriteError;
+    int error = 0;
+    return MakeFolders(path, error);
 }
 
 ZipStatus CopyStored(ExtractFrame& frame) {
     uint8_t* const window = frame.Window.get();
     while (frame.BytesConsumed < frame.CompressedSize && !frame.AbortRequested) {
-        const int32_t n = std::min<int32_t>(frame.CompressedSize - frame.BytesConsumed,
-                                            ExtractFrame::kWindowSize);
-        if (frame.Archive.Read(window, static_cast<size_t>(n)) != n) return ZipReadError;
-        if (!frame.FlushWindow(static_cast<size_t>(n))) return ZipWriteError;
-        frame.BytesConsumed += n;
+        // Counted in 64 bits: what is left of a member of unknown size
+        // (SizeUnknown) is far beyond any 32-bit count.
+        const auto n = static_cast<size_t>(std::min<int64_t>(
+            frame.CompressedSize - frame.BytesConsumed, ExtractFrame::kWindowSize));
+        if (frame.Archive.Read(window, n) != static_cast<int64_t>(n)) return ZipReadError;
+        if (!frame.FlushWindow(n)) return ZipWriteError;
+        frame.BytesConsumed += static_cast<int64_t>(n);
         frame.Pump();
         frame.CheckAbort();
     }

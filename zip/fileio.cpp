@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/writeall.h"
+
 namespace zip {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -53,21 +55,6 @@ int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count) {
     return static_cast<int64_t>(done);
 }
 
-bool WriteAt(int fd, int64_t offset, const uint8_t* data, size_t count) {
-    if (offset < 0) return false;
-    while (count > 0) {
-        const ssize_t n = ::pwrite(fd, data, count, offset);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            return false;  // an error, or a device that takes nothing
-        }
-        data += n;
-        offset += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 int64_t FileSource::Read(uint8_t* buffer, size_t count) {
     const size_t early = std::min(count, ahead_.size());
     if (early > 0) {
@@ -82,16 +69,8 @@ int64_t FileSource::Read(uint8_t* buffer, size_t count) {
 }
 
 bool FileSink::Write(const uint8_t* data, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd_, data, count);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            return false;  // an error, or a device that takes nothing
-        }
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
+    error_ = common::WriteAll(fd_, data, count);
+    return error_ == 0;
 }
 
 }  // namespace zip

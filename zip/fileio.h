@@ -53,10 +53,6 @@ UniqueFd OpenForReading(const std::filesystem::path& path);
 // the file. Returns the number read, or -1 on an error or a negative offset.
 int64_t ReadAt(int fd, int64_t offset, uint8_t* buffer, size_t count);
 
-// Writes all count bytes at offset, retrying short writes; false on an
-// error.
-bool WriteAt(int fd, int64_t offset, const uint8_t* data, size_t count);
-
 // The archive from a given offset on, read through pread. Bytes from that
 // offset that were read already (with the local header in front of them)
 // can be handed in: they are served first, which saves a read for a small
@@ -73,14 +69,18 @@ class FileSource final : public ByteSource {
     std::span<const uint8_t> ahead_;  // read already, not yet delivered
 };
 
-// The output file: every write goes straight to the descriptor.
+// The output file: every write goes straight to the descriptor (all of it,
+// common::WriteAll).
 class FileSink final : public ByteSink {
   public:
     explicit FileSink(int fd) : fd_(fd) {}
     bool Write(const uint8_t* data, size_t count) override;
+    // The system's error number of the write that failed; 0 while none did.
+    int Error() const { return error_; }
 
   private:
     int fd_;
+    int error_ = 0;
 };
 
 }  // namespace zip

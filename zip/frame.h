@@ -126,9 +126,10 @@ struct ReaderHooks {
     std::function<void()> Pump;      // dispatches the host's pending messages
     std::function<bool()> AbortKey;  // whether the abort key (Escape) is down now
     // Told of each member of an ExtractMatching run that failed, in directory
-    // order, on the calling thread: its name as the archive stores it, and
-    // why (the member that stopped the run too).
-    std::function<void(std::string_view storedName, ZipStatus status)> MemberFailed = {};
+    // order, on the calling thread: its name as text (as listed, names.h),
+    // and why (the member that stopped the run too); the reader's
+    // MemberFailure tells what the system said meanwhile.
+    std::function<void(std::string_view name, ZipStatus status)> MemberFailed = {};
 };
 
 // The packed tables of inflate's dynamic blocks (inflate.cpp).

@@ -7,17 +7,6 @@
 namespace zip {
 namespace {
 
-// The ratio of two sizes of any magnitude: CompressionRatio works on int32,
-// so sizes beyond it lose two digits at a time first.
-int32_t Ratio(int64_t compressed, int64_t uncompressed) {
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    while (compressed > kMax || uncompressed > kMax) {
-        compressed /= 100;
-        uncompressed /= 100;
-    }
-    return CompressionRatio(static_cast<int32_t>(compressed), static_cast<int32_t>(uncompressed));
-}
-
 // a + b, held at the largest int64 instead of passing it.
 int64_t SaturatingAdd(int64_t a, uint64_t b) {
     constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
@@ -27,10 +16,11 @@ int64_t SaturatingAdd(int64_t a, uint64_t b) {
 }  // namespace
 
 ListResult ListArchive(std::string_view archivePath, std::string_view mask,
-                       const ListCallback& callback) {
+                       const ListCallback& callback, std::string_view codePage) {
     if (archivePath.empty() || !callback) return {ZipMissingArgument, 0};
     ReportRecord record;
     DirCursor cursor;
+    cursor.Names.SetCodePage(codePage);  // CP437 for one the system does not know
     const ZipStatus found = DirFindFirst(archivePath, cursor);
     if (found != ZipOk && found != ZipNoMoreEntries) return {found, 0};
     int32_t count = 0;
@@ -42,26 +32,28 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
         totalSize = SaturatingAdd(totalSize, cursor.UncompressedSize);
         totalCompressed = SaturatingAdd(totalCompressed, cursor.CompressedSize);
         record.Name = cursor.Name;
+        record.DisplayName = cursor.DisplayName;
         record.StoredName = cursor.StoredName;
         record.Time = static_cast<int32_t>(cursor.Time);
         record.Size = SaturatingAdd(0, cursor.UncompressedSize);
         record.CompressedSize = SaturatingAdd(0, cursor.CompressedSize);
         record.Attributes = cursor.Attributes;
         record.Method = cursor.Method;
-        record.Ratio = Ratio(record.CompressedSize, record.Size);
+        record.Ratio = CompressionRatio(record.CompressedSize, record.Size);
         record.Kind = RecordKind::Member;
         callback(0, record);
     }
     DirClose(cursor);
 
     record.Name = archivePath;
+    record.DisplayName = archivePath;
     record.StoredName = {};
     record.Time = -1;
     record.Size = totalSize;
     record.CompressedSize = totalCompressed;
     record.Attributes = -1;
     record.Method = 0;
-    record.Ratio = Ratio(totalCompressed, totalSize);
+    record.Ratio = CompressionRatio(totalCompressed, totalSize);
     record.Kind = RecordKind::Totals;
     callback(count, record);
     return {ZipOk, count};

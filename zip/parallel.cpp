@@ -116,8 +116,9 @@ class Reader::ParallelRun {
     struct Task {
         int64_t Index = 0;  // in the run, from 0
         std::string Name;
-        std::string StoredName;
+        std::string DisplayName;   // of the member, as told to the hooks
         ZipStatus Status = ZipOk;  // the planning's, then the writing's
+        FailureDetail Failure;     // what the system said, when Status is a failure
         bool Done = false;         // nothing left for a worker
         bool IsFile = false;
         uint64_t Reserved = 0;  // of the output cap, until placed
@@ -203,6 +204,7 @@ void Reader::ParallelRun::Work(Reader& worker) {
                 task->Status =
                     worker.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task->Name,
                                        task->Plan, task->Output, task->Written);
+                if (task->Status != ZipOk) task->Failure = worker.failure_;
             } catch (...) {
                 task->Error = std::current_exception();
             }
@@ -244,6 +246,7 @@ void Reader::ParallelRun::Dispatch(Task& task) {
     if (threads_.empty() && !StartWorker()) {
         task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
                                           task.Plan, task.Output, task.Written);
+        if (task.Status != ZipOk) task.Failure = reader_.failure_;
         task.Done = true;
         return;
     }
@@ -283,8 +286,10 @@ bool Reader::ParallelRun::FinishFront() {
     WaitFor(task);
     if (task.Error) std::rethrow_exception(task.Error);
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
-    const ZipStatus status = task.Status == ZipOk ? PlaceOutput(task.Output) : task.Status;
-    if (!Tally(result_, status, task.StoredName, task.IsFile, reader_.hooks_)) stopped_ = true;
+    const ZipStatus status =
+        task.Status == ZipOk ? PlaceOutput(task.Output, task.Failure) : task.Status;
+    reader_.failure_ = task.Failure;  // what MemberFailure tells the hook
+    if (!Tally(result_, status, task.DisplayName, task.IsFile, reader_.hooks_)) stopped_ = true;
     task.Output.reset();
     spare_.push_back(std::move(queue_.front()));
     queue_.pop_front();
@@ -308,6 +313,7 @@ bool Reader::ParallelRun::Plan(const DirCursor& cursor, Task& task) {
         if (!FinishUpTo(task.Index)) return false;
         task.Status = reader_.PlanMember(archiveFd_, dest_, at, entry, cursor.Name, task.Plan);
     }
+    if (task.Status != ZipOk) task.Failure = reader_.failure_;
     return true;
 }
 
@@ -341,8 +347,9 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
         }
         task->Index = next++;
         task->Name = cursor.Name;
-        task->StoredName = cursor.StoredName;
+        task->DisplayName = cursor.DisplayName;
         task->Status = ZipOk;
+        task->Failure = {};
         task->Done = true;  // unless it goes to a worker
         task->IsFile = !IsFolderName(cursor.Name);
         task->Reserved = 0;

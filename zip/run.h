@@ -14,7 +14,7 @@ bool StopsTheRun(ZipStatus status);
 // The run's bookkeeping for a member that was tried: counts it, or tells
 // the hooks of its failure; false when its status ends the run, which
 // result then reports.
-bool Tally(ExtractResult& result, ZipStatus status, std::string_view storedName, bool isFile,
+bool Tally(ExtractResult& result, ZipStatus status, std::string_view name, bool isFile,
            const ReaderHooks& hooks);
 
 // What the member's directory entry says about its file.

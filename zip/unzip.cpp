@@ -31,14 +31,14 @@ bool StopsTheRun(ZipStatus status) {
     }
 }
 
-bool Tally(ExtractResult& result, ZipStatus status, std::string_view storedName, bool isFile,
+bool Tally(ExtractResult& result, ZipStatus status, std::string_view name, bool isFile,
            const ReaderHooks& hooks) {
     if (status == ZipOk) {
         ++result.Extracted;
         if (isFile) ++result.Files;
         return true;
     }
-    if (hooks.MemberFailed) hooks.MemberFailed(storedName, status);
+    if (hooks.MemberFailed) hooks.MemberFailed(name, status);
     if (StopsTheRun(status)) {
         result.Status = status;
         return false;
@@ -89,6 +89,7 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
     SlashesToBackslashes(folder);
     if (!folder.ends_with('\\')) folder += '\\';
     DirCursor cursor;
+    cursor.Names.SetCodePage(codePage_);
     const ZipStatus found = DirFindFirst(archivePath, cursor);
     if (found == ZipNoMoreEntries) return result;  // an empty archive
     if (found != ZipOk) {
@@ -102,12 +103,13 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
     do {
         if (!MatchMask(mask, cursor.Name)) continue;
         // A name that cannot be extracted fails before any file system call.
+        failure_ = {};
         ZipStatus status = CheckEntry(cursor);
         if (status == ZipOk) {
             status = ExtractInto(cursor.Archive.Get(), dest, cursor.Name,
                                  LocalHeaderPosition(cursor), EntryOf(cursor));
         }
-        if (!Tally(result, status, cursor.StoredName, !IsFolderName(cursor.Name), hooks_))
+        if (!Tally(result, status, cursor.DisplayName, !IsFolderName(cursor.Name), hooks_))
             return result;
     } while (DirFindNext(cursor) == ZipOk);
     return result;

@@ -27,7 +27,9 @@
 // Safety. A member name that is absolute ("\x", "/x"), carries a drive
 // ("C:x") or has a ".." component never reaches the file system: the member
 // fails (ZipUnsafePath) and the run goes on. Below the destination folder no
-// symlink is followed and no existing file is written through (extract.cpp).
+// symlink is followed and no existing file is written through: a file or a
+// link to a file at a member's name is replaced whole, and a link to a
+// folder on a member's way fails it (folderwalk.h).
 // What a member writes is bounded by its declared size, and a run's output
 // by an optional cap; no byte of the archive is decoded twice in a run.
 // Nothing here changes the process's current directory.
@@ -47,6 +49,7 @@
 
 #include "fileio.h"
 #include "frame.h"
+#include "names.h"
 #include "ziptypes.h"
 
 namespace zip {
@@ -63,6 +66,7 @@ enum class RecordKind : uint8_t {
 // totals of the listing.
 struct ReportRecord {
     std::string Name;             // member name ('\\' separators); the archive path for the totals
+    std::string DisplayName;      // the name as text, separators as stored (DirCursor)
     std::string_view StoredName;  // the name as the archive stores it; valid during the call
     int32_t Time = 0;  // DOS time (low 16 bits) and date (high 16 bits); -1 for the totals
     int64_t Size = 0;  // uncompressed size; the sum over the listed members for the totals
@@ -80,16 +84,18 @@ using ListCallback = std::function<void(int32_t count, const ReportRecord& recor
 
 // What a listing did: ZipOk, or ZipMissingArgument (no path or no
 // callback), ZipFileError (cannot be opened or read), ZipNotArchive,
-// ZipDirectoryError; and the members reported.
+// ZipDirectoryError, ZipSplitArchive; and the members reported.
 struct ListResult {
     ZipStatus Status = ZipOk;
     int32_t Listed = 0;
 };
 
-// Reports every member whose name matches mask, in directory order. Keeps
-// no state: any thread may list at any time.
+// Reports every member whose name matches mask, in directory order, the
+// names read as text in codePage where they are neither UTF-8 nor say
+// they are (names.h; CP437 for "" or a code page the system does not
+// know). Keeps no state: any thread may list at any time.
 ListResult ListArchive(std::string_view archivePath, std::string_view mask,
-                       const ListCallback& callback);
+                       const ListCallback& callback, std::string_view codePage = {});
 
 // --- Extraction by mask ------------------------------------------------------
 
@@ -100,7 +106,7 @@ constexpr unsigned kMaxJobs = 256;
 // What an extraction by mask did.
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
-    // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError before any
+    // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError, ZipSplitArchive before any
     // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy,
     // ZipOpenError or ZipOutputLimit from a member (the members written
     // before it stay).
@@ -154,12 +160,14 @@ struct DirectoryLocation {
 using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_t count)>;
 
 // Finds the directory of the file of fileSize bytes and reads its entries
-// into image. ZipOk; ZipNotArchive when no end record is there (a file
-// that starts with a local header is ZipDirectoryError: an archive cut
-// short); ZipDirectoryError when no candidate's directory parses, or when
-// the image cannot be allocated; ZipFileError when a read fails. Nothing is
-// allocated for a directory whose first bytes are not an entry, and the
-// reads for all candidates together stay within twice the file's size.
+// into image. ZipOk; ZipNotArchive when no end record is there (a file that
+// starts with a local header is ZipDirectoryError: an archive cut short);
+// ZipSplitArchive when the end record that ends the file names other parts of
+// a split set (zip -s: the parts must be joined first); ZipDirectoryError
+// when no candidate's directory parses, or when the image cannot be
+// allocated; ZipFileError when a read fails. Nothing is allocated for a
+// directory whose first bytes are not an entry, and the reads for all
+// candidates together stay within twice the file's size.
 ZipStatus LocateDirectory(int64_t fileSize, const ReadAtFunction& readAt,
                           DirectoryLocation& location, std::vector<uint8_t>& image);
 
@@ -181,7 +189,8 @@ struct DirCursor {
     uint64_t UncompressedSize = 0;
     uint64_t CompressedSize = 0;
     uint64_t HeaderOffset = 0;    // of the local header, as recorded
-    std::string Name;             // '\' separators, up to a zero byte
+    std::string Name;             // its text (names.h), '\' separators
+    std::string DisplayName;      // its text, separators as stored
     std::string_view StoredName;  // as the archive stores it (into Image)
     uint16_t Method = 0;
     uint16_t Flags = 0;      // general purpose bit flags
@@ -194,14 +203,17 @@ struct DirCursor {
     // The archive, open while the cursor is.
     UniqueFd Archive;
     DirectoryLocation Location;
+    // Reads the names as text; its code page is the caller's to choose
+    // (CP437 unless told), and outlasts DirClose.
+    NameDecoder Names;
 
     bool IsOpen() const { return Archive.IsOpen(); }
 };
 
 // Opens the archive, finds and reads its central directory (LocateDirectory)
 // and decodes the first entry. Returns ZipOk; ZipFileError when the file
-// cannot be opened or read; LocateDirectory's ZipNotArchive or
-// ZipDirectoryError; ZipNoMoreEntries when the directory is empty. On
+// cannot be opened or read; LocateDirectory's ZipNotArchive,
+// ZipDirectoryError or ZipSplitArchive; ZipNoMoreEntries when the directory is empty. On
 // failure the cursor is closed.
 ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor);
 // Moves to the next entry; ZipNoMoreEntries at the end (the cursor is then
@@ -259,6 +271,7 @@ struct DestinationFolder {
     std::string Path;  // reader path
     UniqueFd Fd;
     FolderCache Folders;  // of the run's members
+    int Error = 0;        // the system's error when Open failed
     ZipStatus Open();
 };
 
@@ -293,20 +306,25 @@ class Reader {
     void SetHooks(ReaderHooks hooks) { hooks_ = std::move(hooks); }
     // Whether an extraction is running on this reader.
     bool Busy() const { return busy_; }
+    // What the system said about the member that failed last on this
+    // reader: during a MemberFailed call, the member told; after
+    // ExtractMember, that member. FailureText turns it into words.
+    const FailureDetail& MemberFailure() const { return failure_; }
 
     // Writes every member whose name matches mask (an empty mask matches all)
     // into destFolder, creating folders as needed and replacing existing
-    // files. A member that fails its CRC check, cannot be written, uses an
-    // unknown method, is encrypted, has an unsafe name, has invalid data in
-    // a way that spares the archive (ZipDataError), or whose name cannot be
-    // extracted (CheckMemberName; a damaged ZIP64 entry is
-    // ZipDirectoryError) only fails itself, and is told to the MemberFailed
-    // hook; see ExtractResult for what stops the run. An empty archive is
-    // extracted as one without members. Each new file is created at its name
-    // when nothing is there (else written aside and renamed over the old
-    // one), with its permission bits (a Unix mode's rwx bits, DOS read-only)
-    // and its time (the extended timestamp's, else the DOS time) set
-    // through its descriptor.
+    // files (and links to files: the links themselves). A member that fails
+    // its CRC check, cannot be written, uses an unknown method, is encrypted,
+    // has an unsafe name, has invalid data in a way that spares the archive
+    // (ZipDataError), or whose name cannot be extracted (CheckMemberName; a
+    // damaged ZIP64 entry is ZipDirectoryError) only fails itself, and is
+    // told to the MemberFailed hook; see ExtractResult for what stops the
+    // run. An empty archive is extracted as one without members. Each new
+    // file is created at its name when nothing is there (else written aside
+    // and renamed over the old one), with its permission bits (a Unix mode's
+    // rwx bits, also of a FIFO, socket or device, which become regular files;
+    // DOS read-only) and its time (the extended timestamp's, else the DOS
+    // time) set through its descriptor.
     //
     // Each byte of the archive is decoded at most once: a member whose local
     // header and data overlap those of a member met before it in the run
@@ -384,6 +402,15 @@ class Reader {
     // read/write copy (for tests and benchmarks).
     void SetKernelCopy(bool enabled) { kernelCopy_ = enabled; }
 
+    // The code page ExtractMatching reads names in that are neither UTF-8
+    // nor say they are (names.h); false, the choice unchanged, for one the
+    // system does not know. CP437 until chosen.
+    bool SetNameCodePage(std::string_view codePage) {
+        if (!NameDecoder::IsKnownCodePage(codePage)) return false;
+        codePage_ = codePage;
+        return true;
+    }
+
     // The first read of a member: its local header and whatever follows.
     static constexpr size_t kHeadSize = 4096;
 
@@ -436,7 +463,7 @@ class Reader {
     ZipStatus WriteMember(int archiveFd, int destFd, FolderCache& folders,
                           std::string_view relativePath, const MemberPlan& plan,
                           PendingOutput& output, uint64_t& written);
-    static ZipStatus PlaceOutput(PendingOutput& output);
+    static ZipStatus PlaceOutput(PendingOutput& output, FailureDetail& failure);
     ExtractResult ExtractInParallel(DirCursor& cursor, DestinationFolder& dest,
                                     std::string_view mask, unsigned jobs);
 
@@ -450,6 +477,7 @@ class Reader {
 
     ReaderHooks hooks_;
     bool busy_ = false;
+    FailureDetail failure_;               // of the member planned, written or told last
     std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
     // During an ExtractMatching: the archive ranges [first, second) of the
     // members met so far (local header to the end of the data), disjoint.
@@ -461,6 +489,7 @@ class Reader {
     const ExtractFrame* writing_ = nullptr;
     DecoderCache cache_;
     bool kernelCopy_ = true;
+    std::string codePage_;  // of names (SetNameCodePage); "" is CP437
 };
 
 // Shorthands that run one call on a reader of their own, without hooks.

@@ -55,6 +55,7 @@ static_assert(kLocalExtraLength + 2 == kLocalHeaderSize);
 // General purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 1u << 0;
 constexpr uint16_t kFlagDataDescriptor = 1u << 3;  // CRC and sizes follow the data
+constexpr uint16_t kFlagUtf8 = 1u << 11;           // the name (and comment) are UTF-8
 
 // The data descriptor after a member with kFlagDataDescriptor: CRC-32 and the
 // two sizes, optionally preceded by this signature ("PK\7\8").
@@ -92,10 +93,13 @@ constexpr uint8_t kDosReadOnly = 0x01;
 
 constexpr uint32_t kEndRecordSignature = Signature(5, 6);  // "PK\5\6"
 constexpr size_t kEndRecordSize = 22;
+constexpr size_t kEndThisDisk = 4;          // number of this part of a split set, 2 bytes
+constexpr size_t kEndDirectoryDisk = 6;     // the part where the directory starts, 2 bytes
 constexpr size_t kEndEntries = 10;          // entries in the whole directory, 2 bytes
 constexpr size_t kEndDirectorySize = 12;    // the directory's size in bytes, 4 bytes
 constexpr size_t kEndDirectoryOffset = 16;  // offset of the directory's first entry, 4 bytes
-static_assert(kEndDirectoryOffset + 4 + 2 == kEndRecordSize);  // then the comment length
+constexpr size_t kEndCommentLength = 20;    // 2 bytes, then the comment
+static_assert(kEndCommentLength + 2 == kEndRecordSize);
 // The comment is at most 65535 bytes: the record starts within this many
 // bytes of the end of the file.
 constexpr size_t kEndRecordSpan = kEndRecordSize + 0xFFFF;
@@ -106,9 +110,12 @@ constexpr size_t kEndRecordSpan = kEndRecordSize + 0xFFFF;
 constexpr uint32_t kZip64LocatorSignature = Signature(6, 7);  // "PK\6\7"
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kZip64LocatorRecordOffset = 8;  // of the ZIP64 end record, 8 bytes
+constexpr size_t kZip64LocatorDisks = 16;        // parts of the split set (1: not split), 4 bytes
 
 constexpr uint32_t kZip64EndRecordSignature = Signature(6, 6);  // "PK\6\6"
 constexpr size_t kZip64EndRecordSize = 56;
+constexpr size_t kZip64EndThisDisk = 16;         // as kEndThisDisk, 4 bytes
+constexpr size_t kZip64EndDirectoryDisk = 20;    // as kEndDirectoryDisk, 4 bytes
 constexpr size_t kZip64EndEntries = 32;          // entries in the whole directory, 8 bytes
 constexpr size_t kZip64EndDirectorySize = 40;    // 8 bytes
 constexpr size_t kZip64EndDirectoryOffset = 48;  // 8 bytes
@@ -135,6 +142,12 @@ constexpr uint16_t kExtraZip64 = 0x0001;
 // as a signed 32-bit count of seconds when flag bit 0 is set.
 constexpr uint16_t kExtraExtendedTime = 0x5455;
 constexpr uint8_t kExtendedTimeModified = 0x01;
+// Info-ZIP Unicode path ("up"): a version byte (1), the CRC-32 of the
+// header's own name field, then the name in UTF-8 (the rest of the field).
+// Stands for the name only while that CRC matches the name.
+constexpr uint16_t kExtraUnicodePath = 0x7075;
+constexpr uint8_t kUnicodePathVersion = 1;
+constexpr size_t kUnicodePathHeaderSize = 5;
 
 // The data of the first extra field with the given id among `length` bytes of
 // extra fields; a field that runs past them is not found. dataLength receives

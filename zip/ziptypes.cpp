@@ -1,5 +1,8 @@
 #include "ziptypes.h"
 
+#include <cstring>
+#include <limits>
+
 namespace zip {
 
 const char* StatusName(ZipStatus status) {
@@ -46,6 +49,10 @@ const char* StatusName(ZipStatus status) {
             return "ZipNameTooLong";
         case ZipNoName:
             return "ZipNoName";
+        case ZipLinkToFolder:
+            return "ZipLinkToFolder";
+        case ZipSplitArchive:
+            return "ZipSplitArchive";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }
@@ -96,6 +103,10 @@ const char* StatusText(ZipStatus status) {
             return "file name too long";
         case ZipNoName:
             return "empty name";
+        case ZipLinkToFolder:
+            return "a link to a folder stands in the way";
+        case ZipSplitArchive:
+            return "this is the last part of a split archive; join the parts with zip -s 0";
         case ZipMissingArgument:
             return "missing argument";
     }
@@ -108,7 +119,23 @@ void SlashesToBackslashes(std::string& path) {
     }
 }
 
-int32_t CompressionRatio(int32_t compressed, int32_t uncompressed) {
+std::string FailureText(ZipStatus status, const FailureDetail& detail) {
+    std::string text = StatusText(status);
+    if (status == ZipLinkToFolder && !detail.Path.empty()) {
+        text += ": " + detail.Path;
+    } else if (status == ZipWriteError && detail.Error != 0) {
+        text += ": ";
+        text += std::strerror(detail.Error);
+    }
+    return text;
+}
+
+int32_t CompressionRatio(int64_t compressed, int64_t uncompressed) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    while (compressed > kMax || uncompressed > kMax || compressed < -kMax || uncompressed < -kMax) {
+        compressed /= 100;
+        uncompressed /= 100;
+    }
     // Keep compressed * 100 inside int32: large sizes lose two digits first.
     if (compressed > 21474836) {
         compressed /= 100;
@@ -117,7 +144,7 @@ int32_t CompressionRatio(int32_t compressed, int32_t uncompressed) {
     if (uncompressed == 0) return 0;
     // Sizes come from archive headers and may be anything; the 64-bit
     // product gives the same result wherever the int32 one is defined.
-    return static_cast<int32_t>(100 - int64_t{compressed} * 100 / uncompressed);
+    return static_cast<int32_t>(100 - compressed * 100 / uncompressed);
 }
 
 }  // namespace zip

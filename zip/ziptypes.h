@@ -35,6 +35,9 @@ enum ZipStatus : int32_t {
                                // local header's sizes disagree with the directory's
     ZipNameTooLong = -20,      // a name in the member's path is longer than the system allows
     ZipNoName = -21,           // the member's name is empty
+    ZipLinkToFolder = -22,     // a symlink to a folder stands where the member needs a folder
+                               // or its file
+    ZipSplitArchive = -23,     // the file is the last part of a split (multi-disk) archive
     ZipMissingArgument = -500  // a required argument is empty or missing
 };
 
@@ -45,6 +48,21 @@ const char* StatusName(ZipStatus status);
 // value that is none.
 const char* StatusText(ZipStatus status);
 
+// What the system said when a member failed, beyond its status: the error
+// number of the call that failed (0 when none did, or none tells more), and
+// the path below the destination folder ('/' separators) it concerns when
+// that is not the member's own ("" for the member's own, or for none).
+struct FailureDetail {
+    int Error = 0;
+    std::string Path;
+};
+
+// The words for a member's failure: StatusText, then for ZipWriteError the
+// system's reason ("cannot write the file: No space left on device"), or
+// the path in the way for a link to a folder ("a link to a folder stands in
+// the way: docs/old").
+std::string FailureText(ZipStatus status, const FailureDetail& detail);
+
 // CompressedSize / UncompressedSize hold this when the local header has no
 // sizes (general purpose flag bit 3: they follow the data in a descriptor).
 constexpr int64_t SizeUnknown = INT64_MAX;
@@ -52,8 +70,10 @@ constexpr int64_t SizeUnknown = INT64_MAX;
 // Every '/' of the text becomes '\', in place.
 void SlashesToBackslashes(std::string& path);
 
-// 100 - compressed * 100 / uncompressed, in int32 without overflow; 0 for an
-// empty member; negative when the member grew.
-int32_t CompressionRatio(int32_t compressed, int32_t uncompressed);
+// 100 - compressed * 100 / uncompressed; 0 for an empty member; negative
+// when the member grew. Sizes beyond int32 lose two digits at a time until
+// they fit, and a compressed size above 21474836 loses two more, so that
+// compressed * 100 stays within int32 as the ratio has always been taken.
+int32_t CompressionRatio(int64_t compressed, int64_t uncompressed);
 
 }  // namespace zip

@@ -332,12 +332,9 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     std::string thresholdText;
     if (column && column->HasState()) {
         thresholdText = column->stateDefault;
-        if (column->In(GridKind::Table)) {
-            const std::vector<const Measure*>& table = history.Measures().OfGrid(GridKind::Table);
-            const auto k =
-                static_cast<size_t>(std::find(table.begin(), table.end(), column) - table.begin());
-            if (k < tableThresholds.size()) thresholdText = tableThresholds[k];
-        }
+        if (column->stateLine >= 0 &&
+            static_cast<size_t>(column->stateLine) < tableThresholds.size())
+            thresholdText = tableThresholds[static_cast<size_t>(column->stateLine)];
         threshold = stats::ReadThreshold(thresholdText);
     }
 
@@ -383,7 +380,7 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
     if (!law) return chart;
     const std::vector<double> all = OldestFirst(history, *m);
     // The oldest draw has no draw before it: its "Prev" tells nothing.
-    const bool shared = m->rule == Rule::Prev;
+    const bool shared = m->usesBefore;
     const size_t skipped = shared && !all.empty() ? 1 : 0;
     std::vector<int> values(all.size() - skipped);
     for (size_t i = 0; i < values.size(); ++i)

@@ -105,8 +105,8 @@ std::string ChartRequestError(std::string_view text, const Game& game);
 
 // --- Building ------------------------------------------------------------------------
 
-// tableThresholds: the fourteen thresholds of the "Table" measures as the
-// "State" window has them (see BoardThresholds); the "Table 2" flags have
+// tableThresholds: the thresholds of the "Table" measures, by line of the
+// state file, as the "State" window has them (see BoardThresholds); the "Table 2" flags have
 // the "State 2" threshold 0.5. A threshold that is no number draws no line.
 ChartModel BuildChart(const History& history, const ChartRequest& request,
                       const std::vector<std::string>& tableThresholds);

@@ -39,8 +39,7 @@ std::shared_ptr<const TextGrid> History::MainGrid() const {
 std::shared_ptr<const TextGrid> History::Grid(StatisticsGrid which) const {
     std::shared_ptr<const TextGrid>& grid = which == StatisticsGrid::Table ? table_ : table2_;
     if (!grid) {
-        TextGrid built(which == StatisticsGrid::Table ? kTableColumns : kTable2Columns, 2,
-                       kTableDefaultColWidth);
+        TextGrid built(StatisticsColumnCount(GameOf(), which), 2, kTableDefaultColWidth);
         BuildStatisticsGrid(*this, which, *MainGrid(), built);
         grid = std::make_shared<const TextGrid>(std::move(built));
     }

@@ -95,13 +95,18 @@ void SetRow(TextGrid& board, int row, const stats::RunStatistics& figures, const
 
 }  // namespace
 
-std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
+int RunBoardRows(const Game& game) {
+    return static_cast<int>(MeasureTable::Of(game).StateMeasures().size());
+}
+
+std::vector<std::string> BoardThresholds(const Game& game, const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered) {
-    // Every game's "Table" measures start at the same threshold.
-    remembered.resize(kStatColumns, std::string(StatisticMeasure(common::DravixGame(),
-                                                                 GridKind::Table, kFirstStatColumn)
-                                                    .stateDefault));
-    if (const auto lines = ReadStateFile(stateFile)) {
+    const std::vector<std::string>& defaults = MeasureTable::Of(game).StateLineDefaults();
+    const size_t given = std::min(remembered.size(), defaults.size());
+    remembered.resize(defaults.size());
+    std::copy(defaults.begin() + static_cast<std::ptrdiff_t>(given), defaults.end(),
+              remembered.begin() + static_cast<std::ptrdiff_t>(given));
+    if (const auto lines = ReadStateFile(stateFile, game)) {
         for (size_t k = 0; k < lines->size() && k < remembered.size(); ++k)
             remembered[k] = (*lines)[k];
     }
@@ -139,14 +144,13 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
 
     std::vector<int> column;
     std::vector<long long> values(static_cast<size_t>(draws));
-    size_t tableIndex = 0;  // the measure's place among the "Table" thresholds
     for (int row = 1; row <= rowCount; ++row) {
         const Measure& m = *rows[static_cast<size_t>(row - 1)];
         const StatisticsGrid grid = m.In(GridKind::Table) ? GridKind::Table : GridKind::Table2;
         std::string threshold(m.stateDefault);
-        if (grid == GridKind::Table) {
-            if (tableIndex < tableThresholds.size()) threshold = tableThresholds[tableIndex];
-            ++tableIndex;
+        if (grid == GridKind::Table && m.stateLine >= 0 &&
+            static_cast<size_t>(m.stateLine) < tableThresholds.size()) {
+            threshold = tableThresholds[static_cast<size_t>(m.stateLine)];
         }
         board->SetCell(kBoardMeasure, row, m.header);
         board->SetCell(kBoardThreshold, row, threshold);

@@ -1,6 +1,6 @@
-// The run board: for every measure of the "State" and "State 2" windows (the
-// fourteen of "Table", the five even flags of "Table 2", as the table of
-// measures lists them), how its current
+// The run board: for every measure of the "State" and "State 2" windows (those
+// of "Table", the five even flags of "Table 2", as the table of measures lists
+// them), how its current
 // run above or below the threshold compares with the runs of the whole
 // history, as a grid of texts that the window shows and the export prints.
 //
@@ -8,9 +8,9 @@
 // "State" windows show; the other figures are the statistics library's run
 // figures over the same cells and the same threshold.
 //
-//     const RunBoard board = BuildRunBoard(history, BoardThresholds(stateFile));
+//     const RunBoard board = BuildRunBoard(history, BoardThresholds(game, stateFile));
 //     for (const std::string& m : board.messages) report(m);
-//     std::cout << CopyAllText(*board.grid, kRunBoardRows);
+//     std::cout << CopyAllText(*board.grid, RunBoardRows(game));
 #pragma once
 
 #include <filesystem>
@@ -47,17 +47,15 @@ enum RunBoardColumn {
     kBoardNextDraw = kRunBoardColumns
 };
 
-// One row per measure: "Table" columns 2 to 15, then "Table 2" columns 1 to 5.
-constexpr int kTable2Measures = kLastFlagColumn - kFirstFlagColumn + 1;
-constexpr int kRunBoardRows = kStatColumns + kTable2Measures;
+// One row per measure of the State windows (MeasureTable::StateMeasures):
+// the statistic columns of "Table", then those of "Table 2"; 19 for 6 of 52.
+int RunBoardRows(const Game& game);
 
-// The threshold of every even flag, as "State 2" starts with.
-inline constexpr char kEvenFlagThreshold[] = "0.5";
-
-// The thresholds of the fourteen "Table" measures as the "State" window
-// would show them: the remembered ones (the window's start, "1" each), with
-// every line of the state file, when there is one, in place of its column's.
-std::vector<std::string> BoardThresholds(const std::filesystem::path& stateFile,
+// The thresholds of the "Table" measures, by line of the game's state file,
+// as the "State" window would show them: the remembered ones (missing ones
+// the measures' own, "1" each), with every line of the state file, when
+// there is one, in place of its measure's.
+std::vector<std::string> BoardThresholds(const Game& game, const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered = {});
 
 // The texts of the "Next draw" column: the next draw went on with the
@@ -76,7 +74,7 @@ struct BoardNextDraw {
 BoardNextDraw NextDrawAfter(const History& full, int slot);
 
 struct RunBoard {
-    // Row 0 the header, rows 1 to kRunBoardRows the measures. A measure whose
+    // Row 0 the header, rows 1 to RunBoardRows the measures. A measure whose
     // threshold is no number reads "N" in every figure, as in "State"; so
     // does one whose column holds a cell that is no integer.
     std::shared_ptr<const TextGrid> grid;
@@ -88,7 +86,8 @@ struct RunBoard {
     std::string summary;
 };
 
-// tableThresholds: one per "Table" measure (missing ones read "1"). next:
+// tableThresholds: one per line of the state file (missing ones read the
+// measure's own, "1"). next:
 // for a board as of a draw (history is the cut document), the draw after it,
 // which adds the "Next draw" column and the summary.
 RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& tableThresholds,

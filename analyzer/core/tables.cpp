@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "analyzer/stats/runstats.h"
@@ -33,9 +34,28 @@ RunCount CountRun(std::string_view threshold, const TextGrid& grid, int col, Com
 
 }  // namespace
 
+const std::vector<const Measure*>& StatisticMeasures(const Game& game, StatisticsGrid which) {
+    return MeasureTable::Of(game).OfGrid(which);
+}
+
+int StatisticsColumnCount(const Game& game, StatisticsGrid which) {
+    return FirstStatisticColumn(which) + static_cast<int>(StatisticMeasures(game, which).size());
+}
+
+int LastStatisticColumn(const Game& game, StatisticsGrid which) {
+    return StatisticsColumnCount(game, which) - 1;
+}
+
 const Measure& StatisticMeasure(const Game& game, StatisticsGrid which, int col) {
-    return *MeasureTable::Of(game).OfGrid(which).at(
-        static_cast<size_t>(col - FirstStatisticColumn(which)));
+    return *StatisticMeasures(game, which)
+                .at(static_cast<size_t>(col - FirstStatisticColumn(which)));
+}
+
+int StatisticColumn(const Game& game, StatisticsGrid which, const Measure& measure) {
+    const std::vector<const Measure*>& columns = StatisticMeasures(game, which);
+    const auto it = std::find(columns.begin(), columns.end(), &measure);
+    if (it == columns.end()) return -1;
+    return FirstStatisticColumn(which) + static_cast<int>(it - columns.begin());
 }
 
 void BuildStatisticsGrid(const DrawHistory& history, StatisticsGrid which, const TextGrid& mainGrid,
@@ -82,8 +102,13 @@ std::string StateFileName(const Game& game) {
     return GameFileName(game, "state_dravix", ".txt");
 }
 
-std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::path& path) {
-    return common::ReadTextLines(path, kStatColumns);
+int StateFileLines(const Game& game) {
+    return MeasureTable::Of(game).StateLineCount();
+}
+
+std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::path& path,
+                                                      const Game& game) {
+    return common::ReadTextLines(path, StateFileLines(game));
 }
 
 std::string StateFileText(const std::vector<std::string>& thresholds) {

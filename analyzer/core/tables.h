@@ -1,5 +1,5 @@
-// The statistics windows as data: the "Table" grid of fourteen measures per
-// draw, the "Table 2" grid of five even flags, the run counts the "State"
+// The statistics windows as data: the "Table" grid of measures per draw
+// (fourteen for 6 of 52), the "Table 2" grid of five even flags, the run counts the "State"
 // windows compute on them, and the state file of the "State" window. Both
 // grids take their measures, headers and widths from the table of measures
 // (measures.h).
@@ -22,30 +22,31 @@ namespace analyzer {
 // The two statistics grids.
 using StatisticsGrid = GridKind;
 
-// --- "Table": "№", "Date of draw" and its fourteen measures -------------------
+// --- "Table": "№", "Date of draw" and its measures -------------------------------
+// --- "Table 2": "№" and its even flags ---------------------------------------------
+// Both grids have a column for each measure of the grid that the game shows,
+// in the table's order: "Table" 16 columns for 6 of 52, "Table 2" 6.
 
-constexpr int kTableColumns = 16;
 constexpr int kTableDefaultColWidth = 40;
-// Statistic columns of the "Table" grid: 2 ("First") to 15 ("Sum").
+// The first statistic column of "Table" ("First") and of "Table 2" ("First
+// Even"): after "№" and "Date of draw", after "№".
 constexpr int kFirstStatColumn = 2;
-constexpr int kLastStatColumn = 15;
-constexpr int kStatColumns = kLastStatColumn - kFirstStatColumn + 1;
-
-// --- "Table 2": "№" and its five flags ---------------------------------------------
-
-constexpr int kTable2Columns = 6;
-// Statistic columns of the "Table 2" grid: 1 ("First Even") to 5 ("Max Even").
 constexpr int kFirstFlagColumn = 1;
-constexpr int kLastFlagColumn = 5;
-constexpr int kFlagColumns = kLastFlagColumn - kFirstFlagColumn + 1;
 
 // The first statistic column of a statistics grid.
 constexpr int FirstStatisticColumn(StatisticsGrid which) {
     return which == StatisticsGrid::Table ? kFirstStatColumn : kFirstFlagColumn;
 }
-// The measure in a statistic column (FirstStatisticColumn(which) and on) of
-// a statistics grid of the game.
+// The measures of a statistics grid of the game, by statistic column
+// (FirstStatisticColumn(which) and on).
+const std::vector<const Measure*>& StatisticMeasures(const Game& game, StatisticsGrid which);
+// The grid's column count, and its last statistic column.
+int StatisticsColumnCount(const Game& game, StatisticsGrid which);
+int LastStatisticColumn(const Game& game, StatisticsGrid which);
+// The measure in a statistic column of a statistics grid of the game.
 const Measure& StatisticMeasure(const Game& game, StatisticsGrid which, int col);
+// The statistic column of a measure of the grid; -1 for any other.
+int StatisticColumn(const Game& game, StatisticsGrid which, const Measure& measure);
 
 // Builds the grid from the draws (file order, never the sorted display) and
 // the main grid's columns 0 and 1: as many rows as the main grid, rows 0 to
@@ -79,10 +80,15 @@ using stats::ReadThreshold;
 inline constexpr char kStateFileName[] = "state_dravix.txt";
 std::string StateFileName(const Game& game);
 
+// The state file has a line for each measure of "Table" (Measure::stateLine),
+// fourteen, whether the game shows the measure or not: every game's file
+// has the same lines.
+int StateFileLines(const Game& game);
 // The thresholds of the state file, one per line (CR LF, LF or CR), at most
-// kStatColumns of them: the file is read no further. Nothing when there is no
-// file or it cannot be read.
-std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::path& path);
+// StateFileLines of them: the file is read no further. Nothing when there is
+// no file or it cannot be read.
+std::optional<std::vector<std::string>> ReadStateFile(const std::filesystem::path& path,
+                                                      const Game& game);
 // The file's text: every threshold followed by CR LF.
 std::string StateFileText(const std::vector<std::string>& thresholds);
 std::string StateFileNotWrittenMessage(const std::string& path);

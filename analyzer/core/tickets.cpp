@@ -216,27 +216,25 @@ std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, 
     return slots;
 }
 
-std::vector<double> ExpectedShared(const Game& game, int draws) {
-    const int k = game.drawn;
-    const int n = game.highest;
-    const auto total = static_cast<long double>(stats::Choose(n, k));
-    std::vector<double> expected;
-    for (int j = 0; j <= k; ++j) {
-        // C(k, j) C(n - k, k - j) <= C(n, k): the product fits in 64 bits.
-        const auto ways = static_cast<long double>(stats::Choose(k, j)) *
-                          static_cast<long double>(stats::Choose(n - k, k - j));
-        expected.push_back(static_cast<double>(draws * ways / total));
-    }
-    return expected;
-}
-
 namespace {
 
+// C(n, k) as a long double; 0 outside 0 <= k <= n. Exact while it is below
+// 2^64 (every C(n, k) of a game's main pool is).
 long double Ways(int n, int k) {
     return k < 0 || k > n ? 0.0L : static_cast<long double>(stats::Choose(n, k));
 }
 
 }  // namespace
+
+std::vector<double> ExpectedShared(const Game& game, int draws) {
+    const int k = game.drawn;
+    const int n = game.highest;
+    const long double total = Ways(n, k);
+    std::vector<double> expected;
+    for (int j = 0; j <= k; ++j)
+        expected.push_back(static_cast<double>(draws * Ways(k, j) * Ways(n - k, k - j) / total));
+    return expected;
+}
 
 std::vector<double> ExpectedPairs(const Game& game, int draws) {
     const int k = game.drawn;

@@ -7,6 +7,7 @@
 #include "analyzer/core/runboard.h"
 #include "analyzer/core/tables.h"
 #include "analyzer/gui/chartview.h"
+#include "analyzer/gui/printing.h"
 
 namespace analyzer {
 namespace {
@@ -29,19 +30,27 @@ bool HasImageSuffix(const std::filesystem::path& path) {
     return suffix == ".png" || suffix == ".svg";
 }
 
-// The chart of the document, written to out.
+// The chart of the document, written to out and printed to printTo.
 int WriteChart(const History& history, ChartRequest request,
-               const std::filesystem::path& programFolder, const std::filesystem::path& out,
-               std::ostream& err) {
+               const std::filesystem::path& programFolder,
+               const std::optional<std::filesystem::path>& out,
+               const std::optional<std::filesystem::path>& printTo, std::ostream& err) {
     const Game& game = history.GameOf();
     request.movingAverage =
         ReadChartSettings(programFolder / ChartsSettingsFileName(game), game).movingAverage;
     const ChartModel model =
-        BuildChart(history, request, BoardThresholds(programFolder / StateFileName(game)));
+        BuildChart(history, request, BoardThresholds(game, programFolder / StateFileName(game)));
     std::string error;
-    if (!SaveChart(model, out, kChartImageSize, &error)) {
-        err << StateFileNotWrittenMessage(out.string()) << (error.empty() ? "" : " (" + error + ")")
-            << '\n';
+    if (out && !SaveChart(model, *out, kChartImageSize, &error)) {
+        err << StateFileNotWrittenMessage(out->string())
+            << (error.empty() ? "" : " (" + error + ")") << '\n';
+        return 1;
+    }
+    if (printTo && !PrintToPdf(
+                       *printTo, QPageLayout::Landscape,
+                       [&](QPrinter& printer) { return PrintChart(printer, model); }, &error)) {
+        err << StateFileNotWrittenMessage(printTo->string())
+            << (error.empty() ? "" : " (" + error + ")") << '\n';
         return 1;
     }
     return 0;
@@ -50,7 +59,8 @@ int WriteChart(const History& history, ChartRequest request,
 }  // namespace
 
 int RunChart(std::vector<std::string> args, const std::filesystem::path& programFolder,
-             const std::string& decimalSeparator, std::ostream& err) {
+             const std::string& decimalSeparator, std::ostream& err,
+             const std::optional<std::filesystem::path>& printTo) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
     const GameRegistry registry = LoadGameRegistry(programFolder, err);
     const GameOption gameOption = TakeGameOption(args, registry);
@@ -72,7 +82,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
             wrong = true;
         }
     }
-    if (wrong || !out) {
+    if (wrong || (!out && !printTo)) {
         err << Usage();
         return 2;
     }
@@ -82,7 +92,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << "dravix: " << ChartRequestError(args[0], game) << '\n' << Usage();
         return 2;
     }
-    if (!HasImageSuffix(*out)) {
+    if (out && !HasImageSuffix(*out)) {
         err << "dravix: the chart is written as PNG or SVG: name a file ending in .png or .svg\n"
             << Usage();
         return 2;
@@ -94,7 +104,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
     History full(decimalSeparator, game);
     AsOfDocument asOf;
     if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
-    return WriteChart(asOf.Analysed(full), *request, programFolder, *out, err);
+    return WriteChart(asOf.Analysed(full), *request, programFolder, out, printTo, err);
 }
 
 }  // namespace analyzer

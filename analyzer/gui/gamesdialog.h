@@ -53,7 +53,8 @@ class GamesDialog : public QDialog {
     std::string Rename(const std::string& from, const std::string& to);
     std::string Remove(const std::string& name);
 
-    QListWidget* list() const { return list_; }
+    // Makes the game of that name the current row (the window's game).
+    void Select(const std::string& name) { Fill(name); }
 
   private:
     // Writes the games file; on failure restores before and says why.

@@ -14,7 +14,7 @@ HistoryNotifier::HistoryNotifier(History& history, std::filesystem::path dataFol
 std::vector<std::string>& HistoryNotifier::Remembered() const {
     // Every game starts with the measures' own thresholds.
     const auto [at, added] = remembered_.try_emplace(&GameOf());
-    if (added) at->second = BoardThresholds({});
+    if (added) at->second = BoardThresholds(GameOf(), {});
     return at->second;
 }
 
@@ -76,7 +76,7 @@ const std::vector<std::string>& HistoryNotifier::RememberedThresholds() const {
 }
 
 std::vector<std::string> HistoryNotifier::StateThresholds() const {
-    return BoardThresholds(StateFilePath(), RememberedThresholds());
+    return BoardThresholds(GameOf(), StateFilePath(), RememberedThresholds());
 }
 
 bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, std::string* error) {
@@ -92,7 +92,7 @@ std::optional<std::vector<std::string>> HistoryNotifier::ReadStateThresholds() {
     // The stamp first: a change between the two is taken for another
     // program's, and asked about at the save.
     stateFileSeen_[&GameOf()] = StampOf(StateFilePath());
-    return ReadStateFile(StateFilePath());
+    return ReadStateFile(StateFilePath(), GameOf());
 }
 
 bool HistoryNotifier::StateFileChangedElsewhere() const {

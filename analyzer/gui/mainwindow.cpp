@@ -19,10 +19,12 @@
 #include <cmath>
 
 #include "analyzer/core/drawfile.h"
+#include "analyzer/gui/filewatch.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/importdialog.h"
+#include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
 #include "common/textfile.h"
@@ -103,6 +105,23 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
     asOfAction_ = popupMenu_->addAction(QStringLiteral("Analyse as of this draw"));
     asOfAction_->setObjectName(QStringLiteral("AnalyseAsOf1"));
+    popupMenu_->addSeparator();
+    // The window's own shortcuts: the actions belong to it as well as to
+    // the menu.
+    openAction_ = popupMenu_->addAction(QStringLiteral("Open..."));
+    openAction_->setObjectName(QStringLiteral("Open1"));
+    openAction_->setShortcut(QKeySequence::Open);
+    reloadAction_ = popupMenu_->addAction(QStringLiteral("Reload"));
+    reloadAction_->setObjectName(QStringLiteral("Reload1"));
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    printAction_ = popupMenu_->addAction(QStringLiteral("Print..."));
+    printAction_->setObjectName(QStringLiteral("Print1"));
+    printAction_->setShortcut(QKeySequence::Print);
+    for (QAction* action : {openAction_, reloadAction_, printAction_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    watcher_ = new DrawFileWatcher(this);
     importAction_ = popupMenu_->addAction(QStringLiteral("Import..."));
     importAction_->setObjectName(QStringLiteral("Import1"));
     asOfLabel_ = new QLabel(this);
@@ -155,6 +174,11 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
         if (menuSlot_) history_.SetAsOf(*menuSlot_);
     });
     connect(latestButton_, &QPushButton::clicked, &history_, &HistoryNotifier::ClearAsOf);
+    connect(openAction_, &QAction::triggered, this, &MainWindow::Open1Click);
+    connect(reloadAction_, &QAction::triggered, this, &MainWindow::FormCreate);
+    connect(printAction_, &QAction::triggered, this, &MainWindow::Print1Click);
+    // The file changed on disk: reloaded as the update notification does.
+    connect(watcher_, &DrawFileWatcher::changed, this, &MainWindow::FormCreate);
     connect(&history_, &HistoryNotifier::loaded, this, &MainWindow::ShowGrid);
     connect(&history_, &HistoryNotifier::asOfChanged, this, &MainWindow::ShowAsOf);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -207,9 +231,11 @@ void MainWindow::FormCreate() {
     // A file named on the command line that is not there is told as any
     // other: an empty window without a word would look like a file of no
     // draws.
-    const std::filesystem::path path =
-        settings_.commandLineFile.value_or(settings_.programFolder / DrawFileName(game));
+    const std::filesystem::path path = DrawFilePath();
+    // Taken before the read: a change while it reads is seen afterwards.
+    const FileStamp before = StampOf(path);
     const LoadReport report = history_.Load(game, path, sortedCheck_->isChecked());
+    watcher_->Watch(path, before);
     for (const std::string& message : report.messages)
         ShowMessage(this, QString::fromStdString(message));
 
@@ -261,10 +287,25 @@ void MainWindow::FillGameCombo() {
     gameCombo_->addItem(QStringLiteral("Games..."));
     const auto at = std::find(comboGames_.begin(), comboGames_.end(), settings_.game);
     gameCombo_->setCurrentIndex(static_cast<int>(at - comboGames_.begin()));
+    // As wide as designed, or as the longest name of a game beyond the
+    // operator's needs (a user's game "Lotto 6aus49"), up to 200 pixels; the
+    // list that drops down is as wide as its items anyway.
+    constexpr int kMostWidth = 200;
+    int widest = 0;
+    for (const Game* game : comboGames_) {
+        if (game->IsOperatorGame()) continue;
+        widest = std::max(widest, gameCombo_->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(game->name)));
+    }
+    gameCombo_->resize(std::clamp(widest + 36, design::kGame.width(), kMostWidth),
+                       gameCombo_->height());
 }
 
 void MainWindow::EditGames() {
+    // The selector names the window's game while the dialog is open.
+    FillGameCombo();
     GamesDialog dialog(settings_.programFolder, settings_.games.UserGames(), this);
+    dialog.Select(settings_.game->name);
     dialog.exec();
     settings_.games = GameRegistry(dialog.UserGames());
     // A game renamed away keeps the window's document until another is
@@ -273,10 +314,12 @@ void MainWindow::EditGames() {
         settings_.game = same;
         settings_.commandLineFile.reset();
         FillGameCombo();
+        UpdateMinimumSize();
         FormCreate();
         return;
     }
     FillGameCombo();
+    UpdateMinimumSize();
 }
 
 void MainWindow::ImportClick() {
@@ -314,6 +357,38 @@ void MainWindow::ComboBox_gameChange(const Game& game) {
     settings_.commandLineFile.reset();  // the game's own draw file from now on
     FillGameCombo();
     FormCreate();
+}
+
+std::filesystem::path MainWindow::DrawFilePath() const {
+    return settings_.commandLineFile.value_or(settings_.programFolder /
+                                              DrawFileName(*settings_.game));
+}
+
+void MainWindow::OpenDrawFile(const std::filesystem::path& path) {
+    if (const Game* game = GameOfDrawFile(path, settings_.games)) settings_.game = game;
+    settings_.commandLineFile = path;
+    FillGameCombo();
+    FormCreate();
+}
+
+void MainWindow::Open1Click() {
+    const QString folder = QString::fromStdString(DrawFilePath().parent_path().string());
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open a draw file"), folder,
+                                     QStringLiteral("Draw files (*.txt);;All files (*)"));
+    if (!chosen.isEmpty()) OpenDrawFile(chosen.toStdString());
+}
+
+void MainWindow::Print1Click() {
+    const std::shared_ptr<const TextGrid> grid = history_.Document().MainGrid();
+    const int lastRow = history_.Document().DrawCount();
+    const QString title = QStringLiteral("Dravix %1: %2")
+                              .arg(QString::fromUtf8(settings_.game->name.data(),
+                                                     static_cast<int>(settings_.game->name.size())),
+                                   QString::fromStdString(MessagePath(DrawFilePath())));
+    PrintWithPreview(
+        this, GridOrientation(*grid, lastRow),
+        [grid, lastRow, title](QPrinter& printer) { PrintGrid(printer, *grid, lastRow, title); });
 }
 
 void MainWindow::CheckBox_sortClick() {

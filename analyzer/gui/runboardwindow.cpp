@@ -16,7 +16,7 @@ namespace analyzer {
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kGridTop = 38;
-constexpr QSize kClientSize{820, kGridTop + (kRunBoardRows + 1) * kRowHeight + 4};
+constexpr int kClientWidth = 820;
 // The summary of the back-test and the messages share the line above the
 // grid: a document as of a draw has draws, so no cell without an integer.
 constexpr QRect kMessage{8, 12, 800, 17};
@@ -29,7 +29,7 @@ RunBoardWindow::RunBoardWindow(const HistoryNotifier& history, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetDesignFont(this);
-    resize(kClientSize);
+    resize(kClientWidth, kGridTop + (RunBoardRows(history_.GameOf()) + 1) * kRowHeight + 4);
 
     grid_ =
         new StringGrid(std::make_shared<const TextGrid>(kRunBoardColumns, 2, 60), kRowHeight, this);
@@ -69,7 +69,7 @@ void RunBoardWindow::FitToBoard() {
     fitted_ = true;
     const int frame = 2 * grid_->frameWidth();
     resize(grid_->horizontalHeader()->length() + frame + 2,
-           kGridTop + grid_->horizontalHeader()->height() + kRunBoardRows * kRowHeight + frame + 2);
+           kGridTop + grid_->horizontalHeader()->height() + Rows() * kRowHeight + frame + 2);
     if (isVisible()) KeepOnScreen(this, screen());
 }
 
@@ -82,7 +82,8 @@ void RunBoardWindow::Build() {
     if (const std::optional<int> slot = history_.AsOfSlot())
         next = NextDrawAfter(history_.Document(), *slot);
     const RunBoard board = BuildRunBoard(history_.Analysed(), history_.StateThresholds(), next);
-    const bool fit = board.grid->ColCount() != grid_->Grid().ColCount();
+    const bool fit = board.grid->ColCount() != grid_->Grid().ColCount() ||
+                     board.grid->RowCount() != grid_->Grid().RowCount();
     grid_->SetGrid(board.grid);
     summaryLabel_->setText(QString::fromStdString(board.summary));
     if (fit && fitted_) FitToBoard();
@@ -98,11 +99,15 @@ void RunBoardWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void RunBoardWindow::StringGrid1DblClick() {
-    SetClipboardText(CopyColumnText(grid_->ShownGrid(), grid_->SelectionLeft(), kRunBoardRows));
+    SetClipboardText(CopyColumnText(grid_->ShownGrid(), grid_->SelectionLeft(), Rows()));
 }
 
 void RunBoardWindow::CopyAll1Click() {
-    SetClipboardText(CopyAllText(grid_->ShownGrid(), kRunBoardRows));
+    SetClipboardText(CopyAllText(grid_->ShownGrid(), Rows()));
+}
+
+int RunBoardWindow::Rows() const {
+    return RunBoardRows(history_.GameOf());
 }
 
 void RunBoardWindow::contextMenuEvent(QContextMenuEvent* event) {

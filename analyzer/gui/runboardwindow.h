@@ -39,6 +39,8 @@ class RunBoardWindow : public QDialog {
   private:
     void Build();
     void FitToBoard();
+    // The board's measure rows for the document's game.
+    int Rows() const;
     void StringGrid1DblClick();
     void CopyAll1Click();
 

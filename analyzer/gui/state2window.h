@@ -7,16 +7,10 @@
 
 namespace analyzer {
 
-// "State 2": columns 1 to 5 in one row.
-ColumnPlace Stat2ColumnPlace(int col);
-
 class State2Window : public StateWindowBase {
     Q_OBJECT
   public:
     explicit State2Window(const HistoryNotifier& history, QWidget* parent = nullptr);
-
-  protected:
-    std::string StartThreshold(int) const override { return "0.5"; }
 };
 
 }  // namespace analyzer

@@ -7,19 +7,9 @@
 
 namespace analyzer {
 
-ColumnPlace StatColumnPlace(int col) {
-    ColumnPlace place{10, 0};
-    for (int c = kFirstStatColumn; c < col; ++c) {
-        place.left += (c >= 9 && c <= 11) || c == 14 ? 80 : 50;
-        if (c == 8) place = {10, 120};  // the second row of columns
-    }
-    return place;
-}
-
 namespace {
 constexpr StateWindowDesign kDesign = {
-    "TForm_Stat",          "State",          {481, 222},      {392, 48, 75, 25},
-    StatisticsGrid::Table, kFirstStatColumn, kLastStatColumn, &StatColumnPlace};
+    "TForm_Stat", "State", {481, 222}, {392, 48, 75, 25}, StatisticsGrid::Table};
 }
 
 StateWindow::StateWindow(HistoryNotifier& history, QWidget* parent)
@@ -34,31 +24,35 @@ std::filesystem::path StateWindow::StateFileName() const {
 }
 
 std::string StateWindow::StartThreshold(int col) const {
-    return SavedThreshold()[static_cast<size_t>(col - kFirstStatColumn)];
+    const size_t line = static_cast<size_t>(MeasureOf(col).stateLine);
+    return line < SavedThreshold().size() ? SavedThreshold()[line] : std::string();
 }
 
 bool StateWindow::ShowsBelow(int col) const {
-    // "E > O", "E < O" and "E = O" hold only 0 and 1: their below run is
-    // computed but not shown.
-    const Rule rule = StatisticMeasure(notifier_.GameOf(), StatisticsGrid::Table, col).rule;
-    return rule != Rule::EvenOverOdd && rule != Rule::EvenUnderOdd && rule != Rule::EvenEqualsOdd;
+    // A flag ("E > O", "E < O", "E = O") holds only 0 and 1: its below run
+    // is computed but not shown.
+    return !MeasureOf(col).flag;
 }
 
 void StateWindow::Button_LoadClick() {
     if (const auto lines = notifier_.ReadStateThresholds()) {
-        for (size_t k = 0; k < lines->size(); ++k) {
-            const auto it = Columns().find(kFirstStatColumn + static_cast<int>(k));
-            if (it != Columns().end())
-                it->second.ThresholdEdit->setText(QString::fromStdString((*lines)[k]));
+        for (const auto& [c, controls] : Columns()) {
+            const size_t line = static_cast<size_t>(MeasureOf(c).stateLine);
+            if (line < lines->size())
+                controls.ThresholdEdit->setText(QString::fromStdString((*lines)[line]));
         }
     }
     ResetResults();
 }
 
 std::vector<std::string> StateWindow::EditTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& [c, controls] : Columns())
-        texts.push_back(controls.ThresholdEdit->text().toStdString());
+    // By line of the state file: a line whose measure the game does not
+    // show keeps the threshold it has.
+    std::vector<std::string> texts = notifier_.StateThresholds();
+    for (const auto& [c, controls] : Columns()) {
+        const size_t line = static_cast<size_t>(MeasureOf(c).stateLine);
+        if (line < texts.size()) texts[line] = controls.ThresholdEdit->text().toStdString();
+    }
     return texts;
 }
 

@@ -1,5 +1,5 @@
 // The "State" window ("TForm_Stat" in the form design): run counts of the
-// fourteen measures of the "Table" grid, with thresholds kept between shows
+// measures of the "Table" grid (fourteen for 6 of 52), with thresholds kept between shows
 // and, in the game's state file in the data folder, between runs. The
 // thresholds are the document's (HistoryNotifier): the window shows them and
 // hands back what the user typed when it closes.
@@ -13,9 +13,6 @@
 
 namespace analyzer {
 
-// "State": columns 2 to 8 in the first row, 9 to 15 in the second.
-ColumnPlace StatColumnPlace(int col);
-
 class StateWindow : public StateWindowBase {
     Q_OBJECT
   public:
@@ -28,7 +25,7 @@ class StateWindow : public StateWindowBase {
     // file; false (after a message) when it cannot be written.
     bool Button_SaveClick();
 
-    // The thresholds remembered between shows, by statistic column.
+    // The thresholds remembered between shows, by line of the state file.
     const std::vector<std::string>& SavedThreshold() const;
     std::filesystem::path StateFileName() const;
 

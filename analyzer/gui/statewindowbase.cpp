@@ -31,6 +31,22 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
 }
 }  // namespace
 
+ColumnPlace StateColumnPlace(const Game& game, StatisticsGrid grid, int col) {
+    constexpr int kLineHeight = 120;
+    constexpr int kLeft = 10;
+    const std::vector<const Measure*>& measures = StatisticMeasures(game, grid);
+    ColumnPlace place{kLeft, 0};
+    const int index = col - FirstStatisticColumn(grid);
+    for (int i = 0; i <= index && i < static_cast<int>(measures.size()); ++i) {
+        const StatePlace& p = measures[static_cast<size_t>(i)]->statePlace;
+        if (i == 0 || p.line != measures[static_cast<size_t>(i - 1)]->statePlace.line)
+            place = {kLeft, p.line * kLineHeight};
+        if (i == index) break;
+        place.left += p.advance;
+    }
+    return place;
+}
+
 std::vector<int> SpreadColumns(const std::vector<int>& designedLefts,
                                const std::vector<int>& widths, int gap) {
     std::vector<int> lefts(designedLefts.size());
@@ -69,10 +85,23 @@ void StateWindowBase::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+const Measure& StateWindowBase::MeasureOf(int col) const {
+    return StatisticMeasure(history_.GameOf(), design_.grid, col);
+}
+
+ColumnPlace StateWindowBase::PlaceOf(int col) const {
+    return StateColumnPlace(history_.GameOf(), design_.grid, col);
+}
+
+std::string StateWindowBase::StartThreshold(int col) const {
+    return std::string(MeasureOf(col).stateDefault);
+}
+
 void StateWindowBase::FormShow() {
-    for (int c = design_.firstColumn; c <= design_.lastColumn; ++c) {
-        const ColumnPlace place = design_.place(c);
-        const Measure& measure = StatisticMeasure(history_.GameOf(), design_.grid, c);
+    const int last = LastStatisticColumn(history_.GameOf(), design_.grid);
+    for (int c = FirstStatisticColumn(design_.grid); c <= last; ++c) {
+        const ColumnPlace place = PlaceOf(c);
+        const Measure& measure = MeasureOf(c);
         ColumnControls controls;
         controls.HeadLabel =
             MakeLabel(this, QString::fromStdString(measure.header), place.left, place.top + 10);
@@ -104,14 +133,14 @@ void StateWindowBase::MakeRoom() {
     // The columns by row (their designed top), left to right.
     std::map<int, std::vector<int>> rows;
     for (const auto& [c, controls] : columns_)
-        rows[design_.place(c).top].push_back(c);
+        rows[PlaceOf(c).top].push_back(c);
     int right = 0;
     QRect button = design_.calculateRect;
     for (const auto& [top, cols] : rows) {
         std::vector<int> designed;
         std::vector<int> widths;
         for (const int c : cols) {
-            designed.push_back(design_.place(c).left);
+            designed.push_back(PlaceOf(c).left);
             widths.push_back(widthOf(columns_.at(c)));
         }
         const std::vector<int> lefts = SpreadColumns(designed, widths, kGap);

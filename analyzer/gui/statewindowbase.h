@@ -35,16 +35,21 @@ struct ColumnPlace {
 std::vector<int> SpreadColumns(const std::vector<int>& designedLefts,
                                const std::vector<int>& widths, int gap);
 
-// One state window's form design, in pixels.
+// Where the controls of a statistic column of the grid stand in its State
+// window, from the measures' places (Measure::statePlace): the lines of
+// columns 120 pixels apart, each starting at 10, each column its measure's
+// advance right of the one before. For 6 of 52, "State" has columns 2 to 8
+// on its first line, 9 to 15 on its second; "State 2" 1 to 5 on one.
+ColumnPlace StateColumnPlace(const Game& game, StatisticsGrid grid, int col);
+
+// One state window's form design, in pixels: its statistic columns are those
+// of the grid, for the document's game.
 struct StateWindowDesign {
     const char* objectName;
     const char* caption;
     QSize clientSize;
     QRect calculateRect;
     StatisticsGrid grid;
-    int firstColumn;  // statistic columns of the grid, inclusive
-    int lastColumn;
-    ColumnPlace (*place)(int col);
 };
 
 class StateWindowBase : public QDialog {
@@ -66,8 +71,9 @@ class StateWindowBase : public QDialog {
     // By column number of the grid; empty while the window is hidden.
     const std::map<int, ColumnControls>& Columns() const { return columns_; }
 
-    // The threshold a column's edit box starts with at each show.
-    virtual std::string StartThreshold(int col) const = 0;
+    // The threshold a column's edit box starts with at each show: its
+    // measure's own ("State 2").
+    virtual std::string StartThreshold(int col) const;
     // Runs after the controls were created (State: loads the state file).
     virtual void AfterShow() {}
     // Runs before the controls are destroyed (State: saves the thresholds).
@@ -76,6 +82,10 @@ class StateWindowBase : public QDialog {
     virtual bool ShowsBelow(int /*col*/) const { return true; }
 
     void ResetResults();
+    // The measure of a statistic column, for the document's game.
+    const Measure& MeasureOf(int col) const;
+    // The column's place in the window as designed.
+    ColumnPlace PlaceOf(int col) const;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -1,5 +1,5 @@
-// The "Table" window ("TForm_Table" in the form design): fourteen measures
-// per draw.
+// The "Table" window ("TForm_Table" in the form design): its measures per
+// draw (fourteen for 6 of 52).
 #pragma once
 
 #include "analyzer/gui/tablewindowbase.h"

@@ -27,7 +27,7 @@ TableWindowBase::TableWindowBase(const HistoryNotifier& history, const TableWind
     resize(design.clientSize);
 
     // Empty until the first show builds it.
-    const int columns = which_ == StatisticsGrid::Table ? kTableColumns : kTable2Columns;
+    const int columns = StatisticsColumnCount(history_.GameOf(), which_);
     grid_ = new StringGrid(std::make_shared<const TextGrid>(columns, 2, kTableDefaultColWidth),
                            kRowHeight, this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));

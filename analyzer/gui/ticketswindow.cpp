@@ -28,7 +28,9 @@
 #include "analyzer/core/tables.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
+#include "analyzer/gui/wheelstab.h"
 #include "analyzer/stats/distributions.h"
 #include "common/textfile.h"
 
@@ -52,6 +54,12 @@ QString Q(const std::string& text) {
 
 QString Whole(uint64_t value) {
     return QLocale::system().toString(static_cast<qulonglong>(value));
+}
+
+// A count of combinations: whole below 2^64, else in powers of ten.
+QString Whole(long double value) {
+    if (value < 18446744073709551615.0L) return Whole(static_cast<uint64_t>(value + 0.5L));
+    return QLocale::system().toString(static_cast<double>(value), 'g', 6);
 }
 
 QString GameText(const Game& game) {
@@ -178,6 +186,8 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     checkButtons->addWidget(openButton_);
     checkButtons->addWidget(saveTicketsButton_);
     checkButtons->addWidget(clearTicketsButton_);
+    auto* printCheckButton = Button(QStringLiteral("Print..."), "Button_printCheck", checkPage);
+    checkButtons->addWidget(printCheckButton);
     checkButtons->addStretch();
     auto* results = new QVBoxLayout;
     results->addWidget(checkLabel_);
@@ -286,6 +296,9 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generateRow->addSpacing(12);
     generateRow->addWidget(generateButton_);
     generateRow->addWidget(saveGeneratedButton_);
+    auto* printGeneratedButton =
+        Button(QStringLiteral("Print..."), "Button_printGenerated", generatePage);
+    generateRow->addWidget(printGeneratedButton);
     generateRow->addStretch();
     auto* generateLayout = new QVBoxLayout(generatePage);
     generateLayout->addLayout(generateRow);
@@ -293,6 +306,8 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generateLayout->addWidget(generateProgress_);
     generateLayout->addWidget(generatedGrid_, 1);
     tabs_->addTab(generatePage, QStringLiteral("Generate"));
+    wheelsTab_ = new WheelsTab(game_->drawn, game_->highest, tabs_);
+    tabs_->addTab(wheelsTab_, QStringLiteral("Wheels"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noticeLabel_);
@@ -335,6 +350,22 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     connect(newSeedButton_, &QPushButton::clicked, this, &TicketsWindow::NewSeed);
     connect(generateButton_, &QPushButton::clicked, this, &TicketsWindow::Generate);
     connect(saveGeneratedButton_, &QPushButton::clicked, this, &TicketsWindow::SaveGeneratedClick);
+    // Tickets printed one a line in large type, in the order shown.
+    const auto printTickets = [this](StringGrid* grid, QString title) {
+        const std::vector<PrintedTicket> tickets = TicketsOfGrid(grid->ShownGrid());
+        PrintWithPreview(this, QPageLayout::Portrait, [tickets, title](QPrinter& printer) {
+            PrintTickets(printer, title, tickets);
+        });
+    };
+    connect(printCheckButton, &QPushButton::clicked, this, [this, printTickets] {
+        printTickets(checkGrid_,
+                     QStringLiteral("Tickets of %1: the draws that shared 0, 1, ... numbers")
+                         .arg(Q(std::string(game_->name))));
+    });
+    connect(printGeneratedButton, &QPushButton::clicked, this, [this, printTickets] {
+        printTickets(generatedGrid_,
+                     QStringLiteral("Tickets of %1").arg(Q(std::string(game_->name))));
+    });
     for (StringGrid* grid : {checkGrid_, bestGrid_, generatedGrid_})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, grid] { GridDblClick(grid); });
@@ -373,7 +404,18 @@ void TicketsWindow::showEvent(QShowEvent* event) {
 void TicketsWindow::TakeSnapshot() {
     snapshot_ = std::make_shared<const History>(history_.Analysed());
     const Game& game = *game_;
-    const uint64_t total = stats::Choose(game.highest, game.drawn);
+    // A game with a second pool: its main numbers, then its bonus numbers,
+    // of their own pool or of the n - k left.
+    // (Both counts are below 2^64, the registry sees to it; so is their
+    // product for every game whose main count is below 2^44, and a larger
+    // one is told in long double.)
+    const long double total =
+        static_cast<long double>(stats::Choose(game.highest, game.drawn)) *
+        (game.HasBonus()
+             ? static_cast<long double>(stats::Choose(
+                   game.BonusFromMainPool() ? game.highest - game.drawn : game.bonusHighest,
+                   game.bonusDrawn))
+             : 1.0L);
     noticeLabel_->setText(
         QStringLiteral("<b>Every combination has the same chance.</b> In every draw of %1 each "
                        "of the %2 combinations is drawn with the same chance, 1 in %2, whatever "
@@ -402,6 +444,7 @@ void TicketsWindow::GameChanged() {
     generated_.clear();
     generatedGrid_->SetGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))));
     ShowGenerateHint();
+    wheelsTab_->SetGame(game_->drawn, game_->highest);
     // The rows are read again for the game (reloaded() follows and counts).
     filling_ = true;
     TicketsEdited();
@@ -800,9 +843,9 @@ void TicketsWindow::ShowCount(uint64_t run, const FilterSet& set, const PassCoun
             QStringLiteral("Passing combinations: about %1 of %2 (%3%), estimated: %4 "
                            "combinations drawn at random; 95% interval %5 to %6. This set "
                            "needs more than the exact count keeps.")
-                .arg(Whole(count->passing), Whole(count->total), percent, Whole(count->samples),
-                     Whole(static_cast<uint64_t>(count->low)),
-                     Whole(static_cast<uint64_t>(count->high + 0.5))));
+                .arg(Q(EstimateTextsOf(*count).passing), Q(EstimateTextsOf(*count).total), percent,
+                     Whole(count->samples), Q(EstimateTextsOf(*count).low),
+                     Q(EstimateTextsOf(*count).high)));
     } else {
         oddsLabel_->setText(QStringLiteral("Passing combinations: %1 of %2 (%3%), %4.")
                                 .arg(Whole(count->passing), Whole(count->total), percent,

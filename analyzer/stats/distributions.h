@@ -53,6 +53,10 @@ struct Distribution {
 Distribution SumDistribution(const Game& game);
 // The spread: the largest number minus the smallest ("Max-Min").
 Distribution SpreadDistribution(const Game& game);
+// The smallest of the k numbers: C(n - m, k - 1) ways for m = 1..n - k + 1.
+Distribution MinDistribution(const Game& game);
+// The largest: C(M - 1, k - 1) ways for M = k..n.
+Distribution MaxDistribution(const Game& game);
 // How many of the k numbers are odd.
 Distribution OddCountDistribution(const Game& game);
 // How many of the k numbers lie in the band (bounds within 1..n).
@@ -68,6 +72,8 @@ Distribution SharedWithPreviousDistribution(const Game& game);
 struct GameDistributions {
     Distribution sum;
     Distribution spread;
+    Distribution min;
+    Distribution max;
     Distribution oddCount;
     std::array<Distribution, 3> bandCount;  // the bands of Thirds(game), in order
     Distribution sharedWithPrevious;

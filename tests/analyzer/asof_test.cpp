@@ -176,7 +176,7 @@ TEST_F(AsOfExportTest, EveryExportAsOfDrawNIsTheExportOfTheFileCutThere) {
         Write(full, file.Text());
         // The windows' own files beside the program, different each round.
         std::string state;
-        for (int k = 0; k < kStatColumns; ++k)
+        for (int k = 0; k < StateFileLines(common::DravixGame()); ++k)
             state += std::to_string(static_cast<int>(random() % 60)) + ".5\r\n";
         Write(folder / kStateFileName, state);
         Write(folder / kNumbersSettingsFileName,

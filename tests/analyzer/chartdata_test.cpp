@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "analyzer/core/chartdata.h"
+#include "analyzer/core/measures.h"
 #include "analyzer/stats/distributions.h"
 #include "three_draws.h"
 
@@ -209,7 +211,12 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     // The "Sum" of "Table" is the main grid's: listed once, with its threshold.
     const std::vector<std::string>& names = TimeMeasureNames(common::DravixGame());
     EXPECT_EQ(std::count(names.begin(), names.end(), "Sum"), 1);
-    EXPECT_EQ(names.size(), 6u + 13u + 5u);
+    // Every measure of the three grids, each once.
+    std::set<std::string> headers;
+    for (const Measure& m : MeasureTable::Of(common::DravixGame()).All())
+        headers.insert(m.header);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), headers);
+    EXPECT_EQ(names.size(), headers.size());
 }
 
 TEST(ChartData, DistributionAgainstTheExactLawWithChiSquareInTheTitle) {
@@ -329,13 +336,15 @@ TEST(ChartData, RequestsByKindAndColumnHeader) {
         EXPECT_EQ(r->kind, c.kind);
         EXPECT_EQ(r->measure, c.measure);
     }
-    EXPECT_EQ(
-        DistributionMeasureNames(common::DravixGame()),
-        (std::vector<std::string>{"Sum", "Max-Min", "Odd", "1..18", "19..36", "37..52", "Prev"}));
+    EXPECT_EQ(DistributionMeasureNames(common::DravixGame()),
+              (std::vector<std::string>{"Sum", "Max-Min", "Min", "Max", "Odd", "1..18", "19..36",
+                                        "37..52", "Prev"}));
     const std::string error = ChartRequestError("distribution:First", common::DravixGame());
-    EXPECT_NE(error.find("\"Sum\", \"Max-Min\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
-                         "\"Prev\""),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            "\"Sum\", \"Max-Min\", \"Min\", \"Max\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
+            "\"Prev\""),
+        std::string::npos)
         << error;
 }
 

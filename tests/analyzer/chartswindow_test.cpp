@@ -153,14 +153,15 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     EXPECT_TRUE(average->isEnabled());
     QTest::keyClick(Control<QLineEdit>(&window, "Edit_average"), Qt::Key_Backspace);
     QTest::keyClicks(Control<QLineEdit>(&window, "Edit_average"), "2");  // "20" -> "2" -> "22"
-    ChartModel expected = BuildMeasureChart(windows->history, "Sum", 22,
-                                            BoardThresholds(folder / "state_dravix.txt"));
+    ChartModel expected =
+        BuildMeasureChart(windows->history, "Sum", 22,
+                          BoardThresholds(common::DravixGame(), folder / "state_dravix.txt"));
     ExpectChartOf(window.Chart(), expected);
     ASSERT_EQ(window.Model().series.back().name, "Threshold");
     EXPECT_EQ(window.Model().series.back().y[0], 40);  // "Sum" in the state file
 
     Choose(Kind(), "Observed against expected");
-    EXPECT_EQ(Measure()->count(), 7);
+    EXPECT_EQ(Measure()->count(), 9);
     Choose(Measure(), "Prev");
     ExpectChartOf(window.Chart(), BuildDistributionChart(windows->history, "Prev"));
 

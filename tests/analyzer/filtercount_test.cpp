@@ -79,7 +79,13 @@ TEST(FilterCountTest, EveryPartGivesTheTablesOwnValue) {
     for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
-        EXPECT_EQ(table.CombinationMeasures().size(), 19u);
+        // Every measure but those of the order and the draw before.
+        std::vector<std::string> undecided;
+        for (const Measure& m : table.All())
+            if (!m.CombinationDecides()) undecided.push_back(m.header);
+        EXPECT_EQ(undecided,
+                  (std::vector<std::string>{"First", "Last", "Prev", "First Even", "Last Even"}));
+        EXPECT_EQ(table.CombinationMeasures().size(), table.All().size() - undecided.size());
         Random random(7);
         for (int round = 0; round < 3000; ++round) {
             const std::vector<uint8_t> c = RandomCombination(game.drawn, game.highest, random);
@@ -106,8 +112,7 @@ TEST(FilterCountTest, EveryPartGivesTheTablesOwnValue) {
             }
         }
         for (const Measure& m : table.All()) {
-            EXPECT_EQ(m.CombinationDecides(), !m.orderDependent && m.rule != Rule::Prev)
-                << m.header;
+            EXPECT_EQ(m.CombinationDecides(), !m.orderDependent && !m.usesBefore) << m.header;
         }
     }
 }
@@ -473,6 +478,12 @@ TEST(FilterCountTest, RangesFromTheGridsTexts) {
               (FilterRange{nullptr, 0, 1}));
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
     EXPECT_EQ(error, "\"x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
+    EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
+    EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
+    EXPECT_EQ(error, "\"-x\" is not a whole number");
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
     EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
     EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));

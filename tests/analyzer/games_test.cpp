@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analyzer/core/export.h"
@@ -158,8 +159,10 @@ std::string ReferenceTable(const Game& game, const std::vector<Draw>& draws) {
         header.push_back(Text(low) + ".." + Text(high));
     for (const auto& [low, high] : bands)
         header.push_back("Sum of " + Text(low) + ".." + Text(high));
+    // As many even numbers as odd ones cannot be where k is odd: no "E = O".
+    const bool equalShown = game.drawn % 2 == 0;
     for (const char* h : {"E > O", "E < O", "E = O", "Sum"})
-        header.push_back(h);
+        if (equalShown || std::string_view(h) != "E = O") header.push_back(h);
     std::string text = CopyLine(header);
     for (const Draw& draw : draws) {
         const Numbers& d = draw.numbers;
@@ -180,8 +183,9 @@ std::string ReferenceTable(const Game& game, const std::vector<Draw>& draws) {
         const int even =
             static_cast<int>(std::count_if(d.begin(), d.end(), [](int x) { return x % 2 == 0; }));
         const int odd = game.drawn - even;
-        for (bool flag : {even > odd, even < odd, even == odd})
-            row.push_back(flag ? "1" : "0");
+        row.push_back(even > odd ? "1" : "0");
+        row.push_back(even < odd ? "1" : "0");
+        if (equalShown) row.push_back(even == odd ? "1" : "0");
         row.push_back(Text(Sum(d)));
         text += CopyLine(row);
     }
@@ -253,23 +257,32 @@ TEST_F(GamesTest, NumbersCountEveryNumberOfTheGame) {
                     hits += in;
                     if (in && skip < 0) skip = static_cast<int>(i);
                 }
-                char expected[32];
-                std::snprintf(expected, sizeof expected, "%.2f", 30.0 * drawn / highest);
-                const std::string skipText = skip < 0 ? "never" : Text(skip);
-                EXPECT_EQ(line.rfind(Text(x) + " \t" + Text(hits) + " \t" + expected + " \t", 0),
-                          0u)
-                    << line;
+                const auto twoDecimals = [](double v) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.2f", v);
+                    return std::string(text);
+                };
                 // "Last N" counts the newest 20 draws (N when no settings
-                // file says otherwise), then the skip.
+                // file says otherwise).
                 int recent = 0;
                 for (size_t i = 0; i < 20; ++i) {
                     const Numbers& part = bonus ? draws[i].bonus : draws[i].numbers;
                     recent += std::count(part.begin(), part.end(), x) > 0;
                 }
-                EXPECT_NE(line.find(" \t" + std::string(expected) + " \t" + Text(recent) + " \t" +
-                                    skipText + " \t"),
-                          std::string::npos)
-                    << line;
+                std::vector<std::string> cells;
+                for (size_t at = 0;;) {
+                    const size_t tab = line.find(" \t", at);
+                    cells.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+                    if (tab == std::string::npos) break;
+                    at = tab + 2;
+                }
+                ASSERT_GE(cells.size(), 7u) << line;
+                EXPECT_EQ(cells[0], Text(x)) << line;
+                EXPECT_EQ(cells[1], Text(hits)) << line;
+                EXPECT_EQ(cells[2], twoDecimals(30.0 * drawn / highest)) << line;
+                EXPECT_EQ(cells[3], Text(recent)) << line;
+                EXPECT_EQ(cells[4], twoDecimals(20.0 * drawn / highest)) << line;
+                EXPECT_EQ(cells[6], skip < 0 ? "never" : Text(skip)) << line;
             }
         };
         block(game.highest, game.drawn, false);
@@ -310,7 +323,7 @@ TEST_F(GamesTest, LinesOutsideTheGameAreIncorrect) {
          {"8 1.1 1 2 3 4 50 + 1 13", "7 1.1 1 2 3 4 50 1 12", "6 1.1 1 2 3 4 50 + 5 5"}},
         {*common::GameOfShapeName("6x59+1"),
          "9 1.1 1 2 3 4 5 59 + 30",
-         {"8 1.1 1 2 3 4 5 59 + 59", "7 1.1 1 2 3 4 5 59 + 60", "6 1.1 1 2 3 4 5 59"}},
+         {"8 1.1 1 2 3 4 5 59 + 59", "7 1.1 1 2 3 4 5 59 + 0", "6 1.1 1 2 3 4 5 59"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.game.name));

@@ -96,13 +96,14 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         Start();
         OpenBoard();
         EXPECT_EQ(Board()->windowTitle(), "Run board");
-        ASSERT_EQ(BoardGrid()->Grid().RowCount(), kRunBoardRows + 1);
+        ASSERT_EQ(BoardGrid()->Grid().RowCount(), RunBoardRows(common::DravixGame()) + 1);
 
         StateWindow& state = windows->stateWindow;
         windows->tableWindow.show();
         state.show();
         Control<QPushButton>(&state, "Button_Calculate")->click();
-        for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c) {
+        for (int c = kFirstStatColumn;
+             c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table); ++c) {
             const int row = c - kFirstStatColumn + 1;
             EXPECT_EQ(Cell(kBoardThreshold, row),
                       Control<QLineEdit>(&state, ("ThresholdEdit" + std::to_string(c)).c_str())
@@ -117,8 +118,12 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         windows->table2Window.show();
         state2.show();
         Control<QPushButton>(&state2, "Button_Calculate")->click();
-        for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c) {
-            const int row = kStatColumns + c - kFirstFlagColumn + 1;
+        for (int c = kFirstFlagColumn;
+             c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table2); ++c) {
+            const int row =
+                static_cast<int>(
+                    StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size()) +
+                c - kFirstFlagColumn + 1;
             EXPECT_EQ(Cell(kBoardAbove, row), Label(state2, "AboveLabel", c)) << c;
             EXPECT_EQ(Cell(kBoardBelow, row), Label(state2, "BelowLabel", c)) << c;
         }
@@ -134,30 +139,39 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
           "2 02.01.2001 50 51 52 49 48 47\r\n1 01.01.2001 1 2 3 4 5 6\r\n");
     Start();
     OpenBoard();
-    EXPECT_EQ(Cell(kBoardThreshold, kStatColumns), "1");
-    EXPECT_EQ(Cell(kBoardAbove, kStatColumns), "4");
+    // The row of "Sum" on the board, and its column in "State".
+    const Measure& sumMeasure = *MeasureTable::Of(common::DravixGame()).Find("Sum");
+    int sum = 0;
+    for (int row = 1; row <= RunBoardRows(common::DravixGame()); ++row)
+        if (Cell(kBoardMeasure, row) == "Sum") sum = row;
+    ASSERT_GT(sum, 0);
+    const std::string sumEdit =
+        "ThresholdEdit" +
+        std::to_string(StatisticColumn(common::DravixGame(), StatisticsGrid::Table, sumMeasure));
+    EXPECT_EQ(Cell(kBoardThreshold, sum), "1");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "4");
 
     // "Stat" of "Table": type 150 under "Sum" and close the window.
     windows->tableWindow.show();
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [this] {
+    QObject::connect(&poll, &QTimer::timeout, [this, &sumEdit] {
         StateWindow* state = &windows->stateWindow;
         if (QApplication::activeModalWidget() != state) return;
-        Control<QLineEdit>(state, "ThresholdEdit15")->setText("150");
+        Control<QLineEdit>(state, sumEdit.c_str())->setText("150");
         QTimer::singleShot(0, [state] { state->close(); });
     });
     poll.start();
     Control<QPushButton>(&windows->tableWindow, "Button_Stat")->click();
     poll.stop();
-    EXPECT_EQ(Cell(kBoardThreshold, kStatColumns), "150");
-    EXPECT_EQ(Cell(kBoardAbove, kStatColumns), "0");
-    EXPECT_EQ(Cell(kBoardBelow, kStatColumns), "1");
+    EXPECT_EQ(Cell(kBoardThreshold, sum), "150");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "0");
+    EXPECT_EQ(Cell(kBoardBelow, sum), "1");
 
     // An update: the board follows the new draws.
     Write("6x52.txt", "9 09.09.2009 50 51 52 49 48 47\r\n");
     windows->mainWindow.WndProc(1);
-    EXPECT_EQ(Cell(kBoardAbove, kStatColumns), "1");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "1");
     EXPECT_EQ(Control<QLabel>(Board(), "Label_message")->text(), "");
 
     // A file without a correct line: the "State" windows' message.
@@ -167,7 +181,7 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
         windows->mainWindow.WndProc(1);
     }
     EXPECT_EQ(Control<QLabel>(Board(), "Label_message")->text(), "'' is not a valid integer value");
-    EXPECT_EQ(Cell(kBoardAbove, kStatColumns), "N");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "N");
 }
 
 TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
@@ -191,7 +205,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         SCOPED_TRACE(col);
         grid->sortByColumn(col, Qt::DescendingOrder);
         const TextGrid shown = grid->ShownGrid();
-        for (int r = 2; r <= kRunBoardRows; ++r) {
+        for (int r = 2; r <= RunBoardRows(common::DravixGame()); ++r) {
             const std::string_view a = shown.Cell(col, r - 1);
             const std::string_view b = shown.Cell(col, r);
             if (col == kBoardMeasure) {
@@ -204,7 +218,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         }
         Control<QAction>(Board(), "CopyAll1")->trigger();
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                  CopyAllText(shown, kRunBoardRows));
+                  CopyAllText(shown, RunBoardRows(common::DravixGame())));
 
         // A double-click copies the column in the order shown.
         const QPoint at = grid->visualRect(grid->model()->index(0, kBoardThreshold)).center();
@@ -212,7 +226,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                  CopyColumnText(shown, kBoardThreshold, kRunBoardRows));
+                  CopyColumnText(shown, kBoardThreshold, RunBoardRows(common::DravixGame())));
     }
     // The model keeps the board's own order.
     EXPECT_EQ(Cell(kBoardMeasure, 1), "First");

@@ -63,9 +63,11 @@ struct StatisticsTest : ProgramFolderTest {
     // column at its designed left edge or, where the column before needs
     // the room, further right; no two controls overlap, and every one is
     // inside the window.
-    static void ExpectColumnsApart(const QDialog& w, int first, int last,
-                                   ColumnPlace (*place)(int)) {
+    static void ExpectColumnsApart(const QDialog& w, const Game& game, StatisticsGrid grid) {
         constexpr int kGap = 10;
+        const int first = FirstStatisticColumn(grid);
+        const int last = LastStatisticColumn(game, grid);
+        const auto place = [&](int c) { return StateColumnPlace(game, grid, c); };
         std::vector<QWidget*> all{Button(&w, "Button_Calculate")};
         int rowRight = 0;
         for (int c = first; c <= last; ++c) {
@@ -267,9 +269,11 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     EXPECT_EQ(Stat().height(), 222);
     EXPECT_GE(Stat().width(), 481);
     EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
-    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(), 14);
-    ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
-    for (int c = kFirstStatColumn; c <= kLastStatColumn; ++c) {
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
+              StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size());
+    ExpectColumnsApart(Stat(), common::DravixGame(), StatisticsGrid::Table);
+    for (int c = kFirstStatColumn;
+         c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table); ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(Label(Stat(), "BelowLabel", c)->isVisible(), c < 12 || c > 14);
         EXPECT_EQ(Label(Stat(), "HeadLabel", c)->text().toStdString(),
@@ -294,12 +298,11 @@ TEST_F(StatisticsTest, StateLabelsGetTheRoomTheyNeedInEveryGame) {
         }
         windows->tableWindow.show();
         Stat().show();
-        ExpectColumnsApart(Stat(), kFirstStatColumn, kLastStatColumn, &StatColumnPlace);
+        ExpectColumnsApart(Stat(), game, StatisticsGrid::Table);
         Stat().hide();
         windows->table2Window.show();
         windows->state2Window.show();
-        ExpectColumnsApart(windows->state2Window, kFirstFlagColumn, kLastFlagColumn,
-                           &Stat2ColumnPlace);
+        ExpectColumnsApart(windows->state2Window, game, StatisticsGrid::Table2);
         windows->state2Window.hide();
         windows.reset();
     }
@@ -381,7 +384,9 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     windows->tableWindow.show();
     Stat().show();
     Stat().hide();  // first show without a state file: fourteen lines of 1
-    EXPECT_EQ(StateFileLines(), std::vector<std::string>(14, "1"));
+    EXPECT_EQ(StateFileLines(),
+              std::vector<std::string>(
+                  static_cast<size_t>(analyzer::StateFileLines(common::DravixGame())), "1"));
     Stat().show();
     Edit(Stat(), 9)->setText("18.5");
     Edit(Stat(), 3)->setText("");
@@ -400,9 +405,9 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
 TEST_F(StatisticsTest, AStateFileChangedByAnotherProgramIsAskedAboutBeforeTheSave) {
     Write("6x52.txt", kFourDraws);
     const fs::path stateFile = folder / "state_dravix.txt";
-    std::vector<std::string> theirs(kStatColumns, "1");
+    std::vector<std::string> theirs(analyzer::StateFileLines(common::DravixGame()), "1");
     theirs[13] = "150";  // "Sum"
-    std::vector<std::string> ours(kStatColumns, "1");
+    std::vector<std::string> ours(analyzer::StateFileLines(common::DravixGame()), "1");
     ours[7] = "18.5";  // column 9
     struct Case {
         const char* name;
@@ -458,7 +463,8 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     EXPECT_EQ(Edit(Stat(), 3)->text(), "8");
     EXPECT_EQ(Edit(Stat(), 4)->text(), "1");  // no line: keeps its text
     Stat().hide();
-    EXPECT_EQ(StateFileLines().size(), 14u);
+    const auto fileLines = static_cast<size_t>(analyzer::StateFileLines(common::DravixGame()));
+    EXPECT_EQ(StateFileLines().size(), fileLines);
 
     std::string twenty;
     for (int i = 1; i <= 20; ++i)
@@ -468,10 +474,48 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     EXPECT_EQ(Edit(Stat(), 15)->text(), "14");
     Stat().hide();
     const auto lines = StateFileLines();
-    ASSERT_EQ(lines.size(), 14u);  // the extra lines are dropped
-    EXPECT_EQ(lines.back(), "14");
-    EXPECT_EQ(*common::ReadFileBytes(folder / "state_dravix.txt"),
-              "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n");
+    ASSERT_EQ(lines.size(), fileLines);  // the extra lines are dropped
+    std::string kept;
+    for (size_t i = 1; i <= fileLines; ++i)
+        kept += std::to_string(i) + "\r\n";
+    EXPECT_EQ(*common::ReadFileBytes(folder / "state_dravix.txt"), kept);
+}
+
+TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
+    // 5 of 42 never draws as many even numbers as odd ones: State has no
+    // "E = O" column, "Sum" stands in column 14, and the state file keeps
+    // its fourteen lines, line 13 as it was.
+    Write("5x42.txt", "2 02.01.2001 1 2 3 4 5\r\n1 01.01.2001 10 20 30 40 41\r\n");
+    const Game& five = common::OperatorGames()[0];
+    const MeasureTable& six = MeasureTable::Of(common::DravixGame());
+    std::vector<std::string> lines(static_cast<size_t>(analyzer::StateFileLines(five)), "1");
+    EXPECT_EQ(lines.size(), static_cast<size_t>(analyzer::StateFileLines(common::DravixGame())));
+    const auto equalLine = static_cast<size_t>(six.Find("E = O")->stateLine);  // 12
+    const auto sumLine = static_cast<size_t>(six.Find("Sum")->stateLine);      // 13
+    lines[equalLine] = "7";
+    lines[sumLine] = "150";
+    Write("state_dravix_5x42.txt", common::JoinLines(lines));
+    MainWindowSettings settings = Settings();
+    settings.game = &five;
+    windows = std::make_unique<DravixWindows>(settings);
+    windows->tableWindow.show();
+    EXPECT_EQ(GridOf(&windows->tableWindow).ColCount(),
+              StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table) - 1);
+    Stat().show();
+    ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
+              StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size() - 1);
+    EXPECT_EQ(Label(Stat(), "HeadLabel", 13)->text(), "E < O");
+    EXPECT_EQ(Label(Stat(), "HeadLabel", 14)->text(), "Sum");
+    EXPECT_EQ(Edit(Stat(), 14)->text(), "150");
+    EXPECT_FALSE(Label(Stat(), "BelowLabel", 13)->isVisible());
+    EXPECT_TRUE(Label(Stat(), "BelowLabel", 14)->isVisible());
+    Edit(Stat(), 14)->setText("120");
+    Button(&Stat(), "Button_Calculate")->click();
+    EXPECT_EQ(Above(Stat(), 14), "0");
+    EXPECT_EQ(Below(Stat(), 14), "1");  // sums 15, then 141
+    Stat().hide();
+    lines[sumLine] = "120";
+    EXPECT_EQ(common::ReadTextLines(folder / "state_dravix_5x42.txt"), lines);
 }
 
 TEST_F(StatisticsTest, StateFileThatCannotBeWrittenIsReportedAndTheThresholdsKept) {
@@ -506,7 +550,8 @@ TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
     EXPECT_GE(stat2.width(), 497);
     EXPECT_EQ(Button(&stat2, "Button_Calculate")->geometry(), QRect(408, 48, 75, 25));
     ASSERT_EQ(stat2.findChildren<QLineEdit*>().size(), 5);
-    for (int c = kFirstFlagColumn; c <= kLastFlagColumn; ++c) {
+    for (int c = kFirstFlagColumn;
+         c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table2); ++c) {
         EXPECT_EQ(Edit(stat2, c)->text(), "0.5");
         EXPECT_EQ(Label(stat2, "HeadLabel", c)->pos(), QPoint(10 + 80 * (c - 1), 10));
         EXPECT_TRUE(Label(stat2, "BelowLabel", c)->isVisible());
@@ -570,20 +615,50 @@ TEST(StateLayout, ColumnsKeepTheirPlacesWhereThereIsRoom) {
 }
 
 TEST(StateLayout, ColumnPlaces) {
-    const int firstRow[] = {10, 60, 110, 160, 210, 260, 310};
-    for (int c = 2; c <= 8; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, firstRow[c - 2]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 0) << c;
+    const auto place = [](const Game& game, StatisticsGrid grid, const char* header) {
+        const Measure* m = MeasureTable::Of(game).Find(header);
+        EXPECT_NE(m, nullptr) << header;
+        if (!m) return ColumnPlace{-1, -1};
+        const ColumnPlace p = StateColumnPlace(game, grid, StatisticColumn(game, grid, *m));
+        return p;
+    };
+    struct Case {
+        const char* header;
+        int left;
+        int top;
+    };
+    // 6 of 52: columns 2 to 8 on the first line, 9 to 15 on the second.
+    const Case six[] = {{"First", 10, 0},
+                        {"Last", 60, 0},
+                        {"Min", 110, 0},
+                        {"Max", 160, 0},
+                        {"1..18", 210, 0},
+                        {"19..36", 260, 0},
+                        {"37..52", 310, 0},
+                        {"Sum of 1..18", 10, 120},
+                        {"Sum of 19..36", 90, 120},
+                        {"Sum of 37..52", 170, 120},
+                        {"E > O", 250, 120},
+                        {"E < O", 300, 120},
+                        {"E = O", 350, 120},
+                        {"Sum", 430, 120}};
+    for (const Case& c : six) {
+        const ColumnPlace p = place(common::DravixGame(), StatisticsGrid::Table, c.header);
+        EXPECT_EQ(p.left, c.left) << c.header;
+        EXPECT_EQ(p.top, c.top) << c.header;
     }
-    const int secondRow[] = {10, 90, 170, 250, 300, 350, 430};
-    for (int c = 9; c <= 15; ++c) {
-        EXPECT_EQ(StatColumnPlace(c).left, secondRow[c - 9]) << c;
-        EXPECT_EQ(StatColumnPlace(c).top, 120) << c;
+    int left = 10;
+    for (const char* header : {"First Even", "Last Even", "Sum Even", "Min Even", "Max Even"}) {
+        const ColumnPlace p = place(common::DravixGame(), StatisticsGrid::Table2, header);
+        EXPECT_EQ(p.left, left) << header;
+        EXPECT_EQ(p.top, 0) << header;
+        left += 80;
     }
-    for (int c = 1; c <= 5; ++c) {
-        EXPECT_EQ(Stat2ColumnPlace(c).left, 10 + 80 * (c - 1)) << c;
-        EXPECT_EQ(Stat2ColumnPlace(c).top, 0) << c;
-    }
+    // 5 of 42 has no "E = O": "Sum" takes its place.
+    const Game& five = common::OperatorGames()[0];
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "E < O").left, 300);
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").left, 350);
+    EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").top, 120);
 }
 
 }  // namespace

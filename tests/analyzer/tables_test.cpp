@@ -2,6 +2,7 @@
 // the State windows, as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,10 @@ struct Loaded {
     TextGrid Table2() const { return *history.Grid(StatisticsGrid::Table2); }
 };
 
-std::vector<std::string> Row(const TextGrid& grid, int r) {
+// The cells of row r, in its first columns (all of them when columns is 0).
+std::vector<std::string> Row(const TextGrid& grid, int r, int columns = 0) {
     std::vector<std::string> cells;
-    for (int c = 0; c < grid.ColCount(); ++c)
+    for (int c = 0; c < (columns > 0 ? std::min(columns, grid.ColCount()) : grid.ColCount()); ++c)
         cells.emplace_back(grid.Cell(c, r));
     return cells;
 }
@@ -50,7 +52,7 @@ TEST(NumberTable, HeadersWidthsAndTheExampleDraws) {
     EXPECT_EQ(Row(t, 2), (Cells{"6", "06.06.2006", "40", "51", "3", "51", "3", "1", "2", "28", "22",
                                 "91", "0", "0", "1", "141"}));
     const int widths[] = {40, 70, 30, 30, 30, 30, 40, 40, 40, 75, 75, 75, 40, 40, 40, 40};
-    for (int c = 0; c < kTableColumns; ++c)
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         EXPECT_EQ(t.ColWidth(c), widths[c]) << c;
 }
 
@@ -60,15 +62,17 @@ TEST(NumberTable, BandBounds) {
     const Loaded l({"1 1.1 18 19 36 37 52 1", "2 2.2 0 53 200 1 2 3", "3 3.3 2 4 6 8 10 13"});
     const TextGrid t = l.Table();
     ASSERT_EQ(l.draws.DrawCount(), 2);
-    // 18 and 1 in the first band, 19 and 36 in the second, 37 and 52 in the third.
-    EXPECT_EQ(Row(t, 1), (Cells{"1", "1.1", "18", "1", "1", "52", "2", "2", "2", "19", "55", "89",
-                                "0", "0", "1", "163"}));
+    // 18 and 1 in the first band, 19 and 36 in the second, 37 and 52 in the
+    // third: the columns up to "Sum".
+    EXPECT_EQ(Row(t, 1, 16), (Cells{"1", "1.1", "18", "1", "1", "52", "2", "2", "2", "19", "55",
+                                    "89", "0", "0", "1", "163"}));
     EXPECT_EQ(Row(t, 2)[12], "1");  // five even numbers: E > O
 }
 
 TEST(NumberTable, NoDrawsWritesTheHeaderRowOnly) {
     Loaded l({});  // a file without a correct line: one empty data row
-    TextGrid t(kTableColumns, 5, kTableDefaultColWidth);
+    TextGrid t(StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table), 5,
+               kTableDefaultColWidth);
     t.SetCell(4, 1, "stale");
     BuildStatisticsGrid(l.history, StatisticsGrid::Table, l.Main(), t);
     EXPECT_EQ(t.RowCount(), 2);
@@ -89,7 +93,7 @@ TEST(EvenTable, FlagsOfTheExampleDraws) {
     EXPECT_EQ(Row(t, 1), (Cells{"7", "0", "1", "0", "0", "1"}));
     EXPECT_EQ(Row(t, 2), (Cells{"6", "1", "0", "0", "0", "0"}));
     EXPECT_EQ(t.ColWidth(0), 40);
-    for (int c = 1; c < kTable2Columns; ++c)
+    for (int c = 1; c < StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table2); ++c)
         EXPECT_EQ(t.ColWidth(c), 60);
     const std::string all = CopyAllText(t, l.draws.DrawCount());
     EXPECT_EQ(all,
@@ -163,26 +167,28 @@ TEST(StateFile, TextAndLines) {
     const fs::path path =
         fs::temp_directory_path() /
         ("state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::vector<std::string> fourteen(kStatColumns, "1");
+    std::vector<std::string> fourteen(StateFileLines(common::DravixGame()), "1");
     fourteen[7] = "18.5";
     fourteen[3] = "";
     const std::string text = StateFileText(fourteen);
     EXPECT_EQ(text.substr(0, 29), "1\r\n1\r\n1\r\n\r\n1\r\n1\r\n1\r\n18.5\r\n1\r\n");
-    EXPECT_EQ(text.size(), 12 * 3 + 2 + 6u);  // twelve "1", one empty, one "18.5"
+    // Every "1" three bytes, the empty line two, "18.5" six.
+    EXPECT_EQ(text.size(), (fourteen.size() - 2) * 3 + 2 + 6u);
     ASSERT_TRUE(common::SaveFileAtomically(path, text));
-    EXPECT_EQ(ReadStateFile(path), fourteen);
+    EXPECT_EQ(ReadStateFile(path, common::DravixGame()), fourteen);
 
     std::ofstream(path, std::ios::binary) << "a\rb\rc";  // CR only, no final line end
-    EXPECT_EQ(ReadStateFile(path), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ReadStateFile(path, common::DravixGame()), (std::vector<std::string>{"a", "b", "c"}));
     std::string many;
     for (int i = 1; i <= 20; ++i)
         many += std::to_string(i) + "\n";
     std::ofstream(path, std::ios::binary) << many;
-    const auto lines = ReadStateFile(path);
-    ASSERT_EQ(lines->size(), 14u);  // lines after the fourteenth are ignored
-    EXPECT_EQ(lines->back(), "14");
+    const auto lines = ReadStateFile(path, common::DravixGame());
+    // Lines after the fourteenth (the last measure's) are ignored.
+    ASSERT_EQ(lines->size(), static_cast<size_t>(StateFileLines(common::DravixGame())));
+    EXPECT_EQ(lines->back(), std::to_string(StateFileLines(common::DravixGame())));
     fs::remove(path);
-    EXPECT_FALSE(ReadStateFile(path).has_value());
+    EXPECT_FALSE(ReadStateFile(path, common::DravixGame()).has_value());
     EXPECT_EQ(StateFileNotWrittenMessage("/x/state_dravix.txt"),
               "Error - file /x/state_dravix.txt cannot be written!");
 }
@@ -192,7 +198,8 @@ using FileStampTest = TempFolderTest;
 TEST_F(FileStampTest, ASaveNoticesWhatAnotherProgramDidSinceTheRead) {
     namespace fs = std::filesystem;
     const fs::path path = folder / "state_dravix.txt";
-    const std::string ours = StateFileText(std::vector<std::string>(kStatColumns, "1"));
+    const std::string ours =
+        StateFileText(std::vector<std::string>(StateFileLines(common::DravixGame()), "1"));
     struct Case {
         const char* name;
         bool thereWhenRead;

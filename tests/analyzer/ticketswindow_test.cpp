@@ -17,6 +17,7 @@
 #include <set>
 
 #include "analyzer/core/filtercount.h"
+#include "analyzer/core/filters.h"
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
@@ -102,10 +103,11 @@ TEST_F(TicketsWindowTest, TicketsButtonEndsTheRowOfButtonsAndOpensAModelessWindo
     EXPECT_FALSE(Tickets().isModal());
     EXPECT_TRUE(windows->mainWindow.isEnabled());
     const QTabWidget* tabs = Control<QTabWidget>(&Tickets(), "PageControl1");
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "Check");
     EXPECT_EQ(tabs->tabText(1), "Filters");
     EXPECT_EQ(tabs->tabText(2), "Generate");
+    EXPECT_EQ(tabs->tabText(3), "Wheels");
     // Said plainly, above the tabs.
     const QString notice = Label("Label_notice");
     EXPECT_TRUE(notice.contains("Every combination has the same chance")) << notice.toStdString();
@@ -212,7 +214,7 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
             .startsWith(QStringLiteral("Past draws passing: %1 of 299").arg(expected.passing)));
     // The grid: a row per filter measure, the set's bounds and the back-test.
     auto* grid = Control<QTableWidget>(&Tickets(), "StringGrid_filters");
-    ASSERT_EQ(grid->rowCount(), 20);
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(FilterNames(common::DravixGame()).size()));
     EXPECT_EQ(grid->item(15, 0)->text(), "Sum");
     EXPECT_EQ(grid->item(15, 1)->text(), "120");
     EXPECT_EQ(grid->item(15, 2)->text(), "200");

@@ -16,7 +16,7 @@ constexpr OptionRule kRules[] = {
     {"--chart", "CHART", "a chart", "draw a chart", true},
     {"--out", "FILE", "a file", "the chart's file", false, "--chart"},
     {"--quiet", "", "", "say less"},
-    {"--step", "S", "a step", "a step of --export or --chart", false, "--export|--chart"},
+    {"--step", "S", "a step", "a step of --export or --chart", false, "--export --chart"},
     {"--help", "", "", "print this text", true},
 };
 

@@ -52,7 +52,7 @@ TEST(GamesTest, ShapeNames) {
     };
     const Case good[] = {
         {"6x49", {6, 49, 0, 0}}, {"6x59+1", {6, 59, 1, 0}},       {"5x50+2x12", {5, 50, 2, 12}},
-        {"1x2", {1, 2, 0, 0}},   {"20x99", {20, 99, 0, 0}},       {"5x69+1x26", {5, 69, 1, 26}},
+        {"1x2", {1, 2, 0, 0}},   {"17x99", {17, 99, 0, 0}},       {"5x69+1x26", {5, 69, 1, 26}},
         {"6x52", {6, 52, 0, 0}}, {"20x80+5x99", {20, 80, 5, 99}},
     };
     for (const Case& c : good) {
@@ -90,6 +90,8 @@ TEST(GamesTest, NamesOutOfBoundsAreClearErrors) {
         {"6x49+2x2", "the numbers of a second pool run from 1 to M, with J < M <= 99"},
         {"6x49+1x100", "the numbers of a second pool run from 1 to M, with J < M <= 99"},
         {"5x7+2", "bonus numbers from the same pool need K + J < N"},
+        {"20x87", "the draws of K of N are too many to count exactly (more than 2^64)"},
+        {"18x98+1x5", "the draws of K of N are too many to count exactly (more than 2^64)"},
         {"6X49", ""},
         {"06x49", ""},
         {"6x49+", ""},
@@ -116,6 +118,22 @@ TEST(GamesTest, NamesOutOfBoundsAreClearErrors) {
                                  "KxN+J or KxN+JxM");
         }
     }
+}
+
+TEST(GamesTest, EveryGameWithinTheBoundsHasCountsOf64Bits) {
+    // C(n, k) >= 2^64 for 18 of 98 and 99, 19 of 92 to 99 and 20 of 87 to
+    // 99 alone (counted apart, in exact integers): 23 shapes.
+    int refused = 0;
+    for (int k = 1; k <= 20; ++k) {
+        for (int n = k + 1; n <= 99; ++n) {
+            const bool beyond =
+                (k == 18 && n >= 98) || (k == 19 && n >= 92) || (k == 20 && n >= 87);
+            EXPECT_EQ(ParseGameShape(ShapeName({k, n, 0, 0})).has_value(), !beyond)
+                << k << "x" << n;
+            refused += beyond;
+        }
+    }
+    EXPECT_EQ(refused, 23);
 }
 
 TEST(GamesTest, UserGamesInTheRegistry) {

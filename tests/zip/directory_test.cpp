@@ -3,6 +3,7 @@
 
 #include "unzip.h"
 #include "zip_test_support.h"
+#include "zipformat.h"
 
 namespace zip {
 namespace {
@@ -536,6 +537,80 @@ TEST_F(DirectoryTest, BothLeadInLayoutsAreReadWhateverTheStubsSize) {
             }
         }
     }
+}
+
+// The end record (and ZIP64 records) of a built archive patched to name
+// parts of a split set.
+Bytes AsPartOfASplitSet(Bytes archive, uint16_t thisPart, uint16_t directoryPart) {
+    const size_t end = archive.size() - 22;  // no comment
+    archive[end + 4] = static_cast<uint8_t>(thisPart);
+    archive[end + 5] = static_cast<uint8_t>(thisPart >> 8);
+    archive[end + 6] = static_cast<uint8_t>(directoryPart);
+    archive[end + 7] = static_cast<uint8_t>(directoryPart >> 8);
+    return archive;
+}
+
+TEST_F(DirectoryTest, TheLastPartOfASplitSetIsToldAsSuch) {
+    const Bytes plain = BuildArchive({Entry::Stored("a.txt", "a")});
+    struct Case {
+        const char* what;
+        std::string path;
+        ZipStatus status;
+    };
+    const Case cases[] = {
+        {"made by zip -s", std::string(DRAVIX_ZIP_TEST_DATA_DIR) + "/split-last.zip",
+         ZipSplitArchive},
+        {"part 2, directory on 2", Save(AsPartOfASplitSet(plain, 2, 2), "p22.zip"),
+         ZipSplitArchive},
+        {"part 3, directory on 1", Save(AsPartOfASplitSet(plain, 3, 1), "p31.zip"),
+         ZipSplitArchive},
+        {"the only part", Save(AsPartOfASplitSet(plain, 0, 0), "p00.zip"), ZipOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirCursor cursor;
+        EXPECT_EQ(DirFindFirst(c.path, cursor), c.status);
+        EXPECT_EQ(cursor.IsOpen(), c.status == ZipOk);
+        int64_t leadIn = 0;
+        EXPECT_EQ(IsZipArchive(c.path, leadIn), c.status == ZipOk);
+        EXPECT_EQ(ListArchive(c.path, "", [](int32_t, const ReportRecord&) {}).Status, c.status);
+        const ExtractResult result = ExtractMatching(c.path, (root / "out").string(), "");
+        EXPECT_EQ(result.Status, c.status);
+        EXPECT_EQ(result.Extracted, c.status == ZipOk ? 1 : 0);
+        fs::remove_all(root / "out");
+    }
+    // A ZIP64 locator that counts more than one part.
+    Layout zip64;
+    zip64.zip64 = true;
+    Bytes wide = BuildArchive({Entry::Stored("a.txt", "a")}, zip64);
+    const size_t locator = wide.size() - 22 - 20;
+    ASSERT_EQ(format::Load32(wide.data() + locator), format::kZip64LocatorSignature);
+    EXPECT_EQ(ListArchive(Save(wide, "one.zip"), "", [](int32_t, const ReportRecord&) {}).Status,
+              ZipOk);
+    wide[locator + 16] = 3;
+    EXPECT_EQ(ListArchive(Save(wide, "three.zip"), "", [](int32_t, const ReportRecord&) {}).Status,
+              ZipSplitArchive);
+}
+
+TEST_F(DirectoryTest, PartNumbersOfARecordThatDoesNotEndTheFileAreNoSplitSet) {
+    // An end record with part numbers in the archive's comment, met before
+    // the archive's own record; its comment length does not reach the end
+    // of the file.
+    ArchiveWriter fake;
+    fake.Put32(format::kEndRecordSignature);
+    fake.Put16(1);   // this part
+    fake.Put16(1);   // the directory's part
+    fake.Put16(1);   // entries on this part
+    fake.Put16(1);   // entries
+    fake.Put32(46);  // the directory's size
+    fake.Put32(0);   // its offset
+    fake.Put16(0);   // comment length
+    const std::string comment = std::string(fake.bytes.begin(), fake.bytes.end()) + "and more";
+    const std::string path =
+        Save(BuildArchive({Entry::Stored("a.txt", "a")}, Layout::WithComment(comment)));
+    DirCursor cursor;
+    ASSERT_EQ(DirFindFirst(path, cursor), ZipOk);
+    EXPECT_EQ(cursor.Name, "a.txt");
 }
 
 }  // namespace

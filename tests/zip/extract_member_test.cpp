@@ -206,6 +206,11 @@ TEST_F(ExtractMemberTest, StoredMemberWithDataDescriptorTakesItsSizeFromTheDirec
         // Without the directory's size the copy runs off the end of the archive.
         EXPECT_EQ(Extract("c"), ZipReadError);
         EXPECT_FALSE(std::filesystem::exists(root / "c"));
+        // So it does through a window's worth and more of archive after the
+        // member (each read still one window).
+        SaveEntries({e, Entry::Stored("long", std::string(100000, 'L'))});
+        EXPECT_EQ(Extract("d"), ZipReadError);
+        EXPECT_FALSE(std::filesystem::exists(root / "d"));
     }
 }
 

@@ -4,6 +4,7 @@
 // and their real outcome from then on, so the table holds for both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "unzip.h"
@@ -44,7 +45,9 @@ void PrintTo(const Fixture& fixture, std::ostream* out) {
 
 std::vector<Fixture> Fixtures() {
     const std::string test = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.txt";  // UTF-8 name
-    const std::string oem = "\xe2\xa5\xe1\xe2.txt";                   // OEM code page name
+    // A name in a DOS code page (CP866: "тест") whose Unicode path field, the
+    // name it is read as, holds it read as CP437 (OemNameTest).
+    const std::string oem = "\xce\x93\xc3\x91\xc3\x9f\xce\x93.txt";  // "ΓÑßΓ.txt"
     return {
         {"corrupt/invalidDeflate.zip", {Decoded(8, "text.txt", kAnyFailure)}},
         {"deflate/Zip.deflate.dd-.zip",
@@ -191,6 +194,61 @@ TEST_P(FixtureTest, ListAndExtract) {
         } else if (!m.name.ends_with('\\')) {
             EXPECT_FALSE(fs::exists(NativePath(all.string() + "/" + m.name))) << m.name;
         }
+    }
+}
+
+class OemNameTest : public TempDirTest {};
+
+TEST_F(OemNameTest, AUnicodePathFieldOutranksTheCodePage) {
+    // Zip.implode.zip names its text in a DOS code page ("\xe2\xa5\xe1\xe2.txt":
+    // "тест.txt" in CP866), and its writer added a Unicode path field with
+    // that name read as CP437. The field's name is the one, whatever the code
+    // page; without the field (its id changed), the code page reads it.
+    const std::string fixture = std::string(DRAVIX_FIXTURES_DIR) + "/zip/legacy/Zip.implode.zip";
+    Bytes withoutField = ReadFile(fixture);
+    const Bytes field = {0x75, 0x70, 0x11, 0x00};  // id 0x7075, 17 bytes
+    const Bytes entry = {'P', 'K', 1, 2};          // the first directory entry
+    const auto directory =
+        std::search(withoutField.begin(), withoutField.end(), entry.begin(), entry.end());
+    const auto found = std::search(directory, withoutField.end(), field.begin(), field.end());
+    ASSERT_NE(found, withoutField.end());
+    *found = 0x76;  // an id nobody knows
+    const std::string unknown = Save(withoutField, "no-field.zip");
+    const std::string cp437 = "\xce\x93\xc3\x91\xc3\x9f\xce\x93.txt";  // "ΓÑßΓ.txt"
+    const std::string test = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.txt";   // "тест.txt"
+    struct Case {
+        std::string archive;
+        std::string codePage;
+        std::string name;
+    };
+    const Case cases[] = {
+        {fixture, "", cp437},
+        {fixture, "CP866", cp437},
+        {unknown, "", cp437},
+        {unknown, "CP866", test},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive + " " + c.codePage);
+        std::vector<std::string> listed;
+        EXPECT_EQ(ListArchive(
+                      c.archive, "",
+                      [&](int32_t, const ReportRecord& r) {
+                          if (r.Kind == RecordKind::Member) listed.push_back(r.DisplayName);
+                      },
+                      c.codePage)
+                      .Status,
+                  ZipOk);
+        EXPECT_EQ(listed, (std::vector<std::string>{"EXE/TEST.EXE", "JPG/TEST.JPG", c.name}));
+        if (!HasDecoder(6)) continue;
+        const fs::path out = root / ("out" + c.codePage + std::to_string(c.archive.size()));
+        Reader reader;
+        ASSERT_TRUE(reader.SetNameCodePage(c.codePage));
+        const ExtractResult result = reader.ExtractMatching(c.archive, out.string(), "*.txt");
+        EXPECT_EQ(result.Status, ZipOk);
+        EXPECT_EQ(result.Files, 1);
+        const Bytes text = ReadFile(out / c.name);
+        EXPECT_EQ(text.size(), 15498u);
+        EXPECT_EQ(CrcOf(text), 0x9BD160FAu);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "legacy_testkit.h"
@@ -202,14 +203,30 @@ Bytes WithConsistentDirectorySize(Bytes archive) {
     return archive;
 }
 
+// The end record's part numbers (of a split set) set to 0, the only part.
+Bytes AsTheOnlyPart(Bytes archive) {
+    for (size_t i = archive.size() - format::kEndRecordSize + 1; i-- > 0;) {
+        if (format::HasSignature(archive.data() + i, format::kEndRecordSignature)) {
+            std::fill_n(archive.begin() + static_cast<std::ptrdiff_t>(i + format::kEndThisDisk), 4,
+                        uint8_t{0});
+            break;
+        }
+    }
+    return archive;
+}
+
 TEST_F(HostileTest, OnceSlowInputsFinishAtOnce) {
     // Found by fuzzing: each kept zipx busy for seconds (a shrunk member whose
     // local header declares far more than its directory entry, written in
     // small pieces until the CRC failed).
     for (const char* name : {"slow-432.zip", "slow-654.zip"}) {
         SCOPED_TRACE(name);
-        const Bytes archive = ReadFile(fs::path(DRAVIX_UNZIP_SEEDS_DIR) / name);
-        ASSERT_FALSE(archive.empty());
+        const Bytes seed = ReadFile(fs::path(DRAVIX_UNZIP_SEEDS_DIR) / name);
+        ASSERT_FALSE(seed.empty());
+        // slow-432's end record says it is part 63232 of a split set.
+        EXPECT_EQ(ExtractAll(seed).Status,
+                  std::string_view(name) == "slow-432.zip" ? ZipSplitArchive : ZipDirectoryError);
+        const Bytes archive = AsTheOnlyPart(seed);
         EXPECT_EQ(ExtractAll(archive).Status, ZipDirectoryError);  // its size field lies
         // With the size made to reach the end record, the entries still do
         // not fill the directory exactly as declared: no member is tried.
@@ -356,20 +373,23 @@ TEST_F(HostileTest, OutputCapStopsTheRun) {
 
 TEST_F(HostileTest, NoSymlinkInTheDestinationIsFollowed) {
     // outside/ is beside the destination; links inside the destination point
-    // there. A member whose path crosses or ends at a link fails and writes
-    // nothing outside; the others are written.
+    // there. A member whose path crosses a link to a folder fails and writes
+    // nothing outside; a link at the member's file name is replaced by the
+    // member's file, the link itself, never what it points at. The others
+    // are written.
     const fs::path outside = root / "outside";
     const fs::path dest = root / "dest";
     struct Case {
         const char* what;
         std::string member;  // ends in '/' for a directory member
         std::string link;    // made in dest, pointing at outside/target
+        ZipStatus status;    // of the member
     };
     const Case cases[] = {
-        {"folder link", "link/evil.txt", "link"},
-        {"folder link deeper", "a/link/evil.txt", "a/link"},
-        {"folder link, directory member", "link/sub/", "link"},
-        {"file name link", "file.txt", "file.txt"},
+        {"folder link", "link/evil.txt", "link", ZipUnsafePath},
+        {"folder link deeper", "a/link/evil.txt", "a/link", ZipUnsafePath},
+        {"folder link, directory member", "link/sub/", "link", ZipUnsafePath},
+        {"file name link", "file.txt", "file.txt", ZipOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,11 +404,14 @@ TEST_F(HostileTest, NoSymlinkInTheDestinationIsFollowed) {
             BuildArchive({Entry::Stored(c.member, c.member.ends_with('/') ? "" : "evil"), kAfter}));
         const ExtractResult result = ExtractMatching(path, dest.string(), "");
         EXPECT_EQ(result.Status, ZipOk);
-        EXPECT_EQ(result.Extracted, 1);
-        EXPECT_EQ(result.LastFailure, ZipUnsafePath) << StatusName(result.LastFailure);
+        EXPECT_EQ(result.Extracted, c.status == ZipOk ? 2 : 1);
+        EXPECT_EQ(result.LastFailure, c.status) << StatusName(result.LastFailure);
         EXPECT_EQ(TreeOf(outside), (std::vector<std::string>{"target.txt", "target/"}));
         EXPECT_EQ(ReadFile(outside / "target.txt"), ToBytes("outside, untouched"));
-        EXPECT_TRUE(fs::is_symlink(dest / c.link));
+        EXPECT_EQ(fs::is_symlink(dest / c.link), c.status != ZipOk);
+        if (c.status == ZipOk) {
+            EXPECT_EQ(ReadFile(dest / c.link), ToBytes("evil"));
+        }
         EXPECT_EQ(ReadFile(dest / "after.txt"), ToBytes("the member after it"));
     }
 }

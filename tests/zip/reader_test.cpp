@@ -49,12 +49,13 @@ using namespace zip::testing;
 class ReaderTest : public TempDirTest {};
 
 TEST(StatusText, EveryStatusHasANameAndWords) {
-    const ZipStatus all[] = {ZipOk,          ZipCrcError,       ZipWriteError,    ZipReadError,
-                             ZipFormatError, ZipUserAbort,      ZipNotSupported,  ZipEncrypted,
-                             ZipBusy,        ZipDirectoryError, ZipNoMoreEntries, ZipFileError,
-                             ZipNotArchive,  ZipOpenError,      ZipDataError,     ZipUnsafePath,
-                             ZipOutputLimit, ZipOverlapError,   ZipSizeError,     ZipNameTooLong,
-                             ZipNoName,      ZipMissingArgument};
+    const ZipStatus all[] = {
+        ZipOk,          ZipCrcError,       ZipWriteError,    ZipReadError,
+        ZipFormatError, ZipUserAbort,      ZipNotSupported,  ZipEncrypted,
+        ZipBusy,        ZipDirectoryError, ZipNoMoreEntries, ZipFileError,
+        ZipNotArchive,  ZipOpenError,      ZipDataError,     ZipUnsafePath,
+        ZipOutputLimit, ZipOverlapError,   ZipSizeError,     ZipNameTooLong,
+        ZipNoName,      ZipLinkToFolder,   ZipSplitArchive,  ZipMissingArgument};
     std::set<std::string> texts;
     for (const ZipStatus status : all) {
         SCOPED_TRACE(status);
@@ -65,6 +66,31 @@ TEST(StatusText, EveryStatusHasANameAndWords) {
     EXPECT_EQ(texts.size(), std::size(all));  // no two alike
     EXPECT_STREQ(StatusText(static_cast<ZipStatus>(-13)), "");
     EXPECT_STREQ(StatusText(ZipCrcError), "CRC-32 mismatch: the data are damaged");
+}
+
+TEST(CompressionRatio, Int32RuleAndSixtyFourBitSizes) {
+    struct Case {
+        int64_t compressed;
+        int64_t uncompressed;
+        int32_t ratio;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {5, 0, 0},
+        {50, 100, 50},
+        {1, 3, 67},                                  // 100 - 33
+        {150, 100, -50},                             // grew
+        {21474836, 42949672, 50},                    // the last size taken whole
+        {21474837, 21474900, 1},                     // two digits lost first: 214748 of 214749
+        {int64_t{3} << 32, int64_t{12} << 32, 75},   // a ZIP64 member of 12 GiB
+        {int64_t{1} << 40, int64_t{1} << 40, 0},     //
+        {INT64_MAX / 2, INT64_MAX, 50},              //
+        {int64_t{5} << 31, int64_t{1} << 31, -400},  // grew, beyond int32
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.compressed) + " of " + std::to_string(c.uncompressed));
+        EXPECT_EQ(CompressionRatio(c.compressed, c.uncompressed), c.ratio);
+    }
 }
 
 TEST_F(ReaderTest, AFileThatCannotBeStampedOrClosedIsAWriteError) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "unzip.h"
 #include "zip_test_support.h"
@@ -214,8 +216,115 @@ TEST_F(ZipxTest, WrongCommandLinesShowTheUsage) {
                                                {"extract", "--max-size", "1k", "a.zip", "d"}}) {
         Outcome o = Run(args);
         EXPECT_EQ(o.exitCode, 2);
-        EXPECT_NE(o.err.find("usage: dravix-zipx list ARCHIVE [MASK]"), std::string::npos);
+        EXPECT_NE(o.err.find("usage: dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]"),
+                  std::string::npos);
     }
+}
+
+TEST_F(ZipxTest, ASplitSetAndAFolderAreToldForWhatTheyAre) {
+    const std::string split = DRAVIX_ZIP_TEST_DATA_DIR "/split-last.zip";
+    const std::string folder = (root / "folder").string();
+    std::filesystem::create_directories(folder);
+    const std::string dest = (root / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string splitText =
+        ": this is the last part of a split archive; join the parts with zip -s 0\n";
+    const Case cases[] = {
+        {{"list", split}, "cannot open " + split + splitText},
+        {{"extract", split, dest}, "cannot open " + split + splitText},
+        {{"list", folder}, "cannot open " + folder + ": it is a folder, not a ZIP archive\n"},
+        {{"extract", folder, dest},
+         "cannot open " + folder + ": it is a folder, not a ZIP archive\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST_F(ZipxTest, FailuresToWriteSayWhatTheSystemSaid) {
+    const std::string archive = Save(BuildArchive(
+        {Entry::Stored("a/b.txt", "b"), Entry::Stored("c.txt", "c"),
+         Entry::Stored("big.txt", std::string(20000, 'g')), Entry::Stored("link/d.txt", "d")}));
+    for (const char* jobs : {"-j1", "-j3"}) {
+        SCOPED_TRACE(jobs);
+        const std::filesystem::path dest = root / (std::string("out") + jobs);
+        std::filesystem::create_directories(dest / "c.txt/inside");
+        std::filesystem::create_directories(dest / "real");
+        WriteFile(dest / "a", ToBytes("a file where a folder is needed"));
+        std::filesystem::create_symlink("real", dest / "link");
+        Outcome o = Run({"extract", jobs, archive, dest.string()});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "1\n");
+        EXPECT_EQ(o.err, "a/b.txt: cannot write the file: " + std::string(std::strerror(ENOTDIR)) +
+                             "\n"
+                             "c.txt: cannot write the file: " +
+                             std::strerror(EISDIR) +
+                             "\n"
+                             "link/d.txt: a link to a folder stands in the way: link\n");
+        EXPECT_TRUE(std::filesystem::is_empty(dest / "real"));
+        EXPECT_EQ(ReadFile(dest / "big.txt"), Bytes(20000, 'g'));
+    }
+    // A write that fails midway: past the shell's file size limit (8
+    // blocks of 512 or 1024 bytes), with SIGXFSZ ignored, it fails with
+    // EFBIG as a full disk fails with ENOSPC.
+    const std::string dest = (root / "limited").string();
+    const std::string command =
+        "ulimit -f 8 && trap '' XFSZ && exec '" DRAVIX_BIN_DIR "/dravix-zipx' extract -j1 '" +
+        archive + "' '" + dest + "' big.txt 2>'" + (root / "err.txt").string() + "' >/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const Bytes err = ReadFile(root / "err.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "big.txt: cannot write the file: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(root / "limited/big.txt"));
+}
+
+TEST_F(ZipxTest, NamesInACodePageAndJobsWithoutASpace) {
+    const std::string cp866 = "\xE2\xA5\xE1\xE2.txt";
+    const std::string test = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.txt";
+    const std::string archive =
+        Save(BuildArchive({Entry::Stored(cp866, "t"), Entry::Stored("plain.txt", "p")}));
+    Outcome cp437 = Run({"list", archive});
+    EXPECT_EQ(cp437.exitCode, 0);
+    EXPECT_EQ(cp437.out,
+              "\xCE\x93\xC3\x91\xC3\x9F\xCE\x93.txt\t1\t1\t0\t0\nplain.txt\t1\t1\t0\t0\n");
+    Outcome listed = Run({"list", "-O", "CP866", archive});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, test + "\t1\t1\t0\t0\nplain.txt\t1\t1\t0\t0\n");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-j2", "-O", "CP866"}, {"-O", "CP866", "-j", "2"}}) {
+        SCOPED_TRACE(options[0]);
+        const std::string dest = (root / ("out" + options[0])).string();
+        std::vector<std::string> args{"extract"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(archive);
+        args.push_back(dest);
+        Outcome o = Run(args);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.out, "2\n");
+        EXPECT_EQ(TreeOf(dest), (std::vector<std::string>{"plain.txt", test}));
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"list", "-O", "NO-SUCH-PAGE", archive},
+                                               {"extract", "-j0", archive, "d"},
+                                               {"extract", "-jx", archive, "d"},
+                                               {"extract", "-j2", "-j2", archive, "d"},
+                                               {"list", "-j2", archive},
+                                               {"list", "-O"}}) {
+        SCOPED_TRACE(args[1]);
+        Outcome o = Run(args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_NE(o.err.find("usage: dravix-zipx"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists("d"));
 }
 
 }  // namespace

@@ -1,26 +1,32 @@
 // dravix-zipx: the dravix ZIP reader on the command line.
 //
-//   dravix-zipx list ARCHIVE [MASK]         one line per matching member, TAB-separated:
+//   dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]
+//                                    one line per matching member, TAB-separated:
 //                                    name, size, compressed size, method, ratio
-//   dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]
+//   dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
 //                                    prints the number of files written;
 //                                    -j: N members at once (default: the number
-//                                    of processors), with the results of one at
-//                                    a time; with --max-size, the run stops
-//                                    before it writes more than BYTES
+//                                    of processors; -jN as well), with the
+//                                    results of one at a time; with --max-size,
+//                                    the run stops before it writes more than
+//                                    BYTES
 //
 //   dravix-zipx --help | --version
 //
 // No mask means every member. An argument that starts with "-" is an option
-// (a path that does, is written ./-name). Names are printed as the archive
-// stores them, control bytes and backslashes escaped ("\033", "\n", "\\").
-// A member that fails is named on standard error with the reason ("NAME:
-// reason"), and so is an archive that cannot be read at all ("cannot open
-// ARCHIVE: reason"). Exit status: 0 when every member was listed or
-// extracted, 1 when anything failed, 2 for a wrong command line.
+// (a path that does, is written ./-name). Names are printed as the reader
+// reads them (UTF-8; names that are neither UTF-8 nor flagged so in CP437,
+// or in the code page of -O, an iconv name such as CP866 or CP932), control
+// bytes and backslashes escaped ("\033", "\n", "\\"). A member that fails is
+// named on standard error with the reason ("NAME: reason", with the
+// system's words for a failed write), and so is an archive that cannot be
+// read at all ("cannot open ARCHIVE: reason"). Exit status: 0 when every
+// member was listed or extracted, 1 when anything failed, 2 for a wrong
+// command line.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +47,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: dravix-zipx list ARCHIVE [MASK]\n"
-    "       dravix-zipx extract [-j N] [--max-size BYTES] ARCHIVE DEST [MASK]\n"
+    "usage: dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]\n"
+    "       dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] ARCHIVE DEST [MASK]\n"
     "       dravix-zipx --help | --version\n";
 
 int Usage() {
@@ -92,16 +98,19 @@ int CannotOpen(const char* archive, const char* reason) {
     return 1;
 }
 
-// Whether the archive opens for reading; if not, tells why (as the system
-// says it).
+// Whether the archive opens for reading and is no folder; if not, tells
+// why (as the system says it).
 bool Opens(const char* archive) {
     const int fd = ::open(archive, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         CannotOpen(archive, std::strerror(errno));
         return false;
     }
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
-    return true;
+    if (folder) CannotOpen(archive, "it is a folder, not a ZIP archive");
+    return !folder;
 }
 
 // --help and --version wherever they stand, and options no command knows:
@@ -120,7 +129,8 @@ std::optional<int> HelpVersionOrUnknownOption(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-' && arg != "-j" && arg != "--max-size") {
+        if (arg.size() > 1 && arg[0] == '-' && !arg.starts_with("-j") && arg != "--max-size" &&
+            arg != "-O") {
             std::fprintf(stderr, "dravix-zipx: unknown option %s\n", argv[i]);
             return Usage();
         }
@@ -128,16 +138,18 @@ std::optional<int> HelpVersionOrUnknownOption(int argc, char** argv) {
     return std::nullopt;
 }
 
-int List(const char* archive, const char* mask) {
+int List(const char* archive, const char* mask, std::string_view codePage) {
     if (!Opens(archive)) return 1;
-    const zip::ListResult result =
-        zip::ListArchive(archive, mask, [](int32_t, const zip::ReportRecord& record) {
+    const zip::ListResult result = zip::ListArchive(
+        archive, mask,
+        [](int32_t, const zip::ReportRecord& record) {
             if (record.Kind != zip::RecordKind::Member) return;
-            std::printf("%s\t%lld\t%lld\t%u\t%d\n", Escaped(record.StoredName).c_str(),
+            std::printf("%s\t%lld\t%lld\t%u\t%d\n", Escaped(record.DisplayName).c_str(),
                         static_cast<long long>(record.Size),
                         static_cast<long long>(record.CompressedSize),
                         static_cast<unsigned>(record.Method), static_cast<int>(record.Ratio));
-        });
+        },
+        codePage);
     if (result.Status != zip::ZipOk) return CannotOpen(archive, zip::StatusText(result.Status));
     return 0;
 }
@@ -171,18 +183,21 @@ unsigned Processors() {
 // Statuses of the whole run, before any member was tried.
 bool IsArchiveFailure(zip::ZipStatus status) {
     return status == zip::ZipNotArchive || status == zip::ZipDirectoryError ||
-           status == zip::ZipFileError || status == zip::ZipMissingArgument;
+           status == zip::ZipFileError || status == zip::ZipMissingArgument ||
+           status == zip::ZipSplitArchive;
 }
 
 int Extract(const char* archive, const char* dest, const char* mask,
-            std::optional<uint64_t> maxSize, unsigned jobs) {
+            std::optional<uint64_t> maxSize, unsigned jobs, std::string_view codePage) {
     if (!Opens(archive)) return 1;
     zip::Reader reader;
+    reader.SetNameCodePage(codePage);  // known: checked with the command line
     bool anyFailed = false;
-    reader.SetHooks({{}, {}, [&anyFailed](std::string_view name, zip::ZipStatus status) {
+    reader.SetHooks({{}, {}, [&](std::string_view name, zip::ZipStatus status) {
                          anyFailed = true;
-                         std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(),
-                                      zip::StatusText(status));
+                         std::fprintf(
+                             stderr, "%s: %s\n", Escaped(name).c_str(),
+                             Escaped(zip::FailureText(status, reader.MemberFailure())).c_str());
                      }});
     const zip::ExtractResult result = reader.ExtractMatching(archive, dest, mask, maxSize, jobs);
     if (IsArchiveFailure(result.Status)) return CannotOpen(archive, zip::StatusText(result.Status));
@@ -198,31 +213,51 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     if (const std::optional<int> status = HelpVersionOrUnknownOption(argc, argv)) return *status;
     const std::string_view command = argc > 1 ? argv[1] : "";
-    if (command == "list" && (argc == 3 || argc == 4)) {
-        return List(argv[2], argc == 4 ? argv[3] : "");
-    }
-    if (command == "extract") {
-        int first = 2;  // of ARCHIVE DEST [MASK], after the options
-        std::optional<uint64_t> maxSize;
-        std::optional<unsigned> jobs;
-        while (argc > first + 1) {
-            const std::string_view option = argv[first];
-            if (option == "--max-size" && !maxSize) {
-                maxSize = ParseBytes(argv[first + 1]);
-                if (!maxSize) return Usage();
-            } else if (option == "-j" && !jobs) {
-                jobs = ParseJobs(argv[first + 1]);
-                if (!jobs) return Usage();
-            } else {
-                break;
+    if (command != "list" && command != "extract") return Usage();
+    const bool extract = command == "extract";
+    int first = 2;  // of the paths and the mask, after the options
+    std::optional<uint64_t> maxSize;
+    std::optional<unsigned> jobs;
+    std::optional<std::string_view> codePage;
+    while (argc > first) {
+        const std::string_view option = argv[first];
+        // "-jN" is "-j N"; every other option takes the next argument.
+        const bool joined = option.size() > 2 && option.starts_with("-j");
+        const bool known =
+            option == "-O" || (extract && (option == "--max-size" || option.starts_with("-j")));
+        if (!known) break;
+        if (!joined && argc == first + 1) return Usage();
+        const std::string_view value =
+            joined ? option.substr(2) : std::string_view(argv[first + 1]);
+        if (option == "-O" && !codePage) {
+            codePage = value;
+            if (!zip::NameDecoder::IsKnownCodePage(value)) {
+                std::fprintf(stderr, "dravix-zipx: unknown code page %s\n",
+                             std::string(value).c_str());
+                return Usage();
             }
-            first += 2;
+        } else if (option == "--max-size" && !maxSize) {
+            maxSize = ParseBytes(value);
+            if (!maxSize) return Usage();
+        } else if (option.starts_with("-j") && option != "-O" && !jobs) {
+            jobs = ParseJobs(value);
+            if (!jobs) return Usage();
+        } else {
+            return Usage();  // given twice
         }
-        const int left = argc - first;
-        if (left == 2 || left == 3) {
-            return Extract(argv[first], argv[first + 1], left == 3 ? argv[first + 2] : "", maxSize,
-                           jobs.value_or(Processors()));
-        }
+        first += joined ? 1 : 2;
+    }
+    const int left = argc - first;
+    // An option where the paths stand: one the command does not take.
+    for (int i = first; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0') return Usage();
+    }
+    if (!extract && (left == 1 || left == 2)) {
+        return List(argv[first], left == 2 ? argv[first + 1] : "", codePage.value_or(""));
+    }
+    if (extract && (left == 2 || left == 3)) {
+        return Extract(argv[first], argv[first + 1], left == 3 ? argv[first + 2] : "", maxSize,
+                       jobs.value_or(Processors()), codePage.value_or(""));
     }
     return Usage();
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/writeall.h"
+
 namespace updater {
 namespace fs = std::filesystem;
 
@@ -20,20 +22,11 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-// Writes all of bytes to fd.
+// Writes all of bytes to fd; errno tells why when it cannot.
 bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
+    const int error = common::WriteAll(fd, bytes.data(), bytes.size());
+    if (error != 0) errno = error;
+    return error == 0;
 }
 
 // Creates path exclusively, without following a link; the descriptor or -1.

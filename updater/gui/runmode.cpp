@@ -62,9 +62,11 @@ void KeepOnlyCriticalQtMessages(QtMsgType type, const QMessageLogContext& contex
     std::fflush(stderr);
 }
 
-const char kUsage[] =
-    "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
-    "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80, or a game of the games file with a source";
+std::string Usage() {
+    return "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
+           "  GAME is 0 to 3 or " +
+           common::OperatorGameNames() + ", or a game of the games file with a source";
+}
 
 class ConsoleHost : public RunHost {
   public:
@@ -139,7 +141,7 @@ bool IsRunCommand(const QStringList& arguments) {
 
 std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::string* error) {
     const auto wrong = [&](const std::string& why) -> std::optional<RunCommand> {
-        if (error) *error = why + "\n" + kUsage;
+        if (error) *error = why + "\n" + Usage();
         return std::nullopt;
     };
     if (!IsRunCommand(arguments)) return wrong("the first argument must be --run");
@@ -187,7 +189,7 @@ int RunUserGame(const RunCommand& command, const std::filesystem::path& programF
     if (!game || game->IsOperatorGame()) {
         std::fprintf(stderr, "dravix-updater: unknown game \"%s\": no game of %s\n%s\n",
                      command.userGame.c_str(),
-                     (programFolder / common::kGamesFileName).string().c_str(), kUsage);
+                     (programFolder / common::kGamesFileName).string().c_str(), Usage().c_str());
         return kRunBadCommand;
     }
     if (!SourceOf(settings, game->name)) {
