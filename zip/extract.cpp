@@ -22,11 +22,9 @@
 #include <vector>
 
 #include "common/writeall.h"
-#include "explode.h"
 #include "folderwalk.h"
-#include "inflate.h"
+#include "methods.h"
 #include "run.h"
-#include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
 
@@ -37,27 +35,6 @@ namespace fmt = format;
 
 // Stored members from this size on are copied file to file (CopyStoredFile).
 constexpr uint32_t kKernelCopyMin = 64 * 1024;
-
-// --- Decoders ----------------------------------------------------------------
-
-using Decoder = ZipStatus (*)(ExtractFrame&);
-
-// The dispatch on the compression method: a method without a decoder is
-// refused as not supported before any file is created.
-Decoder DecoderFor(uint16_t method) {
-    switch (method) {
-        case fmt::kMethodStored:
-            return CopyStored;
-        case fmt::kMethodShrunk:
-            return Unshrink;
-        case fmt::kMethodImploded:
-            return Explode;
-        case fmt::kMethodDeflated:
-            return Inflate;
-        default:
-            return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -467,7 +444,10 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
         sizesKnown = false;
     }
 
-    if (!fmt::IsKnownMethod(method)) return ZipNotSupported;
+    // The method table refuses what the reader cannot decode (an AES
+    // member as encrypted) before anything else.
+    failure_.Method = method;
+    if (const ZipStatus refusal = MethodRefusal(method); refusal != ZipOk) return refusal;
     if ((flags & fmt::kFlagEncrypted) != 0) return ZipEncrypted;
     if (sizesKnown) {
         int64_t archiveSize = archiveSize_.value_or(-1);
@@ -498,7 +478,6 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
 
     const bool folderOnly =
         relativePath.empty() || relativePath.ends_with('\\') || relativePath.ends_with('/');
-    if (!folderOnly && DecoderFor(method) == nullptr) return ZipNotSupported;
     if (const ZipStatus status = dest.Open(); status != ZipOk) {
         failure_.Error = dest.Error;
         return status;
@@ -623,10 +602,6 @@ ZipStatus Reader::PlaceOutput(PendingOutput& output, FailureDetail& failure) {
     const ZipStatus status = output->Place();
     if (status != ZipOk) failure = output->Failure();
     return status;
-}
-
-bool HasDecoder(uint16_t method) {
-    return DecoderFor(method) != nullptr;
 }
 
 ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view destPath,

@@ -349,7 +349,9 @@ class Reader {
     //     deleted;
     //   * members whose paths meet (the same file name, or a file where
     //     another member needs a folder) run one after the other, in
-    //     directory order;
+    //     directory order; folder members are made, and their modes set, by
+    //     the calling thread as it puts them in place, so that a folder
+    //     entered more than once keeps the mode of its last entry;
     //   * the output cap holds each running member's declared size in
     //     reserve; a member that does not fit beside those waits until
     //     every member before it is done and is then judged on the bytes
@@ -502,8 +504,8 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 
 // --- Pieces of the extraction --------------------------------------------------
 
-// Whether the reader decodes the given method: stored, shrunk, imploded and
-// deflated.
+// Whether the reader decodes the given method (its row in methods.h has a
+// decoder).
 bool HasDecoder(uint16_t method);
 
 // Creates every missing folder of path ('\' or '/' separators): ZipOk when

@@ -168,19 +168,12 @@ inline const uint8_t* FindExtraField(const uint8_t* extra, size_t length, uint16
     return nullptr;
 }
 
-// --- Compression methods -----------------------------------------------------
+// --- Compression methods (the table of them is methods.h) -------------------
 
 constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodShrunk = 1;
-constexpr uint16_t kMethodImploded = 6;
-constexpr uint16_t kMethodDeflated = 8;
-// Bit m set for every method m the reader knows: {0, 1, 6, 8}.
-constexpr uint32_t kKnownMethods = (1u << kMethodStored) | (1u << kMethodShrunk) |
-                                   (1u << kMethodImploded) | (1u << kMethodDeflated);
-static_assert(kKnownMethods == 0x143);
 
-inline bool IsKnownMethod(uint16_t method) {
-    return method < 32 && ((kKnownMethods >> method) & 1u) != 0;
-}
+// General purpose flag bit 1 of an LZMA member: its data end with an end
+// marker (else they end after the uncompressed size).
+constexpr uint16_t kFlagLzmaEndMarker = 1u << 1;
 
 }  // namespace zip::format

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "methods.h"
+
 namespace zip {
 
 const char* StatusName(ZipStatus status) {
@@ -120,6 +122,7 @@ void SlashesToBackslashes(std::string& path) {
 }
 
 std::string FailureText(ZipStatus status, const FailureDetail& detail) {
+    if (status == ZipNotSupported) return MethodName(detail.Method) + " is not supported";
     std::string text = StatusText(status);
     if (status == ZipLinkToFolder && !detail.Path.empty()) {
         text += ": " + detail.Path;

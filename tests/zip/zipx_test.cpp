@@ -160,14 +160,20 @@ TEST_F(ZipxTest, ExtractPrintsTheFilesWritten) {
 TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
     Entry crcBad = Entry::Stored("bad\ncrc.txt", "payload");
     crcBad.crc ^= 1;
-    Entry deflate64 = Entry::Stored("big.bin", "x");
-    deflate64.method = 9;
+    Entry ppmd = Entry::Stored("big.bin", "x");
+    ppmd.method = 98;
+    Entry unknown = Entry::Stored("odd.bin", "x");
+    unknown.method = 77;
+    Entry aes = Entry::Stored("aes.bin", "x");
+    aes.method = 99;
     Entry encrypted = Entry::Stored("secret.txt", "x");
     encrypted.flags = 1;
     const std::string archive = Save(BuildArchive({
         Entry::Stored("first.txt", "1"),
         crcBad,
-        deflate64,
+        ppmd,
+        unknown,
+        aes,
         encrypted,
         Entry::Stored("../up.txt", "x"),
         Entry::Stored("d/" + std::string(256, 'n'), "x"),
@@ -181,7 +187,9 @@ TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
         EXPECT_EQ(o.out, "2\n");
         EXPECT_EQ(o.err,
                   "bad\\ncrc.txt: CRC-32 mismatch: the data are damaged\n"
-                  "big.bin: compression method not supported\n"
+                  "big.bin: PPMd is not supported\n"
+                  "odd.bin: compression method 77 is not supported\n"
+                  "aes.bin: encrypted\n"
                   "secret.txt: encrypted\n"
                   "../up.txt: path leads outside the destination\n"
                   "d/" +
