@@ -37,7 +37,7 @@ QString GameText(const Game& game) {
 std::string NumbersText(const uint8_t* numbers, int count) {
     std::string s;
     for (int i = 0; i < count; ++i)
-        s += (i ? " " : "") + std::to_string(numbers[i]);
+        s.append(i ? " " : "").append(std::to_string(numbers[i]));
     return s;
 }
 

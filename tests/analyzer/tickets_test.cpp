@@ -242,10 +242,10 @@ std::string EveryDraw(const Game& game, int& count) {
             if (game.BonusFromMainPool() && (bonus & main) != 0) continue;
             text += std::to_string(++count) + " 1.1";
             for (int x = 1; x <= n; ++x)
-                if (main >> (x - 1) & 1) text += " " + std::to_string(x);
+                if (main >> (x - 1) & 1) text.append(" ").append(std::to_string(x));
             text += " +";
             for (int x = 1; x <= m; ++x)
-                if (bonus >> (x - 1) & 1) text += " " + std::to_string(x);
+                if (bonus >> (x - 1) & 1) text.append(" ").append(std::to_string(x));
             text += "\n";
         }
     }

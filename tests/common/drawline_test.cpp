@@ -129,7 +129,7 @@ TEST(DrawLineTest, SecondPoolAgainstTheReferenceRule) {
                     for (int y = 0; y <= (game.bonusDrawn == 2 ? bonusHigh : 0); ++y) {
                         std::string line = "7 1.2 " + std::to_string(a) + " " + std::to_string(b) +
                                            " + " + std::to_string(x);
-                        if (game.bonusDrawn == 2) line += " " + std::to_string(y);
+                        if (game.bonusDrawn == 2) line.append(" ").append(std::to_string(y));
                         DrawLine parts;
                         const bool ours = CheckLine(line, game, parts);
                         ASSERT_EQ(ours, ReferenceBonusRule(line, game)) << line;

@@ -294,7 +294,7 @@ TEST(ImporterTest, ALargeFileKeepsEveryDraw) {
         text += std::to_string(i) + ";" + std::to_string(year) + "-" + (month < 10 ? "0" : "") +
                 std::to_string(month) + "-" + (day < 10 ? "0" : "") + std::to_string(day);
         for (int k = 0; k < 6; ++k)
-            text += ";" + std::to_string(1 + (i + k * 7) % 49);
+            text.append(";").append(std::to_string(1 + (i + k * 7) % 49));
         text += "\n";
     }
     const ImportResult result = ImportHistory(text, KOfN(6, 49), {});
