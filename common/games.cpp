@@ -154,8 +154,9 @@ std::optional<GameShape> ParseGameShape(std::string_view name, std::string* erro
 }
 
 std::string ShapeName(const GameShape& shape) {
-    std::string name = std::to_string(shape.drawn) + "x" + std::to_string(shape.highest);
-    // append, not "+" + a temporary: GCC 12 at -O3 warns of the latter.
+    // Built by append: GCC 12 at -O3 sees overlaps in "x" + to_string.
+    std::string name = std::to_string(shape.drawn);
+    name.append("x").append(std::to_string(shape.highest));
     if (shape.bonusDrawn > 0) name.append("+").append(std::to_string(shape.bonusDrawn));
     if (shape.bonusHighest > 0) name.append("x").append(std::to_string(shape.bonusHighest));
     return name;

@@ -73,7 +73,7 @@ std::string FileText(const std::vector<Draw>& draws) {
         text += d.number + " " + d.date;
         for (int x : d.numbers)
             text.append(" ").append(std::to_string(x));
-        if (!d.bonus.empty()) text += " +";
+        if (!d.bonus.empty()) text.append(" +");
         for (int x : d.bonus)
             text.append(" ").append(std::to_string(x));
         text += "\r\n";

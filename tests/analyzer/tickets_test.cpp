@@ -240,7 +240,7 @@ std::string EveryDraw(const Game& game, int& count) {
         for (uint32_t bonus = 0; bonus < (1u << m); ++bonus) {
             if (std::popcount(bonus) != game.bonusDrawn) continue;
             if (game.BonusFromMainPool() && (bonus & main) != 0) continue;
-            text += std::to_string(++count) + " 1.1";
+            text.append(std::to_string(++count)).append(" 1.1");
             for (int x = 1; x <= n; ++x)
                 if (main >> (x - 1) & 1) text.append(" ").append(std::to_string(x));
             text += " +";

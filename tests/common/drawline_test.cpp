@@ -127,8 +127,9 @@ TEST(DrawLineTest, SecondPoolAgainstTheReferenceRule) {
             for (int b = 0; b <= high; ++b)
                 for (int x = 0; x <= bonusHigh; ++x)
                     for (int y = 0; y <= (game.bonusDrawn == 2 ? bonusHigh : 0); ++y) {
-                        std::string line = "7 1.2 " + std::to_string(a) + " " + std::to_string(b) +
-                                           " + " + std::to_string(x);
+                        std::string line = "7 1.2 ";
+                        line.append(std::to_string(a)).append(" ").append(std::to_string(b));
+                        line.append(" + ").append(std::to_string(x));
                         if (game.bonusDrawn == 2) line.append(" ").append(std::to_string(y));
                         DrawLine parts;
                         const bool ours = CheckLine(line, game, parts);
