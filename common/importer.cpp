@@ -803,15 +803,19 @@ Detection DetectColumns(const Sample& sample, const Game& game, const ImportOpti
     }
     // The virtual columns: a field of lists gives one per number of its
     // widest common list.
+    // At most kMaxSources of them: the sample's values and the search for
+    // runs stay bounded whatever the file (a draw's numbers stand within
+    // its first few hundred fields).
+    constexpr size_t kMaxSources = 600;
     std::vector<Source> sources;
-    for (size_t c = 0; c < columns; ++c) {
+    for (size_t c = 0; c < columns && sources.size() < kMaxSources; ++c) {
         if (lists[c] * 2 >= rowCount && lists[c] > dates[c] && lists[c] > 0) {
             int width = 0;
             size_t best = 0;
             for (const auto& [w, n] : listWidths[c])
                 if (n > best) best = n, width = w;
             width = std::min(width, kMaxDrawn + kMaxBonusDrawn);
-            for (int p = 0; p < width; ++p)
+            for (int p = 0; p < width && sources.size() < kMaxSources; ++p)
                 sources.push_back({{static_cast<int>(c), p}});
         } else {
             sources.push_back({{static_cast<int>(c), -1}});
