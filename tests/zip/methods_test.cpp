@@ -524,9 +524,13 @@ TEST_F(MethodTest, XzProgramsStreams) {
                              "--delta=dist=4 --lzma2=preset=1"};
     for (const char* option : options) {
         SCOPED_TRACE(option);
-        const std::string command = "xz -c " + std::string(option) + " '" +
-                                    (root / "in.bin").string() + "' > '" +
-                                    (root / "in.xz").string() + "'";
+        std::string command = "xz -c ";
+        command += option;
+        command += " '";
+        command += (root / "in.bin").string();
+        command += "' > '";
+        command += (root / "in.xz").string();
+        command += "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         Sample s{"xz", 95, 0, text, ReadFile(root / "in.xz")};
         const std::string path = Save(BuildArchive({MemberOf(s)}));

@@ -394,10 +394,13 @@ TEST_F(ZipxTest, ListShowsTheMethodOfAnAesMembersData) {
     const std::string path = Save(BuildArchive({deflated}), "d.zip");
     const Outcome one = Run({"list", path});
     EXPECT_EQ(one.exitCode, 0);
-    EXPECT_EQ(one.out, "d.txt\t3000\t" + std::to_string(deflated.payload.size()) + "\t8\t" +
-                           std::to_string(CompressionRatio(
-                               static_cast<int64_t>(deflated.payload.size()), 3000)) +
-                           "\n");
+    std::string expected = "d.txt\t3000\t";
+    expected += std::to_string(deflated.payload.size());
+    expected += "\t8\t";
+    expected +=
+        std::to_string(CompressionRatio(static_cast<int64_t>(deflated.payload.size()), 3000));
+    expected += "\n";
+    EXPECT_EQ(one.out, expected);
     const Outcome sample = Run({"list", Save(archive)});
     EXPECT_EQ(sample.exitCode, 0);
     std::vector<std::string> methods;
