@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "analyzer/core/tables.h"
 
@@ -85,6 +89,58 @@ void KeepOnScreen(QWidget* window, const QScreen* screen) {
     const QRect outer(window->frameGeometry().topLeft(), window->size() + frame);
     const QRect inside = PlaceInside(outer, available);
     if (inside.topLeft() != outer.topLeft()) window->move(inside.topLeft());
+}
+
+QRect PlaceBeside(QSize outer, const QRect& mainFrame, const QRect& area,
+                  const std::vector<QRect>& others, QSize minimum) {
+    const QRect right =
+        PlaceInside(QRect(QPoint(mainFrame.right() + 1, mainFrame.top()), outer), area);
+    const QRect left =
+        PlaceInside(QRect(QPoint(mainFrame.left() - outer.width(), mainFrame.top()), outer), area);
+    const auto overlap = [&mainFrame](const QRect& r) {
+        const QRect both = r.intersected(mainFrame);
+        return both.isEmpty() ? 0LL : static_cast<long long>(both.width()) * both.height();
+    };
+    const QRect first = overlap(left) < overlap(right) ? left : right;
+    const auto taken = [&others](const QRect& r) {
+        return std::any_of(others.begin(), others.end(),
+                           [&r](const QRect& o) { return o.topLeft() == r.topLeft(); });
+    };
+    // Cascaded: 30 pixels down and right a step, made smaller (down to its
+    // minimum) where the area ends, else moved back inside it.
+    constexpr int kCascade = 30;
+    QRect place = first;
+    for (int step = 1; taken(place) && step <= 20; ++step) {
+        const QPoint at = first.topLeft() + QPoint(step * kCascade, step * kCascade);
+        QRect r(at, first.size());
+        r.setRight(std::min(r.right(), area.right()));
+        r.setBottom(std::min(r.bottom(), area.bottom()));
+        r.setWidth(std::max(r.width(), std::min(minimum.width(), first.width())));
+        r.setHeight(std::max(r.height(), std::min(minimum.height(), first.height())));
+        place = PlaceInside(r, area);
+    }
+    return taken(place) ? first : place;
+}
+
+void PlaceBesideMain(QWidget* window, const QWidget* main) {
+    const QScreen* screen =
+        main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QSize frame = FrameSize(window);
+    // Larger than the area: as large as it allows (resize keeps the minimum).
+    const QSize room = area.size() - frame;
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room));
+    std::vector<QRect> others;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != window && w->isVisible()) others.push_back(w->frameGeometry());
+    }
+    const QRect mainFrame = main ? main->frameGeometry() : QRect(area.center(), QSize(1, 1));
+    const QRect place =
+        PlaceBeside(window->size() + frame, mainFrame, area, others,
+                    window->minimumSizeHint().expandedTo(window->minimumSize()) + frame);
+    if (place.size() != window->size() + frame) window->resize(place.size() - frame);
+    window->move(place.topLeft());
 }
 
 void CentreOn(QWidget* window, const QWidget* over) {
@@ -178,6 +234,93 @@ void SetDesignFont(QWidget* form) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     form->setFont(font);
+}
+
+bool IsDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+namespace {
+double Luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Follows the palette of its label: the error colour again after a change.
+class ErrorColourKeeper : public QObject {
+  public:
+    explicit ErrorColourKeeper(QLabel* label) : QObject(label), label_(label) { Apply(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::PaletteChange && !applying_) Apply();
+        return false;
+    }
+
+  private:
+    void Apply() {
+        applying_ = true;
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText,
+                         ErrorColour(label_->parentWidget()
+                                         ? label_->parentWidget()->palette().color(QPalette::Window)
+                                         : palette.color(QPalette::Window)));
+        label_->setPalette(palette);
+        applying_ = false;
+    }
+    QLabel* label_;
+    bool applying_ = false;
+};
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ErrorColour(const QColor& background) {
+    // The darker red where it stands out more, else the lighter one: each
+    // reads at a contrast of 4.5 or more on the backgrounds of its side.
+    const QColor dark(0xB0, 0, 0);
+    const QColor light(0xFF, 0x8A, 0x8A);
+    return ContrastRatio(dark, background) >= ContrastRatio(light, background) ? dark : light;
+}
+
+void ShowAsError(QLabel* label) {
+    label->installEventFilter(new ErrorColourKeeper(label));
+}
+
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(0x2D, 0x2D, 0x30);
+    const QColor base(0x1E, 0x1E, 0x1E);
+    const QColor text(0xE6, 0xE6, 0xE6);
+    const QColor disabled(0x80, 0x80, 0x80);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabled);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Light, window.lighter(150));
+    p.setColor(QPalette::Midlight, window.lighter(125));
+    p.setColor(QPalette::Mid, window.darker(120));
+    p.setColor(QPalette::Dark, window.darker(150));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(0x6A, 0xB0, 0xFF));
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x6F, 0xC9));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
 }
 
 }  // namespace analyzer

@@ -253,6 +253,20 @@ TEST_F(ChartsWindowTest, FollowsReloadsAndSavedThresholds) {
     EXPECT_EQ(window.Model().series.back().y[0], 99);
 }
 
+TEST_F(ChartsWindowTest, TheChartFollowsThePalette) {
+    Write("6x52.txt", kThreeDraws);
+    ChartsWindow& window = Open();
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeLight);
+    // A dark theme chosen while the window is open: the chart in Qt Charts'
+    // dark theme, its background dark; a saved image stays light.
+    window.setPalette(DarkPalette());
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeDark);
+    EXPECT_LT(window.Chart()->backgroundBrush().color().lightness(), 128);
+    EXPECT_GT(RenderChart(window.Model(), QSize(200, 150)).pixelColor(2, 2).lightness(), 200);
+    window.setPalette(QPalette());
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeLight);
+}
+
 TEST_F(ChartsWindowTest, SaveWritesPngOrSvgAndCopyPutsTheImageOnTheClipboard) {
     Write("6x52.txt", kThreeDraws);
     ChartsWindow& window = Open();
