@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -122,7 +124,56 @@ QRect PlaceBeside(QSize outer, const QRect& mainFrame, const QRect& area,
     return taken(place) ? first : place;
 }
 
+namespace {
+
+// A window manager frames a window only after it is shown, and tells the
+// frame's size later still, with no event when it does: the window is
+// placed again from the real frame as soon as it is known (looked for every
+// 50 ms for a second after each placing).
+class BesidePlacer : public QObject {
+  public:
+    BesidePlacer(QWidget* window, const QWidget* main)
+        : QObject(window), window_(window), main_(main) {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, &BesidePlacer::Check);
+    }
+    // Placed with this frame: looked at again while it may change.
+    void Placed(QSize frame) {
+        frame_ = frame;
+        if (!timer_.isActive()) {
+            ticks_ = 0;
+            timer_.start();
+        }
+    }
+
+  private:
+    void Check() {
+        if (!window_->isVisible() || ++ticks_ > 20 || window_->windowState() != Qt::WindowNoState) {
+            timer_.stop();
+            return;
+        }
+        const QSize framed = window_->frameGeometry().size() - window_->size();
+        if (framed.height() <= 0) return;
+        timer_.stop();
+        if (framed != frame_) PlaceBesideMain(window_, main_);
+    }
+
+    QWidget* window_;
+    QPointer<const QWidget> main_;
+    QSize frame_;
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+}  // namespace
+
 void PlaceBesideMain(QWidget* window, const QWidget* main) {
+    BesidePlacer* placer = nullptr;
+    for (QObject* child : window->children()) {
+        if ((placer = dynamic_cast<BesidePlacer*>(child))) break;
+    }
+    if (!placer) placer = new BesidePlacer(window, main);
+    placer->Placed(FrameSize(window));
     const QScreen* screen =
         main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
@@ -139,8 +190,12 @@ void PlaceBesideMain(QWidget* window, const QWidget* main) {
     const QRect place =
         PlaceBeside(window->size() + frame, mainFrame, area, others,
                     window->minimumSizeHint().expandedTo(window->minimumSize()) + frame);
-    if (place.size() != window->size() + frame) window->resize(place.size() - frame);
-    window->move(place.topLeft());
+    // The client area's place inside the frame: the window system may take
+    // a move for the frame's or the client's corner, a geometry never.
+    const bool framed = window->frameGeometry().height() > window->height();
+    const QPoint inset = framed ? window->geometry().topLeft() - window->frameGeometry().topLeft()
+                                : QPoint(frame.width() / 2, frame.height() - frame.width() / 2);
+    window->setGeometry(QRect(place.topLeft() + inset, place.size() - frame));
 }
 
 void CentreOn(QWidget* window, const QWidget* over) {

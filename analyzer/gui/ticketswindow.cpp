@@ -72,6 +72,18 @@ int TicketWidth(const Game& game) {
     return 17 * game.drawn + 20;
 }
 
+// A cell in the error colour of its grid while refused, else in the
+// palette's own text colour (no colour of its own: an invalid colour would
+// paint black, unreadable on a dark palette).
+void MarkRefused(QTableWidgetItem* item, bool refused) {
+    if (refused) {
+        const QTableWidget* grid = item->tableWidget();
+        item->setForeground(ErrorColour(grid ? grid->palette().color(QPalette::Base) : Qt::white));
+    } else {
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
+}
+
 // The grid the tickets are typed into: a ticket, the row numbers, the
 // scroll bar; never narrower than its buttons above. On a small screen (or
 // at a large scale factor) no more than two fifths of the screen's width,
@@ -472,9 +484,7 @@ void TicketsWindow::TicketsEdited() {
         const bool correct = !skipped && ParseTicketLine(text, *game_, ticket);
         if (correct) tickets_.push_back(std::move(ticket));
         bad += !skipped && !correct ? 1 : 0;
-        item->setForeground(!skipped && !correct
-                                ? ErrorColour(ticketsGrid_->palette().color(QPalette::Base))
-                                : QColor());
+        MarkRefused(item, !skipped && !correct);
         item->setToolTip(!skipped && !correct ? shape : QString());
     }
     // Always one empty row at the end to type into.
@@ -698,9 +708,7 @@ void TicketsWindow::FiltersEdited() {
             *game_, found.measure, filtersGrid_->item(row, kLow)->text().toStdString(),
             filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
         for (const int c : {kLow, kHigh})
-            filtersGrid_->item(row, c)->setForeground(
-                error.empty() ? QColor()
-                              : ErrorColour(filtersGrid_->palette().color(QPalette::Base)));
+            MarkRefused(filtersGrid_->item(row, c), !error.empty());
         if (!error.empty()) errors << QStringLiteral("%1: %2").arg(Q(name), Q(error));
         if (!range) continue;
         set.ranges.push_back(*range);
