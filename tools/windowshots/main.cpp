@@ -112,9 +112,19 @@ int main(int argc, char** argv) {
         for (int row = 0; row < 2; ++row)
             tickets->setItem(row, 0, new QTableWidgetItem(QString::fromLatin1(lines[row])));
     }
+    // Two ranges, and with DRAVIX_SHOT_BAD_FILTER set a third that is none.
     if (auto* filters = w.ticketsWindow.findChild<QTableWidget*>("StringGrid_filters")) {
-        if (filters->rowCount() > 0 && filters->columnCount() > 2 && filters->item(0, 1))
-            filters->item(0, 1)->setText(QStringLiteral("abc"));
+        const auto range = [filters](const char* measure, const char* low, const char* high) {
+            for (int row = 0; row < filters->rowCount(); ++row) {
+                if (!filters->item(row, 0) || filters->item(row, 0)->text() != measure) continue;
+                if (filters->item(row, 1)) filters->item(row, 1)->setText(QString::fromLatin1(low));
+                if (filters->item(row, 2))
+                    filters->item(row, 2)->setText(QString::fromLatin1(high));
+            }
+        };
+        range("Sum", "120", "200");
+        range("Odd", "2", "4");
+        if (qEnvironmentVariableIsSet("DRAVIX_SHOT_BAD_FILTER")) range("Max-Min", "abc", "");
     }
     auto* tabs = w.ticketsWindow.findChild<QTabWidget*>();
     const char* const tabNames[] = {"tickets-check", "tickets-filters", "tickets-generate"};
