@@ -8,6 +8,9 @@
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
 //            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
+//     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]        wheels, no
+//            [--seconds S] [--seed S] | --verify-wheel TICKETS --guarantee T/M   display
+//            [--numbers LIST] | --coverage TICKETS [--game G]
 //     dravix --help | --version
 //
 // The whole command line is read (analyzer/core/commandline.h) before any
@@ -25,6 +28,7 @@
 #include "analyzer/core/export.h"
 #include "analyzer/core/loadmessages.h"
 #include "analyzer/core/ticketcommands.h"
+#include "analyzer/core/wheelcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
@@ -84,6 +88,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (analyzer::WheelCommandOf(line.command)) {
+        // --wheel, --verify-wheel, --coverage: no file of the data folder.
+        return analyzer::RunWheelCommand(line, std::cout, std::cerr);
+    }
     // Drawn on Qt's offscreen platform, whatever display there is or is not.
     std::vector<char*> offscreenArgs{argv[0], const_cast<char*>("-platform"),
                                      const_cast<char*>("offscreen")};

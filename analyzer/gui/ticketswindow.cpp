@@ -33,6 +33,7 @@
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
+#include "analyzer/gui/wheelstab.h"
 #include "analyzer/stats/distributions.h"
 #include "common/textfile.h"
 
@@ -318,6 +319,8 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generateLayout->addWidget(generateProgress_);
     generateLayout->addWidget(generatedGrid_, 1);
     tabs_->addTab(generatePage, QStringLiteral("Generate"));
+    wheelsTab_ = new WheelsTab(game_->drawn, game_->highest, tabs_);
+    tabs_->addTab(wheelsTab_, QStringLiteral("Wheels"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noticeLabel_);
@@ -443,6 +446,7 @@ void TicketsWindow::GameChanged() {
     generated_.clear();
     generatedGrid_->SetGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))));
     ShowGenerateHint();
+    wheelsTab_->SetGame(game_->drawn, game_->highest);
     // The rows are read again for the game (reloaded() follows and counts).
     filling_ = true;
     TicketsEdited();

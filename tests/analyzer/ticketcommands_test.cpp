@@ -61,7 +61,7 @@ TEST(TicketCommandsTest, FilterIsTheCommandAloneAndTheSetOfGenerate) {
     EXPECT_EQ(ParseCommandLine(V{"--check", "t.txt", "--generate", "5"}).error,
               "Error - --check and --generate do not go together!");
     EXPECT_EQ(ParseCommandLine(V{"--check", "t.txt", "--seed", "5"}).error,
-              "Error - --seed goes with --generate only!");
+              "Error - --seed goes with --generate or --wheel only!");
 }
 
 TEST_F(TicketCommandTest, CheckPrintsTheCountsAndTheExpectedLine) {
