@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsSet("DRAVIX_SHOT_BAD_FILTER")) range("Max-Min", "abc", "");
     }
     auto* tabs = w.ticketsWindow.findChild<QTabWidget*>();
-    const char* const tabNames[] = {"tickets-check", "tickets-filters", "tickets-generate"};
-    for (int i = 0; tabs && i < tabs->count() && i < 3; ++i) {
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        shot(&w.ticketsWindow, tabNames[i]);
+        const std::string name = "tickets-" + tabs->tabText(i).toLower().toStdString();
+        shot(&w.ticketsWindow, name.c_str());
     }
     w.ticketsWindow.hide();
     // The keno game: the main window and its sums against the exact law.
