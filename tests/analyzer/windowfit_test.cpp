@@ -45,12 +45,13 @@ std::string RandomHistory(const Game& game, int n, uint64_t seed) {
         std::vector<int> pool(static_cast<size_t>(game.highest));
         for (int x = 0; x < game.highest; ++x)
             pool[static_cast<size_t>(x)] = x + 1;
-        text += std::to_string(1000000 + i) + " 01.01.2001";
+        // Appended piece by piece: GCC 12 at -O3 warns of " " + to_string.
+        text.append(std::to_string(1000000 + i)).append(" 01.01.2001");
         for (int j = 0; j < game.drawn; ++j) {
             std::swap(pool[static_cast<size_t>(j)],
                       pool[static_cast<size_t>(j) +
                            random.Below(static_cast<uint64_t>(game.highest - j))]);
-            text += " " + std::to_string(pool[static_cast<size_t>(j)]);
+            text.append(" ").append(std::to_string(pool[static_cast<size_t>(j)]));
         }
         text += "\r\n";
     }
