@@ -64,7 +64,7 @@ struct WindowFitTest : ProgramFolderTest, ::testing::WithParamInterface<const ch
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(kScaled);
-        const Game& game = *common::GameByName(GetParam());
+        const Game& game = *common::GameOfShapeName(GetParam());
         Write(DrawFileName(game), RandomHistory(game, 300, 7));
         MainWindowSettings settings = Settings();
         settings.game = &game;

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     analyzer::MainWindowSettings settings;
     settings.programFolder = std::filesystem::absolute(argv[1]);
     settings.listenForUpdates = false;
-    settings.game = &analyzer::kSixOf52;
+    settings.game = &common::DravixGame();
     analyzer::DravixWindows w(settings);
     bool ok = true;
     const auto shot = [&](QWidget* window, const char* name) {
