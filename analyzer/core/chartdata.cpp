@@ -282,7 +282,7 @@ ChartModel BuildFrequencyChart(const History& history) {
         for (int x = 1; x <= game.highest; x += step)
             chart.xLabels.emplace_back(x, std::to_string(x));
         for (int x = 1; x <= pool.highest; x += std::max(1, step / 2))
-            chart.xLabels.emplace_back(offset + x, "B" + std::to_string(x));
+            chart.xLabels.emplace_back(offset + x, std::string("B").append(std::to_string(x)));
         chart.x.title = "Number, then bonus number";
         chart.x.max = bonusRight;
     }
