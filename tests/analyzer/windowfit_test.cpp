@@ -23,6 +23,8 @@
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
+#include "analyzer/gui/gamesdialog.h"
+#include "analyzer/gui/importdialog.h"
 #include "analyzer/gui/stringgrid.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
@@ -172,6 +174,19 @@ TEST_P(WindowFitTest, ChartsRunsAndTicketsOpenBesideTheMainWindowEachAtItsOwnPla
             EXPECT_NE(frame.topLeft(), other.topLeft());
         frames.push_back(frame);
     }
+}
+
+TEST_P(WindowFitTest, TheGamesAndImportDialogsFitTheScreen) {
+    MainWindow& main = windows->mainWindow;
+    main.show();
+    GamesDialog games(folder, {}, &main);
+    games.show();
+    ExpectFits(&games);
+    games.hide();
+    ImportDialog import(folder / "history.csv", "1;01.01.2001;3;14;15;26;35;48\n", folder,
+                        GameRegistry(), *common::GameOfShapeName(GetParam()), &main);
+    import.show();
+    ExpectFits(&import);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, WindowFitTest, ::testing::Values("6x52", "20x80"));
