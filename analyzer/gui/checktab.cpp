@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,11 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "analyzer/core/tables.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
@@ -29,9 +32,13 @@ namespace {
 constexpr size_t kBestDrawsShown = 1000;
 
 // The grid the tickets are typed into: a ticket, the row numbers, the
-// scroll bar; never narrower than its buttons above.
+// scroll bar; never narrower than its buttons above. On a small screen (or
+// at a large scale factor) no more than two fifths of the screen's width,
+// a long ticket a scroll away, so that the window fits.
 int TicketsGridWidth(const Game& game) {
-    return std::max(TicketWidth(game) + 50, 250);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 2 / 5 : 0;
+    return std::min(std::max(TicketWidth(game) + 50, 250), std::max(room, 250));
 }
 
 }  // namespace
@@ -55,7 +62,7 @@ CheckTab::CheckTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     ticketsMessage_ = new QLabel(this);
     ticketsMessage_->setObjectName(QStringLiteral("Label_ticketsMessage"));
     ticketsMessage_->setWordWrap(true);
-    ticketsMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+    ShowAsError(ticketsMessage_);
     ticketsMessage_->hide();
     ticketsGrid_->setToolTip(
         QStringLiteral("One ticket per row: the game's numbers, separated by spaces or commas; "
@@ -68,7 +75,7 @@ CheckTab::CheckTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     bestLabel_->setWordWrap(true);
     bestGrid_ = new StringGrid(Shared(TextGrid(4, 1, 60)), kTicketsRowHeight, this);
     bestGrid_->setObjectName(QStringLiteral("StringGrid_best"));
-    auto* checkButtons = new QHBoxLayout;
+    auto* checkButtons = new FlowLayout;
     checkButtons->addWidget(openButton_);
     checkButtons->addWidget(saveTicketsButton_);
     checkButtons->addWidget(clearTicketsButton_);
@@ -200,7 +207,7 @@ void CheckTab::TicketsEdited() {
         const bool correct = !skipped && ParseTicketLine(text, *game_, ticket);
         if (correct) tickets_.push_back(std::move(ticket));
         bad += !skipped && !correct ? 1 : 0;
-        item->setForeground(!skipped && !correct ? QColor(0xB0, 0, 0) : QColor());
+        MarkRefused(item, !skipped && !correct);
         item->setToolTip(!skipped && !correct ? shape : QString());
     }
     // Always one empty row at the end to type into.

@@ -59,7 +59,7 @@ FiltersTab::FiltersTab(const Game& game, TicketsFolder& folder, QWidget* parent)
     filterMessage_ = new QLabel(this);
     filterMessage_->setObjectName(QStringLiteral("Label_filterMessage"));
     filterMessage_->setWordWrap(true);
-    filterMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+    ShowAsError(filterMessage_);
     countProgress_ = Progress("ProgressBar_count", this);
     spotsLabel_ = new QLabel(QStringLiteral("Spots:"), this);
     spotsCombo_ = new QComboBox(this);
@@ -197,8 +197,7 @@ void FiltersTab::FiltersEdited() {
             TicketGame(), measure, filtersGrid_->item(row, kLow)->text().toStdString(),
             filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
         for (const int c : {kLow, kHigh})
-            filtersGrid_->item(row, c)->setForeground(error.empty() ? QColor()
-                                                                    : QColor(0xB0, 0, 0));
+            MarkRefused(filtersGrid_->item(row, c), !error.empty());
         if (!error.empty()) errors << QStringLiteral("%1: %2").arg(Q(name), Q(error));
         if (!range) continue;
         set.ranges.push_back(*range);

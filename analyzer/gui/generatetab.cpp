@@ -11,6 +11,7 @@
 #include <random>
 
 #include "analyzer/core/tables.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
@@ -60,19 +61,21 @@ GenerateTab::GenerateTab(const Game& game, TicketsFolder& folder, Sources source
     generatedGrid_ =
         new StringGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))), kTicketsRowHeight, this);
     generatedGrid_->setObjectName(QStringLiteral("StringGrid_generated"));
-    auto* generateRow = new QHBoxLayout;
-    generateRow->addWidget(countLabel);
-    generateRow->addWidget(countSpin_);
-    generateRow->addSpacing(12);
-    generateRow->addWidget(seedLabel);
-    generateRow->addWidget(seedEdit_);
-    generateRow->addWidget(newSeedButton_);
-    generateRow->addSpacing(12);
-    generateRow->addWidget(generateButton_);
-    generateRow->addWidget(saveGeneratedButton_);
+    // One line, or two in a narrow window: each box with its label.
+    auto* generateRow = new FlowLayout;
+    generateRow->setSpacing(12);
+    const auto together = [](std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        return row;
+    };
     printGeneratedButton_ = Button(QStringLiteral("Print..."), "Button_printGenerated", this);
-    generateRow->addWidget(printGeneratedButton_);
-    generateRow->addStretch();
+    generateRow->addLayout(together({countLabel, countSpin_}));
+    generateRow->addLayout(together({seedLabel, seedEdit_, newSeedButton_}));
+    generateRow->addLayout(
+        together({generateButton_, saveGeneratedButton_, printGeneratedButton_}));
     auto* generateLayout = new QVBoxLayout(this);
     generateLayout->addLayout(generateRow);
     generateLayout->addWidget(generateLabel_);

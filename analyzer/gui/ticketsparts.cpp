@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 
 #include "analyzer/gui/formutil.h"
@@ -77,6 +78,15 @@ QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+void MarkRefused(QTableWidgetItem* item, bool refused) {
+    if (refused) {
+        const QTableWidget* grid = item->tableWidget();
+        item->setForeground(ErrorColour(grid ? grid->palette().color(QPalette::Base) : Qt::white));
+    } else {
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {

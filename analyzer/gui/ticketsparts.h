@@ -47,6 +47,10 @@ int TicketWidth(const Game& game);
 std::function<void(double)> ProgressTo(QObject* widget, std::function<void(double)> show);
 
 QTableWidgetItem* ReadOnlyItem(const QString& text);
+// A cell in the error colour of its grid while refused, else in the
+// palette's own text colour (no colour of its own: an invalid colour would
+// paint black, unreadable on a dark palette).
+void MarkRefused(QTableWidgetItem* item, bool refused);
 QPushButton* Button(const QString& text, const char* name, QWidget* parent);
 QProgressBar* Progress(const char* name, QWidget* parent);
 

@@ -97,7 +97,7 @@ void TicketsWindow::ConnectDocument() {
 void TicketsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    CentreOn(this, nullptr);
+    PlaceBesideMain(this, parentWidget());
     if (stale_) Reload();
 }
 
