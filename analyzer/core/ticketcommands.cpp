@@ -127,6 +127,11 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     const std::optional<fs::path> drawFile =
         line.arguments.empty() ? std::nullopt : std::optional<fs::path>(line.arguments[0]);
     const AsOfOption asOfOption{line.Value(kAsOfOption), {}};
+    if (const std::string why = DrawFileGameError(gameOption.game, drawFile, registry);
+        !why.empty()) {
+        err << why << '\n';
+        return 2;
+    }
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
 

@@ -86,6 +86,11 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << Usage();
         return 2;
     }
+    if (const std::string why = DrawFileGameError(gameOption.game, drawFile, registry);
+        !why.empty()) {
+        err << why << '\n';
+        return 2;
+    }
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const std::optional<ChartRequest> request = ParseChartRequest(args[0], game);
     if (!request) {
