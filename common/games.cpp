@@ -63,19 +63,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Whether C(n, k), the number of draws of k of n, is below 2^64: the exact
-// counts of the statistics are 64-bit integers (18 of 98, 19 of 92 and 20
-// of 87 are the smallest games beyond them).
-bool DrawsFitCounts(int k, int n) {
-    // C(n - k + i, i) for i = 1..k, in long double (a 64-bit mantissa: the
-    // few roundings on the way are far below the margin between the
-    // largest C(n, k) of a game that fits and 2^64).
-    long double ways = 1;
-    for (int i = 1; i <= k; ++i)
-        ways = ways * static_cast<long double>(n - k + i) / static_cast<long double>(i);
-    return ways < 18446744073709551616.0L;
-}
-
 }  // namespace
 
 const std::array<Game, 4>& OperatorGames() {
@@ -101,12 +88,35 @@ bool IsDravixGame(const Game& game) {
     return &game == &DravixGame();
 }
 
+namespace {
+
+// Whether C(n, k), the number of draws of k of n, is below 2^64: the exact
+// counts of the statistics are 64-bit integers (18 of 98, 19 of 92 and 20
+// of 87 are the smallest games beyond them).
+bool DrawsFitCounts(int k, int n) {
+    // C(n - k + i, i) for i = 1..k, in long double (a 64-bit mantissa: the
+    // few roundings on the way are far below the margin between the
+    // largest C(n, k) of a game that fits and 2^64).
+    long double ways = 1;
+    for (int i = 1; i <= k; ++i)
+        ways = ways * static_cast<long double>(n - k + i) / static_cast<long double>(i);
+    return ways < 18446744073709551616.0L;
+}
+
+}  // namespace
+
+std::string ExactCountError(const Game& game) {
+    if (DrawsFitCounts(game.drawn, game.highest)) return "";
+    std::string error = "Error - the draws of ";
+    error.append(std::to_string(game.drawn)).append(" of ").append(std::to_string(game.highest));
+    error.append(" are too many to count exactly (more than 2^64)!");
+    return error;
+}
+
 std::string ShapeError(const GameShape& s) {
     if (s.drawn < 1 || s.drawn > kMaxDrawn) return "a game draws 1 to 20 numbers";
     if (s.highest <= s.drawn || s.highest > kMaxHighest)
         return "the numbers of a game run from 1 to N, with K < N <= 99";
-    if (!DrawsFitCounts(s.drawn, s.highest))
-        return "the draws of K of N are too many to count exactly (more than 2^64)";
     if (s.bonusDrawn == 0) return s.bonusHighest == 0 ? "" : "a second pool draws 1 to 5 numbers";
     if (s.bonusDrawn < 1 || s.bonusDrawn > kMaxBonusDrawn)
         return "a second pool draws 1 to 5 numbers";

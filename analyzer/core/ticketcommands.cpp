@@ -133,6 +133,11 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
         return 2;
     }
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
+    // Every tickets command counts exactly.
+    if (const std::string tooMany = common::ExactCountError(game); !tooMany.empty()) {
+        err << tooMany << '\n';
+        return 2;
+    }
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
 
     // The tickets or the filter file first: nothing is loaded for a file

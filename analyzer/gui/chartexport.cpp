@@ -97,6 +97,11 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << "dravix: " << ChartRequestError(args[0], game) << '\n' << Usage();
         return 2;
     }
+    if (const std::string tooMany = common::ExactCountError(game);
+        request->kind == ChartKind::Distribution && !tooMany.empty()) {
+        err << tooMany << '\n';
+        return 2;
+    }
     if (out && !HasImageSuffix(*out)) {
         err << "dravix: the chart is written as PNG or SVG: name a file ending in .png or .svg\n"
             << Usage();
