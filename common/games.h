@@ -122,6 +122,10 @@ struct UserGame {
     friend bool operator==(const UserGame&, const UserGame&) = default;
 };
 
+// Whether two names name the same game: game names are told apart without
+// regard to the case of ASCII letters ("euro" is "Euro").
+bool SameGameName(std::string_view a, std::string_view b);
+
 // Whether a user may call a game so: 1 to 40 characters, none of them a
 // control character, '/', '\\' or '"', not starting or ending with a space
 // or starting with '-' or '.', and no shape name (those name their shape).
