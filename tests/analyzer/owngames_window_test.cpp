@@ -109,6 +109,24 @@ TEST_F(OwnGamesWindowTest, AShapeNameOfTheCommandLineIsInTheSelectorToo) {
     EXPECT_EQ(windows->history.Grid(StatisticsGrid::Table)->Cell(6, 0), "1..17");
 }
 
+// "Open" of a file named as a game out of bounds says why and keeps the
+// window as it was.
+TEST_F(OwnGamesWindowTest, OpeningADrawFileNamedOutOfBoundsSaysWhy) {
+    Write("6x52.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Write("6x5.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Start(Settings());
+    ModalBoxes boxes;
+    windows->mainWindow.OpenDrawFile(folder / "6x5.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromStdString(
+                               "Error - file " + (folder / "6x5.txt").string() +
+                               ": game \"6x5\": the numbers of a game run from 1 to N, with K < N "
+                               "<= 99!")});
+    EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix 6x52");
+    EXPECT_EQ(windows->history.DrawCount(), 1);
+    EXPECT_EQ(MainGrid().Cell(7, 1), "6");
+}
+
 TEST_F(OwnGamesWindowTest, TheGamesDialogKeepsTheGamesFile) {
     Write("Lotto.txt", "1 01.01.2001 1 2 3 4 5 49\r\n");
     GamesDialog dialog(folder, {{"Lotto", {6, 49, 0, 0}}}, nullptr);
