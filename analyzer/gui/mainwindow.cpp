@@ -420,6 +420,10 @@ std::filesystem::path MainWindow::DrawFilePath() const {
 }
 
 void MainWindow::OpenDrawFile(const std::filesystem::path& path) {
+    if (const std::string why = DrawFileGameError(nullptr, path, settings_.games); !why.empty()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(why));
+        return;
+    }
     if (const Game* game = GameOfDrawFile(path, settings_.games)) settings_.game = game;
     settings_.commandLineFile = path;
     FillGameCombo();
