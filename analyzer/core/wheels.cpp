@@ -517,31 +517,43 @@ class Annealing {
 
     // One move; returns the work it took.
     uint64_t Step() {
-        uint64_t set = state_.UncoveredSet(random_.Below(state_.Cost()));
-        if (const SetOrbits* orbits = state_.Orbits())
-            set = orbits->group->Apply(random_.Below(orbits->group->elements.size()), set);
+        const uint64_t picked = state_.UncoveredSet(random_.Below(state_.Cost()));
         const std::vector<uint64_t>& blocks = state_.Blocks();
-        // The blocks one point short of covering set, from the points'
-        // rows; when there are none, the nearest ones by a scan.
-        const uint64_t* near = state_.NearBlocks(set);
+        const SetOrbits* orbits = state_.Orbits();
+        // The blocks one point short of covering the set, from the points'
+        // rows (over orbits: of covering one of its images, each block
+        // standing for its orbit); when there are none, the nearest ones
+        // by a scan.
         nearest_.clear();
-        for (size_t w = 0; w < state_.Words(); ++w)
-            for (uint64_t bits = near[w]; bits != 0; bits &= bits - 1)
-                nearest_.push_back(static_cast<uint32_t>(w * 64) +
-                                   static_cast<uint32_t>(std::countr_zero(bits)));
-        uint64_t work = 8 +
-                        state_.Words() * Binomial(p_.m, p_.t - 1) * static_cast<uint64_t>(p_.t) +
-                        nearest_.size() / 4;
+        images_.clear();
+        const size_t images = orbits ? orbits->group->elements.size() : 1;
+        for (size_t g = 0; g < images; ++g) {
+            const uint64_t image = orbits ? orbits->group->Apply(g, picked) : picked;
+            const uint64_t* near = state_.NearBlocks(image);
+            for (size_t w = 0; w < state_.Words(); ++w) {
+                for (uint64_t bits = near[w]; bits != 0; bits &= bits - 1) {
+                    nearest_.push_back(static_cast<uint32_t>(w * 64) +
+                                       static_cast<uint32_t>(std::countr_zero(bits)));
+                    images_.push_back(image);
+                }
+            }
+        }
+        uint64_t work =
+            8 + images * state_.Words() * Binomial(p_.m, p_.t - 1) * static_cast<uint64_t>(p_.t) +
+            nearest_.size() / 4;
         if (nearest_.empty()) {
+            const uint64_t image =
+                orbits ? orbits->group->Apply(random_.Below(images), picked) : picked;
             int most = -1;
             for (size_t i = 0; i < blocks.size(); ++i) {
-                const int shared = Popcount(blocks[i] & set);
+                const int shared = Popcount(blocks[i] & image);
                 if (shared > most) {
                     most = shared;
                     nearest_.clear();
                 }
                 if (shared == most) nearest_.push_back(static_cast<uint32_t>(i));
             }
+            images_.assign(nearest_.size(), image);
             work += blocks.size() / 8;
         }
         // A few changes of one of them that bring it a point closer to set,
@@ -552,7 +564,9 @@ class Annealing {
         uint64_t yBit = 0;
         uint64_t ties = 0;
         for (int tries = 0; tries < kTries; ++tries) {
-            const size_t i = nearest_[random_.Below(nearest_.size())];
+            const size_t pick = random_.Below(nearest_.size());
+            const size_t i = nearest_[pick];
+            const uint64_t set = images_[pick];
             const uint64_t block = blocks[i];
             const uint64_t outs = block & ~set;
             const uint64_t ins = set & ~block;
@@ -640,6 +654,7 @@ class Annealing {
     std::vector<uint64_t> inside_;
     std::vector<uint64_t> outside_;
     std::vector<uint32_t> nearest_;
+    std::vector<uint64_t> images_;  // the set each of nearest_ is near to
     std::vector<uint32_t> trial_;
 };
 
