@@ -1,4 +1,5 @@
-// dravix: the draw-history analyzer of the operator's four games.
+// dravix: the draw-history analyzer of the operator's four games and of the
+// user's own (common/games.h).
 //
 //     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|pairs|triples|runs batch export
@@ -8,6 +9,8 @@
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
 //            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
+//     dravix [--data-dir DIR] --import FILE --game G [--out DRAWFILE]             a history of
+//            [--separator S] [--date-format F] [--columns C]                      another source
 //     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]        wheels, no
 //            [--seconds S] [--seed S] | --verify-wheel TICKETS --guarantee T/M   display
 //            [--numbers LIST] | --coverage TICKETS [--game G]
@@ -26,6 +29,7 @@
 #include "analyzer/core/commandline.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/core/importcommand.h"
 #include "analyzer/core/loadmessages.h"
 #include "analyzer/core/ticketcommands.h"
 #include "analyzer/core/wheelcommands.h"
@@ -34,6 +38,7 @@
 #include "analyzer/gui/printcommands.h"
 #include "common/commandline.h"
 #include "common/datadir.h"
+#include "common/games.h"
 
 namespace {
 
@@ -41,7 +46,7 @@ namespace {
 // history of each.
 std::vector<std::string> SampleHistories() {
     std::vector<std::string> names;
-    for (const analyzer::Game& game : analyzer::kGames)
+    for (const analyzer::Game& game : common::OperatorGames())
         names.push_back(analyzer::DrawFileName(game));
     return names;
 }
@@ -76,13 +81,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::optional<std::string> dataDir = line.Value("--data-dir");
-    // The game named, checked before anything needs a display.
-    analyzer::GameOption game;
-    if (const auto name = line.Value("--game")) {
-        std::vector<std::string> option{"--game", *name};
-        game = analyzer::TakeGameOption(option);
-        if (!game.error.empty()) {
-            std::cerr << game.error << '\n' << analyzer::UsageText();
+    // The game named, checked before anything needs a display as far as
+    // the operator games and the shape names tell; a name that could be one
+    // of the user's games is looked up once the data folder is known.
+    const std::optional<std::string> gameName = line.Value("--game");
+    if (gameName && common::UserGameNameError(*gameName) != "") {
+        std::vector<std::string> option{"--game", *gameName};
+        const analyzer::GameOption early =
+            analyzer::TakeGameOption(option, analyzer::GameRegistry());
+        if (!early.error.empty()) {
+            std::cerr << early.error << '\n' << analyzer::UsageText();
             return 2;
         }
     }
@@ -127,6 +135,13 @@ int main(int argc, char** argv) {
         return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,
                                   QLocale::system().decimalPoint().toStdString(), std::cerr);
     }
+    if (line.command == "--import") {
+        // A history of another source into a draw file, no window.
+        QCoreApplication app(argc, argv);
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return 1;
+        return analyzer::RunImport(line, folder.path, std::cerr);
+    }
     if (analyzer::TicketCommandOf(line.command)) {
         // --check, --filter, --generate: over the core, no window.
         QCoreApplication app(argc, argv);
@@ -149,10 +164,25 @@ int main(int argc, char** argv) {
     }
     if (!folder.Usable()) return 1;
 
+    std::string gamesError;
     analyzer::MainWindowSettings settings;
+    settings.games = analyzer::LoadGameRegistry(folder.path, &gamesError);
+    if (!gamesError.empty()) {
+        QMessageBox::warning(nullptr, QApplication::applicationName(),
+                             QString::fromStdString(gamesError));
+    }
+    analyzer::GameOption game;
+    if (gameName) {
+        std::vector<std::string> option{"--game", *gameName};
+        game = analyzer::TakeGameOption(option, settings.games);
+        if (!game.error.empty()) {
+            std::cerr << game.error << '\n' << analyzer::UsageText();
+            return 2;
+        }
+    }
     settings.programFolder = folder.path;
     if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
-    settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile);
+    settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile, settings.games);
     const std::string path = analyzer::MessagePath(
         settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game)));
 

@@ -59,13 +59,15 @@ std::vector<View> Views() {
          [](const History& h) { return static_cast<size_t>(BuildPairsGrid(h).RowCount()); }},
         {"Run board",
          [](const History& h) {
-             return static_cast<size_t>(BuildRunBoard(h, BoardThresholds(h.GameOf(), {})).grid->RowCount());
+             return static_cast<size_t>(
+                 BuildRunBoard(h, BoardThresholds(h.GameOf(), {})).grid->RowCount());
          }},
         {"Charts (all)",
          [](const History& h) {
              size_t points = BuildFrequencyChart(h).series.size();
              for (const std::string& name : TimeMeasureNames(h.GameOf()))
-                 points += BuildMeasureChart(h, name, 20, BoardThresholds(h.GameOf(), {})).series.size();
+                 points +=
+                     BuildMeasureChart(h, name, 20, BoardThresholds(h.GameOf(), {})).series.size();
              for (const std::string& name : DistributionMeasureNames(h.GameOf()))
                  points += BuildDistributionChart(h, name).series.size();
              return points;
@@ -83,9 +85,8 @@ Figures Measure(const Game& game, int draws, int rounds, size_t& check) {
     const fs::path path = bench::WriteRandomHistory(
         "dravix-games-bench-" + std::string(game.name) + ".txt", draws, game);
     Figures f;
-    f.distributions = bench::Seconds([&] {
-        check += analyzer::stats::ExactDistributions(analyzer::CountedGame(game)).sum.ways.size();
-    });
+    f.distributions =
+        bench::Seconds([&] { check += analyzer::stats::ExactDistributions(game).sum.ways.size(); });
     const std::vector<View> views = Views();
     f.views.assign(views.size(), 1e30);
     for (int round = 0; round < rounds; ++round) {
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
     const int kenoDraws = argc > 2 ? std::atoi(argv[2]) : 20000;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     size_t check = 0;
-    const Game& six = analyzer::kSixOf52;
-    const Game& keno = analyzer::kGames[3];
+    const Game& six = common::DravixGame();
+    const Game& keno = *common::OperatorGame(3);
     const Figures a = Measure(six, sixDraws, rounds, check);
     const Figures b = Measure(keno, kenoDraws, rounds, check);
 

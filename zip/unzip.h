@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "decrypt.h"
 #include "fileio.h"
 #include "frame.h"
 #include "names.h"
@@ -413,6 +414,12 @@ class Reader {
         return true;
     }
 
+    // The password of encrypted members (decrypt.h), in place of asking
+    // the AskPassword hook.
+    void SetPassword(std::string_view password) {
+        password_ = std::make_shared<const Password>(password);
+    }
+
     // The first read of a member: its local header and whatever follows.
     static constexpr size_t kHeadSize = 4096;
 
@@ -443,7 +450,9 @@ class Reader {
         uint32_t CreateMode = 0666;           // permission bits of a new file (under the umask)
         uint16_t FolderMode = 0;              // of a directory member made on Unix, else 0
         uint16_t Flags = 0;
-        uint16_t Method = 0;
+        uint16_t Method = 0;                     // of the data (an AES member's: its AES field's)
+        Encryption Encrypt;                      // how the data are encrypted
+        std::shared_ptr<const Password> Secret;  // for encrypted data
         bool HasDescriptor = false;
         bool SizesKnown = true;
         bool FolderOnly = false;
@@ -477,8 +486,14 @@ class Reader {
                                 std::string_view relativePath, int64_t headerOffset,
                                 const std::optional<DirectorySizes>& directory);
 
+    // The password for an encrypted member: the one set, else the hook's
+    // answer (asked once); none when neither gives one.
+    std::shared_ptr<const Password> PasswordForRun();
+
     ReaderHooks hooks_;
     bool busy_ = false;
+    std::shared_ptr<const Password> password_;
+    bool askedPassword_ = false;
     FailureDetail failure_;               // of the member planned, written or told last
     std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
     // During an ExtractMatching: the archive ranges [first, second) of the

@@ -54,8 +54,9 @@ static_assert(kLocalExtraLength + 2 == kLocalHeaderSize);
 
 // General purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 1u << 0;
-constexpr uint16_t kFlagDataDescriptor = 1u << 3;  // CRC and sizes follow the data
-constexpr uint16_t kFlagUtf8 = 1u << 11;           // the name (and comment) are UTF-8
+constexpr uint16_t kFlagDataDescriptor = 1u << 3;    // CRC and sizes follow the data
+constexpr uint16_t kFlagStrongEncryption = 1u << 6;  // PKWARE's strong encryption
+constexpr uint16_t kFlagUtf8 = 1u << 11;             // the name (and comment) are UTF-8
 
 // The data descriptor after a member with kFlagDataDescriptor: CRC-32 and the
 // two sizes, optionally preceded by this signature ("PK\7\8").

@@ -38,6 +38,8 @@ enum ZipStatus : int32_t {
     ZipLinkToFolder = -22,     // a symlink to a folder stands where the member needs a folder
                                // or its file
     ZipSplitArchive = -23,     // the file is the last part of a split (multi-disk) archive
+    ZipBadPassword = -24,      // the password is not the encrypted member's
+    ZipAuthError = -25,        // an AES member's authentication code does not match its data
     ZipMissingArgument = -500  // a required argument is empty or missing
 };
 

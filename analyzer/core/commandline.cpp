@@ -1,5 +1,7 @@
 #include "analyzer/core/commandline.h"
 
+#include "common/gamesfile.h"
+
 namespace analyzer {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -30,6 +32,7 @@ std::string UsageText() {
            "       dravix [OPTIONS] --check TICKETS [DRAWFILE]\n"
            "       dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]\n"
            "       dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]\n"
+           "       dravix [OPTIONS] --import FILE --game G [--out DRAWFILE]\n"
            "       dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]\n"
            "              [--seconds S] [--seed S]\n"
            "       dravix --verify-wheel TICKETS --guarantee T/M [--numbers LIST]\n"
@@ -39,6 +42,12 @@ std::string UsageText() {
            "table2, numbers, pairs, triples or runs; CHART is frequency, measure:NAME or "
            "distribution:NAME,\n"
            "NAME a column header.\n"
+           "Games: " +
+           common::OperatorGameNames() +
+           ", any KxN (K of 1..N), KxN+J (and J more of 1..N)\n"
+           "or KxN+JxM (and J of 1..M), and the games of the games file " +
+           common::kGamesFileName +
+           ".\n"
            "Options:\n" +
            common::OptionsHelp(kCommandLineOptions);
 }

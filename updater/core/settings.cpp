@@ -12,7 +12,7 @@ constexpr int64_t kMinuteMs = 60'000;
 constexpr int64_t kSecondMs = 1'000;
 
 std::string GroupOf(int game) {
-    return std::string(GameStem(kGames.at(static_cast<size_t>(game))));
+    return std::string(GameStem(kGameSites.at(static_cast<size_t>(game))));
 }
 
 std::string_view TrimSpaces(std::string_view s) {
@@ -91,7 +91,23 @@ Settings SettingsFromIni(const IniText& ini) {
         }
         settings.lastUpdates[static_cast<size_t>(game)] = last;
     }
+    for (int n = 1; n <= kMaxUserSources; ++n) {
+        const std::string group = "source" + std::to_string(n) + '/';
+        UserSource source;
+        source.game = Text(ini, group + "game", 40);
+        source.url = Text(ini, group + "url", kMaxUrlChars);
+        if (source.game.empty() || source.url.empty() || SourceOf(settings, source.game)) continue;
+        if (std::string mask = Text(ini, group + "memberMask", kMaxMaskChars); !mask.empty())
+            source.mask = std::move(mask);
+        settings.sources.push_back(std::move(source));
+    }
     return settings;
+}
+
+const UserSource* SourceOf(const Settings& settings, std::string_view game) {
+    for (const UserSource& source : settings.sources)
+        if (source.game == game) return &source;
+    return nullptr;
 }
 
 void WriteFormat2(bool format2, IniText& ini) {
@@ -126,6 +142,15 @@ void WriteSettings(const Settings& settings, IniText& ini) {
         ini.SetValue(group + "memberMask", settings.games[index].memberMask);
         if (const auto& last = settings.lastUpdates[index]) WriteLastUpdate(game, *last, ini);
     }
+    for (int n = 1; n <= kMaxUserSources; ++n) {
+        const std::string group = "source" + std::to_string(n) + '/';
+        const auto index = static_cast<size_t>(n - 1);
+        const bool has = index < settings.sources.size();
+        if (!has && !ini.Value(group + "game")) continue;
+        ini.SetValue(group + "game", has ? settings.sources[index].game : "");
+        ini.SetValue(group + "url", has ? settings.sources[index].url : "");
+        ini.SetValue(group + "memberMask", has ? settings.sources[index].mask : "");
+    }
 }
 
 bool IsDrawNumberText(std::string_view text) {
@@ -158,18 +183,18 @@ std::string WithTrailingSlash(std::string url) {
 std::string ArchiveUrl(const Settings& settings, int game) {
     const auto index = static_cast<size_t>(game);
     if (!settings.games.at(index).archiveUrl.empty()) return settings.games[index].archiveUrl;
-    return WithTrailingSlash(settings.baseUrl) + std::string(kGames.at(index).archiveName);
+    return WithTrailingSlash(settings.baseUrl) + std::string(kGameSites.at(index).archiveName);
 }
 
 std::string MemberMask(const Settings& settings, int game) {
     const auto index = static_cast<size_t>(game);
     if (!settings.games.at(index).memberMask.empty()) return settings.games[index].memberMask;
-    return std::string(kGames.at(index).memberMask);
+    return std::string(kGameSites.at(index).memberMask);
 }
 
 std::string LastUpdateLine(int game, const std::optional<LastUpdate>& last) {
     std::string line =
-        "Last update of " + std::string(GameStem(kGames.at(static_cast<size_t>(game)))) + ": ";
+        "Last update of " + std::string(GameStem(kGameSites.at(static_cast<size_t>(game)))) + ": ";
     if (!last) return line + "never";
     line += last->when + ", " + std::to_string(last->draws) + " draws";
     if (!last->newestNumber.empty())
