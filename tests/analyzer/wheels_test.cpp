@@ -214,7 +214,7 @@ TEST(WheelsTest, WheelsOfOrbitsHoldTheirGuarantee) {
 TEST(WheelsTest, TheSearchOverOrbitsReachesSteinerSystems) {
     // S(3,5,17) and the inversive plane S(3,6,26) (130 blocks) are unions
     // of orbits of a cyclic group of order 17 and 26; the plain annealing
-    // alone stays far above 130 (near 180). The search ends at the bound:
+    // alone stays far above 130 (185 in 60 s). The search ends at the bound:
     // S(3,6,26) after a tenth of the budget.
     for (const auto& [problem, size] :
          {std::pair{WheelProblem{17, 5, 3, 3}, 68u}, std::pair{WheelProblem{26, 6, 3, 3}, 130u}}) {
