@@ -177,11 +177,21 @@ TEST(WheelsTest, GeneratedWheelsHoldTheirGuarantee) {
     }
 }
 
+// Under AddressSanitizer the work of a budget takes many times its seconds,
+// and the clock ends a search at twice them: what it finds then is the
+// clock's, not the seed's alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
 TEST(WheelsTest, TheSameSeedGivesTheSameWheel) {
     // The last two go through the searches over orbits too (3 if 4 with
     // the sets counted by orbit).
-    for (const WheelProblem p :
-         {WheelProblem{16, 6, 3, 3}, WheelProblem{18, 6, 4, 4}, WheelProblem{20, 6, 3, 4}}) {
+    std::vector<WheelProblem> problems{{16, 6, 3, 3}, {18, 6, 4, 4}, {20, 6, 3, 4}};
+    if (kSlowBuild) problems.resize(1);
+    for (const WheelProblem p : problems) {
         SCOPED_TRACE(p.v);
         const WheelResult a = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
         const WheelResult b = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
@@ -216,6 +226,7 @@ TEST(WheelsTest, TheSearchOverOrbitsReachesSteinerSystems) {
     // of orbits of a cyclic group of order 17 and 26; the plain annealing
     // alone stays far above 130 (185 in 60 s). The search ends at the bound:
     // S(3,6,26) after a tenth of the budget.
+    if (kSlowBuild) GTEST_SKIP() << "the clock ends the search under AddressSanitizer";
     for (const auto& [problem, size] :
          {std::pair{WheelProblem{17, 5, 3, 3}, 68u}, std::pair{WheelProblem{26, 6, 3, 3}, 130u}}) {
         SCOPED_TRACE(problem.v);
