@@ -1,7 +1,7 @@
 // inflate_bench: our Inflate against libdeflate and ISA-L on the same raw
 // deflate streams, per class of data and per encoder.
 //
-//   inflate_bench [corpus-dir] [rounds] [ours|libdeflate|isal|zlib] [encoder] [class]
+//   inflate_bench [corpus-dir] [rounds] [DECODER] [ENCODER] [CLASS]
 //
 // The data: every file of the corpus's big/ and small/ folders (default:
 // corpus/ at the top of the source tree, made by bench/make_corpus.sh), in
@@ -31,7 +31,10 @@
 //               libdeflate_crc32() of that output, as an extraction must;
 //   isal        ISA-L's isal_inflate() into a buffer of the original size,
 //               with its own CRC-32 of the output (crc_flag ISAL_GZIP_NO_HDR);
-//   zlib        only when named: inflate() raw through a 64 KiB buffer.
+//   zlib        only when named: inflate() raw through a 64 KiB buffer;
+//   ours-literal, ours-uniform, ours-exact
+//               only when named: ours with the literal-run loop or the
+//               uniform loop for every block, or with the exact path alone.
 // Every decoder's CRC-32 is checked against the original's. MB/s are of
 // uncompressed output (10^6 bytes per second of this thread's CPU time,
 // which other programs on the machine disturb less than the clock); the best
@@ -75,9 +78,8 @@ Bytes ReadFile(const fs::path& path) {
 
 // --- The data ---------------------------------------------------------------
 
-const std::vector<std::string> kClasses = {"histories", "text",        "code",
-                                           "binary",    "compressed",  "sparse",
-                                           "small files", "machine code"};
+const std::vector<std::string> kClasses = {"histories",  "text",   "code",        "binary",
+                                           "compressed", "sparse", "small files", "machine code"};
 
 struct File {
     std::string key;  // "big/prose.txt", "small/...", "lib/libfoo.so"
@@ -150,7 +152,8 @@ Bytes ZlibDeflate(const Bytes& data, int level) {
 
 Bytes LibdeflateDeflate(libdeflate_compressor* c, const Bytes& data) {
     Bytes out(libdeflate_deflate_compress_bound(c, data.size()));
-    const size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+    const size_t n =
+        libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
     if (n == 0) Die("libdeflate's compressor failed");
     out.resize(n);
     return out;
@@ -187,7 +190,8 @@ std::map<std::string, Bytes> SevenZipDeflate(const std::vector<File>& files, con
                 out << f->path.lexically_relative(root).generic_string() << '\n';
         }
         fs::remove(archive);
-        const std::string command = "cd '" + root.string() + "' && 7zz a -tzip -mm=Deflate -mx9 -bd -bso0 '" +
+        const std::string command = "cd '" + root.string() +
+                                    "' && 7zz a -tzip -mm=Deflate -mx9 -bd -bso0 '" +
                                     archive.string() + "' @'" + list.string() + "'";
         if (std::system(command.c_str()) != 0) Die("7zz failed: " + command);
         const Bytes zip = ReadFile(archive);
@@ -279,7 +283,8 @@ void SaveStreams(const fs::path& path, const std::string& fingerprint,
         put(8, static_cast<uint32_t>(static_cast<uint64_t>(raw.size()) >> 32));
         out.write(reinterpret_cast<const char*>(head), 12);
         out << key;
-        out.write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+        out.write(reinterpret_cast<const char*>(raw.data()),
+                  static_cast<std::streamsize>(raw.size()));
     }
 }
 
@@ -308,13 +313,13 @@ class DiscardSink final : public zip::ByteSink {
 // handed to every frame as the reader does.
 zip::DecoderCache cache;
 
-bool DecodeOurs(const Stream& s) {
+bool DecodeOurs(const Stream& s, zip::InflateLoop loop = zip::InflateLoop::PerBlock) {
     zip::MemorySource source(s.raw.data(), s.raw.size());
     DiscardSink sink;
     zip::ExtractFrame frame(source, sink);
     frame.Cache = &cache;
     frame.CompressedSize = static_cast<int64_t>(s.raw.size());
-    return zip::Inflate(frame) == zip::ZipOk && ~frame.CrcRegister == s.crc &&
+    return zip::InflateWith(frame, loop) == zip::ZipOk && ~frame.CrcRegister == s.crc &&
            frame.BytesWritten == s.size;
 }
 
@@ -377,14 +382,19 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path corpus = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus");
+    const fs::path corpus =
+        fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string only = argc > 3 ? argv[3] : "";
     const std::string onlyEncoder = argc > 4 ? argv[4] : "";
     const std::string onlyClass = argc > 5 ? argv[5] : "";
-    const std::vector<std::string> decoders = {"ours", "libdeflate", "isal", "zlib"};
+    // The last three only when named: our decoder with one fast loop for
+    // every block, or with none.
+    const std::vector<std::string> decoders = {"ours",         "libdeflate",   "isal",      "zlib",
+                                               "ours-literal", "ours-uniform", "ours-exact"};
     if (!only.empty() && std::find(decoders.begin(), decoders.end(), only) == decoders.end())
-        Die("unknown decoder " + only + " (ours, libdeflate, isal or zlib)");
+        Die("unknown decoder " + only +
+            " (ours, libdeflate, isal, zlib, ours-literal, ours-uniform or ours-exact)");
     if (!onlyEncoder.empty() &&
         std::find(kEncoders.begin(), kEncoders.end(), onlyEncoder) == kEncoders.end())
         Die("unknown encoder " + onlyEncoder + " (\"zlib -1\", ..., \"7zz -mx9\")");
@@ -456,17 +466,20 @@ int main(int argc, char** argv) {
     isal_inflate_init(&isal);
     Bytes whole(largest);
     const std::vector<std::function<bool(const Stream&)>> decode = {
-        DecodeOurs,
+        [](const Stream& s) { return DecodeOurs(s); },
         [&](const Stream& s) { return DecodeLibdeflate(ld, s, whole); },
         [&](const Stream& s) { return DecodeIsal(isal, s, whole); },
         [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::LiteralRuns); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::Uniform); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::None); },
     };
     // Each round: every group, each decoder in turn on it (the peers then
     // share the machine's state of that moment).
     for (int round = 0; round < rounds; ++round) {
         for (Group& g : groups) {
             for (size_t d = 0; d < decoders.size(); ++d) {
-                if (only.empty() ? d == 3 : decoders[d] != only) continue;
+                if (only.empty() ? d >= 3 : decoders[d] != only) continue;
                 const double start = ThreadSeconds();
                 for (const Stream* s : g.streams) {
                     if (!decode[d](*s))
@@ -481,8 +494,8 @@ int main(int argc, char** argv) {
     libdeflate_free_decompressor(ld);
 
     if (!only.empty()) {
-        const size_t d = static_cast<size_t>(
-            std::find(decoders.begin(), decoders.end(), only) - decoders.begin());
+        const size_t d = static_cast<size_t>(std::find(decoders.begin(), decoders.end(), only) -
+                                             decoders.begin());
         std::printf("best of %d rounds, %s alone, MB/s of output:\n", rounds, only.c_str());
         for (const Group& g : groups) {
             std::printf("  %-15s %-13s %8.0f\n", kEncoders[g.encoder].c_str(),
@@ -490,9 +503,10 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::printf("best of %d rounds (median in brackets), MB/s of output, each decoder with the "
-                "CRC-32 of its output;\nratio = peer's time / ours (above 1: ours faster)\n",
-                rounds);
+    std::printf(
+        "best of %d rounds (median in brackets), MB/s of output, each decoder with the "
+        "CRC-32 of its output;\nratio = peer's time / ours (above 1: ours faster)\n",
+        rounds);
     std::printf("  %-15s %-13s %8s %8s %8s %15s %15s\n", "encoder", "class", "ours", "libdef",
                 "isa-l", "ours/libdeflate", "ours/isa-l");
     double worstLd = 1e9, worstIsal = 1e9;

@@ -47,9 +47,9 @@
 //   * The uniform loop takes every symbol through the same steps, a literal
 //     as a match of length 1: two lookups per symbol, and nothing to guess.
 // A block's code tells how often its encoder saw literals; where they are
-// fewer than kUniformLiteralShare of the symbols (text, and most of what
-// compresses well), the uniform loop is the faster one, by a quarter on
-// text.
+// fewer than kUniformLiteralShare of the symbols (text, machine code, and
+// most of what compresses well), the uniform loop is the faster one, by a
+// quarter on text and a tenth on machine code.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
 // per block; Inflate keeps the fixed code's tables once built. Both decode
@@ -245,6 +245,10 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
 //                  length
+//   literal pair   (fast loops only) two literals whose codes fit in the
+//                  first level together, the second byte below 128: as a
+//                  literal, and bit 13; bits 24..30 the second byte; bits
+//                  8..11 the first code's length, bits 0..5 both codes'
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
@@ -270,10 +274,26 @@ constexpr uint32_t kNoDistanceOffset = 1u << 12;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
+constexpr uint32_t kPair = 1u << 13;  // in a literal's entry
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
     return static_cast<int32_t>(entry) < 0;
+}
+
+// The bits a literal's entry takes on the exact path, which takes the first
+// literal of a pair alone.
+constexpr uint32_t LiteralBits(uint32_t entry) {
+    return entry & kPair ? (entry >> 8) & 0xF : entry & 63;
+}
+
+// The bytes a fast loop stores for a literal's entry (the second only
+// counts for a pair), and how many it counts.
+constexpr uint16_t LiteralBytes(uint32_t entry) {
+    return static_cast<uint16_t>((entry >> 16) & 0x7FFF);
+}
+constexpr uint32_t LiteralCount(uint32_t entry) {
+    return 1 + ((entry >> 13) & 1);
 }
 
 constexpr uint32_t kLiteralRootBits = 11;
@@ -379,8 +399,12 @@ uint32_t LiteralShare(std::span<const uint16_t> literalLengthLengths) {
     return share;
 }
 
-// Where the uniform loop starts to pay: measured on the benchmark corpus.
-constexpr uint32_t kUniformLiteralShare = 32768 * 55 / 100;
+// Where the uniform loop starts to pay: measured on the benchmark corpus
+// with five encoders (inflate_bench). At 55% the blocks of machine code and
+// of the small files kept the literal-run loop, 10% and 5% slower there;
+// at 70% only data of mostly literals does (binary.bin, 1% to 2% faster
+// with it), and 75% costs binary.bin more than it gains elsewhere.
+constexpr uint32_t kUniformLiteralShare = 32768 * 70 / 100;
 
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
@@ -405,6 +429,25 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.uniform =
         codes.distanceLoad != 0 && LiteralShare(literalLength.lengths) < kUniformLiteralShare;
     return true;
+}
+
+// Makes literal pairs (the packed tables' note) of the first-level
+// literals whose code leaves room for a second literal's code below 128.
+// The entries are visited from the last: the one of the bits after a
+// literal's code lies at a lower index, still a single literal.
+void PairLiterals(PackedCodes& tables) {
+    uint32_t* const t = tables.literalLength.data();
+    for (uint32_t i = 1u << kLiteralRootBits; i-- > 0;) {
+        const uint32_t e = t[i];
+        if (!IsLiteral(e)) continue;
+        const uint32_t first = e & 63;
+        const uint32_t next = t[i >> first];
+        if (!IsLiteral(next)) continue;
+        const uint32_t both = first + (next & 63);
+        const uint32_t byte = (next >> 16) & 0xFF;
+        if (both > kLiteralRootBits || byte >= 128) continue;
+        t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
+    }
 }
 
 // The fixed code (RFC 1951, 3.2.6). Its distance code declares 30 of its 32
@@ -449,13 +492,13 @@ const BlockCodes& SharedFixedCodes() {
 constexpr int32_t kFastInputMargin = 24;
 // Output of one round: at most three literals before a longest match, and
 // the room the copy of that match keeps after it.
-constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
+constexpr uint32_t kFastOutputMargin = 6 + kMaxMatch + kCopyRoom;
 // The buffer never fills inside a fast loop, and the output limit is never
 // reached there: both are left to the exact path.
-static_assert(kFastOutputMargin > 3 + kMaxMatch);
+static_assert(kFastOutputMargin > 6 + kMaxMatch + 1);
 // The most one round of a fast loop reads (three refills) and writes.
 constexpr size_t kFastRoundInput = 3 * 7;
-constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
+constexpr size_t kFastRoundOutput = 6 + kMaxMatch;
 static_assert(kFastInputMargin >= 2 * 7 + 8 + 2);
 
 // The extra bits of a length or distance entry, read from `bits` at the
@@ -508,6 +551,13 @@ struct FastState {
     uint32_t e;
 };
 
+// Stores a first-level literal's entry: one literal or a pair.
+[[gnu::always_inline]] inline void StoreLiterals(uint8_t*& out, uint32_t e) {
+    const uint16_t bytes = LiteralBytes(e);
+    std::memcpy(out, &bytes, 2);
+    out += LiteralCount(e);
+}
+
 // One round of the literal-run loop, for blocks with many literals: a
 // literal costs one lookup and a store, and up to four of them follow one
 // another without a refill, at the price of a branch between literal and
@@ -523,19 +573,19 @@ template <bool kExtended>
     if (IsLiteral(e)) {
         // First-level literals take at most 11 bits: four fit in one refill.
         r.Consume(e);
-        *out++ = static_cast<uint8_t>(e >> 16);
+        StoreLiterals(out, e);
         e = lit[r.bits & kLiteralMask];
         if (IsLiteral(e)) {
             r.Consume(e);
-            *out++ = static_cast<uint8_t>(e >> 16);
+            StoreLiterals(out, e);
             e = lit[r.bits & kLiteralMask];
             if (IsLiteral(e)) {
                 r.Consume(e);
-                *out++ = static_cast<uint8_t>(e >> 16);
+                StoreLiterals(out, e);
                 e = lit[r.bits & kLiteralMask];
                 if (IsLiteral(e)) {
                     r.Consume(e);
-                    *out++ = static_cast<uint8_t>(e >> 16);
+                    StoreLiterals(out, e);
                     r.Refill();
                     e = lit[r.bits & kLiteralMask];
                     return true;
@@ -610,6 +660,8 @@ template <bool kExtended>
         r.Refill();
     }
     const uint32_t isLiteral = e >> 31;
+    // Literals stored: 1 or 2 (a pair), 0 for a match.
+    const uint32_t literals = isLiteral + ((e >> 13) & 1);
     const uint64_t afterLength = r.bits >> (e & 63);
     // The distance table, or for a literal the table before it.
     const auto* const distances = reinterpret_cast<const uint32_t*>(
@@ -622,13 +674,15 @@ template <bool kExtended>
         d = SubEntry(dist, d, refilled.bits, kDistanceRootBits);
         if (!(d & kLengthOrDistance)) return false;
     }
-    const uint32_t length = Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+    const uint32_t length =
+        Select(isLiteral, literals, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
     const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
     r.Take(refilled, d);
-    *s.out = static_cast<uint8_t>(e >> 16);
+    const uint16_t bytes = LiteralBytes(e);
+    std::memcpy(s.out, &bytes, 2);
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
-    CopyMatchWithOverrun<kExtended>(s.out + isLiteral, distance, length);
+    CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
     s.out += length;
     return true;
 }
@@ -726,6 +780,8 @@ struct Inflater {
     std::unique_ptr<InflateTables, WorkAreaReturn> area;
     Output o;
     InflateLoop loop;
+    // Bytes of input the last block took; -1 before the first.
+    int64_t lastBlockInput = -1;
     // A dynamic block's code lengths: literal/length, then distance.
     std::array<uint16_t, kLiteralLengthSymbols + kDistanceSymbols> lengths{};
 
@@ -779,7 +835,7 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
         if (IsLiteral(e)) {
-            f.DropBits(e & 63);
+            f.DropBits(LiteralBits(e));
             if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 16)))
                 return status;
             continue;
@@ -897,6 +953,36 @@ bool BuildCodeLengthCode(std::span<const uint16_t> lengths, CodeLengthCode& c) {
     return true;
 }
 
+// Bytes of the member's data read so far (the bits held count as read).
+int64_t InputPosition(const ExtractFrame& f) {
+    return f.BytesConsumed - (f.InputLast + 1 - f.InputPos);
+}
+
+// Whether a block's literal pairs repay making them (a pass over the 2,048
+// first-level entries, about 2 microseconds): the blocks must be long, and
+// its literals' codes short. A block's length is only known at its end: the
+// last block's input counts, and for the first block the member's.
+// Measured on the benchmark corpus (inflate_bench): the draw histories gain
+// 6% to 14%, text and code a little; without the gate, the small files lose
+// a fifth, and the sparse file a third on libdeflate's many short blocks.
+constexpr int64_t kPairingBlockInput = 16384;
+// The share of the symbols (by their codes' lengths, in 1/2^15) that are
+// literals of codes up to kPairingCodeLength bits.
+constexpr uint32_t kPairingCodeLength = 6;
+constexpr uint32_t kPairingShare = 32768 * 25 / 100;
+
+bool WorthPairing(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
+    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
+                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
+                                                                   : z.f.CompressedSize;
+    if (blockInput < kPairingBlockInput) return false;
+    uint32_t share = 0;
+    for (const uint16_t length : literalLengthLengths.first(256)) {
+        if (length != 0 && length <= kPairingCodeLength) share += uint32_t{1} << (15 - length);
+    }
+    return share >= kPairingShare;
+}
+
 ZipStatus InflateDynamic(Inflater& z) {
     ExtractFrame& f = z.f;
     const uint32_t literalCount = 257 + TakeBits(f, 5);
@@ -957,6 +1043,7 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
+    if (z.Fast() && WorthPairing(z, literalLength.lengths)) PairLiterals(z.area->dynamic);
     return InflateCodes(z, codes);
 }
 
@@ -982,8 +1069,10 @@ ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop) {
     frame.BitBuffer = 0;
     bool lastBlock = false;
     do {
+        const int64_t start = InputPosition(frame);
         const ZipStatus status = InflateBlock(z, lastBlock);
         if (status != ZipOk) return status;
+        z.lastBlockInput = InputPosition(frame) - start;
     } while (!lastBlock);
     return Flush(frame, z.o, false) ? ZipOk : ZipWriteError;
 }
