@@ -1,12 +1,16 @@
 // dravix: the draw-history analyzer of the operator's four games.
 //
 //     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
-//     dravix [--data-dir DIR] --export main|table|table2|numbers|runs [DRAWFILE]    batch export
-//            [--as-of N]                                                            as of draw N
+//     dravix [--data-dir DIR] --export main|table|table2|numbers|pairs|triples|runs batch export
+//            [DRAWFILE] [--as-of N] [--format tsv|csv]           as of draw N, for scripts
+//     dravix ... --export GRID|--chart CHART|--check T|--generate N --print-to FILE.pdf  printed
 //     dravix [--data-dir DIR] --chart frequency|measure:NAME|distribution:NAME    a chart, no
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
 //            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
+//     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]        wheels, no
+//            [--seconds S] [--seed S] | --verify-wheel TICKETS --guarantee T/M   display
+//            [--numbers LIST] | --coverage TICKETS [--game G]
 //     dravix --help | --version
 //
 // The whole command line is read (analyzer/core/commandline.h) before any
@@ -24,8 +28,10 @@
 #include "analyzer/core/export.h"
 #include "analyzer/core/loadmessages.h"
 #include "analyzer/core/ticketcommands.h"
+#include "analyzer/core/wheelcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "analyzer/gui/printcommands.h"
 #include "common/commandline.h"
 #include "common/datadir.h"
 
@@ -81,6 +87,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (analyzer::WheelCommandOf(line.command)) {
+        // --wheel, --verify-wheel, --coverage: no file of the data folder.
+        return analyzer::RunWheelCommand(line, std::cout, std::cerr);
+    }
+    // Drawn on Qt's offscreen platform, whatever display there is or is not.
+    std::vector<char*> offscreenArgs{argv[0], const_cast<char*>("-platform"),
+                                     const_cast<char*>("offscreen")};
+    int offscreenArgc = static_cast<int>(offscreenArgs.size());
+    const std::optional<std::string> printTo = line.Value("--print-to");
+    if (printTo) {
+        QApplication app(offscreenArgc, offscreenArgs.data());
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return 1;
+        const std::string separator = QLocale::system().decimalPoint().toStdString();
+        if (line.command == "--export") {
+            return analyzer::PrintExport(analyzer::CommandArguments(line), folder.path, separator,
+                                         *printTo, std::cerr);
+        }
+        if (line.command == "--chart") {
+            return analyzer::RunChart(analyzer::CommandArguments(line), folder.path, separator,
+                                      std::cerr, std::filesystem::path(*printTo));
+        }
+        return analyzer::PrintTicketCommand(line, folder.path, *printTo, std::cerr);
+    }
+
     if (line.command == "--export") {
         QCoreApplication app(argc, argv);
         const common::DataFolder folder = OpenDataFolder(dataDir);
@@ -90,11 +121,7 @@ int main(int argc, char** argv) {
                                    std::cerr);
     }
     if (line.command == "--chart") {
-        // Drawn on Qt's offscreen platform, whatever display there is or is not.
-        std::vector<char*> qtArgs{argv[0], const_cast<char*>("-platform"),
-                                  const_cast<char*>("offscreen")};
-        int qtArgc = static_cast<int>(qtArgs.size());
-        QApplication app(qtArgc, qtArgs.data());
+        QApplication app(offscreenArgc, offscreenArgs.data());
         const common::DataFolder folder = OpenDataFolder(dataDir);
         if (!folder.Usable()) return 1;
         return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,

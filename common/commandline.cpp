@@ -111,8 +111,19 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
     }
     for (const auto& [name, value] : line.options) {
         const OptionRule* rule = FindRule(rules, name);
-        if (!rule->onlyWith.empty() && line.command != rule->onlyWith)
-            wrong(name + " goes with " + std::string(rule->onlyWith) + " only");
+        if (rule->onlyWith.empty()) continue;
+        // onlyWith names one command or several, separated by spaces.
+        bool goes = false;
+        std::string commands;
+        for (size_t from = 0; from < rule->onlyWith.size();) {
+            size_t end = rule->onlyWith.find(' ', from);
+            if (end == std::string_view::npos) end = rule->onlyWith.size();
+            const std::string_view command = rule->onlyWith.substr(from, end - from);
+            goes = goes || line.command == command;
+            commands += (commands.empty() ? "" : " or ") + std::string(command);
+            from = end + 1;
+        }
+        if (!goes) wrong(name + " goes with " + commands + " only");
     }
     return line;
 }

@@ -48,7 +48,8 @@ struct OptionRule {
     std::string_view help;   // one line for --help
     // The option says what the program does (--export, --help): one at most.
     bool command;
-    // The command option it belongs to ("--out" to "--chart"); empty: any.
+    // The command option it belongs to ("--out" to "--chart"), or several
+    // separated by spaces ("--generate --wheel"); empty: any.
     std::string_view onlyWith;
 };
 

@@ -2,14 +2,15 @@
 // chooses the game and whether the numbers show sorted): the load must
 // keep exactly the lines the line rule accepts, every draw kept must be k
 // different numbers of 1..n, the message must stay short however many lines
-// are bad, and the grids and the history as of a draw must build. Nothing
-// may crash, leak or read out of bounds.
+// are bad (a second one only names the game the lines are draws of), and the grids and the history
+// as of a draw must build. Nothing may crash, leak or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "analyzer/core/history.h"
+#include "analyzer/core/wronggame.h"
 #include "common/drawline.h"
 #include "common/textfile.h"
 
@@ -21,8 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     analyzer::History history(".", game);
     const analyzer::LoadReport report = history.LoadText(text, sorted);
-    if (!report.read || report.messages.size() > 1) std::abort();
+    // One message of the bad lines, and a second one only to name the game
+    // the lines are draws of.
+    if (!report.read || report.messages.size() > (report.likelyGame ? 2u : 1u)) std::abort();
     if (!report.messages.empty() && report.messages[0].size() > 2000) std::abort();
+    if (report.likelyGame &&
+        (report.messages.size() != 2 ||
+         report.messages[1] != analyzer::WrongGameMessage(*report.likelyGame) ||
+         *report.likelyGame == game.name))
+        std::abort();
 
     // The same lines, checked one by one, apart from the load.
     int correct = 0;

@@ -19,6 +19,9 @@ packages=(
   # the "Charts" window and dravix --chart: Qt Charts (whose CMake package
   # needs Qt OpenGL's, not pulled in without recommends) and Qt SVG
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+  # printing (the print dialog and its preview, dravix --print-to): Qt Print
+  # Support, whose development files come with qt6-base-dev
+  libqt6printsupport6
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
   libboost-math-dev

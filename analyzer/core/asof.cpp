@@ -73,7 +73,9 @@ int LoadAsOf(const std::filesystem::path& path, const AsOfOption& option, Histor
     const LoadReport report = full.Load(path, /*sorted=*/true);
     for (const std::string& message : report.messages)
         err << message << '\n';
-    if (!report.read) return 1;
+    // Lines of another game give an empty or meaningless export: the
+    // message names the game, and the command fails.
+    if (!report.read || report.likelyGame) return 1;
     asOf = ApplyAsOf(full, option, MessagePath(path));
     if (!asOf.error.empty()) {
         err << asOf.error << '\n';

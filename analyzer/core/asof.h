@@ -63,7 +63,8 @@ AsOfDocument ApplyAsOf(const History& full, const AsOfOption& option, const std:
 // main window does at start-up with "Sorted" checked, writes the load's
 // messages to err, one per line, and applies the option into asOf (its
 // error to err). Returns the exit status when it went wrong, 1 when the file
-// was not read or 2 when no draw carries the number, else 0.
+// was not read or its lines are another game's (LoadReport::likelyGame), 2
+// when no draw carries the number, else 0.
 int LoadAsOf(const std::filesystem::path& path, const AsOfOption& option, History& full,
              AsOfDocument& asOf, std::ostream& err);
 

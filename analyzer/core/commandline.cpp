@@ -12,6 +12,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.error = "Error - " + line.command + " and --filter do not go together!";
         }
     }
+    if (line.error.empty() && line.Has("--print-to") && line.command != "--export" &&
+        line.command != "--chart" && line.command != "--check" && line.command != "--generate") {
+        line.error = "Error - --print-to goes with --export, --chart, --check or --generate!";
+    }
+    if (line.error.empty() && line.command == "--chart" && !line.Has("--out") &&
+        !line.Has("--print-to")) {
+        line.error = "Error - --out FILE is missing: the file --chart draws into!";
+    }
     return line;
 }
 
@@ -22,9 +30,14 @@ std::string UsageText() {
            "       dravix [OPTIONS] --check TICKETS [DRAWFILE]\n"
            "       dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]\n"
            "       dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]\n"
+           "       dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]\n"
+           "              [--seconds S] [--seed S]\n"
+           "       dravix --verify-wheel TICKETS --guarantee T/M [--numbers LIST]\n"
+           "       dravix --coverage TICKETS [--game G]\n"
            "Without a command, the windows. DRAWFILE is read instead of the game's\n"
            "draw file (6x52.txt, 5x42.txt, ...) in the data folder. GRID is main, table,\n"
-           "table2, numbers or runs; CHART is frequency, measure:NAME or distribution:NAME,\n"
+           "table2, numbers, pairs, triples or runs; CHART is frequency, measure:NAME or "
+           "distribution:NAME,\n"
            "NAME a column header.\n"
            "Options:\n" +
            common::OptionsHelp(kCommandLineOptions);
@@ -33,7 +46,7 @@ std::string UsageText() {
 std::vector<std::string> CommandArguments(const CommandLine& line) {
     std::vector<std::string> args;
     if (const auto value = line.Value(line.command)) args.push_back(*value);
-    for (const char* option : {"--out", "--as-of", "--game"}) {
+    for (const char* option : {"--out", "--as-of", "--game", "--format"}) {
         if (const auto value = line.Value(option)) {
             args.push_back(option);
             args.push_back(*value);

@@ -7,6 +7,10 @@
 //     dravix [OPTIONS] --check TICKETS [DRAWFILE]              ticketcommands.h
 //     dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]          ticketcommands.h
 //     dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]
+//     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]
+//            [--seconds S] [--seed S]                          wheelcommands.h
+//     dravix --verify-wheel TICKETS --guarantee T/M [--numbers LIST]
+//     dravix --coverage TICKETS [--game G]
 //     dravix --help | --version
 //
 // A new option is a row of kCommandLineOptions; main reads it with
@@ -26,8 +30,12 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--game", "G", "a game", "5x42, 6x52, 3x10 or 20x80 (else DRAWFILE's name tells, or 6x52)"},
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
+    {"--format", "F", "a format", "tsv (TABs, LF) or csv (RFC 4180): the export for scripts", false,
+     "--export"},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
     {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--print-to", "FILE", "a PDF file",
+     "print what --export, --chart, --check or --generate gives into FILE.pdf"},
     {"--check", "TICKETS", "a tickets file",
      "print how many draws shared 0..k numbers with each ticket", true},
     // A command alone, or the set --generate draws from (ParseCommandLine).
@@ -35,7 +43,23 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
      "count the combinations and past draws the filter set passes"},
     {"--generate", "COUNT", "a count", "print COUNT different tickets among those that pass", true},
     {"--seed", "S", "a seed", "the generator's seed: the same S, the same tickets", false,
-     "--generate"},
+     "--generate --wheel"},
+    {"--wheel", "V", "a count of numbers",
+     "print a small wheel over V numbers with the guarantee T if M", true},
+    {"--verify-wheel", "TICKETS", "a tickets file",
+     "check every set of M numbers against the tickets' guarantee T if M", true},
+    {"--coverage", "TICKETS", "a tickets file",
+     "count the game's draws by the most numbers a ticket shares", true},
+    {"--guarantee", "T/M", "a guarantee such as 3/4",
+     "the wheel's guarantee: T numbers on a ticket whenever M are drawn", false,
+     "--wheel --verify-wheel"},
+    {"--k", "K", "a ticket size", "numbers per ticket of the wheel (the game's by default)", false,
+     "--wheel"},
+    {"--numbers", "LIST", "a list of numbers",
+     "the wheel's numbers, such as 1-8,12,20 (1..V, or the tickets', by default)", false,
+     "--wheel --verify-wheel"},
+    {"--seconds", "S", "a count of seconds", "the wheel search's budget (10 by default)", false,
+     "--wheel"},
     {"--help", "", "", "print this text", true},
     {"--version", "", "", "print the version and the licence", true},
 };

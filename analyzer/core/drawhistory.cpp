@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "analyzer/core/wronggame.h"
 #include "common/textfile.h"
 
 namespace analyzer {
@@ -29,7 +30,7 @@ void DrawHistory::CopyFrom(const DrawHistory& other, int slot) {
 LoadReport DrawHistory::Load(const std::filesystem::path& path, bool sorted) {
     std::string message;
     const std::optional<std::string> text = ReadDrawFileText(path, &message);
-    if (!text) return {{message}, false};
+    if (!text) return {{message}, false, std::nullopt};
     return LoadText(*text, sorted);
 }
 
@@ -77,7 +78,7 @@ LoadReport DrawHistory::LoadText(std::string_view text, bool sorted) {
         starts.push_back(texts.size());
     });
 
-    LoadReport report{{}, true};
+    LoadReport report{{}, true, std::nullopt};
     if (badCount > 0) {
         // Descending, as the lines were walked from the last to the first.
         common::BoundedList list;
@@ -85,6 +86,10 @@ LoadReport DrawHistory::LoadText(std::string_view text, bool sorted) {
             list.Add(std::to_string(*it));
         list.AddUnlisted(badCount - lastBad.size());
         report.messages.push_back(IncorrectLinesMessage(list.Text()));
+        if (2 * badCount > lineNumber) {
+            report.likelyGame = LikelyGame(text, game);
+            if (report.likelyGame) report.messages.push_back(WrongGameMessage(*report.likelyGame));
+        }
     }
 
     draws_ = std::move(draws);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct LoadReport {
     std::vector<std::string> messages;
     // Whether the file was read. When not, the document is as it was.
     bool read = false;
+    // When more than half of the lines are incorrect for the game but are
+    // draws of another (wronggame.h): its name, also told in messages.
+    std::optional<std::string> likelyGame;
 };
 
 // The main grid's rows before any file was read.

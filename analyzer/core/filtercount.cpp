@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "analyzer/core/bitcount.h"
@@ -711,7 +712,13 @@ std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measu
         measure && measure->decimals > 0 ? "a number with up to two decimals" : "a whole number";
     for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
         if (!value) {
-            if (error) *error = "\"" + std::string(text) + "\" is not " + kind;
+            if (error) {
+                // "-5" is a number, only one the measure never takes.
+                *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
+                             ? "\"" + std::string(text) + "\" is below the smallest value, " +
+                                   FilterValueText(measure, span.low)
+                             : "\"" + std::string(text) + "\" is not " + kind;
+            }
             return std::nullopt;
         }
     }
@@ -726,6 +733,46 @@ std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measu
 }
 
 // --- Counts --------------------------------------------------------------
+
+namespace {
+// The decimal exponent of a positive value.
+int Exponent(double value) {
+    return static_cast<int>(std::floor(std::log10(value)));
+}
+std::string Scientific(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", std::max(0, digits - 1), value);
+    // "2.3130e+18" -> "2.3130e18", "1.5e-05" -> "1.5e-5".
+    std::string text = buffer;
+    const size_t e = text.find('e');
+    if (e == std::string::npos) return text;
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent.starts_with('-');
+    exponent.erase(0, exponent.find_first_not_of("+-"));
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+int EstimateDigits(double value, double halfWidth) {
+    const int place = halfWidth > 0 ? Exponent(halfWidth) : Exponent(value) - 16;
+    return std::clamp(Exponent(value) - place + 2, 2, 17);
+}
+}  // namespace
+
+std::string EstimateNumber(double value, double halfWidth) {
+    if (!(value > 0)) return "0";
+    return Scientific(value, EstimateDigits(value, halfWidth));
+}
+
+EstimateTexts EstimateTextsOf(const PassCount& count) {
+    const double halfWidth = (count.high - count.low) / 2;
+    const double passing = static_cast<double>(count.passing);
+    // Every number with the estimate's digits (the total's too: a count of
+    // the same size, read against it).
+    const int digits = passing > 0 ? EstimateDigits(passing, halfWidth) : 2;
+    const auto text = [&](double v) { return v > 0 ? Scientific(v, digits) : std::string("0"); };
+    return {text(passing), text(static_cast<double>(count.total)), text(count.low),
+            text(count.high)};
+}
 
 std::optional<uint64_t> CountByEnumeration(const Constraints& constraints,
                                            const CountControl& control) {

@@ -160,6 +160,17 @@ struct PassCount {
     uint64_t samples = 0;
 };
 
+// A number of an estimate with the digits its 95% interval supports: the
+// digits down to the place of the interval's half-width and one more, in
+// the form "2.3130e18" (never fewer than 2 digits; "0" for 0).
+std::string EstimateNumber(double value, double halfWidth);
+// The estimate, the total and the interval's ends of an estimated count in
+// that form, each with the estimate's digits.
+struct EstimateTexts {
+    std::string passing, total, low, high;
+};
+EstimateTexts EstimateTextsOf(const PassCount& count);
+
 // The count, by enumeration for games of at most kEnumerationLimit
 // combinations, else by the dynamic programme, else (too many states)
 // estimated by sampling; nothing when cancelled. control.method, when

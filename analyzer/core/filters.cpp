@@ -4,6 +4,8 @@
 #include <boost/math/distributions/binomial.hpp>
 #include <map>
 
+#include "analyzer/core/filtercount.h"
+#include "analyzer/core/names.h"
 #include "common/textfile.h"
 
 namespace analyzer {
@@ -41,9 +43,9 @@ std::vector<std::string> FilterNames(const Game& game) {
 }
 
 FilterMeasure FindFilterMeasure(const Game& game, std::string_view name) {
-    if (name == kSharedWithNewest) return {true, nullptr};
-    const Measure* m = MeasureTable::Of(game).Find(name);
-    if (m && m->CombinationDecides()) return {true, m};
+    if (SameName(name, kSharedWithNewest)) return {true, nullptr};
+    for (const Measure* m : MeasureTable::Of(game).CombinationMeasures())
+        if (SameName(m->header, name)) return {true, m};
     return {};
 }
 
@@ -111,13 +113,20 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
         const std::string_view bounds = Trim(trimmed.substr(equals + 1));
         const FilterMeasure found = FindFilterMeasure(game, name);
         if (!found.found) {
-            const Measure* other = MeasureTable::Of(game).Find(name);
+            const Measure* other = nullptr;
+            for (const Measure& m : MeasureTable::Of(game).All()) {
+                if (SameName(m.header, name)) {
+                    other = &m;
+                    break;
+                }
+            }
             std::string why;
             if (other && other->usesBefore) {
                 why = "\"Prev\" needs the draw before; a filter has \"" +
                       std::string(kSharedWithNewest) + "\"";
             } else if (other) {
-                why = "\"" + name + "\" depends on the order of drawing, which a ticket has not";
+                why = "\"" + other->header +
+                      "\" depends on the order of drawing, which a ticket has not";
             } else {
                 why = "no measure is named \"" + name + "\"";
             }
@@ -134,6 +143,23 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
                 ? std::nullopt
                 : ParseFilterValue(found.measure, bounds.substr(dots + 2));
         if (!low || !high) {
+            // "-5..10": a number, only one below every value of a measure.
+            std::string_view negative;
+            if (dots != std::string_view::npos) {
+                for (const std::string_view bound :
+                     {Trim(bounds.substr(0, dots)), Trim(bounds.substr(dots + 2))}) {
+                    if (negative.empty() && bound.starts_with('-') &&
+                        ParseFilterValue(found.measure, bound.substr(1)))
+                        negative = bound;
+                }
+            }
+            if (!negative.empty()) {
+                file.errors.push_back(
+                    at + "\"" + std::string(negative) + "\" is below the smallest value of " +
+                    FilterRange{found.measure, 0, 0}.Name() + ", " +
+                    FilterValueText(found.measure, MeasureSpan(game, found.measure).low) + "!");
+                return;
+            }
             file.errors.push_back(at + "\"" + std::string(bounds) + "\" is no range LOW..HIGH of " +
                                   (found.measure && found.measure->decimals > 0
                                        ? "numbers with up to two decimals"
@@ -147,12 +173,14 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
                                   FilterValueText(found.measure, *high) + "!");
             return;
         }
-        if (const auto before = seen.find(name); before != seen.end()) {
-            file.errors.push_back(at + "\"" + name + "\" is given twice (line " +
+        // "sum" and "Sum" are one measure.
+        const std::string measure = FilterRange{found.measure, 0, 0}.Name();
+        if (const auto before = seen.find(measure); before != seen.end()) {
+            file.errors.push_back(at + "\"" + measure + "\" is given twice (line " +
                                   std::to_string(before->second) + ")!");
             return;
         }
-        seen.emplace(name, lineNumber);
+        seen.emplace(measure, lineNumber);
         file.set.ranges.push_back({found.measure, *low, *high});
     });
     return file;

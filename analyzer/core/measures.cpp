@@ -200,19 +200,25 @@ std::vector<Measure> MakeMeasures(const std::array<stats::Band, 3>& bands) {
             .Prefix("    ")
             .Law(2, [](const Laws& d, int) { return &d.spread; }));
     add(Row("Average", {{G::Main, 50}}).Of(Part::Sum, AverageOfSum).Decimals(2));
-    add(Row("Odd", {{G::Main, 30}}).Of(Part::Odd, Itself).Law(3, [](const Laws& d, int) {
+    add(Row("Odd", {{G::Main, 30}}).Of(Part::Odd, Itself).Law(5, [](const Laws& d, int) {
         return &d.oddCount;
     }));
     add(Row("Even", {{G::Main, 30}}).Of(Part::Odd, EvenOfOdd));
     add(Row("First", {{G::Table, 30}}).Rule(FirstDrawn).OrderDependent().State("1", {0, 50}));
     add(Row("Last", {{G::Table, 30}}).Rule(LastDrawn).OrderDependent().State("1", {0, 50}));
-    add(Row("Min", {{G::Table, 30}}).Of(Part::Min, Itself).State("1", {0, 50}));
-    add(Row("Max", {{G::Table, 30}}).Of(Part::Max, Itself).State("1", {0, 50}));
+    add(Row("Min", {{G::Table, 30}})
+            .Of(Part::Min, Itself)
+            .Law(3, [](const Laws& d, int) { return &d.min; })
+            .State("1", {0, 50}));
+    add(Row("Max", {{G::Table, 30}})
+            .Of(Part::Max, Itself)
+            .Law(4, [](const Laws& d, int) { return &d.max; })
+            .State("1", {0, 50}));
     for (int b = 0; b < 3; ++b) {
         add(Row(BandText(bands[static_cast<size_t>(b)]), {{G::Table, 40}})
                 .Of(Part::BandCount, Itself)
                 .Band(b)
-                .Law(4 + b, [](const Laws& d,
+                .Law(6 + b, [](const Laws& d,
                                int band) { return &d.bandCount[static_cast<size_t>(band)]; })
                 .State("1", {0, 50}));
     }
@@ -239,7 +245,7 @@ std::vector<Measure> MakeMeasures(const std::array<stats::Band, 3>& bands) {
             .Weight(MultipleOfThree)
             .State("1", {1, 50}));
 #endif
-    add(Row("Prev", {{G::Main, 30}}).Rule(CalcPrev).UsesBefore().Law(7, [](const Laws& d, int) {
+    add(Row("Prev", {{G::Main, 30}}).Rule(CalcPrev).UsesBefore().Law(9, [](const Laws& d, int) {
         return &d.sharedWithPrevious;
     }));
     add(Row("First Even", {{G::Table2, 60}})

@@ -1,5 +1,6 @@
 #include "analyzer/core/numbersgrid.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/textfile.h"
@@ -8,7 +9,7 @@ namespace analyzer {
 namespace {
 
 constexpr int kNumbersColWidth = 64;
-constexpr int kNumbersColWidths[kNumbersColumns] = {48, 48, 64, 56, 48, 80, 80, 64, 72};
+constexpr int kNumbersColWidths[kNumbersColumns] = {48, 48, 64, 56, 96, 64, 48, 80, 80, 64, 72};
 constexpr int kPairsColWidth = 64;
 
 // Two decimals with the document's separator.
@@ -19,6 +20,12 @@ std::string TwoDecimals(double value, const std::string& separator) {
     if (const size_t dot = text.find('.'); dot != std::string::npos)
         text.replace(dot, 1, separator);
     return text;
+}
+
+// The same with a '-' before a value below zero, never "-0.00".
+std::string SignedTwoDecimals(double value, const std::string& separator) {
+    const double rounded = std::round(value * 100) / 100;
+    return TwoDecimals(rounded == 0 ? 0.0 : rounded, separator);
 }
 
 // Digits only, at most 9 of them (always an int).
@@ -96,10 +103,13 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
     const std::string& separator = history.DecimalSeparator();
 
     TextGrid grid(kNumbersColumns, game.highest + 1, kNumbersColWidth);
+    const std::string last = std::to_string(recentCount);
     const std::string headers[kNumbersColumns] = {
-        "Number", "Hits",         "Expected",     "Last " + std::to_string(recentCount),
-        "Skip",   "Average skip", "Longest skip", "Last draw",
+        "Number",     "Hits", "Expected",     "Last " + last, "Expected last " + last,
+        "Difference", "Skip", "Average skip", "Longest skip", "Last draw",
         "Date"};
+    // Fair draws' hits of a number in the draws "Last N" counts.
+    const double recentExpected = s.recentDraws * static_cast<double>(game.drawn) / game.highest;
     for (int c = 0; c < kNumbersColumns; ++c) {
         grid.SetCell(c, 0, headers[c]);
         grid.SetColWidth(c, kNumbersColWidths[c]);
@@ -110,11 +120,13 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
         grid.SetCell(1, row, std::to_string(n.hits));
         grid.SetCell(2, row, TwoDecimals(n.expectedHits, separator));
         grid.SetCell(3, row, std::to_string(n.recentHits));
-        grid.SetCell(4, row, n.currentSkip ? std::to_string(*n.currentSkip) : kNeverDrawn);
-        grid.SetCell(5, row, n.averageSkip ? TwoDecimals(*n.averageSkip, separator) : "");
-        grid.SetCell(6, row, std::to_string(n.longestSkip));
-        grid.SetCell(7, row, n.lastDrawNumber);
-        grid.SetCell(8, row, n.lastDate);
+        grid.SetCell(4, row, TwoDecimals(recentExpected, separator));
+        grid.SetCell(5, row, SignedTwoDecimals(n.recentHits - recentExpected, separator));
+        grid.SetCell(6, row, n.currentSkip ? std::to_string(*n.currentSkip) : kNeverDrawn);
+        grid.SetCell(7, row, n.averageSkip ? TwoDecimals(*n.averageSkip, separator) : "");
+        grid.SetCell(8, row, std::to_string(n.longestSkip));
+        grid.SetCell(9, row, n.lastDrawNumber);
+        grid.SetCell(10, row, n.lastDate);
     }
     return grid;
 }
@@ -133,6 +145,25 @@ TextGrid BuildPairsGrid(const History& history) {
         grid.SetCell(1, row, std::to_string(pairs[i].second));
         grid.SetCell(2, row, std::to_string(pairs[i].count));
         grid.SetCell(3, row, TwoDecimals(pairs[i].expected, history.DecimalSeparator()));
+    }
+    return grid;
+}
+
+TextGrid BuildTriplesGrid(const History& history) {
+    const std::vector<stats::DrawRecord> records = DrawRecords(history);
+    const std::vector<stats::TripleRow> triples =
+        stats::TopTriples(records, kTriplesShown, CountedGame(history.GameOf()));
+    TextGrid grid(kTriplesColumns, static_cast<int>(triples.size()) + 1, kPairsColWidth);
+    const char* const headers[kTriplesColumns] = {"First", "Second", "Third", "Count", "Expected"};
+    for (int c = 0; c < kTriplesColumns; ++c)
+        grid.SetCell(c, 0, headers[c]);
+    for (size_t i = 0; i < triples.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, std::to_string(triples[i].first));
+        grid.SetCell(1, row, std::to_string(triples[i].second));
+        grid.SetCell(2, row, std::to_string(triples[i].third));
+        grid.SetCell(3, row, std::to_string(triples[i].count));
+        grid.SetCell(4, row, TwoDecimals(triples[i].expected, history.DecimalSeparator()));
     }
     return grid;
 }

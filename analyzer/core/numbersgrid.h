@@ -25,12 +25,16 @@ namespace analyzer {
 
 // --- "Numbers": one row per number -------------------------------------------------
 
-// Columns: "Number", "Hits", "Expected", "Last N" (N as asked), "Skip" (draws
-// since the number last came, or "never"), "Average skip", "Longest skip",
-// "Last draw" and "Date" (the number and date of the newest draw holding it;
-// empty when never drawn).
-constexpr int kNumbersColumns = 9;
-constexpr int kNumbersSkipColumn = 4;
+// Columns: "Number", "Hits", "Expected", "Last N" (N as asked), "Expected
+// last N" (what fair draws give in those draws: N x k/n, N no more than the
+// history), "Difference" (hot above 0, cold below: "Last N" less its
+// expected count), "Skip" (draws since the number last came, or "never"),
+// "Average skip", "Longest skip" (the skips as stats::NumberRow defines
+// them), "Last draw" and "Date" (the number and date of the newest draw
+// holding it; empty when never drawn).
+constexpr int kNumbersColumns = 11;
+constexpr int kNumbersDifferenceColumn = 5;
+constexpr int kNumbersSkipColumn = 6;
 inline constexpr char kNeverDrawn[] = "never";
 
 TextGrid BuildNumbersGrid(const History& history, int recentCount);
@@ -43,6 +47,16 @@ constexpr int kPairsColumns = 4;
 constexpr int kPairsShown = 100;
 
 TextGrid BuildPairsGrid(const History& history);
+
+// --- "Triples": the most frequent triples ------------------------------------------
+
+// Columns: "First", "Second", "Third", "Count", "Expected"; at most 100 rows,
+// most frequent first (see stats::TopTriples); none for a game of fewer than
+// three numbers per draw.
+constexpr int kTriplesColumns = 5;
+constexpr int kTriplesShown = 100;
+
+TextGrid BuildTriplesGrid(const History& history);
 
 // The document's draws as the statistics read them, newest first. The
 // records' texts are views into the document: valid until its next load.

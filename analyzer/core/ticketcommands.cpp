@@ -71,11 +71,11 @@ std::string PassingLine(const PassCount& count) {
         return "passing combinations: " + std::to_string(count.passing) + " of " +
                std::to_string(count.total);
     }
-    return "passing combinations: ~" + std::to_string(count.passing) + " of " +
-           std::to_string(count.total) + " (95% interval " +
-           std::to_string(static_cast<uint64_t>(count.low)) + ".." +
-           std::to_string(static_cast<uint64_t>(count.high + 0.5)) + ", estimated from " +
-           std::to_string(count.samples) + " combinations drawn)";
+    // With the digits the interval supports: the rest would be noise.
+    const EstimateTexts texts = EstimateTextsOf(count);
+    return "passing combinations: ~" + texts.passing + " of " + texts.total + " (95% interval " +
+           texts.low + ".." + texts.high + ", estimated from " + std::to_string(count.samples) +
+           " combinations drawn)";
 }
 
 std::string BackTestLines(const FilterSet& set, const PassCount& count, const BackTest& test) {

@@ -7,6 +7,7 @@
 #include "analyzer/core/runboard.h"
 #include "analyzer/core/tables.h"
 #include "analyzer/gui/chartview.h"
+#include "analyzer/gui/printing.h"
 
 namespace analyzer {
 namespace {
@@ -25,19 +26,27 @@ bool HasImageSuffix(const std::filesystem::path& path) {
     return suffix == ".png" || suffix == ".svg";
 }
 
-// The chart of the document, written to out.
+// The chart of the document, written to out and printed to printTo.
 int WriteChart(const History& history, ChartRequest request,
-               const std::filesystem::path& programFolder, const std::filesystem::path& out,
-               std::ostream& err) {
+               const std::filesystem::path& programFolder,
+               const std::optional<std::filesystem::path>& out,
+               const std::optional<std::filesystem::path>& printTo, std::ostream& err) {
     const Game& game = history.GameOf();
     request.movingAverage =
         ReadChartSettings(programFolder / ChartsSettingsFileName(game), game).movingAverage;
     const ChartModel model =
         BuildChart(history, request, BoardThresholds(game, programFolder / StateFileName(game)));
     std::string error;
-    if (!SaveChart(model, out, kChartImageSize, &error)) {
-        err << StateFileNotWrittenMessage(out.string()) << (error.empty() ? "" : " (" + error + ")")
-            << '\n';
+    if (out && !SaveChart(model, *out, kChartImageSize, &error)) {
+        err << StateFileNotWrittenMessage(out->string())
+            << (error.empty() ? "" : " (" + error + ")") << '\n';
+        return 1;
+    }
+    if (printTo && !PrintToPdf(
+                       *printTo, QPageLayout::Landscape,
+                       [&](QPrinter& printer) { return PrintChart(printer, model); }, &error)) {
+        err << StateFileNotWrittenMessage(printTo->string())
+            << (error.empty() ? "" : " (" + error + ")") << '\n';
         return 1;
     }
     return 0;
@@ -46,7 +55,8 @@ int WriteChart(const History& history, ChartRequest request,
 }  // namespace
 
 int RunChart(std::vector<std::string> args, const std::filesystem::path& programFolder,
-             const std::string& decimalSeparator, std::ostream& err) {
+             const std::string& decimalSeparator, std::ostream& err,
+             const std::optional<std::filesystem::path>& printTo) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
     const GameOption gameOption = TakeGameOption(args);
     for (const std::string* error : {&asOfOption.error, &gameOption.error}) {
@@ -67,7 +77,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
             wrong = true;
         }
     }
-    if (wrong || !out) {
+    if (wrong || (!out && !printTo)) {
         err << kUsage;
         return 2;
     }
@@ -77,7 +87,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << "dravix: " << ChartRequestError(args[0], game) << '\n' << kUsage;
         return 2;
     }
-    if (!HasImageSuffix(*out)) {
+    if (out && !HasImageSuffix(*out)) {
         err << "dravix: the chart is written as PNG or SVG: name a file ending in .png or .svg\n"
             << kUsage;
         return 2;
@@ -89,7 +99,7 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
     History full(decimalSeparator, game);
     AsOfDocument asOf;
     if (const int status = LoadAsOf(path, asOfOption, full, asOf, err)) return status;
-    return WriteChart(asOf.Analysed(full), *request, programFolder, *out, err);
+    return WriteChart(asOf.Analysed(full), *request, programFolder, out, printTo, err);
 }
 
 }  // namespace analyzer

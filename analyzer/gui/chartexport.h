@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ namespace analyzer {
 // args are the arguments after "--chart", --as-of among them. Returns the exit status: 0, 1
 // when the draw file cannot be read or the chart not written, 2 for a wrong
 // command line (an unknown chart or NAME is told with the valid names).
+// printTo: "--print-to FILE.pdf", the chart printed into that PDF (with
+// or instead of --out's file).
 int RunChart(std::vector<std::string> args, const std::filesystem::path& programFolder,
-             const std::string& decimalSeparator, std::ostream& err);
+             const std::string& decimalSeparator, std::ostream& err,
+             const std::optional<std::filesystem::path>& printTo = std::nullopt);
 
 }  // namespace analyzer

@@ -20,6 +20,7 @@
 #include "analyzer/gui/chartview.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/printing.h"
 
 namespace analyzer {
 
@@ -70,6 +71,9 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     // Return in the moving average's box opens no file dialog.
     saveButton_->setAutoDefault(false);
     copyButton_->setAutoDefault(false);
+    auto* printButton = new QPushButton(QStringLiteral("Print..."), this);
+    printButton->setObjectName(QStringLiteral("Button_print"));
+    printButton->setAutoDefault(false);
     // Empty until the first show draws the chart: the program's start pays
     // nothing for a window not opened.
     chartView_ = new QChartView(this);
@@ -88,6 +92,7 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     controls->addStretch();
     controls->addWidget(saveButton_);
     controls->addWidget(copyButton_);
+    controls->addWidget(printButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(chartView_, 1);
@@ -108,6 +113,11 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     });
     connect(saveButton_, &QPushButton::clicked, this, &ChartsWindow::SaveClick);
     connect(copyButton_, &QPushButton::clicked, this, &ChartsWindow::CopyClick);
+    connect(printButton, &QPushButton::clicked, this, [this] {
+        const ChartModel model = model_;
+        PrintWithPreview(this, QPageLayout::Landscape,
+                         [model](QPrinter& printer) { PrintChart(printer, model); });
+    });
     connect(&history_, &HistoryNotifier::reloaded, this, &ChartsWindow::Refresh);
     connect(&history_, &HistoryNotifier::thresholdsChanged, this, &ChartsWindow::Refresh);
     connect(&history_, &HistoryNotifier::gameChanged, this, &ChartsWindow::ReadSettings);

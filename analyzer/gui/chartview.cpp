@@ -164,6 +164,14 @@ QImage RenderChart(const ChartModel& model, QSize size) {
     return image;
 }
 
+void PaintChart(const ChartModel& model, QPainter& painter, const QRectF& target, QSize size) {
+    SceneChart chart(model, size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    chart.scene.render(&painter, target, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.restore();
+}
+
 bool SaveChart(const ChartModel& model, const std::filesystem::path& path, QSize size,
                std::string* error) {
     QBuffer bytes;

@@ -13,6 +13,8 @@
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QPainter;
+class QRectF;
 QT_END_NAMESPACE
 
 namespace analyzer {
@@ -31,6 +33,11 @@ QChart* MakeChart(const ChartModel& model);
 // A chart of the model drawn at size into an image (needs a QApplication;
 // works on the offscreen platform).
 QImage RenderChart(const ChartModel& model, QSize size = kChartImageSize);
+
+// A chart of the model laid out at size and drawn into target of the
+// painter's device (a printed page), scaled to fill it.
+void PaintChart(const ChartModel& model, QPainter& painter, const QRectF& target,
+                QSize size = kChartImageSize);
 
 // Writes a chart of the model at size to path, replacing the file whole:
 // SVG when the path ends in ".svg" (any case), PNG otherwise. False, with

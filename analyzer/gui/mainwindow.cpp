@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,8 +17,10 @@
 #include <cmath>
 
 #include "analyzer/core/drawfile.h"
+#include "analyzer/gui/filewatch.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
 
@@ -100,6 +103,23 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     copyAllAction_->setObjectName(QStringLiteral("CopyAll1"));
     asOfAction_ = popupMenu_->addAction(QStringLiteral("Analyse as of this draw"));
     asOfAction_->setObjectName(QStringLiteral("AnalyseAsOf1"));
+    popupMenu_->addSeparator();
+    // The window's own shortcuts: the actions belong to it as well as to
+    // the menu.
+    openAction_ = popupMenu_->addAction(QStringLiteral("Open..."));
+    openAction_->setObjectName(QStringLiteral("Open1"));
+    openAction_->setShortcut(QKeySequence::Open);
+    reloadAction_ = popupMenu_->addAction(QStringLiteral("Reload"));
+    reloadAction_->setObjectName(QStringLiteral("Reload1"));
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    printAction_ = popupMenu_->addAction(QStringLiteral("Print..."));
+    printAction_->setObjectName(QStringLiteral("Print1"));
+    printAction_->setShortcut(QKeySequence::Print);
+    for (QAction* action : {openAction_, reloadAction_, printAction_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    watcher_ = new DrawFileWatcher(this);
     asOfLabel_ = new QLabel(this);
     asOfLabel_->setObjectName(QStringLiteral("Label_asOf"));
     asOfLabel_->hide();
@@ -145,6 +165,11 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
         if (menuSlot_) history_.SetAsOf(*menuSlot_);
     });
     connect(latestButton_, &QPushButton::clicked, &history_, &HistoryNotifier::ClearAsOf);
+    connect(openAction_, &QAction::triggered, this, &MainWindow::Open1Click);
+    connect(reloadAction_, &QAction::triggered, this, &MainWindow::FormCreate);
+    connect(printAction_, &QAction::triggered, this, &MainWindow::Print1Click);
+    // The file changed on disk: reloaded as the update notification does.
+    connect(watcher_, &DrawFileWatcher::changed, this, &MainWindow::FormCreate);
     connect(&history_, &HistoryNotifier::loaded, this, &MainWindow::ShowGrid);
     connect(&history_, &HistoryNotifier::asOfChanged, this, &MainWindow::ShowAsOf);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -198,9 +223,11 @@ void MainWindow::FormCreate() {
     // A file named on the command line that is not there is told as any
     // other: an empty window without a word would look like a file of no
     // draws.
-    const std::filesystem::path path =
-        settings_.commandLineFile.value_or(settings_.programFolder / DrawFileName(game));
+    const std::filesystem::path path = DrawFilePath();
+    // Taken before the read: a change while it reads is seen afterwards.
+    const FileStamp before = StampOf(path);
     const LoadReport report = history_.Load(game, path, sortedCheck_->isChecked());
+    watcher_->Watch(path, before);
     for (const std::string& message : report.messages)
         ShowMessage(this, QString::fromStdString(message));
 
@@ -247,6 +274,40 @@ void MainWindow::ComboBox_gameChange(const Game& game) {
     settings_.game = &game;
     settings_.commandLineFile.reset();  // the game's own draw file from now on
     FormCreate();
+}
+
+std::filesystem::path MainWindow::DrawFilePath() const {
+    return settings_.commandLineFile.value_or(settings_.programFolder /
+                                              DrawFileName(*settings_.game));
+}
+
+void MainWindow::OpenDrawFile(const std::filesystem::path& path) {
+    if (const Game* game = GameOfDrawFile(path)) {
+        settings_.game = game;
+        gameCombo_->setCurrentIndex(game->index);
+    }
+    settings_.commandLineFile = path;
+    FormCreate();
+}
+
+void MainWindow::Open1Click() {
+    const QString folder = QString::fromStdString(DrawFilePath().parent_path().string());
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open a draw file"), folder,
+                                     QStringLiteral("Draw files (*.txt);;All files (*)"));
+    if (!chosen.isEmpty()) OpenDrawFile(chosen.toStdString());
+}
+
+void MainWindow::Print1Click() {
+    const std::shared_ptr<const TextGrid> grid = history_.Document().MainGrid();
+    const int lastRow = history_.Document().DrawCount();
+    const QString title = QStringLiteral("Dravix %1: %2")
+                              .arg(QString::fromUtf8(settings_.game->name.data(),
+                                                     static_cast<int>(settings_.game->name.size())),
+                                   QString::fromStdString(MessagePath(DrawFilePath())));
+    PrintWithPreview(
+        this, GridOrientation(*grid, lastRow),
+        [grid, lastRow, title](QPrinter& printer) { PrintGrid(printer, *grid, lastRow, title); });
 }
 
 void MainWindow::CheckBox_sortClick() {

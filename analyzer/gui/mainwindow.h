@@ -5,7 +5,11 @@
 // notification. Its popup menu sets the "as of"
 // draw of the back-test ("Analyse as of this draw"): the grid still shows
 // every draw, the newer ones greyed, and a status line above the buttons
-// says "As of draw N (date)" beside "Latest", which resets it.
+// says "As of draw N (date)" beside "Latest", which resets it. The same
+// menu opens another draw file ("Open...", Ctrl+O: the game from its name),
+// reloads ("Reload", F5) and prints the grid ("Print...", Ctrl+P); a change
+// of the open file on disk (an edit, a copy or a rename over it) reloads it
+// as the update notification does.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QPrinter;
 
 namespace common {
 class UpdateListener;
@@ -28,6 +33,7 @@ class UpdateListener;
 
 namespace analyzer {
 
+class DrawFileWatcher;
 class HistoryNotifier;
 class StringGrid;
 
@@ -63,6 +69,11 @@ class MainWindow : public QWidget {
     // Switches the window to the game's draw file in the data folder (the
     // game selector's choice).
     void ComboBox_gameChange(const Game& game);
+    // Reads the draw file at path from now on (the game its name tells,
+    // else the window's game): what "Open..." does with the file chosen.
+    void OpenDrawFile(const std::filesystem::path& path);
+    // The draw file the window reads.
+    std::filesystem::path DrawFilePath() const;
 
     // What the statistics buttons show (set once those windows exist).
     void SetTableWindows(std::function<void()> showTable, std::function<void()> showTable2);
@@ -94,6 +105,8 @@ class MainWindow : public QWidget {
     void CheckBox_sortClick();
     void StringGrid1DblClick();
     void CopyAll1Click();
+    void Open1Click();
+    void Print1Click();
     bool FormKeyDown(QKeyEvent* event);
     void FormResize();
     void UpdateMinimumSize();
@@ -114,6 +127,10 @@ class MainWindow : public QWidget {
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     QAction* asOfAction_;
+    QAction* openAction_;
+    QAction* reloadAction_;
+    QAction* printAction_;
+    DrawFileWatcher* watcher_;
     // The status line of the as-of draw, hidden while the latest counts.
     QLabel* asOfLabel_;
     QPushButton* latestButton_;

@@ -22,7 +22,8 @@ namespace analyzer {
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kEmptyColWidth = 64;
-constexpr QSize kClientSize{760, 640};
+// Wide enough for every column of "Numbers" without a scroll bar.
+constexpr QSize kClientSize{960, 640};
 
 std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
     return std::make_shared<const TextGrid>(std::move(grid));
@@ -74,6 +75,12 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     pairsGrid_->EnableSorting();
     tabs_->addTab(pairsGrid_, QStringLiteral("Pairs"));
 
+    triplesGrid_ =
+        new StringGrid(Shared(TextGrid(kTriplesColumns, 1, kEmptyColWidth)), kRowHeight, tabs_);
+    triplesGrid_->setObjectName(QStringLiteral("StringGrid_triples"));
+    triplesGrid_->EnableSorting();
+    tabs_->addTab(triplesGrid_, QStringLiteral("Triples"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
@@ -94,6 +101,8 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
             [this] { GridDblClick(numbersGrid_); });
     connect(pairsGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(pairsGrid_); });
+    connect(triplesGrid_, &QAbstractItemView::doubleClicked, this,
+            [this] { GridDblClick(triplesGrid_); });
     connect(copyAllAction_, &QAction::triggered, this, &NumbersWindow::CopyAll1Click);
     connect(&history_, &HistoryNotifier::reloaded, this, &NumbersWindow::Rebuild);
     connect(&history_, &HistoryNotifier::gameChanged, this, [this] {
@@ -125,6 +134,7 @@ void NumbersWindow::Rebuild() {
     if (stale_) return;
     RebuildNumbers();
     pairsGrid_->SetGrid(Shared(BuildPairsGrid(history_.Analysed())));
+    triplesGrid_->SetGrid(Shared(BuildTriplesGrid(history_.Analysed())));
 }
 
 void NumbersWindow::RebuildNumbers() {
@@ -143,7 +153,14 @@ void NumbersWindow::RecentCountEdited(const QString& text) {
 }
 
 StringGrid* NumbersWindow::ShownGrid() const {
-    return tabs_->currentIndex() == 0 ? numbersGrid_ : pairsGrid_;
+    switch (tabs_->currentIndex()) {
+        case 0:
+            return numbersGrid_;
+        case 1:
+            return pairsGrid_;
+        default:
+            return triplesGrid_;
+    }
 }
 
 void NumbersWindow::GridDblClick(StringGrid* grid) {

@@ -1,6 +1,7 @@
 // The "Numbers" window: per-number figures of the document in one tab (one
 // row per number 1..n of its game, with the hits in the last N draws for the N of its
-// edit box) and the most frequent pairs in the "Pairs" tab. It follows every
+// edit box, beside what fair draws give in them: hot and cold) and the most
+// frequent pairs and triples in the "Pairs" and "Triples" tabs. It follows every
 // reload. A header click sorts a grid; a double-click copies a column and
 // the popup menu's "Copy All" the grid of the tab shown, both in the order
 // shown. N is kept in a settings file of the game's in the data folder.
@@ -52,6 +53,7 @@ class NumbersWindow : public QDialog {
     QLineEdit* recentEdit_;
     StringGrid* numbersGrid_;
     StringGrid* pairsGrid_;
+    StringGrid* triplesGrid_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
 };

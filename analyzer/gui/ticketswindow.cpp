@@ -28,7 +28,9 @@
 #include "analyzer/core/tables.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
+#include "analyzer/gui/wheelstab.h"
 #include "analyzer/stats/distributions.h"
 #include "common/textfile.h"
 
@@ -177,6 +179,8 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     checkButtons->addWidget(openButton_);
     checkButtons->addWidget(saveTicketsButton_);
     checkButtons->addWidget(clearTicketsButton_);
+    auto* printCheckButton = Button(QStringLiteral("Print..."), "Button_printCheck", checkPage);
+    checkButtons->addWidget(printCheckButton);
     checkButtons->addStretch();
     auto* results = new QVBoxLayout;
     results->addWidget(checkLabel_);
@@ -285,6 +289,9 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generateRow->addSpacing(12);
     generateRow->addWidget(generateButton_);
     generateRow->addWidget(saveGeneratedButton_);
+    auto* printGeneratedButton =
+        Button(QStringLiteral("Print..."), "Button_printGenerated", generatePage);
+    generateRow->addWidget(printGeneratedButton);
     generateRow->addStretch();
     auto* generateLayout = new QVBoxLayout(generatePage);
     generateLayout->addLayout(generateRow);
@@ -292,6 +299,8 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generateLayout->addWidget(generateProgress_);
     generateLayout->addWidget(generatedGrid_, 1);
     tabs_->addTab(generatePage, QStringLiteral("Generate"));
+    wheelsTab_ = new WheelsTab(game_->drawn, game_->highest, tabs_);
+    tabs_->addTab(wheelsTab_, QStringLiteral("Wheels"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(noticeLabel_);
@@ -334,6 +343,22 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     connect(newSeedButton_, &QPushButton::clicked, this, &TicketsWindow::NewSeed);
     connect(generateButton_, &QPushButton::clicked, this, &TicketsWindow::Generate);
     connect(saveGeneratedButton_, &QPushButton::clicked, this, &TicketsWindow::SaveGeneratedClick);
+    // Tickets printed one a line in large type, in the order shown.
+    const auto printTickets = [this](StringGrid* grid, QString title) {
+        const std::vector<PrintedTicket> tickets = TicketsOfGrid(grid->ShownGrid());
+        PrintWithPreview(this, QPageLayout::Portrait, [tickets, title](QPrinter& printer) {
+            PrintTickets(printer, title, tickets);
+        });
+    };
+    connect(printCheckButton, &QPushButton::clicked, this, [this, printTickets] {
+        printTickets(checkGrid_,
+                     QStringLiteral("Tickets of %1: the draws that shared 0, 1, ... numbers")
+                         .arg(Q(std::string(game_->name))));
+    });
+    connect(printGeneratedButton, &QPushButton::clicked, this, [this, printTickets] {
+        printTickets(generatedGrid_,
+                     QStringLiteral("Tickets of %1").arg(Q(std::string(game_->name))));
+    });
     for (StringGrid* grid : {checkGrid_, bestGrid_, generatedGrid_})
         connect(grid, &QAbstractItemView::doubleClicked, this,
                 [this, grid] { GridDblClick(grid); });
@@ -401,6 +426,7 @@ void TicketsWindow::GameChanged() {
     generated_.clear();
     generatedGrid_->SetGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))));
     ShowGenerateHint();
+    wheelsTab_->SetGame(game_->drawn, game_->highest);
     // The rows are read again for the game (reloaded() follows and counts).
     filling_ = true;
     TicketsEdited();
@@ -738,9 +764,9 @@ void TicketsWindow::ShowCount(uint64_t run, const FilterSet& set, const PassCoun
             QStringLiteral("Passing combinations: about %1 of %2 (%3%), estimated: %4 "
                            "combinations drawn at random; 95% interval %5 to %6. This set "
                            "needs more than the exact count keeps.")
-                .arg(Whole(count->passing), Whole(count->total), percent, Whole(count->samples),
-                     Whole(static_cast<uint64_t>(count->low)),
-                     Whole(static_cast<uint64_t>(count->high + 0.5))));
+                .arg(Q(EstimateTextsOf(*count).passing), Q(EstimateTextsOf(*count).total), percent,
+                     Whole(count->samples), Q(EstimateTextsOf(*count).low),
+                     Q(EstimateTextsOf(*count).high)));
     } else {
         oddsLabel_->setText(QStringLiteral("Passing combinations: %1 of %2 (%3%), %4.")
                                 .arg(Whole(count->passing), Whole(count->total), percent,

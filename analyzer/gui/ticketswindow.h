@@ -1,7 +1,7 @@
 // The "Tickets" window, beside the main window like the "Run board": the
 // user's tickets checked against the history, filter sets with their exact
 // odds and back-test, and tickets generated among the combinations a set
-// passes. Three tabs:
+// passes. Four tabs:
 //   - "Check": tickets typed (or pasted) into a grid, one per row, or opened
 //     from a tickets file; per ticket the draws sharing 0..k numbers with it
 //     beside what fair draws give, and for the ticket selected the draws
@@ -14,6 +14,7 @@
 //   - "Generate": so many different tickets drawn uniformly among the
 //     combinations the "Filters" set passes, from a seed; saved as a tickets
 //     file.
+//   - "Wheels": wheels with a proven guarantee T if M (wheelstab.h).
 // Counts run on threads of the window's own (JobLane), with a progress bar;
 // a new edit cancels the count under way, so the window never waits. It
 // follows the game (each game keeps its own filter set for the run), every
@@ -50,6 +51,7 @@ namespace analyzer {
 
 class HistoryNotifier;
 class StringGrid;
+class WheelsTab;
 
 class TicketsWindow : public QDialog {
     Q_OBJECT
@@ -189,6 +191,8 @@ class TicketsWindow : public QDialog {
     QLabel* generateLabel_;
     QProgressBar* generateProgress_;
     StringGrid* generatedGrid_;
+    // "Wheels"
+    WheelsTab* wheelsTab_;
 
     QMenu* popupMenu_;
     QAction* copyAllAction_;

@@ -129,6 +129,32 @@ Distribution SpreadDistribution(Game game) {
     return d;
 }
 
+Distribution MinDistribution(Game game) {
+    CheckGame(game);
+    const int k = game.drawn;
+    const int n = game.highest;
+    Distribution d;
+    d.total = Choose(n, k);
+    // The smallest is m: the other k - 1 are any of the n - m above it.
+    d.firstValue = 1;
+    for (int m = 1; m <= n - k + 1; ++m)
+        d.ways.push_back(Choose(n - m, k - 1));
+    return d;
+}
+
+Distribution MaxDistribution(Game game) {
+    CheckGame(game);
+    const int k = game.drawn;
+    const int n = game.highest;
+    Distribution d;
+    d.total = Choose(n, k);
+    // The largest is M: the other k - 1 are any of the M - 1 below it.
+    d.firstValue = k;
+    for (int m = k; m <= n; ++m)
+        d.ways.push_back(Choose(m - 1, k - 1));
+    return d;
+}
+
 Distribution OddCountDistribution(Game game) {
     CheckGame(game);
     return Hypergeometric(game.highest, (game.highest + 1) / 2, game.drawn);
@@ -157,6 +183,8 @@ const GameDistributions& ExactDistributions(Game game) {
     GameDistributions d;
     d.sum = SumDistribution(game);
     d.spread = SpreadDistribution(game);
+    d.min = MinDistribution(game);
+    d.max = MaxDistribution(game);
     d.oddCount = OddCountDistribution(game);
     const std::array<Band, 3> bands = Thirds(game);
     for (size_t b = 0; b < bands.size(); ++b)

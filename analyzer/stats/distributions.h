@@ -54,6 +54,10 @@ struct Distribution {
 Distribution SumDistribution(Game game);
 // The spread: the largest number minus the smallest ("Max-Min").
 Distribution SpreadDistribution(Game game);
+// The smallest of the k numbers: C(n - m, k - 1) ways for m = 1..n - k + 1.
+Distribution MinDistribution(Game game);
+// The largest: C(M - 1, k - 1) ways for M = k..n.
+Distribution MaxDistribution(Game game);
 // How many of the k numbers are odd.
 Distribution OddCountDistribution(Game game);
 // How many of the k numbers lie in the band (bounds within 1..n).
@@ -69,6 +73,8 @@ Distribution SharedWithPreviousDistribution(Game game);
 struct GameDistributions {
     Distribution sum;
     Distribution spread;
+    Distribution min;
+    Distribution max;
     Distribution oddCount;
     std::array<Distribution, 3> bandCount;  // the bands of Thirds(game), in order
     Distribution sharedWithPrevious;

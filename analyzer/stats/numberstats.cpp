@@ -131,4 +131,50 @@ std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit
     return pairs;
 }
 
+std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit, Game game) {
+    // counts[(a * (n + 1) + b) * (n + 1) + c] for a < b < c: 531,441 ints
+    // for 80 numbers, one pass.
+    const int n = game.highest;
+    const int k = game.drawn;
+    if (k < 3 || n < 3) return {};
+    const auto width = static_cast<size_t>(n) + 1;
+    std::vector<int> counts(width * width * width);
+    std::vector<size_t> held;
+    for (const DrawRecord& draw : newestFirst) {
+        held.clear();
+        NumbersOf(draw, n).ForEach([&](int x) { held.push_back(static_cast<size_t>(x)); });
+        for (size_t i = 0; i < held.size(); ++i) {
+            for (size_t j = i + 1; j < held.size(); ++j) {
+                const size_t ij = (held[i] * width + held[j]) * width;
+                for (size_t l = j + 1; l < held.size(); ++l)
+                    ++counts[ij + held[l]];
+            }
+        }
+    }
+
+    const double expected = static_cast<double>(newestFirst.size()) * k * (k - 1) * (k - 2) /
+                            (static_cast<double>(n) * (n - 1) * (n - 2));
+    std::vector<TripleRow> triples;
+    for (int a = 1; a <= n; ++a) {
+        for (int b = a + 1; b <= n; ++b) {
+            for (int c = b + 1; c <= n; ++c) {
+                const int count =
+                    counts[(static_cast<size_t>(a) * width + static_cast<size_t>(b)) * width +
+                           static_cast<size_t>(c)];
+                if (count > 0) triples.push_back({a, b, c, count, expected});
+            }
+        }
+    }
+    const size_t keep = std::min(triples.size(), static_cast<size_t>(std::max(limit, 0)));
+    std::partial_sort(triples.begin(), triples.begin() + static_cast<std::ptrdiff_t>(keep),
+                      triples.end(), [](const TripleRow& l, const TripleRow& r) {
+                          if (l.count != r.count) return l.count > r.count;
+                          if (l.first != r.first) return l.first < r.first;
+                          if (l.second != r.second) return l.second < r.second;
+                          return l.third < r.third;
+                      });
+    triples.resize(keep);
+    return triples;
+}
+
 }  // namespace analyzer::stats

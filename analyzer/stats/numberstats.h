@@ -110,4 +110,20 @@ struct PairRow {
 std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit = 100,
                               Game game = kSixOf52);
 
+// Three numbers (first < second < third) and how many draws held all three.
+struct TripleRow {
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    int count = 0;
+    // draws x C(n - 3, k - 3) / C(n, k) = draws x k(k - 1)(k - 2) / (n(n -
+    // 1)(n - 2)): the mean count of any one triple under fair draws.
+    double expected = 0;
+};
+
+// The most frequent triples, at most `limit`, by count (highest first), ties
+// by the numbers ascending; only triples that came at least once. A game of
+// fewer than three numbers per draw has none.
+std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit, Game game);
+
 }  // namespace analyzer::stats

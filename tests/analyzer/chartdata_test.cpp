@@ -336,13 +336,15 @@ TEST(ChartData, RequestsByKindAndColumnHeader) {
         EXPECT_EQ(r->kind, c.kind);
         EXPECT_EQ(r->measure, c.measure);
     }
-    EXPECT_EQ(
-        DistributionMeasureNames(),
-        (std::vector<std::string>{"Sum", "Max-Min", "Odd", "1..18", "19..36", "37..52", "Prev"}));
+    EXPECT_EQ(DistributionMeasureNames(),
+              (std::vector<std::string>{"Sum", "Max-Min", "Min", "Max", "Odd", "1..18", "19..36",
+                                        "37..52", "Prev"}));
     const std::string error = ChartRequestError("distribution:First");
-    EXPECT_NE(error.find("\"Sum\", \"Max-Min\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
-                         "\"Prev\""),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            "\"Sum\", \"Max-Min\", \"Min\", \"Max\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
+            "\"Prev\""),
+        std::string::npos)
         << error;
 }
 

@@ -160,7 +160,7 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     EXPECT_EQ(window.Model().series.back().y[0], 40);  // "Sum" in the state file
 
     Choose(Kind(), "Observed against expected");
-    EXPECT_EQ(Measure()->count(), 7);
+    EXPECT_EQ(Measure()->count(), 9);
     Choose(Measure(), "Prev");
     ExpectChartOf(window.Chart(), BuildDistributionChart(windows->history, "Prev"));
 

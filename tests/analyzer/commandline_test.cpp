@@ -68,6 +68,17 @@ TEST(CommandLine, WrongOnesAreToldBeforeAnyWindow) {
          "Error - --export and --chart do not go together!"},
         {{"--export", "main", "--out", "x.png"}, "Error - --out goes with --chart only!"},
         {{"a.txt", "b.txt"}, "Error - unexpected argument b.txt!"},
+        // A chart is drawn into a file: without one, say which is missing.
+        {{"--chart", "frequency"}, "Error - --out FILE is missing: the file --chart draws into!"},
+        {{"--chart", "frequency", "--print-to", "c.pdf"}, ""},
+        {{"--print-to", "x.pdf"},
+         "Error - --print-to goes with --export, --chart, --check or --generate!"},
+        {{"--filter", "f.txt", "--print-to", "x.pdf"},
+         "Error - --print-to goes with --export, --chart, --check or --generate!"},
+        {{"--check", "t.txt", "--print-to", "x.pdf"}, ""},
+        {{"--export", "main", "--format", "tsv"}, ""},
+        {{"--chart", "frequency", "--out", "c.png", "--format", "csv"},
+         "Error - --format goes with --export only!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

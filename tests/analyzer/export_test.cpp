@@ -81,14 +81,16 @@ TEST_F(ExportTest, StatisticsTablesAsTheirFirstShowBuildsThem) {
 TEST_F(ExportTest, NumbersGridWithTheWindowsLastNDraws) {
     Write(folder / "6x52.txt", "7 07.07.2007 5 12 19 36 37 52\n6 06.06.2006 40 3 22 17 8 5\n");
     const std::string header =
-        "Number \tHits \tExpected \tLast 20 \tSkip \tAverage skip \tLongest skip \tLast draw "
-        "\tDate\r\n";
+        "Number \tHits \tExpected \tLast 20 \tExpected last 20 \tDifference \tSkip \tAverage "
+        "skip \tLongest skip \tLast draw \tDate\r\n";
     EXPECT_EQ(Run({"numbers"}, ","), 0);
     EXPECT_EQ(Lines(), 53);
-    EXPECT_TRUE(out.str().starts_with(header + "1 \t0 \t0,23 \t0 \tnever \t \t2 \t \t\r\n"))
+    EXPECT_TRUE(
+        out.str().starts_with(header + "1 \t0 \t0,23 \t0 \t0,23 \t-0,23 \tnever \t \t2 \t \t\r\n"))
         << out.str();
-    EXPECT_NE(out.str().find("\r\n5 \t2 \t0,23 \t2 \t0 \t0,00 \t0 \t7 \t07.07.2007\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("\r\n5 \t2 \t0,23 \t2 \t0,23 \t1,77 \t0 \t0,00 \t0 \t7 \t07.07.2007\r\n"),
+        std::string::npos)
         << out.str();
 
     // The N the window keeps in its settings file beside the program.
@@ -96,8 +98,9 @@ TEST_F(ExportTest, NumbersGridWithTheWindowsLastNDraws) {
     out.str("");
     EXPECT_EQ(Run({"numbers"}), 0);
     EXPECT_NE(out.str().find("\tLast 1 \t"), std::string::npos);
-    EXPECT_NE(out.str().find("\r\n5 \t2 \t0.23 \t1 \t0 \t0.00 \t0 \t7 \t07.07.2007\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("\r\n5 \t2 \t0.23 \t1 \t0.12 \t0.88 \t0 \t0.00 \t0 \t7 \t07.07.2007\r\n"),
+        std::string::npos)
         << out.str();
     EXPECT_EQ(err.str(), "");
 }
@@ -185,7 +188,8 @@ TEST_F(ExportTest, WrongCommandLine) {
     EXPECT_EQ(Run({"mian"}), 2);
     EXPECT_EQ(Run({"main", "a", "b"}), 2);
     EXPECT_EQ(Run({"runs", "a", "b"}), 2);
-    EXPECT_NE(err.str().find("usage: dravix --export main|table|table2|numbers|runs [DRAWFILE]"),
+    EXPECT_NE(err.str().find(
+                  "usage: dravix --export main|table|table2|numbers|pairs|triples|runs [DRAWFILE]"),
               std::string::npos);
 }
 

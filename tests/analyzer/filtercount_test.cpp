@@ -472,6 +472,12 @@ TEST(FilterCountTest, RangesFromTheGridsTexts) {
     EXPECT_EQ(RangeFromTexts(kSixOf52, nullptr, "", "1", &error), (FilterRange{nullptr, 0, 1}));
     EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "x", "", &error));
     EXPECT_EQ(error, "\"x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-5", "", &error));
+    EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "", "-0.5", &error));
+    EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
+    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-x", "", &error));
+    EXPECT_EQ(error, "\"-x\" is not a whole number");
     EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "1.234", "", &error));
     EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
     EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "200", "100", &error));

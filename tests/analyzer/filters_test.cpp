@@ -71,6 +71,14 @@ TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
         {"Sum = 200..120", "Error - filter line 2: the low bound 200 is above the high bound 120!"},
         {"Odd = 1..3", "Error - filter line 2: \"Odd\" is given twice (line 1)!"},
         {"Sum = 9999999999..1", "Error - filter line 2: \"9999999999..1\" is no range"},
+        // A number below every value of the measure, not "no whole number".
+        {"Sum = -5..200", "Error - filter line 2: \"-5\" is below the smallest value of Sum, 21!"},
+        {"Average = 3..-1.5",
+         "Error - filter line 2: \"-1.5\" is below the smallest value of Average, 3.50!"},
+        {"Sum = --5..200", "Error - filter line 2: \"--5..200\" is no range"},
+        // Names in any case: "odd" is "Odd", given on line 1.
+        {"odd = 1..3", "Error - filter line 2: \"Odd\" is given twice (line 1)!"},
+        {"FIRST = 1..5", "Error - filter line 2: \"First\" depends on the order of drawing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -79,6 +87,13 @@ TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
         EXPECT_TRUE(file.errors[0].starts_with(c.error)) << file.errors[0];
         EXPECT_EQ(file.set.ranges.size(), 1u);  // the good line is still read
     }
+    // Names are read without regard to case, and written back as the grids
+    // show them.
+    const FilterFile lower =
+        ParseFilterText("sum = 120..200\nmax-min = 10..40\nSHARED WITH NEWEST = 0..1\n", kSixOf52);
+    ASSERT_TRUE(lower.errors.empty()) << lower.errors.front();
+    EXPECT_EQ(FilterFileText(lower.set),
+              "Sum = 120..200\nMax-Min = 10..40\nShared with newest = 0..1\n");
     // Every incorrect line, in file order.
     EXPECT_EQ(ParseFilterText("a\nSum = 1..2\nb\n", kSixOf52).errors.size(), 2u);
 }

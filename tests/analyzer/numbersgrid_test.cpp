@@ -35,46 +35,52 @@ TEST(NumbersGridTest, HandMadeHistories) {
         int recentCount;
         const char* separator;
         int number;
-        Cells row;  // Number, Hits, Expected, Last N, Skip, Average, Longest, Last draw, Date
+        Cells row;  // Number, Hits, Expected, Last N, Expected last N, Difference, Skip,
+                    // Average, Longest, Last draw, Date
     };
     const Case cases[] = {
-        {"no draws", "", 20, ".", 1, {"1", "0", "0.00", "0", "never", "", "0", "", ""}},
+        {"no draws",
+         "",
+         20,
+         ".",
+         1,
+         {"1", "0", "0.00", "0", "0.00", "0.00", "never", "", "0", "", ""}},
         {"one draw",
          "7 07.07.2007 1 2 3 4 5 6\n",
          20,
          ".",
          6,
-         {"6", "1", "0.12", "1", "0", "0.00", "0", "7", "07.07.2007"}},
+         {"6", "1", "0.12", "1", "0.12", "0.88", "0", "0.00", "0", "7", "07.07.2007"}},
         {"never drawn in one draw",
          "7 07.07.2007 1 2 3 4 5 6\n",
          20,
          ".",
          7,
-         {"7", "0", "0.12", "0", "never", "", "1", "", ""}},
+         {"7", "0", "0.12", "0", "0.12", "-0.12", "never", "", "1", "", ""}},
         {"hit newest and oldest",
          kThreeDraws,
          2,
          ".",
          1,
-         {"1", "2", "0.35", "1", "0", "0.50", "1", "3", "03.01.2001"}},
+         {"1", "2", "0.35", "1", "0.23", "0.77", "0", "0.50", "1", "3", "03.01.2001"}},
         {"hit oldest only",
          kThreeDraws,
          2,
          ".",
          13,
-         {"13", "1", "0.35", "0", "2", "0.00", "2", "1", "01.01.2001"}},
+         {"13", "1", "0.35", "0", "0.23", "-0.23", "2", "0.00", "2", "1", "01.01.2001"}},
         {"N larger than the history",
          kThreeDraws,
          50,
          ".",
          1,
-         {"1", "2", "0.35", "2", "0", "0.50", "1", "3", "03.01.2001"}},
+         {"1", "2", "0.35", "2", "0.35", "1.65", "0", "0.50", "1", "3", "03.01.2001"}},
         {"decimal comma",
          kThreeDraws,
          2,
          ",",
          1,
-         {"1", "2", "0,35", "1", "0", "0,50", "1", "3", "03.01.2001"}},
+         {"1", "2", "0,35", "1", "0,23", "0,77", "0", "0,50", "1", "3", "03.01.2001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +91,8 @@ TEST(NumbersGridTest, HandMadeHistories) {
         ASSERT_EQ(grid.ColCount(), kNumbersColumns);
         EXPECT_EQ(Row(grid, 0),
                   (Cells{"Number", "Hits", "Expected", "Last " + std::to_string(c.recentCount),
-                         "Skip", "Average skip", "Longest skip", "Last draw", "Date"}));
+                         "Expected last " + std::to_string(c.recentCount), "Difference", "Skip",
+                         "Average skip", "Longest skip", "Last draw", "Date"}));
         EXPECT_EQ(Row(grid, c.number), c.row);
     }
 }
@@ -98,8 +105,10 @@ TEST(NumbersGridTest, AReloadThatShrinksTheHistoryLeavesNothingBehind) {
 
     ASSERT_TRUE(history.LoadText("9 09.09.2009 1 2 3 4 5 6\n", true).read);
     const TextGrid grid = BuildNumbersGrid(history, 20);
-    EXPECT_EQ(Row(grid, 13), (Cells{"13", "0", "0.12", "0", "never", "", "1", "", ""}));
-    EXPECT_EQ(Row(grid, 1), (Cells{"1", "1", "0.12", "1", "0", "0.00", "0", "9", "09.09.2009"}));
+    EXPECT_EQ(Row(grid, 13),
+              (Cells{"13", "0", "0.12", "0", "0.12", "-0.12", "never", "", "1", "", ""}));
+    EXPECT_EQ(Row(grid, 1),
+              (Cells{"1", "1", "0.12", "1", "0.12", "0.88", "0", "0.00", "0", "9", "09.09.2009"}));
     const TextGrid pairs = BuildPairsGrid(history);
     EXPECT_EQ(pairs.RowCount(), 1 + 15);
     EXPECT_EQ(Row(pairs, 15), (Cells{"5", "6", "1", "0.01"}));

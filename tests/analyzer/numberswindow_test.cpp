@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -120,6 +122,58 @@ TEST_F(NumbersWindowTest, HeaderClicksSortAndTiesKeepNumberOrder) {
     EXPECT_EQ(ShownNumbers(grid), Range(1, 52));
     // The grid itself keeps number order.
     EXPECT_EQ(grid->Grid().Cell(0, 1), "1");
+}
+
+TEST_F(NumbersWindowTest, HotAndColdBesideWhatFairDrawsGiveAndSortable) {
+    Write("6x52.txt", kThreeDraws);
+    NumbersWindow& w = Start();
+    w.show();
+    StringGrid* grid = Numbers();
+    // The last 20 draws are the 3 of the history: 3 x 6/52 = 0.35 each.
+    EXPECT_EQ(grid->Grid().Cell(4, 0), "Expected last 20");
+    EXPECT_EQ(grid->Grid().Cell(kNumbersDifferenceColumn, 0), "Difference");
+    EXPECT_EQ(grid->Grid().Cell(4, 1), "0.35");
+    EXPECT_EQ(grid->Grid().Cell(kNumbersDifferenceColumn, 1), "1.65");    // 1: 2 hits
+    EXPECT_EQ(grid->Grid().Cell(kNumbersDifferenceColumn, 2), "0.65");    // 2: 1 hit
+    EXPECT_EQ(grid->Grid().Cell(kNumbersDifferenceColumn, 52), "-0.35");  // never
+    // Coldest first, then hottest first; ties in number order.
+    ClickHeader(grid, kNumbersDifferenceColumn);
+    EXPECT_EQ(ShownNumbers(grid), Join({Range(18, 52), Range(2, 17), {1}}));
+    ClickHeader(grid, kNumbersDifferenceColumn);
+    EXPECT_EQ(ShownNumbers(grid), Join({{1}, Range(2, 17), Range(18, 52)}));
+}
+
+TEST_F(NumbersWindowTest, TheTriplesTabListsTheMostFrequentTriples) {
+    Write("6x52.txt", kThreeDraws);
+    NumbersWindow& w = Start();
+    w.show();
+    auto* tabs = Control<QTabWidget>(&w, "PageControl1");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(2), "Triples");
+    StringGrid* triples = Control<StringGrid>(&w, "StringGrid_triples");
+    const TextGrid& grid = triples->Grid();
+    ASSERT_EQ(grid.ColCount(), kTriplesColumns);
+    EXPECT_EQ(grid.Cell(0, 0), "First");
+    EXPECT_EQ(grid.Cell(4, 0), "Expected");
+    // 3 draws of 20 triples each, and no triple twice: 60 rows, each once,
+    // against 3 x 120 / 132600 = 0.00.
+    EXPECT_EQ(grid.RowCount(), 1 + 60);
+    EXPECT_EQ(grid.Cell(3, 1), "1");
+    EXPECT_EQ(grid.Cell(4, 1), "0.00");
+    // Copy All copies the tab shown.
+    tabs->setCurrentIndex(2);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), w.mapToGlobal(QPoint(5, 5)));
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            auto* m = qobject_cast<QMenu*>(popup);
+            if (m && !m->actions().isEmpty()) m->actions().front()->trigger();
+            popup->close();
+        }
+    });
+    QApplication::sendEvent(&w, &menu);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+        "First \tSecond \tThird \tCount \tExpected\r\n"))
+        << QApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(NumbersWindowTest, CopiesTakeTheOrderShown) {

@@ -61,7 +61,7 @@ TEST(TicketCommandsTest, FilterIsTheCommandAloneAndTheSetOfGenerate) {
     EXPECT_EQ(ParseCommandLine(V{"--check", "t.txt", "--generate", "5"}).error,
               "Error - --check and --generate do not go together!");
     EXPECT_EQ(ParseCommandLine(V{"--check", "t.txt", "--seed", "5"}).error,
-              "Error - --seed goes with --generate only!");
+              "Error - --seed goes with --generate or --wheel only!");
 }
 
 TEST_F(TicketCommandTest, CheckPrintsTheCountsAndTheExpectedLine) {
@@ -189,16 +189,38 @@ TEST_F(TicketCommandTest, KenoFilterIsExactAndAnEstimateIsMarked) {
               std::string::npos)
         << out.str();
 
-    PassCount estimate;
-    estimate.passing = 1234;
-    estimate.total = 3535316142212174320u;
-    estimate.estimated = true;
-    estimate.low = 1000.2;
-    estimate.high = 1500.7;
-    estimate.samples = 2000000;
-    EXPECT_EQ(PassingLine(estimate),
-              "passing combinations: ~1234 of 3535316142212174320 (95% interval 1000..1501, "
-              "estimated from 2000000 combinations drawn)");
+    // An estimate keeps the digits its interval supports: down to the place
+    // of the half-width, and one more.
+    struct Estimate {
+        uint64_t passing;
+        double low, high;
+        const char* line;
+    };
+    const Estimate estimates[] = {
+        {1234, 1000.2, 1500.7,
+         "passing combinations: ~1.23e3 of 3.54e18 (95% interval 1.00e3..1.50e3, estimated from "
+         "2000000 combinations drawn)"},
+        // +-0.1%
+        {2312984121358457261u, 2.3106711e18, 2.3152971e18,
+         "passing combinations: ~2.3130e18 of 3.5353e18 (95% interval 2.3107e18..2.3153e18, "
+         "estimated from 2000000 combinations drawn)"},
+        // Nothing drawn passed: the interval's top is all there is to say.
+        {0, 0, 6.5e12,
+         "passing combinations: ~0 of 3.5e18 (95% interval 0..6.5e12, estimated from 2000000 "
+         "combinations drawn)"},
+    };
+    for (const Estimate& e : estimates) {
+        PassCount estimate;
+        estimate.passing = e.passing;
+        estimate.total = 3535316142212174320u;
+        estimate.estimated = true;
+        estimate.low = e.low;
+        estimate.high = e.high;
+        estimate.samples = 2000000;
+        EXPECT_EQ(PassingLine(estimate), e.line);
+    }
+    EXPECT_EQ(EstimateNumber(99.996, 0.4), "1.000e2");  // rounding carries into the exponent
+    EXPECT_EQ(EstimateNumber(5e-6, 1e-6), "5.0e-6");
 }
 
 std::set<std::string> Lines(const std::string& text) {

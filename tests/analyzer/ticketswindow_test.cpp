@@ -103,10 +103,11 @@ TEST_F(TicketsWindowTest, TicketsButtonEndsTheRowOfButtonsAndOpensAModelessWindo
     EXPECT_FALSE(Tickets().isModal());
     EXPECT_TRUE(windows->mainWindow.isEnabled());
     const QTabWidget* tabs = Control<QTabWidget>(&Tickets(), "PageControl1");
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "Check");
     EXPECT_EQ(tabs->tabText(1), "Filters");
     EXPECT_EQ(tabs->tabText(2), "Generate");
+    EXPECT_EQ(tabs->tabText(3), "Wheels");
     // Said plainly, above the tabs.
     const QString notice = Label("Label_notice");
     EXPECT_TRUE(notice.contains("Every combination has the same chance")) << notice.toStdString();

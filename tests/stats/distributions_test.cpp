@@ -29,7 +29,7 @@ Counts AsCounts(const Distribution& d) {
 }
 
 struct Enumerated {
-    Counts sum, spread, odd, shared;
+    Counts sum, spread, min, max, odd, shared;
     std::vector<Counts> bands;
     std::uint64_t draws = 0;
 };
@@ -58,6 +58,8 @@ Enumerated Enumerate(Game game, const std::vector<Band>& bands) {
         ++e.sum[sum];
         ++e.odd[odd];
         ++e.spread[high - low];
+        ++e.min[low];
+        ++e.max[high];
         for (size_t b = 0; b < bands.size(); ++b)
             ++e.bands[b][inBand[b]];
         // Shared with the previous draw: over every previous draw, so each
@@ -87,6 +89,8 @@ TEST(DistributionsTest, SmallGamesMatchEnumeration) {
         EXPECT_EQ(Choose(c.game.highest, c.game.drawn), e.draws);
         EXPECT_EQ(AsCounts(SumDistribution(c.game)), e.sum);
         EXPECT_EQ(AsCounts(SpreadDistribution(c.game)), e.spread);
+        EXPECT_EQ(AsCounts(MinDistribution(c.game)), e.min);
+        EXPECT_EQ(AsCounts(MaxDistribution(c.game)), e.max);
         EXPECT_EQ(AsCounts(OddCountDistribution(c.game)), e.odd);
         EXPECT_EQ(AsCounts(SharedWithPreviousDistribution(c.game)), e.shared);
         for (size_t b = 0; b < c.bands.size(); ++b)

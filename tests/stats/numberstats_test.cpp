@@ -254,3 +254,52 @@ TEST(TopPairsTest, MatchesACountOfEveryPair) {
 
 }  // namespace
 }  // namespace analyzer::stats
+
+namespace analyzer::stats {
+namespace {
+
+// Every triple of every draw counted in a map, then ordered as TopTriples
+// orders them: the reference.
+TEST(TopTriplesTest, MatchesACountOfEveryTriple) {
+    std::mt19937 rng(35);
+    std::vector<Numbers> draws(400);
+    for (Numbers& d : draws) {
+        for (std::uint8_t& v : d)
+            v = static_cast<std::uint8_t>(rng() % 16);  // duplicates and 0 too
+    }
+    const History h(draws);
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (const Numbers& d : draws) {
+        std::vector<int> held;
+        for (const std::uint8_t v : d)
+            if (v >= 1) held.push_back(v);
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        for (size_t a = 0; a < held.size(); ++a)
+            for (size_t b = a + 1; b < held.size(); ++b)
+                for (size_t c = b + 1; c < held.size(); ++c)
+                    ++counts[{held[a], held[b], held[c]}];
+    }
+    std::vector<std::pair<int, std::tuple<int, int, int>>> want;
+    for (const auto& [triple, count] : counts)
+        want.push_back({-count, triple});
+    std::sort(want.begin(), want.end());
+    const std::vector<TripleRow> top = TopTriples(h.records, 100, Game{6, 52});
+    ASSERT_EQ(top.size(), 100u);
+    for (size_t i = 0; i < top.size(); ++i) {
+        EXPECT_EQ(top[i].count, -want[i].first) << i;
+        EXPECT_EQ(std::make_tuple(top[i].first, top[i].second, top[i].third), want[i].second) << i;
+        EXPECT_DOUBLE_EQ(top[i].expected, 400 * 120.0 / (52 * 51 * 50));
+    }
+    EXPECT_EQ(TopTriples(h.records, 100000, Game{6, 52}).size(), counts.size());
+}
+
+TEST(TopTriplesTest, GamesOfFewerThanThreeNumbersHaveNone) {
+    const History h({{1, 2, 3, 4, 5, 6}});
+    EXPECT_TRUE(TopTriples(h.records, 100, Game{2, 10}).empty());
+    EXPECT_EQ(TopTriples(h.records, 100, Game{6, 52}).size(), 20u);  // C(6, 3)
+    EXPECT_TRUE(TopTriples({}, 100, Game{6, 52}).empty());
+}
+
+}  // namespace
+}  // namespace analyzer::stats
