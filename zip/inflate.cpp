@@ -245,10 +245,11 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
 //                  length
-//   literal pair   (fast loops only) two literals whose codes fit in the
-//                  first level together, the second byte below 128: as a
-//                  literal, and bit 13; bits 24..30 the second byte; bits
-//                  8..11 the first code's length, bits 0..5 both codes'
+//   literal pair   (the uniform loop's blocks only) two literals whose
+//                  codes fit in the first level together, the second byte
+//                  below 128: as a literal, and bit 13; bits 24..30 the
+//                  second byte; bits 8..11 the first code's length, bits
+//                  0..5 both codes'
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
@@ -287,13 +288,10 @@ constexpr uint32_t LiteralBits(uint32_t entry) {
     return entry & kPair ? (entry >> 8) & 0xF : entry & 63;
 }
 
-// The bytes a fast loop stores for a literal's entry (the second only
-// counts for a pair), and how many it counts.
+// The bytes the uniform loop stores for a literal's entry (the second only
+// counts for a pair).
 constexpr uint16_t LiteralBytes(uint32_t entry) {
     return static_cast<uint16_t>((entry >> 16) & 0x7FFF);
-}
-constexpr uint32_t LiteralCount(uint32_t entry) {
-    return 1 + ((entry >> 13) & 1);
 }
 
 constexpr uint32_t kLiteralRootBits = 11;
@@ -387,6 +385,8 @@ struct BlockCodes {
     // Which fast loop decodes the block (below): the uniform one when its
     // code expects fewer literals than kUniformLiteralShare of its symbols.
     bool uniform = false;
+    // Whether its literal/length table holds literal pairs (PairLiterals).
+    bool pairs = false;
 };
 
 // A code's lengths say how often its encoder saw each symbol: a code of
@@ -492,13 +492,13 @@ const BlockCodes& SharedFixedCodes() {
 constexpr int32_t kFastInputMargin = 24;
 // Output of one round: at most three literals before a longest match, and
 // the room the copy of that match keeps after it.
-constexpr uint32_t kFastOutputMargin = 6 + kMaxMatch + kCopyRoom;
+constexpr uint32_t kFastOutputMargin = 3 + kMaxMatch + kCopyRoom;
 // The buffer never fills inside a fast loop, and the output limit is never
 // reached there: both are left to the exact path.
-static_assert(kFastOutputMargin > 6 + kMaxMatch + 1);
+static_assert(kFastOutputMargin > 3 + kMaxMatch);
 // The most one round of a fast loop reads (three refills) and writes.
 constexpr size_t kFastRoundInput = 3 * 7;
-constexpr size_t kFastRoundOutput = 6 + kMaxMatch;
+constexpr size_t kFastRoundOutput = 3 + kMaxMatch;
 static_assert(kFastInputMargin >= 2 * 7 + 8 + 2);
 
 // The extra bits of a length or distance entry, read from `bits` at the
@@ -551,13 +551,6 @@ struct FastState {
     uint32_t e;
 };
 
-// Stores a first-level literal's entry: one literal or a pair.
-[[gnu::always_inline]] inline void StoreLiterals(uint8_t*& out, uint32_t e) {
-    const uint16_t bytes = LiteralBytes(e);
-    std::memcpy(out, &bytes, 2);
-    out += LiteralCount(e);
-}
-
 // One round of the literal-run loop, for blocks with many literals: a
 // literal costs one lookup and a store, and up to four of them follow one
 // another without a refill, at the price of a branch between literal and
@@ -573,19 +566,19 @@ template <bool kExtended>
     if (IsLiteral(e)) {
         // First-level literals take at most 11 bits: four fit in one refill.
         r.Consume(e);
-        StoreLiterals(out, e);
+        *out++ = static_cast<uint8_t>(e >> 16);
         e = lit[r.bits & kLiteralMask];
         if (IsLiteral(e)) {
             r.Consume(e);
-            StoreLiterals(out, e);
+            *out++ = static_cast<uint8_t>(e >> 16);
             e = lit[r.bits & kLiteralMask];
             if (IsLiteral(e)) {
                 r.Consume(e);
-                StoreLiterals(out, e);
+                *out++ = static_cast<uint8_t>(e >> 16);
                 e = lit[r.bits & kLiteralMask];
                 if (IsLiteral(e)) {
                     r.Consume(e);
-                    StoreLiterals(out, e);
+                    *out++ = static_cast<uint8_t>(e >> 16);
                     r.Refill();
                     e = lit[r.bits & kLiteralMask];
                     return true;
@@ -646,8 +639,10 @@ template <bool kExtended>
 // starts with at least 28 bits (56 refilled, at most 28 of a distance), the
 // most a first-level literal/length code and its extra bits take (16)
 // leaves 12 for the distance's first-level lookup, and a longer
-// literal/length code refills first. False as LiteralRunRound.
-template <bool kExtended>
+// literal/length code refills first. False as LiteralRunRound. kPairs: the
+// block's table holds literal pairs (a round stores one or two literals);
+// without them the round is a few instructions shorter.
+template <bool kExtended, bool kPairs>
 [[gnu::always_inline]] inline bool UniformRound(FastState& s, const uint32_t* lit,
                                                 const uint32_t* dist) {
     FastReader& r = s.r;
@@ -661,7 +656,7 @@ template <bool kExtended>
     }
     const uint32_t isLiteral = e >> 31;
     // Literals stored: 1 or 2 (a pair), 0 for a match.
-    const uint32_t literals = isLiteral + ((e >> 13) & 1);
+    const uint32_t literals = kPairs ? isLiteral + ((e >> 13) & 1) : isLiteral;
     const uint64_t afterLength = r.bits >> (e & 63);
     // The distance table, or for a literal the table before it.
     const auto* const distances = reinterpret_cast<const uint32_t*>(
@@ -678,8 +673,12 @@ template <bool kExtended>
         Select(isLiteral, literals, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
     const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
     r.Take(refilled, d);
-    const uint16_t bytes = LiteralBytes(e);
-    std::memcpy(s.out, &bytes, 2);
+    if constexpr (kPairs) {
+        const uint16_t bytes = LiteralBytes(e);
+        std::memcpy(s.out, &bytes, 2);
+    } else {
+        *s.out = static_cast<uint8_t>(e >> 16);
+    }
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
     CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
@@ -687,10 +686,14 @@ template <bool kExtended>
     return true;
 }
 
+// The fast loop a block runs.
+enum class FastKind { LiteralRuns, Uniform, UniformPairs };
+
 // Decodes whole symbols while CanRunFast holds, round by round; see the note
-// at the top. kUniform: the uniform loop, else the literal-run loop.
+// at the top. kKind: the literal-run loop, or the uniform one (reading
+// literal pairs or not).
 // kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
-template <bool kExtended, bool kUniform>
+template <bool kExtended, FastKind kKind>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     // Every table through one pointer: one register less in a loop that
     // needs them all.
@@ -710,8 +713,11 @@ template <bool kExtended, bool kUniform>
                                  static_cast<size_t>(outLimit - s.out) / kFastRoundOutput) +
                         1;
         do {
-            going = kUniform ? UniformRound<kExtended>(s, lit, dist)
-                             : LiteralRunRound<kExtended>(s, lit, dist);
+            if constexpr (kKind == FastKind::LiteralRuns) {
+                going = LiteralRunRound<kExtended>(s, lit, dist);
+            } else {
+                going = UniformRound<kExtended, kKind == FastKind::UniformPairs>(s, lit, dist);
+            }
         } while (going && --rounds > 0);
     }
     s.r.GiveBack(f);
@@ -722,31 +728,33 @@ template <bool kExtended, bool kUniform>
 // register without the count register) and SSSE3 (byte shuffles), chosen at
 // run time, and for any processor.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2,ssse3"))) void LiteralRunLoopExtended(ExtractFrame& f, Output& o,
-                                                                  const PackedCodes& codes) {
-    FastLoop<true, false>(f, o, codes);
-}
-__attribute__((target("bmi2,ssse3"))) void UniformLoopExtended(ExtractFrame& f, Output& o,
-                                                               const PackedCodes& codes) {
-    FastLoop<true, true>(f, o, codes);
+template <FastKind kKind>
+__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
+                                                            const PackedCodes& codes) {
+    FastLoop<true, kKind>(f, o, codes);
 }
 #endif
-void LiteralRunLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false, false>(f, o, codes);
-}
-void UniformLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false, true>(f, o, codes);
+template <FastKind kKind>
+void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    FastLoop<false, kKind>(f, o, codes);
 }
 
-void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, bool uniform) {
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
+    using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
     if (extended) {
-        (uniform ? UniformLoopExtended : LiteralRunLoopExtended)(f, o, codes);
+        static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
+                                          FastLoopExtended<FastKind::Uniform>,
+                                          FastLoopExtended<FastKind::UniformPairs>};
+        kLoops[static_cast<int>(kind)](f, o, codes);
         return;
     }
 #endif
-    (uniform ? UniformLoopPlain : LiteralRunLoopPlain)(f, o, codes);
+    static constexpr Loop kLoops[] = {FastLoopPlain<FastKind::LiteralRuns>,
+                                      FastLoopPlain<FastKind::Uniform>,
+                                      FastLoopPlain<FastKind::UniformPairs>};
+    kLoops[static_cast<int>(kind)](f, o, codes);
 }
 
 // --- Blocks ---------------------------------------------------------------------
@@ -831,7 +839,12 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
     const uint32_t* const lit = codes.tables->literalLength.data();
     const uint32_t* const dist = codes.tables->distance.data();
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables, z.Uniform(codes));
+        if (z.Fast() && CanRunFast(f, o)) {
+            RunFastLoop(f, o, *codes.tables,
+                        !z.Uniform(codes) ? FastKind::LiteralRuns
+                        : codes.pairs     ? FastKind::UniformPairs
+                                          : FastKind::Uniform);
+        }
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
         if (IsLiteral(e)) {
@@ -962,14 +975,17 @@ int64_t InputPosition(const ExtractFrame& f) {
 // first-level entries, about 2 microseconds): the blocks must be long, and
 // its literals' codes short. A block's length is only known at its end: the
 // last block's input counts, and for the first block the member's.
-// Measured on the benchmark corpus (inflate_bench): the draw histories gain
-// 6% to 14%, text and code a little; without the gate, the small files lose
-// a fifth, and the sparse file a third on libdeflate's many short blocks.
+// Measured on the benchmark corpus (inflate_bench): libdeflate -12's blocks
+// of draw histories (about half literals, nearly all of them of codes up to
+// 6 bits) gain 8% to 9%; zlib -6's and 7-Zip's (20% to 44% literals) lose
+// 2% to 3% with pairs, and text barely has codes short enough. Without the
+// block size gate the small files lose a fifth, and the sparse file a third
+// on libdeflate's many short blocks.
 constexpr int64_t kPairingBlockInput = 16384;
 // The share of the symbols (by their codes' lengths, in 1/2^15) that are
 // literals of codes up to kPairingCodeLength bits.
 constexpr uint32_t kPairingCodeLength = 6;
-constexpr uint32_t kPairingShare = 32768 * 25 / 100;
+constexpr uint32_t kPairingShare = 32768 * 47 / 100;
 
 bool WorthPairing(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
     const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
@@ -1043,7 +1059,11 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
-    if (z.Fast() && WorthPairing(z, literalLength.lengths)) PairLiterals(z.area->dynamic);
+    // Only the uniform loop (and the exact path) reads pairs.
+    if (z.Uniform(codes) && WorthPairing(z, literalLength.lengths)) {
+        PairLiterals(z.area->dynamic);
+        codes.pairs = true;
+    }
     return InflateCodes(z, codes);
 }
 
