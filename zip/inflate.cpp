@@ -383,7 +383,8 @@ struct BlockCodes {
     uint32_t literalLoad = 0;
     uint32_t distanceLoad = 0;  // 0: the block has no distance code
     // Which fast loop decodes the block (below): the uniform one when its
-    // code expects fewer literals than kUniformLiteralShare of its symbols.
+    // code expects fewer literals than kUniformLiteralShare of its symbols
+    // (and not fewer than kUniformMinLiteralShare).
     bool uniform = false;
     // Whether its literal/length table holds literal pairs (PairLiterals).
     bool pairs = false;
@@ -405,6 +406,11 @@ uint32_t LiteralShare(std::span<const uint16_t> literalLengthLengths) {
 // at 70% only data of mostly literals does (binary.bin, 1% to 2% faster
 // with it), and 75% costs binary.bin more than it gains elsewhere.
 constexpr uint32_t kUniformLiteralShare = 32768 * 70 / 100;
+// Below this share of literals the literal-run loop's branch is nearly
+// always guessed right (a match), and it skips the uniform loop's lookup of
+// no distance: zlib -1's draw histories (0.5% to 3.4% literals) are 1% to
+// 3% faster with it, its text (7% to 12%) 3% slower.
+constexpr uint32_t kUniformMinLiteralShare = 32768 * 5 / 100;
 
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
@@ -426,8 +432,9 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.tables = &tables;
     codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
-    codes.uniform =
-        codes.distanceLoad != 0 && LiteralShare(literalLength.lengths) < kUniformLiteralShare;
+    const uint32_t literals = LiteralShare(literalLength.lengths);
+    codes.uniform = codes.distanceLoad != 0 && literals >= kUniformMinLiteralShare &&
+                    literals < kUniformLiteralShare;
     return true;
 }
 
