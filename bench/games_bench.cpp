@@ -59,13 +59,15 @@ std::vector<View> Views() {
          [](const History& h) { return static_cast<size_t>(BuildPairsGrid(h).RowCount()); }},
         {"Run board",
          [](const History& h) {
-             return static_cast<size_t>(BuildRunBoard(h, BoardThresholds(h.GameOf(), {})).grid->RowCount());
+             return static_cast<size_t>(
+                 BuildRunBoard(h, BoardThresholds(h.GameOf(), {})).grid->RowCount());
          }},
         {"Charts (all)",
          [](const History& h) {
              size_t points = BuildFrequencyChart(h).series.size();
              for (const std::string& name : TimeMeasureNames(h.GameOf()))
-                 points += BuildMeasureChart(h, name, 20, BoardThresholds(h.GameOf(), {})).series.size();
+                 points +=
+                     BuildMeasureChart(h, name, 20, BoardThresholds(h.GameOf(), {})).series.size();
              for (const std::string& name : DistributionMeasureNames(h.GameOf()))
                  points += BuildDistributionChart(h, name).series.size();
              return points;

@@ -138,7 +138,8 @@ QtArguments::QtArguments(char* program, std::vector<std::string> options)
 
 std::string OptionsHelp(std::span<const OptionRule> rules) {
     const auto head = [](const OptionRule& rule) {
-        return std::string(rule.name) + (rule.value.empty() ? "" : " " + std::string(rule.value));
+        return std::string(rule.name) +
+               (rule.value.empty() ? "" : std::string(" ").append(rule.value));
     };
     size_t width = 0;
     for (const OptionRule& rule : rules)

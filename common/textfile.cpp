@@ -264,7 +264,8 @@ bool SaveFileAtomically(const std::filesystem::path& path, std::string_view byte
                         std::string* error) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern =
+        (folder / std::string(".").append(path.filename().string()).append(".tmp-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return Fail(error, "cannot create a temporary file in " + folder.string());
     TempFile temp(pattern);

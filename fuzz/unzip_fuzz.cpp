@@ -4,7 +4,10 @@
 // Nothing may crash, leak, read out of bounds or write outside the scratch
 // folder, and both runs must count alike and leave the same files. A run
 // that stops at a member may have made folders for members after it (the
-// parallel run makes them ahead); beside that, the trees are the same.
+// parallel run makes them ahead); beside that, the trees are the same,
+// each path's mode and each file's time included.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,19 +25,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a run left under dest: each path, "/" for a folder, else the file's
-// bytes.
+// What a run left under dest: each path, "/" and its mode for a folder,
+// else the file's mode, time and bytes.
 std::map<std::string, std::string> TreeOf(const std::string& dest) {
     std::map<std::string, std::string> tree;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(dest, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string path = fs::relative(it->path(), dest).string();
-        if (it->is_directory() && !it->is_symlink()) {
-            tree[path] = "/";
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) std::abort();
+        const std::string mode = std::to_string(st.st_mode & 07777);
+        if (S_ISDIR(st.st_mode)) {
+            tree[path] = "/" + mode;
         } else {
             std::ifstream in(it->path(), std::ios::binary);
-            tree[path] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            tree[path] =
+                mode + " " + std::to_string(st.st_mtime) + " " +
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
     return tree;
@@ -50,7 +58,7 @@ bool SameTrees(const std::map<std::string, std::string>& serial,
         if (found == parallel.end() || found->second != bytes) return false;
     }
     for (const auto& [path, bytes] : parallel) {
-        if (!serial.contains(path) && bytes != "/") return false;
+        if (!serial.contains(path) && !bytes.starts_with('/')) return false;
     }
     return true;
 }

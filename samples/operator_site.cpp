@@ -64,7 +64,7 @@ std::vector<std::string> OperatorResults(int gameIndex) {
                 n = shape.lowest + random.Below(shape.highest - shape.lowest + 1);
             while (shape.distinct && used[static_cast<size_t>(n)]);
             used[static_cast<size_t>(n)] = true;
-            line += " " + std::to_string(n);
+            line.append(" ").append(std::to_string(n));
         }
         lines.push_back(line);
         day += days{shape.daily ? 1 : (weekday{day} == Wednesday ? 3 : 4)};

@@ -24,6 +24,12 @@ packages=(
   libqt6printsupport6
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
+  # the ZIP reader's bzip2, LZMA and zstd members; 7zip makes archives of
+  # every method during a test (which skips where 7zz is missing)
+  libbz2-dev liblzma-dev libzstd-dev 7zip
+  # encrypted members: libcrypto (PBKDF2, HMAC-SHA1, AES); Info-ZIP's zip makes
+  # traditional-encrypted archives during a test (skipped where it is missing)
+  libssl-dev zip
   libboost-math-dev
   xvfb xauth ca-certificates
   python3

@@ -3,16 +3,26 @@
 #
 #   scripts/test.sh              the normal build, in build/
 #   scripts/test.sh --sanitize   the same under ASan + UBSan, in build-asan/
+#   scripts/test.sh --release    the optimised build (-O3), in build-release/
+#                                (GCC warns at -O3 of what it does not see
+#                                at -O2)
+# Warnings are errors in each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 build_dir=build
 cmake_args=(-DDRAVIX_WERROR=ON)
-if [ "${1:-}" = "--sanitize" ]; then
-  build_dir=build-asan
-  cmake_args+=(-DDRAVIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-fi
+case "${1:-}" in
+  --sanitize)
+    build_dir=build-asan
+    cmake_args+=(-DDRAVIX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    ;;
+  --release)
+    build_dir=build-release
+    cmake_args+=(-DCMAKE_BUILD_TYPE=Release)
+    ;;
+esac
 jobs=$(nproc)
 
 cmake -S . -B "$build_dir" "${cmake_args[@]}" >/dev/null

@@ -22,11 +22,10 @@
 #include <vector>
 
 #include "common/writeall.h"
-#include "explode.h"
+#include "decrypt.h"
 #include "folderwalk.h"
-#include "inflate.h"
+#include "methods.h"
 #include "run.h"
-#include "unshrink.h"
 #include "unzip.h"
 #include "zipformat.h"
 
@@ -37,27 +36,6 @@ namespace fmt = format;
 
 // Stored members from this size on are copied file to file (CopyStoredFile).
 constexpr uint32_t kKernelCopyMin = 64 * 1024;
-
-// --- Decoders ----------------------------------------------------------------
-
-using Decoder = ZipStatus (*)(ExtractFrame&);
-
-// The dispatch on the compression method: a method without a decoder is
-// refused as not supported before any file is created.
-Decoder DecoderFor(uint16_t method) {
-    switch (method) {
-        case fmt::kMethodStored:
-            return CopyStored;
-        case fmt::kMethodShrunk:
-            return Unshrink;
-        case fmt::kMethodImploded:
-            return Explode;
-        case fmt::kMethodDeflated:
-            return Inflate;
-        default:
-            return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -402,7 +380,100 @@ ZipStatus MakeFolders(std::string_view path, int& error) {
     return failed == std::errc::filename_too_long ? ZipNameTooLong : ZipWriteError;
 }
 
+// How the member of a local header is encrypted (decrypt.h), and the method
+// of its data: an AES member's is in its AES field. ZipDataError for an AES
+// member without a field the reader knows, ZipEncrypted for PKWARE's strong
+// encryption (not read); ZipOk for a member that is not encrypted.
+ZipStatus FindEncryption(int archiveFd, int64_t headerOffset, const uint8_t* head,
+                         int64_t headBytes, uint16_t flags, uint32_t crc, Encryption& encryption,
+                         uint16_t& method) {
+    encryption = {};
+    const bool aes = method == kMethodAes;
+    if (!aes && (flags & fmt::kFlagEncrypted) == 0) return ZipOk;
+    if ((flags & fmt::kFlagStrongEncryption) != 0) return ZipEncrypted;
+    if (!aes) {
+        // The check byte: the CRC's high byte, or, when the CRC follows the
+        // data, the high byte of the DOS time.
+        encryption.Kind = Encryption::Scheme::Traditional;
+        encryption.CheckByte =
+            (flags & fmt::kFlagDataDescriptor) != 0
+                ? static_cast<uint8_t>(fmt::Load16(head + fmt::kLocalDosTime) >> 8)
+                : static_cast<uint8_t>(crc >> 24);
+        return ZipOk;
+    }
+    const size_t extraAt = fmt::kLocalHeaderSize + fmt::Load16(head + fmt::kLocalNameLength);
+    const size_t extraLength = fmt::Load16(head + fmt::kLocalExtraLength);
+    std::vector<uint8_t> read;
+    const uint8_t* extra = head + extraAt;
+    if (extraAt + extraLength > static_cast<size_t>(headBytes)) {
+        read.resize(extraLength);
+        if (ReadAt(archiveFd, headerOffset + static_cast<int64_t>(extraAt), read.data(),
+                   extraLength) != static_cast<int64_t>(extraLength)) {
+            return ZipReadError;
+        }
+        extra = read.data();
+    }
+    const std::optional<AesField> field = FindAesField(extra, extraLength);
+    if (!field || field->Method == kMethodAes) return ZipDataError;
+    encryption.Kind = Encryption::Scheme::Aes;
+    encryption.Aes = *field;
+    method = field->Method;
+    return ZipOk;
+}
+
+// The cipher of an encrypted member whose data (compressedSize bytes with
+// the encryption's header and trailer) stand at dataOffset: the password
+// checked against the header, and an AES member's authentication code
+// against all its encrypted data, read here before any of them is decoded.
+// ZipOk, ZipBadPassword, ZipAuthError, ZipReadError, ZipUserAbort, or
+// ZipDataError when the cryptography cannot be set up.
+ZipStatus OpenMemberCipher(int archiveFd, int64_t dataOffset, uint64_t compressedSize,
+                           const Encryption& encryption, const Password& password,
+                           const ReaderHooks& hooks, std::unique_ptr<MemberCipher>& cipher) {
+    uint8_t header[32];
+    const uint32_t headerSize = encryption.HeaderSize();
+    if (ReadAt(archiveFd, dataOffset, header, headerSize) != static_cast<int64_t>(headerSize))
+        return ZipReadError;
+    if (const ZipStatus status =
+            OpenCipher(encryption, password.Text(), std::span(header, headerSize), cipher);
+        status != ZipOk) {
+        return status;
+    }
+    if (encryption.Kind != Encryption::Scheme::Aes) return ZipOk;
+    const int64_t dataAt = dataOffset + headerSize;
+    const uint64_t dataSize = compressedSize - headerSize - encryption.TrailerSize();
+    std::vector<uint8_t> block(static_cast<size_t>(std::min<uint64_t>(dataSize, 256 * 1024)));
+    for (uint64_t at = 0; at < dataSize;) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(dataSize - at, block.size()));
+        if (ReadAt(archiveFd, dataAt + static_cast<int64_t>(at), block.data(), n) !=
+            static_cast<int64_t>(n)) {
+            return ZipReadError;
+        }
+        cipher->Authenticate(block.data(), n);
+        at += n;
+        if (hooks.Pump) hooks.Pump();
+        if (hooks.AbortKey && hooks.AbortKey()) return ZipUserAbort;
+    }
+    uint8_t code[10];
+    if (ReadAt(archiveFd, dataAt + static_cast<int64_t>(dataSize), code, sizeof code) !=
+        static_cast<int64_t>(sizeof code)) {
+        return ZipReadError;
+    }
+    return cipher->CodeMatches(code) ? ZipOk : ZipAuthError;
+}
+
 }  // namespace
+
+std::shared_ptr<const Password> Reader::PasswordForRun() {
+    if (!password_ && !askedPassword_ && hooks_.AskPassword) {
+        askedPassword_ = true;
+        if (std::optional<std::string> text = hooks_.AskPassword()) {
+            password_ = std::make_shared<const Password>(*text);
+            Password::Wipe(*text);
+        }
+    }
+    return password_;
+}
 
 // The member at headerOffset, once Busy is held, written to relativePath
 // below the destination folder.
@@ -467,8 +538,35 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
         sizesKnown = false;
     }
 
-    if (!fmt::IsKnownMethod(method)) return ZipNotSupported;
-    if ((flags & fmt::kFlagEncrypted) != 0) return ZipEncrypted;
+    // An encrypted member needs the password (decrypt.h); an AES member's
+    // method is that of its AES field. The method table refuses what the
+    // reader cannot decode before anything else.
+    failure_.Method = method;
+    Encryption encryption;
+    uint16_t dataMethod = method;
+    std::shared_ptr<const Password> password;
+    if (method == kMethodAes || (flags & fmt::kFlagEncrypted) != 0) {
+        if (method != kMethodAes) {
+            if (const ZipStatus refusal = MethodRefusal(method); refusal != ZipOk) return refusal;
+        }
+        password = PasswordForRun();
+        if (!password) return ZipEncrypted;
+        if (const ZipStatus status =
+                FindEncryption(archiveFd, headerOffset, head, headBytes, flags,
+                               fmt::Load32(header + fmt::kLocalCrc), encryption, dataMethod);
+            status != ZipOk) {
+            return status;
+        }
+    }
+    failure_.Method = dataMethod;
+    if (const ZipStatus refusal = MethodRefusal(dataMethod); refusal != ZipOk) return refusal;
+    if (encryption.Kind != Encryption::Scheme::None) {
+        // Without sizes, the end of the encrypted data cannot be known.
+        if (!sizesKnown) return ZipSizeError;
+        if (compressedSize < encryption.HeaderSize() + encryption.TrailerSize())
+            return ZipDataError;
+    }
+    const uint64_t overhead = encryption.HeaderSize() + encryption.TrailerSize();
     if (sizesKnown) {
         int64_t archiveSize = archiveSize_.value_or(-1);
         if (archiveSize < 0) {
@@ -488,7 +586,8 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
         }
         // Counted in int64 from here on.
         if (uncompressedSize >= uint64_t{SizeUnknown}) return ZipSizeError;
-        if (method == fmt::kMethodStored && compressedSize != uncompressedSize) return ZipSizeError;
+        if (dataMethod == fmt::kMethodStored && compressedSize - overhead != uncompressedSize)
+            return ZipSizeError;
         if (outputLeft_ && uncompressedSize > *outputLeft_) return ZipOutputLimit;
         if (claimed_ != nullptr &&
             !Claim(*claimed_, headerOffset, dataOffset + static_cast<int64_t>(compressedSize))) {
@@ -498,7 +597,6 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
 
     const bool folderOnly =
         relativePath.empty() || relativePath.ends_with('\\') || relativePath.ends_with('/');
-    if (!folderOnly && DecoderFor(method) == nullptr) return ZipNotSupported;
     if (const ZipStatus status = dest.Open(); status != ZipOk) {
         failure_.Error = dest.Error;
         return status;
@@ -515,7 +613,9 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
     plan.CreateMode = CreateMode(directory);
     plan.FolderMode = directory && S_ISDIR(directory->UnixMode) ? directory->UnixMode : 0;
     plan.Flags = flags;
-    plan.Method = method;
+    plan.Method = dataMethod;
+    plan.Encrypt = encryption;
+    plan.Secret = std::move(password);
     plan.HasDescriptor = hasDescriptor;
     plan.SizesKnown = sizesKnown;
     plan.FolderOnly = folderOnly;
@@ -547,22 +647,40 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         failure_.Error = EISDIR;  // names the folder itself
         return ZipWriteError;
     }
+    // An encrypted member's password and authentication code are checked
+    // before its file is made.
+    std::unique_ptr<MemberCipher> cipher;
+    if (plan.Encrypt.Kind != Encryption::Scheme::None) {
+        if (const ZipStatus status =
+                OpenMemberCipher(archiveFd, plan.DataOffset, plan.CompressedSize, plan.Encrypt,
+                                 *plan.Secret, hooks_, cipher);
+            status != ZipOk) {
+            return status;
+        }
+    }
     PendingOutput file(new OutputFile(std::move(folder), leaf));
     if (const ZipStatus status = file->Create(plan.CreateMode, destFd, relativePath);
         status != ZipOk) {
         failure_ = file->Failure();
         return status;
     }
+    // The data after the encryption header, decrypted.
     const int64_t headBytes = plan.HeadBytes;
+    const int64_t dataStart = plan.DataOffset + plan.Encrypt.HeaderSize();
     const auto dataInHead = static_cast<size_t>(
-        std::clamp<int64_t>(headBytes - (plan.DataOffset - plan.HeaderOffset), 0, headBytes));
-    FileSource source(archiveFd, plan.DataOffset,
+        std::clamp<int64_t>(headBytes - (dataStart - plan.HeaderOffset), 0, headBytes));
+    FileSource source(archiveFd, dataStart,
                       std::span<const uint8_t>(plan.Head + headBytes - dataInHead, dataInHead));
+    std::optional<DecryptingSource> decrypted;
+    if (cipher) decrypted.emplace(source, *cipher);
     FileSink sink(file->Fd());
-    ExtractFrame frame(source, sink);
+    ExtractFrame frame(decrypted ? static_cast<ByteSource&>(*decrypted) : source, sink);
     frame.Hooks = &hooks_;
     frame.Cache = &cache_;
-    frame.CompressedSize = static_cast<int64_t>(plan.CompressedSize);
+    frame.CompressedSize =
+        plan.SizesKnown ? static_cast<int64_t>(plan.CompressedSize - plan.Encrypt.HeaderSize() -
+                                               plan.Encrypt.TrailerSize())
+                        : SizeUnknown;
     frame.UncompressedSize = static_cast<int64_t>(plan.UncompressedSize);
     frame.GeneralFlags = plan.Flags;
     frame.OutputLimit = plan.OutputLimit;
@@ -570,7 +688,7 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     frame.LastPercent = 0;
     frame.CrcRegister = CrcPreset;
 
-    const bool copyFile = plan.Method == fmt::kMethodStored && plan.SizesKnown &&
+    const bool copyFile = plan.Method == fmt::kMethodStored && plan.SizesKnown && !cipher &&
                           plan.CompressedSize >= kKernelCopyMin;
     struct Writing {  // BytesWritten sees the frame while it is written
         const ExtractFrame*& slot;
@@ -590,6 +708,10 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     // The member's own data (within the archive, as checked before) ended
     // before the decoder was done: they do not give the declared size.
     if (result == ZipReadError && plan.SizesKnown && frame.InputExhausted) return ZipSizeError;
+    // Encrypted data are delimited by their sizes: data that do not decode
+    // (damaged, or a traditional password that passed its one-byte check)
+    // fail their member alone.
+    if (cipher && result == ZipFormatError) return ZipDataError;
     if (result != ZipOk) return result;  // the output goes with OutputFile
     if (plan.SizesKnown && frame.BytesWritten != plan.UncompressedSize) return ZipSizeError;
     uint32_t expectedCrc = plan.ExpectedCrc;
@@ -603,7 +725,7 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
             expectedCrc = ReadDescriptorCrc(frame, crc);
         }
     }
-    if (crc != expectedCrc) return ZipCrcError;
+    if (plan.Encrypt.HasCrc() && crc != expectedCrc) return ZipCrcError;
     const std::time_t time = plan.ModifiedTime ? static_cast<std::time_t>(*plan.ModifiedTime)
                                                : DosTimeToUnix(plan.DosTime, cache_);
     if (const ZipStatus status = file->Finish(time); status != ZipOk) {
@@ -623,10 +745,6 @@ ZipStatus Reader::PlaceOutput(PendingOutput& output, FailureDetail& failure) {
     const ZipStatus status = output->Place();
     if (status != ZipOk) failure = output->Failure();
     return status;
-}
-
-bool HasDecoder(uint16_t method) {
-    return DecoderFor(method) != nullptr;
 }
 
 ZipStatus Reader::ExtractMember(std::string_view archivePath, std::string_view destPath,

@@ -73,6 +73,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -130,6 +132,10 @@ struct ReaderHooks {
     // and why (the member that stopped the run too); the reader's
     // MemberFailure tells what the system said meanwhile.
     std::function<void(std::string_view name, ZipStatus status)> MemberFailed = {};
+    // Asked on the calling thread, once per reader, for the password when
+    // the first encrypted member needs one and none was set; nothing: the
+    // encrypted members fail with ZipEncrypted.
+    std::function<std::optional<std::string>()> AskPassword = {};
 };
 
 // The packed tables of inflate's dynamic blocks (inflate.cpp).

@@ -27,6 +27,13 @@ namespace zip {
 // long, which bounds the memory (each planned member holds its first read
 // of the archive, 4 KB: 4 MB at most) and holds a few batches per worker.
 //
+// A directory member is no worker's: the calling thread makes its folder
+// and gives it its mode when it puts the member in place, so that a folder
+// named by several members gets their modes in directory order, the last
+// one staying, as in the serial run. The members before it are all placed
+// by then; the workers may be writing later members into the folder
+// meanwhile, which a mode that keeps the folder open to its owner allows.
+//
 // Members go to the workers in batches of consecutive members in one
 // folder: a worker takes a whole batch and writes it in order. Files made
 // in one folder at once take turns at that folder's lock in the kernel, so
@@ -121,6 +128,7 @@ class Reader::ParallelRun {
         FailureDetail Failure;     // what the system said, when Status is a failure
         bool Done = false;         // nothing left for a worker
         bool IsFile = false;
+        bool Here = false;      // a directory member: made when placed, see above
         uint64_t Reserved = 0;  // of the output cap, until placed
         uint64_t Written = 0;
         MemberPlan Plan;
@@ -285,6 +293,11 @@ bool Reader::ParallelRun::FinishFront() {
     HandOver();
     WaitFor(task);
     if (task.Error) std::rethrow_exception(task.Error);
+    if (task.Here) {
+        task.Status = reader_.WriteMember(archiveFd_, dest_.Fd.Get(), dest_.Folders, task.Name,
+                                          task.Plan, task.Output, task.Written);
+        if (task.Status != ZipOk) task.Failure = reader_.failure_;
+    }
     if (reader_.outputLeft_) *reader_.outputLeft_ += task.Reserved - task.Written;
     const ZipStatus status =
         task.Status == ZipOk ? PlaceOutput(task.Output, task.Failure) : task.Status;
@@ -352,6 +365,7 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
         task->Failure = {};
         task->Done = true;  // unless it goes to a worker
         task->IsFile = !IsFolderName(cursor.Name);
+        task->Here = false;
         task->Reserved = 0;
         task->Written = 0;
         if (!Plan(cursor, *task)) break;
@@ -362,9 +376,14 @@ ExtractResult Reader::ParallelRun::Run(DirCursor& cursor, std::string_view mask)
                 task->Reserved = task->Plan.SizesKnown ? task->Plan.UncompressedSize : 0;
                 *reader_.outputLeft_ -= task->Reserved;
             }
-            task->Done = false;
             queue_.push_back(std::move(task));
-            Dispatch(*queue_.back());
+            Task& queued = *queue_.back();
+            if (queued.Plan.FolderOnly) {
+                queued.Here = true;  // made in order when placed, see above
+            } else {
+                queued.Done = false;
+                Dispatch(queued);
+            }
         } else {
             const bool stops = StopsTheRun(task->Status);
             queue_.push_back(std::move(task));

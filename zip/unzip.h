@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "decrypt.h"
 #include "fileio.h"
 #include "frame.h"
 #include "names.h"
@@ -349,7 +350,9 @@ class Reader {
     //     deleted;
     //   * members whose paths meet (the same file name, or a file where
     //     another member needs a folder) run one after the other, in
-    //     directory order;
+    //     directory order; folder members are made, and their modes set, by
+    //     the calling thread as it puts them in place, so that a folder
+    //     entered more than once keeps the mode of its last entry;
     //   * the output cap holds each running member's declared size in
     //     reserve; a member that does not fit beside those waits until
     //     every member before it is done and is then judged on the bytes
@@ -411,6 +414,12 @@ class Reader {
         return true;
     }
 
+    // The password of encrypted members (decrypt.h), in place of asking
+    // the AskPassword hook.
+    void SetPassword(std::string_view password) {
+        password_ = std::make_shared<const Password>(password);
+    }
+
     // The first read of a member: its local header and whatever follows.
     static constexpr size_t kHeadSize = 4096;
 
@@ -441,7 +450,9 @@ class Reader {
         uint32_t CreateMode = 0666;           // permission bits of a new file (under the umask)
         uint16_t FolderMode = 0;              // of a directory member made on Unix, else 0
         uint16_t Flags = 0;
-        uint16_t Method = 0;
+        uint16_t Method = 0;                     // of the data (an AES member's: its AES field's)
+        Encryption Encrypt;                      // how the data are encrypted
+        std::shared_ptr<const Password> Secret;  // for encrypted data
         bool HasDescriptor = false;
         bool SizesKnown = true;
         bool FolderOnly = false;
@@ -475,8 +486,14 @@ class Reader {
                                 std::string_view relativePath, int64_t headerOffset,
                                 const std::optional<DirectorySizes>& directory);
 
+    // The password for an encrypted member: the one set, else the hook's
+    // answer (asked once); none when neither gives one.
+    std::shared_ptr<const Password> PasswordForRun();
+
     ReaderHooks hooks_;
     bool busy_ = false;
+    std::shared_ptr<const Password> password_;
+    bool askedPassword_ = false;
     FailureDetail failure_;               // of the member planned, written or told last
     std::optional<uint64_t> outputLeft_;  // during an ExtractMatching with a limit
     // During an ExtractMatching: the archive ranges [first, second) of the
@@ -502,8 +519,8 @@ ZipStatus ExtractMember(std::string_view archivePath, std::string_view destPath,
 
 // --- Pieces of the extraction --------------------------------------------------
 
-// Whether the reader decodes the given method: stored, shrunk, imploded and
-// deflated.
+// Whether the reader decodes the given method (its row in methods.h has a
+// decoder).
 bool HasDecoder(uint16_t method);
 
 // Creates every missing folder of path ('\' or '/' separators): ZipOk when

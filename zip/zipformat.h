@@ -54,8 +54,9 @@ static_assert(kLocalExtraLength + 2 == kLocalHeaderSize);
 
 // General purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 1u << 0;
-constexpr uint16_t kFlagDataDescriptor = 1u << 3;  // CRC and sizes follow the data
-constexpr uint16_t kFlagUtf8 = 1u << 11;           // the name (and comment) are UTF-8
+constexpr uint16_t kFlagDataDescriptor = 1u << 3;    // CRC and sizes follow the data
+constexpr uint16_t kFlagStrongEncryption = 1u << 6;  // PKWARE's strong encryption
+constexpr uint16_t kFlagUtf8 = 1u << 11;             // the name (and comment) are UTF-8
 
 // The data descriptor after a member with kFlagDataDescriptor: CRC-32 and the
 // two sizes, optionally preceded by this signature ("PK\7\8").
@@ -168,19 +169,12 @@ inline const uint8_t* FindExtraField(const uint8_t* extra, size_t length, uint16
     return nullptr;
 }
 
-// --- Compression methods -----------------------------------------------------
+// --- Compression methods (the table of them is methods.h) -------------------
 
 constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodShrunk = 1;
-constexpr uint16_t kMethodImploded = 6;
-constexpr uint16_t kMethodDeflated = 8;
-// Bit m set for every method m the reader knows: {0, 1, 6, 8}.
-constexpr uint32_t kKnownMethods = (1u << kMethodStored) | (1u << kMethodShrunk) |
-                                   (1u << kMethodImploded) | (1u << kMethodDeflated);
-static_assert(kKnownMethods == 0x143);
 
-inline bool IsKnownMethod(uint16_t method) {
-    return method < 32 && ((kKnownMethods >> method) & 1u) != 0;
-}
+// General purpose flag bit 1 of an LZMA member: its data end with an end
+// marker (else they end after the uncompressed size).
+constexpr uint16_t kFlagLzmaEndMarker = 1u << 1;
 
 }  // namespace zip::format

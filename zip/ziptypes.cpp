@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "methods.h"
+
 namespace zip {
 
 const char* StatusName(ZipStatus status) {
@@ -53,6 +55,10 @@ const char* StatusName(ZipStatus status) {
             return "ZipLinkToFolder";
         case ZipSplitArchive:
             return "ZipSplitArchive";
+        case ZipBadPassword:
+            return "ZipBadPassword";
+        case ZipAuthError:
+            return "ZipAuthError";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }
@@ -107,6 +113,10 @@ const char* StatusText(ZipStatus status) {
             return "a link to a folder stands in the way";
         case ZipSplitArchive:
             return "this is the last part of a split archive; join the parts with zip -s 0";
+        case ZipBadPassword:
+            return "wrong password";
+        case ZipAuthError:
+            return "authentication code mismatch: the data are damaged";
         case ZipMissingArgument:
             return "missing argument";
     }
@@ -120,6 +130,7 @@ void SlashesToBackslashes(std::string& path) {
 }
 
 std::string FailureText(ZipStatus status, const FailureDetail& detail) {
+    if (status == ZipNotSupported) return MethodName(detail.Method) + " is not supported";
     std::string text = StatusText(status);
     if (status == ZipLinkToFolder && !detail.Path.empty()) {
         text += ": " + detail.Path;

@@ -38,6 +38,8 @@ enum ZipStatus : int32_t {
     ZipLinkToFolder = -22,     // a symlink to a folder stands where the member needs a folder
                                // or its file
     ZipSplitArchive = -23,     // the file is the last part of a split (multi-disk) archive
+    ZipBadPassword = -24,      // the password is not the encrypted member's
+    ZipAuthError = -25,        // an AES member's authentication code does not match its data
     ZipMissingArgument = -500  // a required argument is empty or missing
 };
 
@@ -52,15 +54,19 @@ const char* StatusText(ZipStatus status);
 // number of the call that failed (0 when none did, or none tells more), and
 // the path below the destination folder ('/' separators) it concerns when
 // that is not the member's own ("" for the member's own, or for none).
+// And the member's compression method, as its local header gives it (0
+// until that is read), for a member refused for its method.
 struct FailureDetail {
     int Error = 0;
     std::string Path;
+    uint16_t Method = 0;
 };
 
 // The words for a member's failure: StatusText, then for ZipWriteError the
 // system's reason ("cannot write the file: No space left on device"), or
 // the path in the way for a link to a folder ("a link to a folder stands in
-// the way: docs/old").
+// the way: docs/old"); for ZipNotSupported the method named instead ("PPMd
+// is not supported", "compression method 77 is not supported": methods.h).
 std::string FailureText(ZipStatus status, const FailureDetail& detail);
 
 // CompressedSize / UncompressedSize hold this when the local header has no

@@ -715,9 +715,9 @@ std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measu
             if (error) {
                 // "-5" is a number, only one the measure never takes.
                 *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
-                             ? "\"" + std::string(text) + "\" is below the smallest value, " +
+                             ? std::string("\"").append(text) + "\" is below the smallest value, " +
                                    FilterValueText(measure, span.low)
-                             : "\"" + std::string(text) + "\" is not " + kind;
+                             : std::string("\"").append(text) + "\" is not " + kind;
             }
             return std::nullopt;
         }

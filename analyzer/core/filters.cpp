@@ -52,7 +52,7 @@ FilterMeasure FindFilterMeasure(const Game& game, std::string_view name) {
 std::string FilterValueText(const Measure* measure, int value) {
     if (!measure || measure->decimals == 0) return std::to_string(value);
     std::string fraction = std::to_string(value % 100);
-    if (fraction.size() < 2) fraction.insert(0, "0");
+    if (fraction.size() < 2) fraction = std::string("0").append(fraction);
     return std::to_string(value / 100) + "." + fraction;
 }
 

@@ -51,7 +51,7 @@ void SetMainGridLayout(TextGrid& grid, const Game& game) {
     column(kNumeroSign, 40);
     column("Date of draw", 70);
     for (int j = 1; j <= game.drawn; ++j)
-        column("A" + std::to_string(j), kMainDefaultColWidth);
+        column(std::string("A").append(std::to_string(j)), kMainDefaultColWidth);
     for (const Measure* m : MainMeasures(game))
         column(m->header, m->Width(GridKind::Main));
     column("", kMainDefaultColWidth);

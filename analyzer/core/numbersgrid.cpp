@@ -185,8 +185,9 @@ std::optional<int> ParseRecentCount(std::string_view text) {
 std::string CountRefusal(std::string_view text, std::string_view inUse) {
     if (ParseRecentCount(text)) return {};
     const std::string_view typed = common::TrimControlAndSpace(text);
-    const std::string what = typed.empty() ? std::string("No number of draws")
-                                           : "\"" + std::string(typed) + "\" is no number of draws";
+    const std::string what = typed.empty()
+                                 ? std::string("No number of draws")
+                                 : std::string("\"").append(typed) + "\" is no number of draws";
     return what + ": 1 or more. " + std::string(inUse);
 }
 

@@ -130,11 +130,12 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
 
     // The back-test: the next draw's measures, and how many runs went on.
     // The draw before the next draw is the as-of draw, the newest here.
-    const std::optional<std::vector<int>> nextMeasures =
-        next && next->draw ? std::optional(MeasuresOf(
-                                 measures, *next->draw,
-                                 history.DrawCount() > 0 ? history.Draws()[0] : DrawNumbers{}))
-                           : std::nullopt;
+    const bool backTest = next && next->draw;
+    std::vector<int> nextMeasures;  // one per row, when backTest
+    if (backTest) {
+        nextMeasures = MeasuresOf(measures, *next->draw,
+                                  history.DrawCount() > 0 ? history.Draws()[0] : DrawNumbers{});
+    }
     int runs = 0;
     int wentOn = 0;
     // The grids' rows past the last draw (a document without draws) are
@@ -174,8 +175,8 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
         SetRow(*board, row, figures, above, below, history.DecimalSeparator());
         if (!next) continue;
         const stats::NextDraw verdict =
-            nextMeasures
-                ? stats::NextDrawVerdict(values, *t, (*nextMeasures)[static_cast<size_t>(row - 1)])
+            backTest
+                ? stats::NextDrawVerdict(values, *t, nextMeasures[static_cast<size_t>(row - 1)])
                 : stats::NextDraw::NoRun;
         board->SetCell(kBoardNextDraw, row,
                        verdict == stats::NextDraw::Continued ? kNextDrawWentOn

@@ -652,7 +652,7 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
     const Clock::time_point start = Clock::now();
     const double seconds = std::max(0.0, settings.seconds);
     const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(2 * seconds));
+                                      std::chrono::duration<double>(10 * seconds + 5));
     const uint64_t budget = static_cast<uint64_t>(seconds * kWorkPerSecond);
     const uint64_t bound = SchoenheimBound(problem);
 

@@ -31,8 +31,10 @@
 //
 // The budget is work, not time: a fixed amount of moves per second asked,
 // so that the same seed and the same seconds give the same wheel on every
-// machine; the clock only stops a search that a slow machine has not ended
-// within twice the seconds (WheelSettings::seconds).
+// machine; the clock only stops a search that a slow (or busy) machine has
+// not ended within ten times the seconds and five seconds more
+// (WheelSettings::seconds): far enough that a loaded machine, or a build
+// with sanitizers, still gives the same wheel.
 //
 // Plain C++.
 #pragma once

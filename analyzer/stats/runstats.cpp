@@ -81,9 +81,9 @@ std::string ThresholdRefusal(std::string_view text) {
     std::string withPoint(typed);
     std::replace(withPoint.begin(), withPoint.end(), ',', '.');
     if (ReadThreshold(withPoint))
-        return "\"" + std::string(typed) + "\" is no number: write it with a point, " + withPoint +
-               std::string(kNoRun);
-    return "\"" + std::string(typed) +
+        return std::string("\"").append(typed) + "\" is no number: write it with a point, " +
+               withPoint + std::string(kNoRun);
+    return std::string("\"").append(typed) +
            "\" is no number: a threshold is a number such as 18 or 18.5" + std::string(kNoRun);
 }
 
@@ -97,7 +97,7 @@ std::optional<long long> ReadCellInteger(std::string_view text) {
 }
 
 std::string NotIntegerMessage(std::string_view cellText) {
-    return "'" + std::string(cellText) + "' is not a valid integer value";
+    return std::string("'").append(cellText) + "' is not a valid integer value";
 }
 
 RunReport ComputeRunReport(std::span<const std::string_view> cellsNewestFirst,

@@ -155,7 +155,7 @@ TEST_F(ExportTest, TheProgramUsesTheUsersDecimalSeparator) {
 TEST_F(ExportTest, AsOfBeforeOrAfterExportThroughTheProgram) {
     Write(folder / "6x52.txt", "3 3.1 1 2 3 4 5 6\n2 2.1 1 2 3 4 5 7\n1 1.1 1 2 3 4 5 8\n");
     ASSERT_EQ(Run({"table", "--as-of", "2"}), 0);
-    const std::string file = "'" + (folder / "6x52.txt").string() + "'";
+    const std::string file = std::string("'").append((folder / "6x52.txt").string()) + "'";
     const std::string dravix = "'" DRAVIX_BIN_DIR "/dravix' ";
     struct Case {
         std::string arguments;

@@ -47,7 +47,7 @@ std::string FileText(const std::vector<Draw>& draws) {
     for (const Draw& d : draws) {
         text += d.number + " " + d.date;
         for (int x : d.numbers)
-            text += " " + std::to_string(x);
+            text.append(" ").append(std::to_string(x));
         text += "\r\n";
     }
     return text;
@@ -80,7 +80,7 @@ std::vector<std::pair<int, int>> Bands(const Game& game) {
 std::string ReferenceMain(const Game& game, const std::vector<Draw>& draws) {
     std::vector<std::string> header = {"\u2116", "Date of draw"};
     for (int j = 1; j <= game.drawn; ++j)
-        header.push_back("A" + Text(j));
+        header.push_back(std::string("A").append(Text(j)));
     for (const char* h : {"Max-Min", "Average", "Odd", "Even", "Sum", "Prev", ""})
         header.push_back(h);
     std::string text = CopyLine(header);

@@ -3,14 +3,25 @@
 // (enumeration, the dynamic programme, or draws kept when they pass).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "analyzer/core/generator.h"
 #include "analyzer/stats/distributions.h"
 
 namespace analyzer {
 namespace {
+
+// Orders tickets by their numbers, as std::less does; std::less of byte
+// vectors makes GCC 12 at -O3 warn of a memcmp longer than any object
+// (-Wstringop-overread, a false positive: both lengths are vector sizes).
+struct NumbersOrder {
+    bool operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
 
 FilterSet Parsed(const Game& game, const char* text) {
     const FilterFile file = ParseFilterText(text, game);
@@ -29,7 +40,7 @@ TEST(GeneratorTest, DistinctPassingTicketsTheSameForTheSameSeed) {
     ASSERT_EQ(g.tickets.size(), 500u);
     EXPECT_FALSE(g.estimated);
     EXPECT_EQ(g.passing, *CountByEnumeration(c));
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::vector<uint8_t>, NumbersOrder> seen;
     for (const Ticket& t : g.tickets) {
         EXPECT_TRUE(std::is_sorted(t.numbers.begin(), t.numbers.end()));
         EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, kNewest)) << t.Text();
@@ -64,7 +75,7 @@ TEST(GeneratorTest, KenoTicketsThroughTheProgrammePass) {
     const Generation g = GenerateTickets(MakeConstraints(keno, set, {}), 50, 7);
     EXPECT_FALSE(g.estimated);
     ASSERT_EQ(g.tickets.size(), 50u);
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::vector<uint8_t>, NumbersOrder> seen;
     for (const Ticket& t : g.tickets) {
         EXPECT_EQ(t.numbers.size(), 20u);
         EXPECT_TRUE(Passes(MeasureTable::Of(keno), set, t.numbers, {})) << t.Text();
@@ -78,7 +89,7 @@ void ExpectUniform(const CountControl& control, int ticketsPerSeed) {
     const Game& game = *common::GameByName("3x10");
     const FilterSet set = Parsed(game, "Sum = 12..18\nOdd = 1..2\n");
     const Constraints c = MakeConstraints(game, set, {});
-    std::map<std::vector<uint8_t>, int> index;
+    std::map<std::vector<uint8_t>, int, NumbersOrder> index;
     for (int a = 1; a <= 10; ++a)
         for (int b = a + 1; b <= 10; ++b)
             for (int d = b + 1; d <= 10; ++d) {

@@ -37,7 +37,7 @@ int Dravix(const std::string& arguments) {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return std::string("'").append(path.string()) + "'";
 }
 
 // n draws of 6 of 52, newest first.
@@ -46,7 +46,7 @@ std::string History(int n) {
     for (int i = n; i >= 1; --i) {
         text += std::to_string(i) + " 01.01.2001";
         for (int j = 0; j < 6; ++j)
-            text += " " + std::to_string(1 + (i + 7 * j) % 52);
+            text.append(" ").append(std::to_string(1 + (i + 7 * j) % 52));
         text += '\n';
     }
     return text;

@@ -41,7 +41,7 @@ std::string RandomHistory(int n, unsigned seed) {
         std::shuffle(numbers.begin(), numbers.end(), random);
         text += std::to_string(i) + " 01.01.2001";
         for (int k = 0; k < 6; ++k)
-            text += " " + std::to_string(numbers[static_cast<size_t>(k)]);
+            text.append(" ").append(std::to_string(numbers[static_cast<size_t>(k)]));
         text += "\r\n";
     }
     return text;

@@ -30,7 +30,7 @@ std::string LongNumberedHistory(int n) {
     for (int i = n; i >= 1; --i) {
         text += std::to_string(1000000 + i) + " 01.01.2001";
         for (int k = 0; k < 6; ++k)
-            text += " " + std::to_string((i * 7 + k * 9) % 52 + 1);
+            text.append(" ").append(std::to_string((i * 7 + k * 9) % 52 + 1));
         text += "\r\n";
     }
     return text;

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 #include "analyzer/core/filtercount.h"
@@ -28,6 +29,15 @@
 namespace analyzer {
 namespace {
 
+// Orders tickets by their numbers, as std::less does; std::less of byte
+// vectors makes GCC 12 at -O3 warn of a memcmp longer than any object
+// (-Wstringop-overread, a false positive: both lengths are vector sizes).
+struct NumbersOrder {
+    bool operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
 // n random draws of the game, newest first (numbered n down to 1).
 std::string RandomHistory(const Game& game, int n, uint64_t seed) {
     Random random(seed);
@@ -41,7 +51,7 @@ std::string RandomHistory(const Game& game, int n, uint64_t seed) {
             std::swap(pool[static_cast<size_t>(j)],
                       pool[static_cast<size_t>(j) +
                            random.Below(static_cast<uint64_t>(game.highest - j))]);
-            text += " " + std::to_string(pool[static_cast<size_t>(j)]);
+            text.append(" ").append(std::to_string(pool[static_cast<size_t>(j)]));
         }
         text += "\r\n";
     }
@@ -304,7 +314,7 @@ TEST_F(TicketsWindowTest, GenerateDrawsPassingTicketsFromTheSeedAndSavesThem) {
     Settle();
     const std::vector<Ticket> first = Tickets().Generated();
     ASSERT_EQ(first.size(), 25u);
-    std::set<std::vector<uint8_t>> distinct;
+    std::set<std::vector<uint8_t>, NumbersOrder> distinct;
     for (const Ticket& t : first) {
         EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, {}));
         distinct.insert(t.numbers);

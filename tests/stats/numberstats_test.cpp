@@ -29,7 +29,7 @@ struct History {
     explicit History(const std::vector<Numbers>& newestFirst) : draws(newestFirst) {
         texts.reserve(2 * draws.size());
         for (size_t k = 0; k < draws.size(); ++k) {
-            texts.push_back("d" + std::to_string(k));
+            texts.push_back(std::string("d").append(std::to_string(k)));
             texts.push_back(std::to_string(k) + ".01.2001");
         }
         for (size_t k = 0; k < draws.size(); ++k)

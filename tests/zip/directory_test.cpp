@@ -1,6 +1,9 @@
 // The archive test, the end record search and the central directory cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "unzip.h"
 #include "zip_test_support.h"
 #include "zipformat.h"
@@ -49,8 +52,9 @@ Located Locate(const Bytes& file, ReadLog* log = nullptr) {
 
 // An end record's signature followed by the given bytes.
 Bytes EndRecordOf(size_t count, uint8_t fill) {
-    Bytes record = {'P', 'K', 5, 6};
-    record.insert(record.end(), count, fill);
+    Bytes record(4 + count, fill);
+    const uint8_t signature[] = {'P', 'K', 5, 6};
+    std::copy(std::begin(signature), std::end(signature), record.begin());
     return record;
 }
 
@@ -193,7 +197,9 @@ TEST(LocateDirectory, CandidatesTogetherReadAtMostTwiceTheFile) {
     for (size_t i = 0; i < kFakes; ++i) {
         ArchiveWriter fake;
         fake.Put32(0x06054B50);
-        fake.Put(Bytes(6, 0));
+        fake.Put16(0);  // this disk
+        fake.Put16(0);  // the directory's disk
+        fake.Put16(0);  // entries on this disk
         fake.Put16(100);
         fake.Put32(static_cast<uint32_t>(archive.size()) - start);
         fake.Put32(start);

@@ -155,14 +155,14 @@ TEST_F(EntryPointTest, LongPathsAreUsedWholeNeverCut) {
 TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
     Entry crcBad = Entry::Stored("crc.txt", "payload");
     crcBad.crc ^= 1;
-    Entry method9 = Entry::Stored("method9.bin", "x");
-    method9.method = 9;
+    Entry ppmd = Entry::Stored("ppmd.bin", "x");
+    ppmd.method = 98;
     Entry encrypted = Entry::Stored("secret.txt", "x");
     encrypted.flags = 1;
     const std::string path = Save(BuildArchive({
         Entry::Stored("first.txt", "1"),
         crcBad,                                     // ZipCrcError
-        method9,                                    // ZipNotSupported
+        ppmd,                                       // ZipNotSupported
         encrypted,                                  // ZipEncrypted
         Entry::Stored("f", "a file"),               //
         Entry::Stored("f/inside.txt", "x"),         // ZipWriteError: f is not a folder
@@ -173,9 +173,12 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
         Entry::Stored("last.txt", "2"),
     }));
     std::vector<std::pair<std::string, ZipStatus>> failed;
-    Reader reader({{}, {}, [&](std::string_view name, ZipStatus status) {
-                       failed.emplace_back(name, status);
-                   }});
+    std::vector<uint16_t> methods;
+    Reader reader;
+    reader.SetHooks({{}, {}, [&](std::string_view name, ZipStatus status) {
+                         failed.emplace_back(name, status);
+                         methods.push_back(reader.MemberFailure().Method);
+                     }});
     const ExtractResult result = reader.ExtractMatching(path, (root / "out").string(), "");
     EXPECT_EQ(result.Status, ZipOk);
     EXPECT_EQ(result.Extracted, 3);
@@ -184,7 +187,7 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
     EXPECT_EQ(result.LastFailure, ZipNoName);
     const std::vector<std::pair<std::string, ZipStatus>> expected = {
         {"crc.txt", ZipCrcError},
-        {"method9.bin", ZipNotSupported},
+        {"ppmd.bin", ZipNotSupported},
         {"secret.txt", ZipEncrypted},
         {"f/inside.txt", ZipWriteError},
         {"../escape.txt", ZipUnsafePath},
@@ -193,6 +196,7 @@ TEST_F(EntryPointTest, MemberFailuresLetTheRunContinue) {
         {"", ZipNoName},
     };
     EXPECT_EQ(failed, expected);
+    EXPECT_EQ(methods, (std::vector<uint16_t>{0, 98, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"f", "first.txt", "last.txt"}));
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }

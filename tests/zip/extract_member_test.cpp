@@ -110,10 +110,12 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
         ZipStatus status;
     };
     const Entry plain = Entry::Stored("m", "member data");
-    Entry method9 = plain;
-    method9.method = 9;
-    Entry method12 = plain;
-    method12.method = 12;
+    Entry ppmd = plain;  // known by name, not read
+    ppmd.method = 98;
+    Entry unknown = plain;  // no method of that number
+    unknown.method = 77;
+    Entry aes = plain;  // AES encryption, whatever the flags say
+    aes.method = 99;
     Entry encrypted = plain;
     encrypted.flags = 1;
     Entry badSignature = plain;
@@ -121,8 +123,9 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
     Entry zip64Marker = plain;  // the ZIP64 marker, without a ZIP64 field
     zip64Marker.size = 0xFFFFFFFF;
     const Case cases[] = {
-        {"method 9", method9, 0, ZipNotSupported},
-        {"method 12", method12, 0, ZipNotSupported},
+        {"method 98", ppmd, 0, ZipNotSupported},
+        {"method 77", unknown, 0, ZipNotSupported},
+        {"method 99", aes, 0, ZipEncrypted},
         {"encrypted", encrypted, 0, ZipEncrypted},
         {"no local header signature", badSignature, 0, ZipFormatError},
         {"offset inside the header", plain, 1, ZipFormatError},
@@ -143,18 +146,19 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
 }
 
 TEST_F(ExtractMemberTest, MethodWithoutDecoderIsRefusedBeforeCreatingTheFile) {
-    // Stored, shrunk, imploded and deflated are decoded (each by its tests);
-    // reduced, tokenized, deflate64, bzip2, LZMA, zstd, xz, JPEG, WavPack,
-    // PPMd and AES are not.
-    for (const uint16_t method : {0, 1, 6, 8})
+    // Stored, shrunk, imploded, deflated, Deflate64, bzip2, LZMA and zstd
+    // are decoded (each by its tests); reduced, tokenized, xz, JPEG,
+    // WavPack, PPMd and numbers no table row has are not; AES is
+    // encrypted.
+    for (const uint16_t method : {0, 1, 6, 8, 9, 12, 14, 20, 93})
         EXPECT_TRUE(HasDecoder(method)) << method;
-    for (const uint16_t method : {2, 3, 4, 5, 7, 9, 10, 12, 14, 93, 95, 96, 97, 98, 99, 0xFFFF}) {
+    for (const uint16_t method : {2, 3, 4, 5, 7, 10, 11, 95, 96, 97, 98, 99, 0xFFFF}) {
         SCOPED_TRACE(method);
         EXPECT_FALSE(HasDecoder(method));
         Entry e = Entry::Stored("m", "not really compressed");
         e.method = method;
         SaveEntries({e});
-        EXPECT_EQ(Extract("sub/m"), ZipNotSupported);
+        EXPECT_EQ(Extract("sub/m"), method == 99 ? ZipEncrypted : ZipNotSupported);
         EXPECT_FALSE(std::filesystem::exists(root / "sub"));
     }
 }

@@ -93,16 +93,16 @@ std::vector<Fixture> Fixtures() {
          {Decoded(6, "LICENSE.TXT", ZipOk, 0x495FC599, 11560)}},
         {"legacy/moby.zip", {{"README", ZipNotSupported}}},  // method 7
         {"refuse/COMPRESS-380-dd.zip",
-         {{"META-INF\\MANIFEST.MF", ZipNotSupported},  // deflate64
+         {Decoded(9, "META-INF\\MANIFEST.MF", ZipOk, 0xEE027FB2, 25),
           Decoded(8, "test2.xml", ZipOk, 0xCE356C1C, 82),
           Decoded(8, "test1.xml", ZipOk, 0x0F54EACB, 610),
           Decoded(8, ".classpath", ZipOk, 0xF344BD4B, 424),
           Decoded(8, ".project", ZipOk, 0x335AE440, 389)}},
-        {"refuse/bzip2-zip.zip", {{"lots-of-as", ZipNotSupported}}},
+        {"refuse/bzip2-zip.zip", {Decoded(12, "lots-of-as", ZipOk, 0xE2146A55, 42)}},
         {"refuse/encrypted_entries_mixed.zip",
          {{"file1-encrypted.txt", ZipEncrypted},
           {"file2-unencrypted.txt", ZipOk, 0x86108C96, 31},
-          {"file3-encrypted.txt", ZipNotSupported},  // AES: method 99 is checked first
+          {"file3-encrypted.txt", ZipEncrypted},  // AES: method 99
           {"file4-unencrypted.txt", ZipOk, 0x21243B9E, 31}}},
         {"structure/Zip.LongComment.zip", {{"A Text File.txt", ZipOk, 0, 0}}},
         // 149-byte lead-in, offsets from the start of the file.

@@ -84,8 +84,8 @@ std::vector<Case> Cases() {
     {
         Case many{"many members in folders", {}, {}};
         for (int i = 0; i < 120; ++i) {
-            const std::string name = "d" + std::to_string(i % 7) + "/s" + std::to_string(i % 3) +
-                                     "/f" + std::to_string(i);
+            const std::string name = std::string("d").append(std::to_string(i % 7)) + "/s" +
+                                     std::to_string(i % 3) + "/f" + std::to_string(i);
             many.entries.push_back(i % 2 == 0 ? Entry::Stored(name, Text(i, 100 + 37 * i))
                                               : Entry::Deflated(name, Text(i, 3000 + i)));
         }
@@ -133,15 +133,27 @@ std::vector<Case> Cases() {
                       Entry::Stored("a/b/c/", ""), Entry::Stored("a\\b\\c\\w", "w")},
                      {}});
     {
+        // The same folders' members again and again, with other modes each
+        // time, between files that keep the workers busy: a folder ends
+        // with the mode of its last member, as in a serial run.
+        Case modes{"a folder's members with one mode after another", {}, {}};
+        const uint32_t kModes[] = {040700, 040750, 040755, 040711};
+        for (int i = 0; i < 96; ++i) {
+            const std::string folder = "m" + std::to_string(i % 4) + "/";
+            modes.entries.push_back(WithMode(Entry::Stored(folder, ""), kModes[(i / 4 + i) % 4]));
+            modes.entries.push_back(Entry::Deflated("n" + std::to_string(i) + "/f", Text(i, 3000)));
+        }
+        cases.push_back(std::move(modes));
+    }
+    {
         // Twice as many folders as the cache of open folders holds, each
         // met again after the cache was emptied.
         Case folders{"more folders than are kept open, each met twice", {}, {}};
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < 256; ++i) {
-                folders.entries.push_back(Entry::Stored("t" + std::to_string(i % 8) + "/u" +
-                                                            std::to_string(i) + "/f" +
-                                                            std::to_string(round),
-                                                        Text(i + round, 40)));
+                const std::string name = std::string("t").append(std::to_string(i % 8)) + "/u" +
+                                         std::to_string(i) + "/f" + std::to_string(round);
+                folders.entries.push_back(Entry::Stored(name, Text(i + round, 40)));
             }
         }
         cases.push_back(std::move(folders));
@@ -166,7 +178,7 @@ class ParallelTest : public TempDirTest {};
 
 TEST_F(ParallelTest, WorkersGiveWhatTheSerialRunGives) {
     for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name + (c.cap ? " " + std::to_string(*c.cap) : ""));
+        SCOPED_TRACE(c.name + (c.cap ? std::string(" ").append(std::to_string(*c.cap)) : ""));
         const std::string archive = Save(BuildArchive(c.entries));
         const ExtractResult serial =
             ExtractMatching(archive, (root / "serial").string(), "", c.cap, 1);
@@ -183,6 +195,50 @@ TEST_F(ParallelTest, WorkersGiveWhatTheSerialRunGives) {
             fs::permissions(dest, fs::perms::owner_all, fs::perm_options::add, ignored);
             fs::remove_all(dest);
         }
+        fs::remove_all(root / "serial");
+    }
+}
+
+// A folder member met several times gets the mode of its last entry, as in
+// the serial run, whichever worker is done first. Each entry but the last
+// follows a large member of its folder in one batch, so that a worker that
+// takes a later entry alone is done with it long before the earlier ones.
+TEST_F(ParallelTest, AFolderMetAgainGetsTheModeOfItsLastEntry) {
+    const uint32_t modes[] = {040700, 040755, 040711, 040750};
+    struct Layout {
+        const char* name;
+        bool large;  // a large member before each entry but the last
+    };
+    for (const Layout layout : {Layout{"files between", false}, Layout{"large members", true}}) {
+        SCOPED_TRACE(layout.name);
+        std::vector<Entry> entries;
+        for (size_t i = 0; i < std::size(modes); ++i) {
+            const std::string n = std::to_string(i);
+            if (layout.large && i + 1 < std::size(modes))
+                entries.push_back(
+                    Entry::Deflated("a/large" + n, Text(static_cast<int>(i), 400000)));
+            entries.push_back(WithMode(Entry::Stored("a/", ""), modes[i]));
+            entries.push_back(Entry::Stored("other" + n + "/f", Text(static_cast<int>(i), 50)));
+        }
+        const std::string archive = Save(BuildArchive(entries));
+        const ExtractResult serial =
+            ExtractMatching(archive, (root / "serial").string(), "", std::nullopt, 1);
+        ASSERT_EQ(serial.Failed, 0);
+        const auto expected = Snapshot(root / "serial");
+        const mode_t umask = ::umask(0);
+        ::umask(umask);
+        ASSERT_EQ(fs::status(root / "serial/a").permissions() & fs::perms::all,
+                  static_cast<fs::perms>(0750 & ~umask));
+        int differing = 0;
+        for (int run = 0; run < 100; ++run) {
+            const fs::path dest = root / "jobs4";
+            const ExtractResult parallel =
+                ExtractMatching(archive, dest.string(), "", std::nullopt, 4);
+            EXPECT_EQ(parallel.Extracted, serial.Extracted);
+            if (Snapshot(dest) != expected) ++differing;
+            fs::remove_all(dest);
+        }
+        EXPECT_EQ(differing, 0) << "of 100 runs with 4 jobs";
         fs::remove_all(root / "serial");
     }
 }
@@ -307,7 +363,7 @@ TEST_F(ParallelTest, ZipxPrintsAndWritesTheSameWithOneJobOrFour) {
                 std::vector<std::string> args = {"extract", "-j", i == 0 ? "1" : "4"};
                 args.insert(args.end(), options.begin(), options.end());
                 args.push_back(archive);
-                args.push_back((root / ("j" + std::to_string(i))).string());
+                args.push_back((root / std::string("j").append(std::to_string(i))).string());
                 outcomes[i] = RunZipx(args, root);
             }
             EXPECT_EQ(outcomes[1].exitCode, outcomes[0].exitCode);

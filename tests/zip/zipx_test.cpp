@@ -1,11 +1,16 @@
 // dravix-zipx, the reader's command line, run as a separate program.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "crypto_writer.h"
 #include "unzip.h"
 #include "zip_test_support.h"
 
@@ -29,7 +34,8 @@ class ZipxTest : public TempDirTest {
             command += " '" + a + "'";
         const auto out = root / "stdout.txt";
         const auto err = root / "stderr.txt";
-        command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        // No terminal on standard input: nothing is asked for.
+        command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         const Bytes o = ReadFile(out);
         const Bytes e = ReadFile(err);
@@ -160,14 +166,20 @@ TEST_F(ZipxTest, ExtractPrintsTheFilesWritten) {
 TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
     Entry crcBad = Entry::Stored("bad\ncrc.txt", "payload");
     crcBad.crc ^= 1;
-    Entry deflate64 = Entry::Stored("big.bin", "x");
-    deflate64.method = 9;
+    Entry ppmd = Entry::Stored("big.bin", "x");
+    ppmd.method = 98;
+    Entry unknown = Entry::Stored("odd.bin", "x");
+    unknown.method = 77;
+    Entry aes = Entry::Stored("aes.bin", "x");
+    aes.method = 99;
     Entry encrypted = Entry::Stored("secret.txt", "x");
     encrypted.flags = 1;
     const std::string archive = Save(BuildArchive({
         Entry::Stored("first.txt", "1"),
         crcBad,
-        deflate64,
+        ppmd,
+        unknown,
+        aes,
         encrypted,
         Entry::Stored("../up.txt", "x"),
         Entry::Stored("d/" + std::string(256, 'n'), "x"),
@@ -181,8 +193,10 @@ TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
         EXPECT_EQ(o.out, "2\n");
         EXPECT_EQ(o.err,
                   "bad\\ncrc.txt: CRC-32 mismatch: the data are damaged\n"
-                  "big.bin: compression method not supported\n"
-                  "secret.txt: encrypted\n"
+                  "big.bin: PPMd is not supported\n"
+                  "odd.bin: compression method 77 is not supported\n"
+                  "aes.bin: encrypted: give the password with --password-file\n"
+                  "secret.txt: encrypted: give the password with --password-file\n"
                   "../up.txt: path leads outside the destination\n"
                   "d/" +
                       std::string(256, 'n') + ": file name too long\n");
@@ -325,6 +339,121 @@ TEST_F(ZipxTest, NamesInACodePageAndJobsWithoutASpace) {
         EXPECT_NE(o.err.find("usage: dravix-zipx"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists("d"));
+}
+
+// An archive of a plain member between a traditional-encrypted and an
+// AES-256 (AE-2) one, both under "sesame".
+Bytes EncryptedSample() {
+    Entry traditional = Entry::Deflated("t.txt", std::string(5000, 't'));
+    traditional.payload = TraditionalEncrypt(traditional.payload, "sesame",
+                                             static_cast<uint8_t>(traditional.crc >> 24));
+    traditional.flags = 1;
+    Entry aes = Entry::Stored("a.txt", "under AES");
+    const Bytes field = AesExtraField(2, 3, 0);
+    aes.payload = AesEncrypt(aes.payload, "sesame", 3);
+    aes.method = 99;
+    aes.flags = 1;
+    aes.crc = 0;
+    aes.localExtra = field;
+    aes.centralExtra = field;
+    return BuildArchive({traditional, Entry::Stored("plain.txt", "open"), aes});
+}
+
+TEST_F(ZipxTest, PasswordFile) {
+    const std::string archive = Save(EncryptedSample());
+    struct Case {
+        const char* what;
+        std::string fileText;
+        int exitCode;
+        std::string out;
+        std::string err;
+        std::vector<std::string> tree;
+    };
+    const std::vector<std::string> all = {"a.txt", "plain.txt", "t.txt"};
+    const Case cases[] = {
+        {"the first line", "sesame\nnot this\n", 0, "3\n", "", all},
+        {"a line ending in CR LF", "sesame\r\n", 0, "3\n", "", all},
+        {"no line end", "sesame", 0, "3\n", "", all},
+        {"a wrong password",
+         "Sesame\n",
+         1,
+         "1\n",
+         "t.txt: wrong password\na.txt: wrong password\n",
+         {"plain.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = root / "pw";
+        WriteFile(file, ToBytes(c.fileText));
+        fs::remove_all(root / "out");
+        for (const char* jobs : {"-j1", "-j3"}) {
+            Outcome o = Run({"extract", jobs, "--password-file", file.string(), archive,
+                             (root / "out").string()});
+            EXPECT_EQ(o.exitCode, c.exitCode);
+            EXPECT_EQ(o.out, c.out);
+            EXPECT_EQ(o.err, c.err);
+            EXPECT_EQ(TreeOf(root / "out"), c.tree);
+        }
+    }
+    EXPECT_EQ(ReadFile(root / "out" / "plain.txt"), ToBytes("open"));
+    fs::remove_all(root / "out");
+    // A password file that cannot be read stops before anything is written.
+    const std::string missing = (root / "missing").string();
+    Outcome o = Run({"extract", "--password-file", missing, archive, (root / "out").string()});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "dravix-zipx: cannot read the password file " + missing +
+                         ": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(root / "out"));
+    // Only extract takes it, with a value, once.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"extract", "--password-file"},
+             {"list", "--password-file", missing, archive},
+             {"extract", "--password-file", missing, "--password-file", missing, archive, "d"}}) {
+        EXPECT_EQ(Run(args).exitCode, 2);
+    }
+}
+
+// On a terminal, the password is asked for without echo, once for the run.
+TEST_F(ZipxTest, PasswordAskedOnTheTerminal) {
+    const std::string archive = Save(EncryptedSample());
+    const std::string dest = (root / "out").string();
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(DRAVIX_BIN_DIR "/dravix-zipx", "dravix-zipx", "extract", "-j2", archive.c_str(),
+                dest.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Reads what the terminal shows until `until` is in it (or 20 s pass).
+    std::string shown;
+    const auto readUntil = [&](std::string_view until) {
+        for (int waited = 0; shown.find(until) == std::string::npos && waited < 200; ++waited) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            shown.append(buffer, static_cast<size_t>(n));
+        }
+        return shown.find(until) != std::string::npos;
+    };
+    const std::string prompt = "password for " + archive + ": ";
+    EXPECT_TRUE(readUntil(prompt)) << shown;
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(master, &modes), 0);
+    EXPECT_EQ(modes.c_lflag & ECHO, 0u);  // not shown while typed
+    ASSERT_EQ(::write(master, "sesame\n", 7), 7);
+    EXPECT_TRUE(readUntil("3\r\n")) << shown;
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_EQ(shown.find("sesame"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(prompt), shown.rfind(prompt));  // asked once
+    EXPECT_EQ(TreeOf(root / "out"), (std::vector<std::string>{"a.txt", "plain.txt", "t.txt"}));
+    EXPECT_EQ(ReadFile(root / "out" / "a.txt"), ToBytes("under AES"));
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 //   dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]
 //                                    one line per matching member, TAB-separated:
 //                                    name, size, compressed size, method, ratio
-//   dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] ARCHIVE DEST [MASK]
+//   dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] [--password-file FILE]
+//                       ARCHIVE DEST [MASK]
 //                                    extracts the matching members into DEST and
 //                                    prints the number of files written;
 //                                    -j: N members at once (default: the number
 //                                    of processors; -jN as well), with the
 //                                    results of one at a time; with --max-size,
 //                                    the run stops before it writes more than
-//                                    BYTES
+//                                    BYTES; encrypted members with the password
+//                                    that is the first line of FILE, or that is
+//                                    asked for on the terminal (never an
+//                                    argument: other users can read those)
 //
 //   dravix-zipx --help | --version
 //
@@ -27,6 +31,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,7 +53,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: dravix-zipx list [-O CODEPAGE] ARCHIVE [MASK]\n"
-    "       dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] ARCHIVE DEST [MASK]\n"
+    "       dravix-zipx extract [-j N] [--max-size BYTES] [-O CODEPAGE] [--password-file FILE]\n"
+    "                           ARCHIVE DEST [MASK]\n"
     "       dravix-zipx --help | --version\n";
 
 int Usage() {
@@ -130,7 +136,7 @@ std::optional<int> HelpVersionOrUnknownOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.size() > 1 && arg[0] == '-' && !arg.starts_with("-j") && arg != "--max-size" &&
-            arg != "-O") {
+            arg != "-O" && arg != "--password-file") {
             std::fprintf(stderr, "dravix-zipx: unknown option %s\n", argv[i]);
             return Usage();
         }
@@ -180,6 +186,71 @@ unsigned Processors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The password of a password file: its first line, without the line's end
+// ("\n" or "\r\n"); nothing when the file cannot be read, the system's
+// reason in `error`.
+std::optional<std::string> ReadPasswordFile(const char* path, int& error) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            zip::Password::Wipe(text);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+        if (n == 0 || text.find('\n') != std::string::npos) break;
+    }
+    ::close(fd);
+    ::explicit_bzero(buffer, sizeof buffer);
+    const size_t end = text.find('\n');
+    std::string password = text.substr(0, end);
+    zip::Password::Wipe(text);
+    if (password.ends_with('\r')) password.pop_back();
+    return password;
+}
+
+// Asks for the password on the terminal, without echo; nothing when there
+// is no terminal to ask on (standard input is not one, or the process has
+// none).
+std::optional<std::string> AskPasswordOnTerminal(const char* archive) {
+    if (::isatty(STDIN_FILENO) == 0) return std::nullopt;
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return std::nullopt;
+    termios saved{};
+    const bool hidden = ::tcgetattr(tty, &saved) == 0;
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(tty, TCSADRAIN, &quiet);  // what was typed ahead stays
+    }
+    const std::string prompt = "password for " + Escaped(archive) + ": ";
+    (void)!::write(tty, prompt.data(), prompt.size());
+    std::string password;
+    bool ended = false;
+    for (char c; !ended;) {
+        const ssize_t n = ::read(tty, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || c == '\n')
+            ended = true;
+        else
+            password += c;
+    }
+    if (hidden) ::tcsetattr(tty, TCSADRAIN, &saved);
+    ::close(tty);
+    if (password.ends_with('\r')) password.pop_back();
+    return password;
+}
+
 // Statuses of the whole run, before any member was tried.
 bool IsArchiveFailure(zip::ZipStatus status) {
     return status == zip::ZipNotArchive || status == zip::ZipDirectoryError ||
@@ -188,17 +259,34 @@ bool IsArchiveFailure(zip::ZipStatus status) {
 }
 
 int Extract(const char* archive, const char* dest, const char* mask,
-            std::optional<uint64_t> maxSize, unsigned jobs, std::string_view codePage) {
+            std::optional<uint64_t> maxSize, unsigned jobs, std::string_view codePage,
+            const char* passwordFile) {
     if (!Opens(archive)) return 1;
     zip::Reader reader;
     reader.SetNameCodePage(codePage);  // known: checked with the command line
+    if (passwordFile != nullptr) {
+        int error = 0;
+        std::optional<std::string> password = ReadPasswordFile(passwordFile, error);
+        if (!password) {
+            std::fprintf(stderr, "dravix-zipx: cannot read the password file %s: %s\n",
+                         Escaped(passwordFile).c_str(), std::strerror(error));
+            return 1;
+        }
+        reader.SetPassword(*password);
+        zip::Password::Wipe(*password);
+    }
     bool anyFailed = false;
-    reader.SetHooks({{}, {}, [&](std::string_view name, zip::ZipStatus status) {
-                         anyFailed = true;
-                         std::fprintf(
-                             stderr, "%s: %s\n", Escaped(name).c_str(),
-                             Escaped(zip::FailureText(status, reader.MemberFailure())).c_str());
-                     }});
+    reader.SetHooks(
+        {{},
+         {},
+         [&](std::string_view name, zip::ZipStatus status) {
+             anyFailed = true;
+             const std::string reason = status == zip::ZipEncrypted
+                                            ? "encrypted: give the password with --password-file"
+                                            : zip::FailureText(status, reader.MemberFailure());
+             std::fprintf(stderr, "%s: %s\n", Escaped(name).c_str(), Escaped(reason).c_str());
+         },
+         [archive] { return AskPasswordOnTerminal(archive); }});
     const zip::ExtractResult result = reader.ExtractMatching(archive, dest, mask, maxSize, jobs);
     if (IsArchiveFailure(result.Status)) return CannotOpen(archive, zip::StatusText(result.Status));
     std::printf("%d\n", static_cast<int>(result.Files));
@@ -219,12 +307,14 @@ int main(int argc, char** argv) {
     std::optional<uint64_t> maxSize;
     std::optional<unsigned> jobs;
     std::optional<std::string_view> codePage;
+    const char* passwordFile = nullptr;
     while (argc > first) {
         const std::string_view option = argv[first];
         // "-jN" is "-j N"; every other option takes the next argument.
         const bool joined = option.size() > 2 && option.starts_with("-j");
         const bool known =
-            option == "-O" || (extract && (option == "--max-size" || option.starts_with("-j")));
+            option == "-O" || (extract && (option == "--max-size" || option.starts_with("-j") ||
+                                           option == "--password-file"));
         if (!known) break;
         if (!joined && argc == first + 1) return Usage();
         const std::string_view value =
@@ -239,7 +329,10 @@ int main(int argc, char** argv) {
         } else if (option == "--max-size" && !maxSize) {
             maxSize = ParseBytes(value);
             if (!maxSize) return Usage();
-        } else if (option.starts_with("-j") && option != "-O" && !jobs) {
+        } else if (option == "--password-file" && passwordFile == nullptr) {
+            passwordFile = argv[first + 1];
+        } else if (option.starts_with("-j") && option != "-O" && option != "--password-file" &&
+                   !jobs) {
             jobs = ParseJobs(value);
             if (!jobs) return Usage();
         } else {
@@ -257,7 +350,7 @@ int main(int argc, char** argv) {
     }
     if (extract && (left == 2 || left == 3)) {
         return Extract(argv[first], argv[first + 1], left == 3 ? argv[first + 2] : "", maxSize,
-                       jobs.value_or(Processors()), codePage.value_or(""));
+                       jobs.value_or(Processors()), codePage.value_or(""), passwordFile);
     }
     return Usage();
 }

@@ -132,7 +132,7 @@ bool IsLeftoverName(std::string_view name, bool isFolder) {
 }
 
 bool IsSaveLeftoverName(std::string_view name, std::string_view fileName) {
-    return IsTempName(name, "." + std::string(fileName) + ".tmp-");
+    return IsTempName(name, std::string(".").append(fileName) + ".tmp-");
 }
 
 std::optional<int> GameFromText(std::string_view text) {

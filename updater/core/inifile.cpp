@@ -143,7 +143,8 @@ std::string IniText::Text() const {
 }
 
 std::string IniValueText(std::string_view value) {
-    std::string plain = value.starts_with('@') ? "@" + std::string(value) : std::string(value);
+    std::string plain =
+        value.starts_with('@') ? std::string("@").append(value) : std::string(value);
     bool quote = !plain.empty() && (plain.front() == ' ' || plain.front() == '\t' ||
                                     plain.back() == ' ' || plain.back() == '\t');
     std::string escaped;

@@ -124,7 +124,8 @@ bool ChangeSettingsFile(const QString& qpath, const std::function<void(IniText&)
     if (ec && !fs::is_directory(folder, ec)) return Fail(error, path, "its folder cannot be made");
 
     FolderLock lock;
-    switch (lock.Lock(folder / ("." + path.filename().string() + ".lock"), kSettingsLockWaitMs)) {
+    switch (lock.Lock(folder / std::string(".").append(path.filename().string()).append(".lock"),
+                      kSettingsLockWaitMs)) {
         case FolderLock::Status::Locked:
             break;
         case FolderLock::Status::Busy:
