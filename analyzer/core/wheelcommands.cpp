@@ -32,7 +32,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
 std::string NumbersText(const std::vector<int>& numbers) {
     std::string text;
     for (const int x : numbers)
-        text += (text.empty() ? "" : " ") + std::to_string(x);
+        text.append(text.empty() ? "" : " ").append(std::to_string(x));
     return text;
 }
 

@@ -43,7 +43,7 @@ QString Whole(uint64_t value) {
 std::string TicketText(const std::vector<int>& ticket) {
     std::string text;
     for (const int x : ticket)
-        text += (text.empty() ? "" : " ") + std::to_string(x);
+        text.append(text.empty() ? "" : " ").append(std::to_string(x));
     return text;
 }
 

@@ -316,7 +316,7 @@ TEST_F(WheelCommandTest, WheelPrintsVerifiedTicketsAndTheSummary) {
     std::string again;
     for (const std::vector<int>& ticket : read.tickets) {
         for (size_t i = 0; i < ticket.size(); ++i)
-            again += (i ? " " : "") + std::to_string(ticket[i]);
+            again.append(i ? " " : "").append(std::to_string(ticket[i]));
         again += '\n';
     }
     EXPECT_EQ(again, tickets);
@@ -332,7 +332,7 @@ TEST_F(WheelCommandTest, VerifyTellsTheFirstUncoveredSet) {
     const WheelCheck brute = BruteCheck(8, 2, 3, {0b1111, 0b1110001});
     std::string example;
     for (const int p : PointsOf(brute.example))
-        example += (example.empty() ? "" : " ") + std::to_string(p + 1);
+        example.append(example.empty() ? "" : " ").append(std::to_string(p + 1));
     EXPECT_EQ(out.str(), "fails: " + std::to_string(brute.uncovered) +
                              " of 56 sets of 3 numbers meet no ticket in 2 numbers; for example: " +
                              example + "\n");

@@ -296,12 +296,12 @@ TEST_F(CryptoTest, ParallelRunEqualsTheSerialOne) {
     for (int i = 0; i < 40; ++i) {
         const Wrapping& w = kWrappings[static_cast<size_t>(i) % std::size(kWrappings)];
         const std::string text = kText.substr(static_cast<size_t>(i) * 97);
-        Entry e = i % 2 ? Entry::Deflated("m" + std::to_string(i), text)
-                        : Entry::Stored("m" + std::to_string(i), text);
+        const std::string name = std::string("m").append(std::to_string(i));
+        Entry e = i % 2 ? Entry::Deflated(name, text) : Entry::Stored(name, text);
         // Every seventh under another password, every fifth damaged.
         e = Encrypt(e, w, i % 7 == 3 ? "other" : kPassword);
         if (i % 5 == 4) e.payload[e.payload.size() / 2] ^= 0x40;
-        entries.push_back(i % 11 == 0 ? Entry::Stored("m" + std::to_string(i), text) : e);
+        entries.push_back(i % 11 == 0 ? Entry::Stored(name, text) : e);
     }
     const std::string archive = Save(BuildArchive(entries));
     std::vector<std::pair<std::string, ZipStatus>> serialFailed;
@@ -405,7 +405,7 @@ TEST_F(CryptoTest, PeersArchives) {
         SCOPED_TRACE(command);
         const fs::path archive = root / "made.zip";
         fs::remove(archive);
-        command.replace(command.find("OUT"), 3, "'" + archive.string() + "'");
+        command.replace(command.find("OUT"), 3, std::string("'").append(archive.string()) + "'");
         ASSERT_EQ(std::system(("cd '" + in.string() + "' && " + command).c_str()), 0);
         fs::remove_all(root / "out");
         const ExtractResult r = Extract(archive.string(), "p w", 3);

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -66,9 +67,11 @@ inline CryptoBytes AesEncrypt(const CryptoBytes& data, std::string_view password
     PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
                            static_cast<int>(saltSize), 1000, static_cast<int>(2 * keySize + 2),
                            derived);
-    CryptoBytes out = salt;
-    out.push_back(derived[2 * keySize]);
-    out.push_back(derived[2 * keySize + 1]);
+    // The salt, then the two bytes of the password verifier.
+    CryptoBytes out(saltSize + 2);
+    std::copy(salt.begin(), salt.end(), out.begin());
+    out[saltSize] = derived[2 * keySize];
+    out[saltSize + 1] = derived[2 * keySize + 1];
     const EVP_CIPHER* type = strength == 1   ? EVP_aes_128_ecb()
                              : strength == 2 ? EVP_aes_192_ecb()
                                              : EVP_aes_256_ecb();

@@ -139,9 +139,10 @@ std::vector<Case> Cases() {
         Case modes{"a folder's members with one mode after another", {}, {}};
         const uint32_t kModes[] = {040700, 040750, 040755, 040711};
         for (int i = 0; i < 96; ++i) {
-            const std::string folder = "m" + std::to_string(i % 4) + "/";
+            const std::string folder = std::string("m").append(std::to_string(i % 4)) + "/";
             modes.entries.push_back(WithMode(Entry::Stored(folder, ""), kModes[(i / 4 + i) % 4]));
-            modes.entries.push_back(Entry::Deflated("n" + std::to_string(i) + "/f", Text(i, 3000)));
+            modes.entries.push_back(
+                Entry::Deflated(std::string("n").append(std::to_string(i)) + "/f", Text(i, 3000)));
         }
         cases.push_back(std::move(modes));
     }
