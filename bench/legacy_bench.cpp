@@ -166,7 +166,8 @@ Bytes ArchiveOfCopies(const Member& m, int copies) {
     std::vector<zip::testing::Entry> entries(static_cast<size_t>(copies));
     for (int i = 0; i < copies; ++i) {
         zip::testing::Entry& e = entries[static_cast<size_t>(i)];
-        e.name = "m" + std::to_string(i);
+        e.name = std::to_string(i);
+        e.name.insert(e.name.begin(), 'm');
         e.payload = m.data;
         e.crc = m.crc;
         e.size = m.size;
