@@ -1,4 +1,5 @@
-// dravix: the draw-history analyzer of the operator's four games.
+// dravix: the draw-history analyzer of the operator's four games and of the
+// user's own (common/games.h).
 //
 //     dravix [--data-dir DIR] [--as-of N] [DRAWFILE]                                the windows
 //     dravix [--data-dir DIR] --export main|table|table2|numbers|pairs|triples|runs batch export
@@ -34,6 +35,7 @@
 #include "analyzer/gui/printcommands.h"
 #include "common/commandline.h"
 #include "common/datadir.h"
+#include "common/games.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ namespace {
 // history of each.
 std::vector<std::string> SampleHistories() {
     std::vector<std::string> names;
-    for (const analyzer::Game& game : analyzer::kGames)
+    for (const analyzer::Game& game : common::OperatorGames())
         names.push_back(analyzer::DrawFileName(game));
     return names;
 }
@@ -76,13 +78,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::optional<std::string> dataDir = line.Value("--data-dir");
-    // The game named, checked before anything needs a display.
-    analyzer::GameOption game;
-    if (const auto name = line.Value("--game")) {
-        std::vector<std::string> option{"--game", *name};
-        game = analyzer::TakeGameOption(option);
-        if (!game.error.empty()) {
-            std::cerr << game.error << '\n' << analyzer::UsageText();
+    // The game named, checked before anything needs a display as far as
+    // the operator games and the shape names tell; a name that could be one
+    // of the user's games is looked up once the data folder is known.
+    const std::optional<std::string> gameName = line.Value("--game");
+    if (gameName && common::UserGameNameError(*gameName) != "") {
+        std::vector<std::string> option{"--game", *gameName};
+        const analyzer::GameOption early =
+            analyzer::TakeGameOption(option, analyzer::GameRegistry());
+        if (!early.error.empty()) {
+            std::cerr << early.error << '\n' << analyzer::UsageText();
             return 2;
         }
     }
@@ -149,10 +154,25 @@ int main(int argc, char** argv) {
     }
     if (!folder.Usable()) return 1;
 
+    std::string gamesError;
     analyzer::MainWindowSettings settings;
+    settings.games = analyzer::LoadGameRegistry(folder.path, &gamesError);
+    if (!gamesError.empty()) {
+        QMessageBox::warning(nullptr, QApplication::applicationName(),
+                             QString::fromStdString(gamesError));
+    }
+    analyzer::GameOption game;
+    if (gameName) {
+        std::vector<std::string> option{"--game", *gameName};
+        game = analyzer::TakeGameOption(option, settings.games);
+        if (!game.error.empty()) {
+            std::cerr << game.error << '\n' << analyzer::UsageText();
+            return 2;
+        }
+    }
     settings.programFolder = folder.path;
     if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
-    settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile);
+    settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile, settings.games);
     const std::string path = analyzer::MessagePath(
         settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game)));
 

@@ -12,12 +12,11 @@
 
 namespace bench {
 
-// Writes draws draws of the game (k distinct numbers from 1 to n; 6 of 52
-// when not given), newest first (numbered draws down to 1), from a fixed
-// xorshift sequence, to a file of that name in the temporary folder, and
+// Writes draws draws of the game (k distinct numbers from 1 to n), newest first (numbered draws
+// down to 1), from a fixed xorshift sequence, to a file of that name in the temporary folder, and
 // returns its path.
 inline std::filesystem::path WriteRandomHistory(const std::string& fileName, int draws,
-                                                const common::Game& game = common::kSixOf52) {
+                                                const common::Game& game) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / fileName;
     std::ofstream out(path, std::ios::binary);
     uint64_t x = 0x9E3779B97F4A7C15u;

@@ -40,9 +40,9 @@ namespace fs = std::filesystem;
 std::vector<analyzer::ChartRequest> EveryChart() {
     using analyzer::ChartKind;
     std::vector<analyzer::ChartRequest> all{{ChartKind::Frequency, {}, 20}};
-    for (const std::string& name : analyzer::TimeMeasureNames())
+    for (const std::string& name : analyzer::TimeMeasureNames(common::DravixGame()))
         all.push_back({ChartKind::Measure, name, 20});
-    for (const std::string& name : analyzer::DistributionMeasureNames())
+    for (const std::string& name : analyzer::DistributionMeasureNames(common::DravixGame()))
         all.push_back({ChartKind::Distribution, name, 20});
     return all;
 }
@@ -54,18 +54,20 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const fs::path path = bench::WriteRandomHistory("dravix-charts-bench.txt", draws);
+    const fs::path path =
+        bench::WriteRandomHistory("dravix-charts-bench.txt", draws, common::DravixGame());
     const std::vector<analyzer::ChartRequest> charts = EveryChart();
     const std::vector<std::string> thresholds(14, "1");
 
-    const double exact = bench::Seconds([] { analyzer::stats::ExactDistributions(); });
+    const double exact =
+        bench::Seconds([] { analyzer::stats::ExactDistributions(common::DravixGame()); });
     double load = 1e30;
     double models = 1e30;
     double qtCharts = 1e30;
     double slowest = 1e30;  // the slowest single chart model of a round
     size_t check = 0;
     for (int round = 0; round < rounds; ++round) {
-        analyzer::History history;
+        analyzer::History history(".", common::DravixGame());
         load = std::min(load, bench::Seconds([&] {
                             history.Load(path, /*sorted=*/true);
                             check += static_cast<size_t>(history.MainGrid()->RowCount());

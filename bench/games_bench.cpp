@@ -85,9 +85,8 @@ Figures Measure(const Game& game, int draws, int rounds, size_t& check) {
     const fs::path path = bench::WriteRandomHistory(
         "dravix-games-bench-" + std::string(game.name) + ".txt", draws, game);
     Figures f;
-    f.distributions = bench::Seconds([&] {
-        check += analyzer::stats::ExactDistributions(analyzer::CountedGame(game)).sum.ways.size();
-    });
+    f.distributions =
+        bench::Seconds([&] { check += analyzer::stats::ExactDistributions(game).sum.ways.size(); });
     const std::vector<View> views = Views();
     f.views.assign(views.size(), 1e30);
     for (int round = 0; round < rounds; ++round) {
@@ -111,8 +110,8 @@ int main(int argc, char** argv) {
     const int kenoDraws = argc > 2 ? std::atoi(argv[2]) : 20000;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     size_t check = 0;
-    const Game& six = analyzer::kSixOf52;
-    const Game& keno = analyzer::kGames[3];
+    const Game& six = common::DravixGame();
+    const Game& keno = *common::OperatorGame(3);
     const Figures a = Measure(six, sixDraws, rounds, check);
     const Figures b = Measure(keno, kenoDraws, rounds, check);
 

@@ -24,13 +24,14 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
     const int draws = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const fs::path path = bench::WriteRandomHistory("dravix-numbers-bench.txt", draws);
+    const fs::path path =
+        bench::WriteRandomHistory("dravix-numbers-bench.txt", draws, common::DravixGame());
 
     double load = 1e30;
     double statistics = 1e30;
     size_t check = 0;
     for (int round = 0; round < rounds; ++round) {
-        analyzer::History history;
+        analyzer::History history(".", common::DravixGame());
         load = std::min(load, bench::Seconds([&] {
                             history.Load(path, /*sorted=*/true);
                             check += static_cast<size_t>(history.MainGrid()->RowCount());

@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
     uint64_t check = 0;
 
     // 1. The count against the floor.
-    const FilterSet five = Parse(kSixOf52,
+    const FilterSet five = Parse(common::DravixGame(),
                                  "Sum = 120..200\nOdd = 2..4\n1..18 = 1..3\nMax-Min = 25..48\n"
                                  "Shared with newest = 0..1\n");
     const uint8_t newest[] = {3, 11, 19, 28, 40, 52};
-    const Constraints constraints = MakeConstraints(kSixOf52, five, newest);
+    const Constraints constraints = MakeConstraints(common::DravixGame(), five, newest);
     CountControl dynamic;
     dynamic.method = CountMethod::Dynamic;
-    const Game& keno = *common::GameByName("20x80");
+    const Game& keno = *common::OperatorGame(3);
     const FilterSet kenoSet = Parse(keno, "Sum = 700..900\nOdd = 8..12\nMax-Min = 70..79\n");
     const Constraints kenoConstraints = MakeConstraints(keno, kenoSet, {});
     std::vector<uint32_t> histogram;
@@ -106,10 +106,10 @@ int main(int argc, char** argv) {
 
     // 2. The check against the load.
     const std::filesystem::path path =
-        bench::WriteRandomHistory("dravix-tickets-bench.txt", 100000);
+        bench::WriteRandomHistory("dravix-tickets-bench.txt", 100000, common::DravixGame());
     std::vector<Ticket> tickets;
     {
-        History sample;
+        History sample(".", common::DravixGame());
         sample.Load(path, true);
         for (int i = 0; i < 100; ++i) {
             const DrawNumbers d = sample.Draws()[i * 997];
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     }
     double load = 1e30, checking = 1e30;
     for (int round = 0; round < rounds; ++round) {
-        History history;
+        History history(".", common::DravixGame());
         load = std::min(load, bench::Seconds([&] {
                             history.Load(path, /*sorted=*/true);
                             check += static_cast<uint64_t>(history.MainGrid()->RowCount());

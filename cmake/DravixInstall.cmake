@@ -78,9 +78,12 @@ add_custom_target(dravix_dist ALL DEPENDS ${dist_outputs})
 # which Debian does not allow in /usr/bin anyway.
 set_target_properties(dravix dravix-updater dravix-zipx PROPERTIES INSTALL_RPATH "")
 install(TARGETS dravix dravix-updater dravix-zipx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/samples/5x42.txt ${PROJECT_SOURCE_DIR}/samples/6x52.txt
-              ${PROJECT_SOURCE_DIR}/samples/3x10.txt ${PROJECT_SOURCE_DIR}/samples/20x80.txt
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/dravix)
+# The sample history of every operator game (cmake/DravixGames.cmake).
+set(dravix_sample_files)
+foreach(game IN LISTS DRAVIX_OPERATOR_GAMES)
+    list(APPEND dravix_sample_files ${PROJECT_SOURCE_DIR}/samples/${game}.txt)
+endforeach()
+install(FILES ${dravix_sample_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravix)
 foreach(id IN LISTS dravix_app_ids)
     install(FILES ${dist_source}/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${dist_source}/icons/${id}.svg

@@ -51,34 +51,61 @@ bool Tokens(std::string_view line, std::string_view* tokens, int max, int& count
     return true;
 }
 
-// The game's numbers: k tokens, each from 1 to n, none twice.
-bool AreGameNumbers(const std::string_view* tokens, const Game& game) {
-    std::bitset<256> seen;
-    for (int i = 0; i < game.drawn; ++i) {
-        const int value = NumberValue(tokens[i], game.highest);
+// count tokens, each a number from 1 to highest that seen does not hold
+// yet; each is added to seen.
+bool AreDistinctNumbers(const std::string_view* tokens, int count, int highest,
+                        std::bitset<256>& seen) {
+    for (int i = 0; i < count; ++i) {
+        const int value = NumberValue(tokens[i], highest);
         if (value < 1 || seen[static_cast<size_t>(value)]) return false;
         seen[static_cast<size_t>(value)] = true;
     }
     return true;
 }
 
+// The game's numbers: k tokens, each from 1 to n, none twice.
+bool AreGameNumbers(const std::string_view* tokens, const Game& game) {
+    std::bitset<256> seen;
+    return AreDistinctNumbers(tokens, game.drawn, game.highest, seen);
+}
+
+// The game's numbers and its bonus numbers, with the "+" between them.
+bool AreGameAndBonusNumbers(const std::string_view* tokens, const Game& game) {
+    std::bitset<256> seen;
+    if (!AreDistinctNumbers(tokens, game.drawn, game.highest, seen)) return false;
+    if (tokens[game.drawn] != "+") return false;
+    // A bonus of its own pool may repeat a main number; one of the main
+    // pool may not.
+    if (!game.BonusFromMainPool()) seen.reset();
+    return AreDistinctNumbers(tokens + game.drawn + 1, game.bonusDrawn, game.BonusPoolHighest(),
+                              seen);
+}
+
+// The text from the first token to the last, separators included.
+std::string_view Span(const std::string_view* first, const std::string_view* last) {
+    const char* begin = first->data();
+    const char* end = last->data() + last->size();
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
 }  // namespace
 
 bool CheckLine(std::string_view line, const Game& game, DrawLine& out) {
-    // Exactly 2 + k tokens: with one fewer there is no date, with more the
-    // date would hold a space.
-    std::string_view tokens[2 + kMaxDrawn];
-    const int expected = 2 + game.drawn;
+    // Exactly 2 + k tokens (and "+" and j more for a second pool): with one
+    // fewer there is no date, with more the date would hold a space.
+    std::string_view tokens[2 + kMaxDrawn + 1 + kMaxBonusDrawn];
+    const int expected = 2 + game.drawn + (game.HasBonus() ? 1 + game.bonusDrawn : 0);
     int count = 0;
     if (!Tokens(line, tokens, expected, count) || count != expected) return false;
     out.drawNumber = tokens[0];
     out.date = tokens[1];
-    const char* first = tokens[2].data();
-    const char* last = tokens[expected - 1].data() + tokens[expected - 1].size();
-    out.numbers = std::string_view(first, static_cast<size_t>(last - first));
+    out.numbers = Span(&tokens[2], &tokens[1 + game.drawn]);
+    out.bonus =
+        game.HasBonus() ? Span(&tokens[3 + game.drawn], &tokens[expected - 1]) : std::string_view{};
     return AllOf(out.drawNumber, IsDigit) &&
            AllOf(out.date, [](char c) { return IsDigit(c) || c == '.'; }) &&
-           AreGameNumbers(tokens + 2, game);
+           (game.HasBonus() ? AreGameAndBonusNumbers(tokens + 2, game)
+                            : AreGameNumbers(tokens + 2, game));
 }
 
 bool CheckNumbersLine(std::string_view line, const Game& game) {

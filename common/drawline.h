@@ -9,6 +9,11 @@
 // the check, codes 0 to 32 are trimmed from both ends, other control
 // characters (TAB among them) become spaces and runs of spaces collapse, so
 // TABs and repeated spaces separate tokens as well as one space.
+//
+// A game with a second pool adds a "+" token and its j bonus numbers:
+//     1234 12.03.2005 5 17 23 34 41 + 3 11
+// each from 1 to m and none twice; for a bonus from the main pool ("6x59+1"),
+// each from 1 to n and none of them a main number.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,9 @@ struct DrawLine {
     // From the first number token to the last: k tokens of digits with
     // separators between them.
     std::string_view numbers;
+    // The same for the j bonus numbers after the "+"; empty for a game
+    // without a second pool.
+    std::string_view bonus;
 };
 
 // Whether the line is a correct draw line of the game, and then its parts.

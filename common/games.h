@@ -1,66 +1,160 @@
-// The four games of the lottery operator, as both programs know them: the
-// updater writes each game's draw file and dravix analyses it. A game is
-// k different numbers drawn from 1 to n; its index is the game index that
-// the update notification carries and the item index of the updater's game
-// selector.
+// The game registry: every game both programs know, in one place.
 //
-//     const common::Game* game = common::GameByName("20x80");
-//     game->drawn;         // 20
-//     game->drawFileName;  // "20x80.txt"
+// A game is k different numbers drawn from 1 to n (its main numbers), and
+// optionally j bonus numbers of a second pool: either j of 1..m, or j more
+// of the same 1..n, different from the main numbers. Its rows are the four
+// games of the lottery operator first (with their draw files, the index the
+// update notification carries and the updater's selector text), then the
+// user's own games from the games file (gamesfile.h). Any game is also
+// named by its shape:
+//
+//     "6x49"       6 of 1..49
+//     "6x59+1"     6 of 1..59 and one bonus number more of the same 1..59
+//     "5x50+2x12"  5 of 1..50 and 2 of a second pool 1..12
+//
+//     GameRegistry registry(userGames);
+//     const Game* game = registry.Find("5x50+2x12", &error);
+//     game->drawn;            // 5
+//     game->DrawFileName();   // "5x50+2x12.txt"
+//
+// Games live as long as the process: a Game& or Game* from here never
+// dangles, and the same game is always the same object, so a game can be a
+// key.
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
-struct Game {
-    int index;                      // 0 to 3: the update notification's game index
-    std::string_view name;          // "6x52": k, "x", n
-    int drawn;                      // k, numbers per draw
-    int highest;                    // n, the numbers run from 1 to n
-    std::string_view drawFileName;  // "6x52.txt": the name, then ".txt"
-    std::string_view updaterName;   // the updater's game selector shows this
+// Bounds of every game: 1 <= k <= 20, k < n <= 99, 1 <= j <= 5, j < m <= 99,
+// and k + j < n when the bonus numbers come from the main pool.
+inline constexpr int kMaxDrawn = 20;
+inline constexpr int kMaxHighest = 99;
+inline constexpr int kMaxBonusDrawn = 5;
+inline constexpr int kMaxBonusHighest = 99;
+
+// What a game draws: the main pool and the second one.
+struct GameShape {
+    int drawn = 0;         // k, main numbers per draw
+    int highest = 0;       // n, the main numbers run from 1 to n
+    int bonusDrawn = 0;    // j, bonus numbers per draw; 0: the game has none
+    int bonusHighest = 0;  // m, the bonus numbers run from 1 to m; 0: from 1..n, as the main ones
+
+    friend bool operator==(const GameShape&, const GameShape&) = default;
 };
 
-inline constexpr std::array<Game, 4> kGames{{
-    {0, "5x42", 5, 42, "5x42.txt", "Orvia 5x42"},
-    {1, "6x52", 6, 52, "6x52.txt", "Dravix 6x52"},
-    {2, "3x10", 3, 10, "3x10.txt", "Tessel 3x10"},
-    {3, "20x80", 20, 80, "20x80.txt", "Кено 20x80"},
-}};
+struct Game {
+    std::string name;  // "6x52", "5x50+2x12", or the user's own ("Lotto 6aus49")
+    int drawn = 0;     // k
+    int highest = 0;   // n
+    int bonusDrawn = 0;
+    int bonusHighest = 0;
+    // The update notification's game index and the updater's selector
+    // item: 0 to 3 for the operator games, -1 for every other game.
+    int index = -1;
+    std::string updaterName;  // the updater's selector text; operator games only
 
-inline constexpr int kGameCount = static_cast<int>(kGames.size());
+    GameShape Shape() const { return {drawn, highest, bonusDrawn, bonusHighest}; }
+    bool HasBonus() const { return bonusDrawn > 0; }
+    // The bonus numbers are j more of 1..n ("6x59+1").
+    bool BonusFromMainPool() const { return bonusDrawn > 0 && bonusHighest == 0; }
+    // The highest bonus number: m, or n for a bonus from the main pool.
+    int BonusPoolHighest() const { return bonusHighest > 0 ? bonusHighest : highest; }
+    bool IsOperatorGame() const { return index >= 0; }
+    // The file the game's draws are kept in: the name, then ".txt".
+    std::string DrawFileName() const { return name + ".txt"; }
+};
 
-// The most numbers a draw of any game has (the keno game's 20).
-inline constexpr int kMaxDrawn = 20;
-// The highest number of any game (the keno game's 80); a number fits a byte.
-inline constexpr int kMaxHighest = 80;
+// The index of the 6-of-52 game, dravix's own: the game of a document when
+// none is named, the one whose files keep their plain names
+// ("state_dravix.txt") and whose draw file the updater adds head files to.
+inline constexpr int kDravixGameIndex = 1;
 
-// The 6-of-52 game: dravix's game when none is named.
-inline constexpr const Game& kSixOf52 = kGames[1];
+// The four games of the operator, by index.
+const std::array<Game, 4>& OperatorGames();
+inline constexpr int kOperatorGameCount = 4;
 
-// The game of an index 0 to 3; nothing for any other.
-constexpr const Game* GameByIndex(int index) {
-    return index >= 0 && index < kGameCount ? &kGames[static_cast<size_t>(index)] : nullptr;
-}
+// The operator game of an index 0 to 3; nothing for any other.
+const Game* OperatorGame(int index);
+// The 6-of-52 game (OperatorGame(kDravixGameIndex)).
+const Game& DravixGame();
+// Whether game is the 6-of-52 game.
+bool IsDravixGame(const Game& game);
 
-// The game named "5x42", "6x52", "3x10" or "20x80"; nothing for any other text.
-constexpr const Game* GameByName(std::string_view name) {
-    for (const Game& game : kGames)
-        if (game.name == name) return &game;
-    return nullptr;
-}
+// The shape a name of the form KxN, KxN+J or KxN+JxM gives. Nothing when the
+// text is of another form (then error is left alone) or when a number lies
+// out of bounds (then error tells which, as a phrase: "a game draws 1 to 20
+// numbers").
+std::optional<GameShape> ParseGameShape(std::string_view name, std::string* error = nullptr);
+// The canonical name of a shape: "6x49", "6x59+1", "5x50+2x12".
+std::string ShapeName(const GameShape& shape);
+// The bounds phrase of a shape that breaks them, empty when it keeps them.
+std::string ShapeError(const GameShape& shape);
 
-// The game whose draw file has this file name ("20x80.txt"); nothing for
-// any other name.
-constexpr const Game* GameByDrawFileName(std::string_view fileName) {
-    for (const Game& game : kGames)
-        if (game.drawFileName == fileName) return &game;
-    return nullptr;
-}
+// The game of a shape name: the operator game of that name, else the game
+// of the shape, named by it. Nothing when the name gives no shape.
+const Game* GameOfShapeName(std::string_view name, std::string* error = nullptr);
+// The game of k of n named "KxN" (tests and tools; k and n within bounds).
+const Game& KOfN(int drawn, int highest);
 
-static_assert(kGames[0].index == 0 && kGames[1].index == 1 && kGames[2].index == 2 &&
-              kGames[3].index == 3);
+// The second pool of a game with one, as a game of its own for counting: j
+// of 1..m, or j of 1..n for bonus numbers of the main pool ("2x12" for
+// 5x50+2x12, "1x59" for 6x59+1). Each of its numbers is a bonus number of a
+// fair draw with chance j/m (j/n). The game must have a second pool.
+const Game& BonusPool(const Game& game);
+
+// A game of the user's own: a name and a shape.
+struct UserGame {
+    std::string name;
+    GameShape shape;
+    friend bool operator==(const UserGame&, const UserGame&) = default;
+};
+
+// Whether a user may call a game so: 1 to 40 characters, none of them a
+// control character, '/', '\\' or '"', not starting or ending with a space
+// or starting with '-' or '.', and no shape name (those name their shape).
+// Empty when fine; else why not, as a phrase ("a name has 1 to 40
+// characters").
+std::string UserGameNameError(std::string_view name);
+
+// The games of this run: the operator games, then the user's games.
+class GameRegistry {
+  public:
+    // The operator games alone.
+    GameRegistry();
+    // The operator games, then these; games that are not valid (a bad name,
+    // a shape out of bounds, a name taken already, compared without case)
+    // are left out.
+    explicit GameRegistry(const std::vector<UserGame>& userGames);
+
+    // Operator games first, in index order, then the user's games in order.
+    const std::vector<const Game*>& All() const { return all_; }
+    // The user's games alone.
+    std::vector<UserGame> UserGames() const;
+
+    // The game of a name: a game of the registry, else the game a shape name
+    // gives. Nothing for any other name; then error (when given) says why:
+    // "unknown game \"x\": the games are 5x42, ... or a name KxN, KxN+J, KxN+JxM",
+    // or the bounds a shape name breaks.
+    const Game* Find(std::string_view name, std::string* error = nullptr) const;
+    // The game whose draw file has this file name ("6x49.txt" is 6 of 49).
+    const Game* FindByDrawFileName(std::string_view fileName) const;
+
+    // The names of the registry's games joined by ", " (usage texts).
+    std::string NameList() const;
+
+  private:
+    std::vector<const Game*> all_;
+};
+
+// The games as the usage texts list them: "5x42, 6x52, 3x10, 20x80".
+std::string OperatorGameNames(std::string_view separator = ", ");
+
+// The form of the shape names, for usage texts and messages.
+inline constexpr std::string_view kShapeNameForms = "KxN, KxN+J or KxN+JxM";
 
 }  // namespace common

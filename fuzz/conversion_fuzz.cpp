@@ -17,9 +17,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const int gameIndex = data[0] % common::kGameCount;
+    const int gameIndex = data[0] % common::kOperatorGameCount;
     const bool format2 = (data[0] & 4) != 0;
-    const common::Game& game = common::kGames[static_cast<size_t>(gameIndex)];
+    const common::Game& game = *common::OperatorGame(gameIndex);
     const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const updater::ResultCheck check = updater::CheckResult(source, gameIndex, format2);

@@ -1,8 +1,11 @@
-// Arbitrary bytes as a draw file of one of the four games (the first byte
-// chooses the game and whether the numbers show sorted): the load must
-// keep exactly the lines the line rule accepts, every draw kept must be k
-// different numbers of 1..n, the message must stay short however many lines
-// are bad (a second one only names the game the lines are draws of), and the grids and the history
+// Arbitrary bytes as a draw file of one of eight games, the operator's four
+// and four of other shapes (the first byte chooses the game, bits 0, 1 and
+// 3, and whether the numbers show sorted, bit 2): the load must keep
+// exactly the lines the line rule accepts, every draw kept must be k
+// different numbers of 1..n (and its bonus numbers j different of their
+// pool, none a main number when they come from the main pool), the message
+// must stay short however many lines are bad (a second one only names the
+// game the lines are draws of), and the grids and the history
 // as of a draw must build. Nothing may crash, leak or read out of bounds.
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +19,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const common::Game& game = common::kGames[data[0] % common::kGameCount];
+    const common::Game* const games[] = {
+        &common::OperatorGames()[0],          &common::OperatorGames()[1],
+        &common::OperatorGames()[2],          &common::OperatorGames()[3],
+        common::GameOfShapeName("5x90"),      common::GameOfShapeName("7x35"),
+        common::GameOfShapeName("5x50+2x12"), common::GameOfShapeName("6x59+1"),
+    };
+    const common::Game& game = *games[(data[0] & 3) | ((data[0] >> 3 & 1) << 2)];
     const bool sorted = (data[0] & 4) != 0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -47,6 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const uint8_t x : draw) {
             if (x < 1 || x > game.highest || seen[x]) std::abort();
             seen[x] = true;
+        }
+        const analyzer::DrawNumbers bonus = history.Draws().Bonus(slot);
+        if (static_cast<int>(bonus.size()) != game.bonusDrawn) std::abort();
+        bool seenBonus[256] = {};
+        for (const uint8_t x : bonus) {
+            if (x < 1 || x > game.BonusPoolHighest() || seenBonus[x]) std::abort();
+            if (game.BonusFromMainPool() && seen[x]) std::abort();
+            seenBonus[x] = true;
         }
     }
     if (history.MainGrid()->RowCount() != history.MainRowCount()) std::abort();

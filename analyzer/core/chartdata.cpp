@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "analyzer/core/measures.h"
 #include "analyzer/core/numbersgrid.h"
@@ -113,24 +115,32 @@ void ThinLine(const std::vector<double>& y, int firstX, ChartSeries& out) {
 
 }  // namespace
 
+namespace {
+
+// The names of a game, made once per game for the whole run (games are the
+// registry's, one object each: the object is the key).
+template <typename Make>
+const std::vector<std::string>& NamesOfGame(const Game& game, Make make) {
+    static std::mutex lock;
+    static std::map<const Game*, std::vector<std::string>> names;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto found = names.find(&game);
+    if (found != names.end()) return found->second;
+    return names.emplace(&game, make(MeasureTable::Of(game))).first->second;
+}
+
+}  // namespace
+
 const std::vector<std::string>& TimeMeasureNames(const Game& game) {
-    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
-        std::array<std::vector<std::string>, common::kGameCount> all;
-        for (const Game& g : kGames)
-            all[static_cast<size_t>(g.index)] = Names(TimeMeasures(MeasureTable::Of(g)));
-        return all;
-    }();
-    return names[static_cast<size_t>(game.index)];
+    static const auto make = [](const MeasureTable& table) { return Names(TimeMeasures(table)); };
+    return NamesOfGame<decltype(make)>(game, make);
 }
 
 const std::vector<std::string>& DistributionMeasureNames(const Game& game) {
-    static const std::array<std::vector<std::string>, common::kGameCount> names = [] {
-        std::array<std::vector<std::string>, common::kGameCount> all;
-        for (const Game& g : kGames)
-            all[static_cast<size_t>(g.index)] = Names(MeasureTable::Of(g).DistributionMeasures());
-        return all;
-    }();
-    return names[static_cast<size_t>(game.index)];
+    static const auto make = [](const MeasureTable& table) {
+        return Names(table.DistributionMeasures());
+    };
+    return NamesOfGame<decltype(make)>(game, make);
 }
 
 std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game) {
@@ -201,7 +211,7 @@ ChartModel BuildFrequencyChart(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const Game& game = history.GameOf();
     const stats::NumberStatistics s =
-        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount, CountedGame(game));
+        stats::ComputeNumberStatistics(records, stats::kDefaultRecentCount, game);
     const double expected =
         s.draws * static_cast<double>(game.drawn) / static_cast<double>(game.highest);
     const double sigma = s.hitsStandardDeviation;
@@ -230,11 +240,59 @@ ChartModel BuildFrequencyChart(const History& history) {
     }
     const ChartSeries line{
         ChartSeries::Kind::Line, "Expected", {left, right}, {expected, expected}, {}};
-    chart.y = CountAxis("Hits", std::max<double>(most, expected + 2 * sigma));
+    double top = std::max<double>(most, expected + 2 * sigma);
+    std::vector<ChartSeries> bonusSeries;
+    if (game.HasBonus()) {
+        // The second pool, a block of its own right of the main numbers,
+        // one place apart: bonus number b stands at n + 1 + b, labelled
+        // "Bb", with its own expected count and band.
+        const Game& pool = common::BonusPool(game);
+        const stats::NumberStatistics b =
+            stats::ComputeNumberStatistics(BonusRecords(history), stats::kDefaultRecentCount, pool);
+        const double bonusExpected =
+            b.draws * static_cast<double>(pool.drawn) / static_cast<double>(pool.highest);
+        const double bonusSigma = b.hitsStandardDeviation;
+        const double offset = game.highest + 1;
+        const double bonusLeft = offset + 0.5;
+        const double bonusRight = offset + pool.highest + 0.5;
+        chart.title += "; each bonus number " + Fixed(bonusExpected, 2, sep) +
+                       " \u00b1 2\u03c3 (\u03c3 = " + Fixed(bonusSigma, 2, sep) + ")";
+        for (const stats::NumberRow& row : b.rows) {
+            bars.x.push_back(offset + row.number);
+            bars.y.push_back(row.hits);
+            top = std::max<double>(top, row.hits);
+        }
+        top = std::max(top, bonusExpected + 2 * bonusSigma);
+        ChartSeries bonusBand{ChartSeries::Kind::Band,
+                              "Bonus expected \u00b1 2\u03c3",
+                              {bonusLeft, bonusRight},
+                              {},
+                              {}};
+        bonusBand.y.assign(2, std::max(0.0, bonusExpected - 2 * bonusSigma));
+        bonusBand.upper.assign(2, bonusExpected + 2 * bonusSigma);
+        bonusSeries.push_back(std::move(bonusBand));
+        bonusSeries.push_back({ChartSeries::Kind::Line,
+                               "Bonus expected",
+                               {bonusLeft, bonusRight},
+                               {bonusExpected, bonusExpected},
+                               {}});
+        // Labels where the ticks of the main numbers were, then the bonus
+        // numbers' at the same step.
+        const int step = static_cast<int>(chart.x.tick);
+        for (int x = 1; x <= game.highest; x += step)
+            chart.xLabels.emplace_back(x, std::to_string(x));
+        for (int x = 1; x <= pool.highest; x += std::max(1, step / 2))
+            chart.xLabels.emplace_back(offset + x, "B" + std::to_string(x));
+        chart.x.title = "Number, then bonus number";
+        chart.x.max = bonusRight;
+    }
+    chart.y = CountAxis("Hits", top);
     // The band over the bars, translucent: a bar that leaves it shows.
     chart.series.push_back(std::move(bars));
     chart.series.push_back(std::move(band));
     chart.series.push_back(line);
+    for (ChartSeries& extra : bonusSeries)
+        chart.series.push_back(std::move(extra));
     return chart;
 }
 

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analyzer/core/history.h"
@@ -66,6 +67,10 @@ struct ChartModel {
     ChartAxis x;
     ChartAxis y;
     std::vector<ChartSeries> series;  // in drawing order, the first drawn first
+    // Labels of the x axis at values of their own instead of its ticks, when
+    // there are any: the frequency chart of a game with a second pool labels
+    // its numbers 1..n and then its bonus numbers "B1".."Bm".
+    std::vector<std::pair<double, std::string>> xLabels;
 };
 
 // --- Which chart -------------------------------------------------------------------
@@ -87,16 +92,16 @@ inline constexpr int kDefaultMovingAverage = 20;
 // main grid's ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev"), then
 // those of "Table" and of "Table 2" that are not already listed (the "Sum"
 // of "Table" is the main grid's "Sum").
-const std::vector<std::string>& TimeMeasureNames(const Game& game = kSixOf52);
+const std::vector<std::string>& TimeMeasureNames(const Game& game);
 // The measures whose distribution under fair draws is known exactly: "Sum",
 // "Max-Min", "Odd", the three band counts and "Prev".
-const std::vector<std::string>& DistributionMeasureNames(const Game& game = kSixOf52);
+const std::vector<std::string>& DistributionMeasureNames(const Game& game);
 
 // "frequency", "measure:NAME" or "distribution:NAME" with NAME one of the
 // names above for that kind and game. Nothing for any other text.
-std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game = kSixOf52);
+std::optional<ChartRequest> ParseChartRequest(std::string_view text, const Game& game);
 // The message for a text ParseChartRequest refused, listing what is valid.
-std::string ChartRequestError(std::string_view text, const Game& game = kSixOf52);
+std::string ChartRequestError(std::string_view text, const Game& game);
 
 // --- Building ------------------------------------------------------------------------
 
@@ -152,7 +157,7 @@ std::string MovingAverageRefusal(std::string_view text, int inUse);
 
 // The settings kept at path; the defaults for what is missing or not valid
 // (a measure the game does not have).
-ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game = kSixOf52);
+ChartSettings ReadChartSettings(const std::filesystem::path& path, const Game& game);
 // Writes them at path (replaced whole, atomically); false, with *error
 // saying why, when it cannot be written.
 bool SaveChartSettings(const std::filesystem::path& path, const ChartSettings& settings,

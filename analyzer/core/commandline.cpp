@@ -1,5 +1,7 @@
 #include "analyzer/core/commandline.h"
 
+#include "common/gamesfile.h"
+
 namespace analyzer {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -39,6 +41,12 @@ std::string UsageText() {
            "table2, numbers, pairs, triples or runs; CHART is frequency, measure:NAME or "
            "distribution:NAME,\n"
            "NAME a column header.\n"
+           "Games: " +
+           common::OperatorGameNames() +
+           ", any KxN (K of 1..N), KxN+J (and J more of 1..N)\n"
+           "or KxN+JxM (and J of 1..M), and the games of the games file " +
+           common::kGamesFileName +
+           ".\n"
            "Options:\n" +
            common::OptionsHelp(kCommandLineOptions);
 }

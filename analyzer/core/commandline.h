@@ -27,7 +27,8 @@ namespace analyzer {
 // name, value, the value in words, help, a command, the command it goes with
 inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--data-dir", "DIR", "a folder", "keep the files in DIR instead of the data folder"},
-    {"--game", "G", "a game", "5x42, 6x52, 3x10 or 20x80 (else DRAWFILE's name tells, or 6x52)"},
+    {"--game", "G", "a game",
+     "KxN, KxN+J, KxN+JxM or NAME of the games file (else DRAWFILE's name, or 6x52)"},
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
     {"--format", "F", "a format", "tsv (TABs, LF) or csv (RFC 4180): the export for scripts", false,

@@ -7,7 +7,7 @@
 namespace analyzer {
 
 std::string DrawFileName(const Game& game) {
-    return std::string(game.drawFileName);
+    return game.DrawFileName();
 }
 
 void SortNumbers(uint8_t* a, int n) {
@@ -23,15 +23,25 @@ void SortNumbers(uint8_t* a, int n) {
     }
 }
 
-void DrawTable::SetDraw(const uint8_t* bytes, int slot) {
+void DrawTable::SetDraw(const uint8_t* bytes, int slot, const uint8_t* bonus) {
     const auto k = static_cast<size_t>(drawn_);
+    const auto j = static_cast<size_t>(bonusDrawn_);
     const auto at = static_cast<size_t>(slot) * k;
+    if (at > numbers_.size()) throw std::out_of_range("DrawTable::SetDraw past the last draw");
     if (at == numbers_.size()) {
         numbers_.insert(numbers_.end(), bytes, bytes + k);
-        return;
+        bonus_.resize(bonus_.size() + j);
+    } else {
+        std::memcpy(numbers_.data() + at, bytes, k);
     }
-    if (at > numbers_.size()) throw std::out_of_range("DrawTable::SetDraw past the last draw");
-    std::memcpy(numbers_.data() + at, bytes, k);
+    if (j > 0) {
+        uint8_t* to = bonus_.data() + static_cast<size_t>(slot) * j;
+        if (bonus) {
+            std::memcpy(to, bonus, j);
+        } else {
+            std::memset(to, 0, j);
+        }
+    }
 }
 
 void DrawTable::GetDraw(uint8_t* bytes, int slot) const {

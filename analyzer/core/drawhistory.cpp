@@ -8,15 +8,15 @@
 namespace analyzer {
 
 DrawHistory::DrawHistory(std::string decimalSeparator, const Game& game)
-    : decimalSeparator_(std::move(decimalSeparator)), game_(&game), draws_(game.drawn) {}
+    : decimalSeparator_(std::move(decimalSeparator)), game_(&game), draws_(game) {}
 
 void DrawHistory::CopyFrom(const DrawHistory& other, int slot) {
     const auto first = static_cast<size_t>(slot);
     game_ = other.game_;
-    draws_ = DrawTable(other.game_->drawn);
+    draws_ = DrawTable(*other.game_);
     draws_.Reserve(static_cast<size_t>(other.DrawCount() - slot));
     for (int i = slot; i < other.DrawCount(); ++i)
-        draws_.SetDraw(other.draws_[i].data(), i - slot);
+        draws_.SetDraw(other.draws_[i].data(), i - slot, other.draws_.Bonus(i).data());
     const uint64_t base = other.starts_[first];
     texts_.assign(other.texts_, static_cast<size_t>(base));
     starts_.clear();
@@ -59,7 +59,7 @@ LoadReport DrawHistory::LoadText(std::string_view text, bool sorted) {
         if (lastBad.size() > common::BoundedList::kListedItems) lastBad.pop_front();
     });
 
-    DrawTable draws(game.drawn);
+    DrawTable draws(game);
     draws.Reserve(correct);
     std::string texts;
     texts.reserve(textBytes);
@@ -70,8 +70,10 @@ LoadReport DrawHistory::LoadText(std::string_view text, bool sorted) {
         DrawLine parts;
         if (!CheckLine(line, game, parts)) return;
         uint8_t bytes[common::kMaxDrawn] = {};
+        uint8_t bonus[common::kMaxBonusDrawn] = {};
         ParseNumbers(parts.numbers, bytes, game.drawn);
-        draws.SetDraw(bytes, draws.DrawCount());
+        ParseNumbers(parts.bonus, bonus, game.bonusDrawn);
+        draws.SetDraw(bytes, draws.DrawCount(), bonus);
         texts.append(parts.drawNumber);
         texts.push_back(' ');
         texts.append(parts.date);

@@ -37,7 +37,7 @@ constexpr int kMainInitialRows = 5;
 class DrawHistory {
   public:
     // The main grid writes averages with this decimal separator.
-    explicit DrawHistory(std::string decimalSeparator = ".", const Game& game = kSixOf52);
+    DrawHistory(std::string decimalSeparator, const Game& game);
 
     // Reads and checks a draw file of the game (a UTF-8 byte order mark at
     // its start is skipped; UTF-16 and UTF-32 with theirs are read too,

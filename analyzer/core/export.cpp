@@ -65,7 +65,8 @@ ExportRequest BuildExport(std::vector<std::string> args, const std::filesystem::
                           const std::string& decimalSeparator, std::ostream& err, bool mainGrid) {
     ExportRequest request;
     const AsOfOption asOfOption = TakeAsOfOption(args);
-    const GameOption gameOption = TakeGameOption(args);
+    const GameRegistry registry = LoadGameRegistry(programFolder, err);
+    const GameOption gameOption = TakeGameOption(args, registry);
     const FormatOption formatOption = TakeFormatOption(args);
     request.format = formatOption.format;
     const bool known = !args.empty() &&
@@ -76,15 +77,17 @@ ExportRequest BuildExport(std::vector<std::string> args, const std::filesystem::
         !known || args.size() > 2) {
         err << "usage: dravix --export main|table|table2|numbers|pairs|triples|runs [DRAWFILE]\n"
                "       --as-of N before or after --export: as of the newest draw numbered N\n"
-               "       --game 5x42|6x52|3x10|20x80: the game (else the one DRAWFILE is named\n"
-               "       for, else 6x52)\n"
+               "       --game "
+            << GameOptionValues()
+            << ": the game (else the one DRAWFILE is named\n"
+               "       for, else 6x52; NAME: a game of the games file)\n"
                "       --format tsv|csv: for scripts (else the text \"Copy All\" copies)\n";
         request.status = 2;
         return request;
     }
     const std::optional<std::filesystem::path> named =
         args.size() == 2 ? std::optional(std::filesystem::path(args[1])) : std::nullopt;
-    const Game& game = ChooseGame(gameOption.game, named);
+    const Game& game = ChooseGame(gameOption.game, named, registry);
     const std::filesystem::path path = named.value_or(programFolder / DrawFileName(game));
     History full(decimalSeparator, game);
     // As of a draw, everything below is the export of the file cut at it.
@@ -108,9 +111,9 @@ ExportRequest BuildExport(std::vector<std::string> args, const std::filesystem::
             : grid == "triples"
                 ? BuildTriplesGrid(history)
                 // With the "last N draws" the window keeps beside
-                // the program.
-                : BuildNumbersGrid(history,
-                                   ReadRecentCount(programFolder / NumbersSettingsFileName(game)));
+                // the program; a second pool as a block of its own below.
+                : BuildNumbersExportGrid(
+                      history, ReadRecentCount(programFolder / NumbersSettingsFileName(game)));
         const int last = built.RowCount() - 1;
         const char* title = grid == "pairs" ? "Pairs" : grid == "triples" ? "Triples" : "Numbers";
         exported = {Shared(std::move(built)), last, title};

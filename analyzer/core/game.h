@@ -1,39 +1,36 @@
 // The game a document is about, and what follows from it for the analyzer:
 // the three bands of the "Table" grid, the names of the files each game
-// keeps beside its draw file, and the game a draw file's name tells.
+// keeps beside its draw file, and the game a command line or a draw file's
+// name tells.
 //
-// A game is k different numbers drawn from 1 to n (common/games.h lists the
-// four games of the lottery operator). The 6-of-52 game keeps the files it
-// always had ("state_dravix.txt"); every other game adds its name
+// The games are the registry's (common/games.h): the four operator games,
+// the user's games of the games file in the data folder, and any game a
+// shape name gives ("6x49", "5x50+2x12"). The 6-of-52 game keeps the files
+// it always had ("state_dravix.txt"); every other game adds its name
 // ("state_dravix_5x42.txt").
 #pragma once
 
 #include <array>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analyzer/stats/game.h"
+#include "analyzer/stats/bands.h"
 #include "common/games.h"
 
 namespace analyzer {
 
 using common::Game;
-using common::kGames;
-using common::kSixOf52;
-
-// The game as the statistics library counts it: k of n.
-constexpr stats::Game CountedGame(const Game& game) {
-    return {game.drawn, game.highest};
-}
+using common::GameRegistry;
 
 // The three bands of the "Table" grid: 1..n cut into thirds of ceil(n / 3)
 // numbers, the last one holding what is left (1..18, 19..36, 37..52 for 52;
 // 1..4, 5..8, 9..10 for 10).
-constexpr std::array<stats::Band, 3> GameBands(const Game& game) {
-    return stats::Thirds(CountedGame(game));
+inline std::array<stats::Band, 3> GameBands(const Game& game) {
+    return stats::Thirds(game);
 }
 
 // A file the game keeps beside its draw file: stem + extension for the
@@ -41,9 +38,16 @@ constexpr std::array<stats::Band, 3> GameBands(const Game& game) {
 // ("state_dravix", ".txt" gives "state_dravix_20x80.txt").
 std::string GameFileName(const Game& game, std::string_view stem, std::string_view extension);
 
-// The game whose draw file the path names ("/data/5x42.txt" is 5 of 42);
+// The registry of a data folder: the operator games, then the games of its
+// games file (common/gamesfile.h). error gets what was wrong with the file.
+GameRegistry LoadGameRegistry(const std::filesystem::path& dataFolder, std::string* error);
+// The same, with what was wrong with the file written to err, one line.
+GameRegistry LoadGameRegistry(const std::filesystem::path& dataFolder, std::ostream& err);
+
+// The game whose draw file the path names ("/data/5x42.txt" is 5 of 42,
+// "6x49.txt" 6 of 49, "Lotto 6aus49.txt" the user's game of that name);
 // nothing for any other file name.
-const Game* GameOfDrawFile(const std::filesystem::path& path);
+const Game* GameOfDrawFile(const std::filesystem::path& path, const GameRegistry& registry);
 
 // The game a command line names: "--game G" (or "--game=G") taken out of
 // args, wherever it stands before a "--".
@@ -51,10 +55,14 @@ struct GameOption {
     const Game* game = nullptr;  // when the option was given
     std::string error;           // a wrong command line: no G, an unknown G, or twice
 };
-GameOption TakeGameOption(std::vector<std::string>& args);
+GameOption TakeGameOption(std::vector<std::string>& args, const GameRegistry& registry);
+
+// What --game takes, for usage texts: "5x42|6x52|3x10|20x80|KxN|KxN+J|KxN+JxM|NAME".
+std::string GameOptionValues();
 
 // The game of a document: the one named, else the one whose draw file the
 // path names, else 6 of 52.
-const Game& ChooseGame(const Game* named, const std::optional<std::filesystem::path>& drawFile);
+const Game& ChooseGame(const Game* named, const std::optional<std::filesystem::path>& drawFile,
+                       const GameRegistry& registry);
 
 }  // namespace analyzer

@@ -21,7 +21,7 @@ namespace analyzer {
 
 class History : public DrawHistory {
   public:
-    explicit History(std::string decimalSeparator = ".", const Game& game = kSixOf52);
+    History(std::string decimalSeparator, const Game& game);
 
     // The document as of the draw in slot (0 <= slot < DrawCount()): the one
     // that loading the draw file cut at that draw (every line newer than it

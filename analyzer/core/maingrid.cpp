@@ -34,7 +34,7 @@ const std::vector<const Measure*>& MainMeasures(const Game& game) {
 }  // namespace
 
 int MainColumnCount(const Game& game) {
-    return 2 + game.drawn + static_cast<int>(MainMeasures(game).size()) + 1;
+    return 2 + game.drawn + game.bonusDrawn + static_cast<int>(MainMeasures(game).size()) + 1;
 }
 
 TextGrid MakeMainGrid(const Game& game) {
@@ -52,6 +52,8 @@ void SetMainGridLayout(TextGrid& grid, const Game& game) {
     column("Date of draw", 70);
     for (int j = 1; j <= game.drawn; ++j)
         column(std::string("A").append(std::to_string(j)), kMainDefaultColWidth);
+    for (int j = 1; j <= game.bonusDrawn; ++j)
+        column(std::string("B").append(std::to_string(j)), kMainDefaultColWidth);
     for (const Measure* m : MainMeasures(game))
         column(m->header, m->Width(GridKind::Main));
     column("", kMainDefaultColWidth);
@@ -61,7 +63,8 @@ void MainRow::Format(const DrawHistory& history, int slot) {
     const MeasureTable& measures = history.Measures();
     const std::vector<const Measure*>& mains = measures.OfGrid(GridKind::Main);
     const int k = history.GameOf().drawn;
-    const size_t columns = static_cast<size_t>(2 + k) + mains.size() + 1;
+    const int j = history.GameOf().bonusDrawn;
+    const size_t columns = static_cast<size_t>(2 + k + j) + mains.size() + 1;
     cells_.assign(columns, {});
     // At most 16 characters a cell (a number, a measure, an average with a
     // separator of up to 8 bytes): the buffer never grows while the views
@@ -70,9 +73,13 @@ void MainRow::Format(const DrawHistory& history, int slot) {
     cells_[0] = history.DrawNumber(slot);
     cells_[1] = history.Date(slot);
     const DrawNumbers draw = history.Draws()[slot];
-    uint8_t shown[common::kMaxDrawn];
-    std::copy(draw.begin(), draw.end(), shown);
-    if (history.Sorted()) SortNumbers(shown, k);
+    const DrawNumbers bonus = history.Draws().Bonus(slot);
+    uint8_t shown[common::kMaxDrawn + common::kMaxBonusDrawn];
+    std::copy(bonus.begin(), bonus.end(), std::copy(draw.begin(), draw.end(), shown));
+    if (history.Sorted()) {
+        SortNumbers(shown, k);
+        SortNumbers(shown + k, j);
+    }
 
     char* p = buffer_.data();
     size_t col = 2;
@@ -80,8 +87,8 @@ void MainRow::Format(const DrawHistory& history, int slot) {
         cells_[col++] = std::string_view(p, static_cast<size_t>(end - p));
         p = end;
     };
-    for (int j = 0; j < k; ++j)
-        put(PutNumber(p, shown[j]));
+    for (int i = 0; i < k + j; ++i)
+        put(PutNumber(p, shown[i]));
     const DrawNumbers before = history.DrawBefore(slot);
     for (const Measure* m : mains) {
         const int value = measures.Value(*m, draw, before);

@@ -3,8 +3,9 @@
 // the table of measures). The document builds the grid from these rows, and
 // the batch export writes the same rows without building it.
 //
-// Columns: "№" and "Date of draw", "A1" to "Ak", then the measures of the
-// main grid ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev") and one
+// Columns: "№" and "Date of draw", "A1" to "Ak", for a game with a second
+// pool "B1" to "Bj", then the measures of the main grid (all of them of the
+// main numbers) ("Max-Min", "Average", "Odd", "Even", "Sum", "Prev") and one
 // empty column: 15 columns for 6 of 52, 29 for 20 of 80.
 #pragma once
 
@@ -26,17 +27,18 @@ constexpr int kMainColumns = 15;
 // The header of the draw number column: the numero sign.
 inline constexpr char kNumeroSign[] = "\u2116";
 
-// The game's column count: 2 + k + the main grid's measures + 1.
+// The game's column count: 2 + k + j + the main grid's measures + 1.
 int MainColumnCount(const Game& game);
 
 // The grid as the window has it before anything is loaded.
-TextGrid MakeMainGrid(const Game& game = kSixOf52);
+TextGrid MakeMainGrid(const Game& game);
 
 // The columns with their widths and header texts.
-void SetMainGridLayout(TextGrid& grid, const Game& game = kSixOf52);
+void SetMainGridLayout(TextGrid& grid, const Game& game);
 
 // The texts of one draw's row: columns 0 and 1 the draw number and date,
-// then the numbers (ascending when the document is sorted), then the
+// then the numbers (ascending when the document is sorted; the bonus
+// numbers after them, ascending among themselves too), then the
 // measures ("Max-Min" after four spaces, the average with two decimals and
 // the document's separator), then an empty cell. Valid until the next
 // Format.

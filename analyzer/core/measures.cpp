@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -279,9 +280,11 @@ int Measure::Width(GridKind grid) const {
 
 const MeasureTable& MeasureTable::Of(const Game& game) {
     static std::mutex lock;
-    static std::array<std::unique_ptr<MeasureTable>, common::kGameCount> tables;
+    // Games are the registry's, one object each for the whole run: the
+    // object is the key.
+    static std::map<const Game*, std::unique_ptr<MeasureTable>> tables;
     const std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<MeasureTable>& table = tables.at(static_cast<size_t>(game.index));
+    std::unique_ptr<MeasureTable>& table = tables[&game];
     if (!table) table.reset(new MeasureTable(game));
     return *table;
 }
@@ -365,7 +368,7 @@ void MeasureTable::Column(const Measure& measure, const DrawTable& draws,
 
 const stats::Distribution* MeasureTable::Distribution(const Measure& measure) const {
     if (!measure.distribution) return nullptr;
-    return measure.distribution(stats::ExactDistributions(CountedGame(game_)), measure.band);
+    return measure.distribution(stats::ExactDistributions(game_), measure.band);
 }
 
 int CalcMaxMin(DrawNumbers draw) {

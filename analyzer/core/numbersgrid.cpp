@@ -91,21 +91,31 @@ std::vector<stats::DrawRecord> DrawRecords(const DrawHistory& history) {
     return records;
 }
 
+std::vector<stats::DrawRecord> BonusRecords(const DrawHistory& history) {
+    std::vector<stats::DrawRecord> records = DrawRecords(history);
+    for (int slot = 0; slot < history.DrawCount(); ++slot)
+        records[static_cast<size_t>(slot)].numbers = history.Draws().Bonus(slot);
+    return records;
+}
+
 std::string NumbersSettingsFileName(const Game& game) {
     return GameFileName(game, "numbers_dravix", ".ini");
 }
 
-TextGrid BuildNumbersGrid(const History& history, int recentCount) {
-    const std::vector<stats::DrawRecord> records = DrawRecords(history);
-    const Game& game = history.GameOf();
-    const stats::NumberStatistics s =
-        stats::ComputeNumberStatistics(records, recentCount, CountedGame(game));
-    const std::string& separator = history.DecimalSeparator();
+namespace {
+
+// The grid of per-number figures of records, numbers of pool (k of n): one
+// row per number 1..n, the first column headed firstHeader.
+TextGrid NumbersGridOf(const std::vector<stats::DrawRecord>& records, const Game& pool,
+                       int recentCount, const std::string& separator,
+                       const std::string& firstHeader) {
+    const Game& game = pool;
+    const stats::NumberStatistics s = stats::ComputeNumberStatistics(records, recentCount, game);
 
     TextGrid grid(kNumbersColumns, game.highest + 1, kNumbersColWidth);
     const std::string last = std::to_string(recentCount);
     const std::string headers[kNumbersColumns] = {
-        "Number",     "Hits", "Expected",     "Last " + last, "Expected last " + last,
+        firstHeader,  "Hits", "Expected",     "Last " + last, "Expected last " + last,
         "Difference", "Skip", "Average skip", "Longest skip", "Last draw",
         "Date"};
     // Fair draws' hits of a number in the draws "Last N" counts.
@@ -131,10 +141,34 @@ TextGrid BuildNumbersGrid(const History& history, int recentCount) {
     return grid;
 }
 
+}  // namespace
+
+TextGrid BuildNumbersGrid(const History& history, int recentCount) {
+    return NumbersGridOf(DrawRecords(history), history.GameOf(), recentCount,
+                         history.DecimalSeparator(), "Number");
+}
+
+TextGrid BuildBonusNumbersGrid(const History& history, int recentCount) {
+    return NumbersGridOf(BonusRecords(history), common::BonusPool(history.GameOf()), recentCount,
+                         history.DecimalSeparator(), "Bonus");
+}
+
+TextGrid BuildNumbersExportGrid(const History& history, int recentCount) {
+    TextGrid grid = BuildNumbersGrid(history, recentCount);
+    if (!history.GameOf().HasBonus()) return grid;
+    const TextGrid bonus = BuildBonusNumbersGrid(history, recentCount);
+    const int first = grid.RowCount();
+    grid.SetRowCount(first + bonus.RowCount());
+    for (int r = 0; r < bonus.RowCount(); ++r)
+        for (int c = 0; c < bonus.ColCount(); ++c)
+            grid.SetCell(c, first + r, bonus.Cell(c, r));
+    return grid;
+}
+
 TextGrid BuildPairsGrid(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const std::vector<stats::PairRow> pairs =
-        stats::TopPairs(records, kPairsShown, CountedGame(history.GameOf()));
+        stats::TopPairs(records, kPairsShown, history.GameOf());
     TextGrid grid(kPairsColumns, static_cast<int>(pairs.size()) + 1, kPairsColWidth);
     const char* const headers[kPairsColumns] = {"First", "Second", "Count", "Expected"};
     for (int c = 0; c < kPairsColumns; ++c)
@@ -152,7 +186,7 @@ TextGrid BuildPairsGrid(const History& history) {
 TextGrid BuildTriplesGrid(const History& history) {
     const std::vector<stats::DrawRecord> records = DrawRecords(history);
     const std::vector<stats::TripleRow> triples =
-        stats::TopTriples(records, kTriplesShown, CountedGame(history.GameOf()));
+        stats::TopTriples(records, kTriplesShown, history.GameOf());
     TextGrid grid(kTriplesColumns, static_cast<int>(triples.size()) + 1, kPairsColWidth);
     const char* const headers[kTriplesColumns] = {"First", "Second", "Third", "Count", "Expected"};
     for (int c = 0; c < kTriplesColumns; ++c)

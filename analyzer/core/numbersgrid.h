@@ -39,6 +39,16 @@ inline constexpr char kNeverDrawn[] = "never";
 
 TextGrid BuildNumbersGrid(const History& history, int recentCount);
 
+// The second pool of a game with one, as a block of its own: the same
+// columns with "Bonus" for "Number", one row per number 1..m (1..n for bonus
+// numbers of the main pool), expected hits draws x j/m.
+TextGrid BuildBonusNumbersGrid(const History& history, int recentCount);
+
+// What `--export numbers` gives: the numbers grid, and for a game with a
+// second pool the bonus grid below it, its header row and all (one grid of
+// both blocks, the rows of the second after those of the first).
+TextGrid BuildNumbersExportGrid(const History& history, int recentCount);
+
 // --- "Pairs": the most frequent pairs ----------------------------------------------
 
 // Columns: "First", "Second", "Count", "Expected"; at most 100 rows, most
@@ -61,6 +71,8 @@ TextGrid BuildTriplesGrid(const History& history);
 // The document's draws as the statistics read them, newest first. The
 // records' texts are views into the document: valid until its next load.
 std::vector<stats::DrawRecord> DrawRecords(const DrawHistory& history);
+// The same with the bonus numbers of each draw as its numbers.
+std::vector<stats::DrawRecord> BonusRecords(const DrawHistory& history);
 
 // --- Sorting ------------------------------------------------------------------------
 

@@ -102,10 +102,11 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
         return 2;
     };
     if (!command || !commandValue) return wrong("Error - no tickets command!");
+    const GameRegistry registry = LoadGameRegistry(programFolder, err);
     GameOption gameOption;
     if (const std::optional<std::string> name = line.Value("--game")) {
         std::vector<std::string> option{"--game", *name};
-        gameOption = TakeGameOption(option);
+        gameOption = TakeGameOption(option, registry);
         if (!gameOption.error.empty()) return wrong(gameOption.error);
     }
     std::optional<uint64_t> count;
@@ -126,7 +127,7 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     const std::optional<fs::path> drawFile =
         line.arguments.empty() ? std::nullopt : std::optional<fs::path>(line.arguments[0]);
     const AsOfOption asOfOption{line.Value(kAsOfOption), {}};
-    const Game& game = ChooseGame(gameOption.game, drawFile);
+    const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
 
     // The tickets or the filter file first: nothing is loaded for a file

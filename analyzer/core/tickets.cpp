@@ -16,6 +16,9 @@ std::string Ticket::Text() const {
         if (!text.empty()) text += ' ';
         text += std::to_string(x);
     }
+    if (!bonus.empty()) text += " +";
+    for (const uint8_t x : bonus)
+        text += ' ' + std::to_string(x);
     return text;
 }
 
@@ -29,28 +32,49 @@ bool IsSeparator(char c) {
 
 bool ParseTicketLine(std::string_view line, const Game& game, Ticket& out) {
     std::vector<uint8_t> numbers;
+    std::vector<uint8_t> bonus;
     bool used[common::kMaxHighest + 1] = {};
+    bool inBonus = false;
     size_t i = 0;
     while (i < line.size()) {
         if (IsSeparator(line[i])) {
             ++i;
             continue;
         }
+        const size_t start = i;
+        while (i < line.size() && !IsSeparator(line[i]))
+            ++i;
+        const std::string_view token = line.substr(start, i - start);
+        if (token == "+") {
+            // The bonus numbers follow the k numbers, in a game that has them.
+            if (!game.HasBonus() || inBonus || static_cast<int>(numbers.size()) != game.drawn)
+                return false;
+            inBonus = true;
+            // Bonus numbers of a pool of their own may repeat a main number.
+            if (!game.BonusFromMainPool()) std::fill(std::begin(used), std::end(used), false);
+            continue;
+        }
         // A token: digits only, its value in 1..n (leading zeros allowed;
         // the value is bounded as it is read, so any length is safe).
         int value = 0;
-        for (; i < line.size() && !IsSeparator(line[i]); ++i) {
-            if (line[i] < '0' || line[i] > '9') return false;
-            value = std::min(value * 10 + (line[i] - '0'), common::kMaxHighest + 1);
+        for (const char c : token) {
+            if (c < '0' || c > '9') return false;
+            value = std::min(value * 10 + (c - '0'), common::kMaxHighest + 1);
         }
-        if (value < 1 || value > game.highest || used[value]) return false;
-        if (static_cast<int>(numbers.size()) == game.drawn) return false;
+        std::vector<uint8_t>& part = inBonus ? bonus : numbers;
+        const int highest = inBonus ? game.BonusPoolHighest() : game.highest;
+        const int count = inBonus ? game.bonusDrawn : game.drawn;
+        if (value < 1 || value > highest || used[value]) return false;
+        if (static_cast<int>(part.size()) == count) return false;
         used[value] = true;
-        numbers.push_back(static_cast<uint8_t>(value));
+        part.push_back(static_cast<uint8_t>(value));
     }
     if (static_cast<int>(numbers.size()) != game.drawn) return false;
+    if (static_cast<int>(bonus.size()) != game.bonusDrawn) return false;
     std::sort(numbers.begin(), numbers.end());
+    std::sort(bonus.begin(), bonus.end());
     out.numbers = std::move(numbers);
+    out.bonus = std::move(bonus);
     return true;
 }
 
@@ -121,6 +145,11 @@ std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
     for (const Ticket& t : tickets)
         k = std::max(k, t.numbers.size());
     const size_t counts = k + 1;
+    // The pairs of a game with a second pool: (main shared, bonus shared).
+    const int bonusDrawn = history.GameOf().bonusDrawn;
+    const size_t bonusCounts = static_cast<size_t>(bonusDrawn) + 1;
+    std::vector<uint32_t> pairTotals(bonusDrawn > 0 ? kBlock * counts * bonusCounts : 0);
+    std::vector<NumberSet> bonusSets(kBlock);
     std::vector<TicketCheck> checks(tickets.size());
     std::vector<uint64_t> rows(static_cast<size_t>(n + 1) * kWords);
     std::vector<uint32_t> totals(kBlock * counts);
@@ -135,6 +164,9 @@ std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
                 if (x <= n) rowBytes[x * kBlock + t] = 1;
         }
         std::fill(totals.begin(), totals.end(), 0);
+        std::fill(pairTotals.begin(), pairTotals.end(), 0);
+        for (size_t t = 0; t < size && bonusDrawn > 0; ++t)
+            bonusSets[t] = NumberSet::Of(tickets[first + t].bonus);
         for (int slot = 0; slot < draws.DrawCount(); ++slot) {
             if (cancel && (slot & 0xFFF) == 0 && cancel->load(std::memory_order_relaxed)) return {};
             uint64_t shared[kWords] = {};
@@ -148,12 +180,25 @@ std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
             std::memcpy(bytes, shared, sizeof bytes);
             for (size_t t = 0; t < size; ++t)
                 ++totals[t * counts + bytes[t]];
+            if (bonusDrawn > 0) {
+                const NumberSet drawn = NumberSet::Of(draws.Bonus(slot));
+                for (size_t t = 0; t < size; ++t) {
+                    const auto b = static_cast<size_t>(bonusSets[t].Shared(drawn));
+                    ++pairTotals[(t * counts + bytes[t]) * bonusCounts + b];
+                }
+            }
         }
         for (size_t t = 0; t < size; ++t) {
             TicketCheck& check = checks[first + t];
             for (size_t j = 0; j < tickets[first + t].numbers.size() + 1; ++j) {
                 check.shared.push_back(static_cast<int>(totals[t * counts + j]));
                 if (check.shared.back() > 0) check.most = static_cast<int>(j);
+            }
+            if (bonusDrawn > 0) {
+                const size_t pairs = (tickets[first + t].numbers.size() + 1) * bonusCounts;
+                for (size_t p = 0; p < pairs; ++p)
+                    check.pairs.push_back(
+                        static_cast<int>(pairTotals[t * counts * bonusCounts + p]));
             }
         }
     }
@@ -171,18 +216,63 @@ std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, 
     return slots;
 }
 
+namespace {
+
+// C(n, k) as a long double; 0 outside 0 <= k <= n. Exact while it is below
+// 2^64 (every C(n, k) of a game's main pool is).
+long double Ways(int n, int k) {
+    return k < 0 || k > n ? 0.0L : static_cast<long double>(stats::Choose(n, k));
+}
+
+}  // namespace
+
 std::vector<double> ExpectedShared(const Game& game, int draws) {
     const int k = game.drawn;
     const int n = game.highest;
-    const auto total = static_cast<long double>(stats::Choose(n, k));
+    const long double total = Ways(n, k);
     std::vector<double> expected;
-    for (int j = 0; j <= k; ++j) {
-        // C(k, j) C(n - k, k - j) <= C(n, k): the product fits in 64 bits.
-        const auto ways = static_cast<long double>(stats::Choose(k, j)) *
-                          static_cast<long double>(stats::Choose(n - k, k - j));
-        expected.push_back(static_cast<double>(draws * ways / total));
+    for (int j = 0; j <= k; ++j)
+        expected.push_back(static_cast<double>(draws * Ways(k, j) * Ways(n - k, k - j) / total));
+    return expected;
+}
+
+std::vector<double> ExpectedPairs(const Game& game, int draws) {
+    const int k = game.drawn;
+    const int n = game.highest;
+    const int j = game.bonusDrawn;
+    std::vector<double> expected(static_cast<size_t>((k + 1) * (j + 1)), 0.0);
+    if (j == 0) return expected;
+    if (!game.BonusFromMainPool()) {
+        const int m = game.bonusHighest;
+        const std::vector<double> main = ExpectedShared(game, draws);
+        for (int a = 0; a <= k; ++a)
+            for (int b = 0; b <= j; ++b)
+                expected[static_cast<size_t>(a * (j + 1) + b)] =
+                    static_cast<double>(static_cast<long double>(main[static_cast<size_t>(a)]) *
+                                        Ways(j, b) * Ways(m - j, j - b) / Ways(m, j));
+        return expected;
+    }
+    // The draw: k main numbers of n, then j bonus numbers of the n - k left.
+    // The ticket: k main numbers T and j bonus numbers U, apart. a of T and
+    // c of U among the draw's main numbers, the rest of them from the n - k -
+    // j numbers of neither; then b of the j - c numbers of U left among the
+    // bonus numbers, the rest from the n - k - (j - c) others left.
+    const long double total = Ways(n, k) * Ways(n - k, j);
+    for (int a = 0; a <= k; ++a) {
+        for (int b = 0; b <= j; ++b) {
+            long double ways = 0;
+            for (int c = 0; c <= j && a + c <= k; ++c)
+                ways += Ways(k, a) * Ways(j, c) * Ways(n - k - j, k - a - c) * Ways(j - c, b) *
+                        Ways(n - k - (j - c), j - b);
+            expected[static_cast<size_t>(a * (j + 1) + b)] =
+                static_cast<double>(draws * ways / total);
+        }
     }
     return expected;
+}
+
+std::string PairName(int mainShared, int bonusShared) {
+    return std::to_string(mainShared) + "+" + std::to_string(bonusShared);
 }
 
 std::string FixedTwo(double value) {
@@ -195,6 +285,25 @@ std::string FixedTwo(double value) {
 std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tickets) {
     std::string text;
     const std::vector<TicketCheck> checks = CheckTickets(history, tickets);
+    const Game& game = history.GameOf();
+    if (game.HasBonus()) {
+        text += "pairs";
+        for (int a = 0; a <= game.drawn; ++a)
+            for (int b = 0; b <= game.bonusDrawn; ++b)
+                text += '\t' + PairName(a, b);
+        text += '\n';
+        for (size_t i = 0; i < tickets.size(); ++i) {
+            text += tickets[i].Text();
+            for (const int count : checks[i].pairs)
+                text += '\t' + std::to_string(count);
+            text += '\n';
+        }
+        text += "expected";
+        for (const double e : ExpectedPairs(game, history.DrawCount()))
+            text += '\t' + FixedTwo(e);
+        text += '\n';
+        return text;
+    }
     for (size_t i = 0; i < tickets.size(); ++i) {
         text += tickets[i].Text();
         for (const int count : checks[i].shared)

@@ -13,6 +13,11 @@
 // exactly 0, 1, ..., k numbers with it, beside what fair draws give:
 // draws x C(k, j) C(n - k, k - j) / C(n, k) for j shared numbers.
 //
+// A ticket of a game with a second pool is written as its draw lines are:
+// the k numbers, a "+" and the j bonus numbers ("5 17 23 34 41 + 3 12").
+// Its check counts the draws by the pair (main numbers shared, bonus
+// numbers shared), beside the exact odds of each pair (ExpectedPairs).
+//
 //     const TicketsFile file = ReadTickets(text, game);
 //     for (const Ticket& t : file.tickets) CheckTicket(history, t).shared[j] ...
 #pragma once
@@ -31,11 +36,19 @@
 
 namespace analyzer {
 
-// A ticket: the game's k numbers, ascending.
+// A ticket: the game's k numbers, ascending, and for a game with a second
+// pool its j bonus numbers, ascending.
 struct Ticket {
-    std::vector<uint8_t> numbers;
+    Ticket() = default;
+    Ticket(std::vector<uint8_t> main,
+           std::vector<uint8_t> bonusNumbers = {})  // Ticket{numbers}, Ticket{numbers, bonus}
+        : numbers(std::move(main)), bonus(std::move(bonusNumbers)) {}
 
-    // The numbers ascending, separated by single spaces: "5 17 23 34 41 50".
+    std::vector<uint8_t> numbers;
+    std::vector<uint8_t> bonus;
+
+    // The numbers ascending, separated by single spaces: "5 17 23 34 41 50";
+    // then " + " and the bonus numbers, when there are any.
     std::string Text() const;
     bool operator==(const Ticket&) const = default;
 };
@@ -78,6 +91,10 @@ struct TicketCheck {
     std::vector<int> shared;
     // The most numbers any draw shared with it (0 without draws).
     int most = 0;
+    // For a game with a second pool: pairs[a * (j + 1) + b], the draws
+    // sharing exactly a main numbers and b bonus numbers with the ticket;
+    // empty for the other games.
+    std::vector<int> pairs;
 };
 
 TicketCheck CheckTicket(const DrawHistory& history, const Ticket& ticket);
@@ -95,13 +112,26 @@ std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, 
 // 0..k.
 std::vector<double> ExpectedShared(const Game& game, int draws);
 
+// For a game with a second pool: draws x the chance that a fair draw shares
+// exactly a main and b bonus numbers with a ticket, at a * (j + 1) + b. With
+// a second pool of its own: P(a) x C(j, b) C(m - j, j - b) / C(m, j); with
+// bonus numbers of the main pool (drawn after the main ones, from the n - k
+// left), counted over the c bonus numbers of the ticket that are among the
+// draw's main numbers.
+std::vector<double> ExpectedPairs(const Game& game, int draws);
+
+// The header of a pair: "a+b".
+std::string PairName(int mainShared, int bonusShared);
+
 // A number with two decimals and a point, whatever the locale ("12.35").
 std::string FixedTwo(double value);
 
 // The "--check" lines: per ticket its numbers, a TAB and the k + 1 counts
 // separated by TABs; then "expected", a TAB and the k + 1 expected counts
 // with two decimals (a point, whatever the locale), separated by TABs. Each
-// line ends with "\n".
+// line ends with "\n". For a game with a second pool the counts are the
+// (k + 1)(j + 1) pairs in the order 0+0, 0+1, .., 0+j, 1+0, .., k+j, after a
+// first line "pairs" that names them the same way.
 std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tickets);
 
 }  // namespace analyzer

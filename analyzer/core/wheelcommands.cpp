@@ -234,13 +234,15 @@ int RunWheelCommand(const CommandLine& line, std::ostream& out, std::ostream& er
             return wrong("Error - " + name + " does not go with " + line.command + "!");
     }
     if (!line.arguments.empty()) return wrong("Error - " + line.command + " takes no DRAWFILE!");
+    // No file of the data folder: the operator games and the shape names.
+    const GameRegistry registry;
     GameOption gameOption;
     if (const std::optional<std::string> name = line.Value("--game")) {
         std::vector<std::string> option{"--game", *name};
-        gameOption = TakeGameOption(option);
+        gameOption = TakeGameOption(option, registry);
         if (!gameOption.error.empty()) return wrong(gameOption.error);
     }
-    const Game& game = ChooseGame(gameOption.game, std::nullopt);
+    const Game& game = ChooseGame(gameOption.game, std::nullopt, registry);
     switch (*command) {
         case WheelCommand::Wheel:
             return RunWheel(line, game, out, err, wrong);

@@ -12,12 +12,16 @@
 namespace analyzer {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg "
-    "[DRAWFILE]\n"
-    "       --as-of N before or after --chart: as of the newest draw numbered N\n"
-    "       --game 5x42|6x52|3x10|20x80: the game (else the one DRAWFILE is named for, else "
-    "6x52)\n";
+std::string Usage() {
+    return "usage: dravix --chart frequency|measure:NAME|distribution:NAME --out FILE.png|FILE.svg "
+           "[DRAWFILE]\n"
+           "       --as-of N before or after --chart: as of the newest draw numbered N\n"
+           "       --game " +
+           GameOptionValues() +
+           ": the game (else the one DRAWFILE is named for, else "
+           "6x52;\n"
+           "       NAME: a game of the games file)\n";
+}
 
 bool HasImageSuffix(const std::filesystem::path& path) {
     std::string suffix = path.extension().string();
@@ -58,10 +62,11 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
              const std::string& decimalSeparator, std::ostream& err,
              const std::optional<std::filesystem::path>& printTo) {
     const AsOfOption asOfOption = TakeAsOfOption(args);
-    const GameOption gameOption = TakeGameOption(args);
+    const GameRegistry registry = LoadGameRegistry(programFolder, err);
+    const GameOption gameOption = TakeGameOption(args, registry);
     for (const std::string* error : {&asOfOption.error, &gameOption.error}) {
         if (!error->empty()) {
-            err << *error << '\n' << kUsage;
+            err << *error << '\n' << Usage();
             return 2;
         }
     }
@@ -78,18 +83,18 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         }
     }
     if (wrong || (!out && !printTo)) {
-        err << kUsage;
+        err << Usage();
         return 2;
     }
-    const Game& game = ChooseGame(gameOption.game, drawFile);
+    const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const std::optional<ChartRequest> request = ParseChartRequest(args[0], game);
     if (!request) {
-        err << "dravix: " << ChartRequestError(args[0], game) << '\n' << kUsage;
+        err << "dravix: " << ChartRequestError(args[0], game) << '\n' << Usage();
         return 2;
     }
     if (out && !HasImageSuffix(*out)) {
         err << "dravix: the chart is written as PNG or SVG: name a file ending in .png or .svg\n"
-            << kUsage;
+            << Usage();
         return 2;
     }
 

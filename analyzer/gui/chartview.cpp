@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -30,7 +31,19 @@ QList<QPointF> Points(const std::vector<double>& x, const std::vector<double>& y
     return points;
 }
 
-QValueAxis* MakeAxis(const ChartAxis& model) {
+QValueAxis* MakeAxis(const ChartAxis& model,
+                     const std::vector<std::pair<double, std::string>>& labels = {}) {
+    if (!labels.empty()) {
+        // Each label stands at its value; QCategoryAxis names the end of a
+        // range, so a range ends at every label.
+        auto* axis = new QCategoryAxis;
+        axis->setTitleText(Text(model.title));
+        axis->setRange(model.min, model.max);
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (const auto& [value, label] : labels)
+            axis->append(Text(label), value);
+        return axis;
+    }
     auto* axis = new QValueAxis;
     axis->setTitleText(Text(model.title));
     axis->setRange(model.min, model.max);
@@ -137,7 +150,7 @@ QChart* MakeChart(const ChartModel& model) {
     auto* chart = new QChart;
     chart->setTitle(Text(model.title));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    QValueAxis* x = MakeAxis(model.x);
+    QValueAxis* x = MakeAxis(model.x, model.xLabels);
     QValueAxis* y = MakeAxis(model.y);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);

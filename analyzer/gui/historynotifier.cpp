@@ -9,10 +9,13 @@ namespace analyzer {
 
 HistoryNotifier::HistoryNotifier(History& history, std::filesystem::path dataFolder,
                                  QObject* parent)
-    : QObject(parent), history_(history), dataFolder_(std::move(dataFolder)) {
+    : QObject(parent), history_(history), dataFolder_(std::move(dataFolder)) {}
+
+std::vector<std::string>& HistoryNotifier::Remembered() const {
     // Every game starts with the measures' own thresholds.
-    for (const Game& game : kGames)
-        remembered_[static_cast<size_t>(game.index)] = BoardThresholds(game, {});
+    const auto [at, added] = remembered_.try_emplace(&GameOf());
+    if (added) at->second = BoardThresholds(GameOf(), {});
+    return at->second;
 }
 
 void HistoryNotifier::SetAsOf(int slot) {
@@ -69,7 +72,7 @@ std::filesystem::path HistoryNotifier::StateFilePath() const {
 }
 
 const std::vector<std::string>& HistoryNotifier::RememberedThresholds() const {
-    return remembered_[static_cast<size_t>(GameOf().index)];
+    return Remembered();
 }
 
 std::vector<std::string> HistoryNotifier::StateThresholds() const {
@@ -79,8 +82,8 @@ std::vector<std::string> HistoryNotifier::StateThresholds() const {
 bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, std::string* error) {
     const bool saved =
         common::SaveFileAtomically(StateFilePath(), StateFileText(thresholds), error);
-    if (saved) stateFileSeen_[static_cast<size_t>(GameOf().index)] = StampOf(StateFilePath());
-    remembered_[static_cast<size_t>(GameOf().index)] = std::move(thresholds);
+    if (saved) stateFileSeen_[&GameOf()] = StampOf(StateFilePath());
+    Remembered() = std::move(thresholds);
     emit thresholdsChanged();
     return saved;
 }
@@ -88,17 +91,18 @@ bool HistoryNotifier::SaveStateThresholds(std::vector<std::string> thresholds, s
 std::optional<std::vector<std::string>> HistoryNotifier::ReadStateThresholds() {
     // The stamp first: a change between the two is taken for another
     // program's, and asked about at the save.
-    stateFileSeen_[static_cast<size_t>(GameOf().index)] = StampOf(StateFilePath());
+    stateFileSeen_[&GameOf()] = StampOf(StateFilePath());
     return ReadStateFile(StateFilePath(), GameOf());
 }
 
 bool HistoryNotifier::StateFileChangedElsewhere() const {
-    const std::optional<FileStamp>& seen = stateFileSeen_[static_cast<size_t>(GameOf().index)];
-    return seen && ChangedSince(StateFilePath(), *seen);
+    const auto seen = stateFileSeen_.find(&GameOf());
+    return seen != stateFileSeen_.end() && seen->second &&
+           ChangedSince(StateFilePath(), *seen->second);
 }
 
 void HistoryNotifier::TakeStateFileThresholds() {
-    std::vector<std::string>& remembered = remembered_[static_cast<size_t>(GameOf().index)];
+    std::vector<std::string>& remembered = Remembered();
     if (const auto lines = ReadStateThresholds()) {
         for (size_t k = 0; k < lines->size() && k < remembered.size(); ++k)
             remembered[k] = (*lines)[k];

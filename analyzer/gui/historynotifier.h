@@ -12,6 +12,7 @@
 #include <QObject>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,10 +107,14 @@ class HistoryNotifier : public QObject {
     std::optional<int> asOfSlot_;
     std::string asOfNumber_;
     std::optional<History> cut_;
-    // Per game index: the thresholds "State" kept in this run.
-    std::array<std::vector<std::string>, common::kGameCount> remembered_;
-    // Per game index: the state file as this program last read or saved it.
-    std::array<std::optional<FileStamp>, common::kGameCount> stateFileSeen_;
+    // The thresholds "State" kept in this run for the document's game (the
+    // measures' own until then).
+    std::vector<std::string>& Remembered() const;
+
+    // Per game: the thresholds "State" kept in this run.
+    mutable std::map<const Game*, std::vector<std::string>> remembered_;
+    // Per game: the state file as this program last read or saved it.
+    std::map<const Game*, std::optional<FileStamp>> stateFileSeen_;
 };
 
 }  // namespace analyzer

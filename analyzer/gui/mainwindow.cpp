@@ -13,12 +13,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
 #include "analyzer/core/drawfile.h"
 #include "analyzer/gui/filewatch.h"
 #include "analyzer/gui/formutil.h"
+#include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
@@ -93,10 +95,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     gameCombo_->setObjectName(QStringLiteral("ComboBox_game"));
     gameCombo_->setGeometry(design::kGame);
     gameCombo_->setToolTip(QStringLiteral("The game: its draw file in the data folder"));
-    for (const Game& game : kGames)
-        gameCombo_->addItem(
-            QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
-    gameCombo_->setCurrentIndex(settings_.game->index);
+    FillGameCombo();
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     copyAllAction_ = popupMenu_->addAction(QStringLiteral("Copy All"));
@@ -159,7 +158,11 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
         if (showTickets_) showTickets_();
     });
     connect(gameCombo_, &QComboBox::activated, this, [this](int index) {
-        if (const Game* game = common::GameByIndex(index)) ComboBox_gameChange(*game);
+        if (index >= 0 && index < static_cast<int>(comboGames_.size())) {
+            ComboBox_gameChange(*comboGames_[static_cast<size_t>(index)]);
+        } else {
+            EditGames();
+        }
     });
     connect(asOfAction_, &QAction::triggered, this, [this] {
         if (menuSlot_) history_.SetAsOf(*menuSlot_);
@@ -217,8 +220,7 @@ void MainWindow::PlaceAgainIfFrameChanged() {
 void MainWindow::FormCreate() {
     PlaceWindow();
     const Game& game = *settings_.game;
-    setWindowTitle(QStringLiteral("Dravix ") +
-                   QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size())));
+    setWindowTitle(QStringLiteral("Dravix ") + QString::fromStdString(game.name));
 
     // A file named on the command line that is not there is told as any
     // other: an empty window without a word would look like a file of no
@@ -268,11 +270,60 @@ void MainWindow::WndProc(int gameIndex) {
     if (gameIndex == settings_.game->index) FormCreate();
 }
 
+void MainWindow::FillGameCombo() {
+    comboGames_ = settings_.games.All();
+    if (std::find(comboGames_.begin(), comboGames_.end(), settings_.game) == comboGames_.end())
+        comboGames_.push_back(settings_.game);
+    const QSignalBlocker quiet(gameCombo_);
+    gameCombo_->clear();
+    for (const Game* game : comboGames_)
+        gameCombo_->addItem(QString::fromStdString(game->name));
+    gameCombo_->addItem(QStringLiteral("Games..."));
+    const auto at = std::find(comboGames_.begin(), comboGames_.end(), settings_.game);
+    gameCombo_->setCurrentIndex(static_cast<int>(at - comboGames_.begin()));
+    // As wide as designed, or as the longest name of a game beyond the
+    // operator's needs (a user's game "Lotto 6aus49"), up to 200 pixels; the
+    // list that drops down is as wide as its items anyway.
+    constexpr int kMostWidth = 200;
+    int widest = 0;
+    for (const Game* game : comboGames_) {
+        if (game->IsOperatorGame()) continue;
+        widest = std::max(widest, gameCombo_->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(game->name)));
+    }
+    gameCombo_->resize(std::clamp(widest + 36, design::kGame.width(), kMostWidth),
+                       gameCombo_->height());
+}
+
+void MainWindow::EditGames() {
+    // The selector names the window's game while the dialog is open.
+    FillGameCombo();
+    GamesDialog dialog(settings_.programFolder, settings_.games.UserGames(), this);
+    dialog.Select(settings_.game->name);
+    dialog.exec();
+    settings_.games = GameRegistry(dialog.UserGames());
+    // A game renamed away keeps the window's document until another is
+    // chosen; the selector names the new name when the game is still there.
+    if (const Game* same = dialog.RenamedGame(*settings_.game, settings_.games)) {
+        settings_.game = same;
+        settings_.commandLineFile.reset();
+        FillGameCombo();
+        UpdateMinimumSize();
+        FormCreate();
+        return;
+    }
+    FillGameCombo();
+    UpdateMinimumSize();
+}
+
 void MainWindow::ComboBox_gameChange(const Game& game) {
-    gameCombo_->setCurrentIndex(game.index);
-    if (&game == settings_.game) return;
+    if (&game == settings_.game) {
+        FillGameCombo();
+        return;
+    }
     settings_.game = &game;
     settings_.commandLineFile.reset();  // the game's own draw file from now on
+    FillGameCombo();
     FormCreate();
 }
 
@@ -282,11 +333,9 @@ std::filesystem::path MainWindow::DrawFilePath() const {
 }
 
 void MainWindow::OpenDrawFile(const std::filesystem::path& path) {
-    if (const Game* game = GameOfDrawFile(path)) {
-        settings_.game = game;
-        gameCombo_->setCurrentIndex(game->index);
-    }
+    if (const Game* game = GameOfDrawFile(path, settings_.games)) settings_.game = game;
     settings_.commandLineFile = path;
+    FillGameCombo();
     FormCreate();
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "analyzer/core/game.h"
 
@@ -41,8 +42,11 @@ struct MainWindowSettings {
     // The folder of the program file (or the data folder); the game's draw
     // file ("6x52.txt") is read from it when no file is named.
     std::filesystem::path programFolder;
-    // The game the window starts with.
-    const Game* game = &kSixOf52;
+    // The game the window starts with (never null: main chooses it).
+    const Game* game = nullptr;
+    // The games the selector lists: the operator's and the user's own (the
+    // games file in programFolder, which the "Games" dialog edits).
+    GameRegistry games;
     // The first command-line argument, if any: the draw file to read instead
     // (until another game is chosen).
     std::optional<std::filesystem::path> commandLineFile;
@@ -69,6 +73,10 @@ class MainWindow : public QWidget {
     // Switches the window to the game's draw file in the data folder (the
     // game selector's choice).
     void ComboBox_gameChange(const Game& game);
+    // Shows the "Games" dialog (the selector's last item, "Games..."):
+    // the user's games are added, renamed and removed there and kept in the
+    // games file; the selector lists them afterwards.
+    void EditGames();
     // Reads the draw file at path from now on (the game its name tells,
     // else the window's game): what "Open..." does with the file chosen.
     void OpenDrawFile(const std::filesystem::path& path);
@@ -112,6 +120,9 @@ class MainWindow : public QWidget {
     void UpdateMinimumSize();
     void PlaceWindow();
     void PlaceAgainIfFrameChanged();
+    // The selector's items: the registry's games (and the window's game when
+    // it is none of them: a shape name of the command line), then "Games...".
+    void FillGameCombo();
 
     MainWindowSettings settings_;
     HistoryNotifier& history_;
@@ -124,6 +135,8 @@ class MainWindow : public QWidget {
     QPushButton* runsButton_;
     QPushButton* ticketsButton_;
     QComboBox* gameCombo_;
+    // The games the selector's items stand for, in order.
+    std::vector<const Game*> comboGames_;
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     QAction* asOfAction_;

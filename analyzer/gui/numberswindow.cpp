@@ -64,9 +64,18 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     edits->addWidget(label);
     edits->addWidget(recentEdit_);
     edits->addStretch();
+    bonusLabel_ = new QLabel(numbersPage);
+    bonusLabel_->setObjectName(QStringLiteral("Label_bonus"));
+    bonusGrid_ = new StringGrid(Shared(TextGrid(kNumbersColumns, 1, kEmptyColWidth)), kRowHeight,
+                                numbersPage);
+    bonusGrid_->setObjectName(QStringLiteral("StringGrid_bonus"));
+    bonusGrid_->EnableSorting();
     auto* numbersLayout = new QVBoxLayout(numbersPage);
     numbersLayout->addLayout(edits);
-    numbersLayout->addWidget(numbersGrid_);
+    numbersLayout->addWidget(numbersGrid_, 3);
+    numbersLayout->addWidget(bonusLabel_);
+    numbersLayout->addWidget(bonusGrid_, 1);
+    ShowBonusBlock();
     tabs_->addTab(numbersPage, QStringLiteral("Numbers"));
 
     pairsGrid_ =
@@ -99,6 +108,8 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
     });
     connect(numbersGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(numbersGrid_); });
+    connect(bonusGrid_, &QAbstractItemView::doubleClicked, this,
+            [this] { GridDblClick(bonusGrid_); });
     connect(pairsGrid_, &QAbstractItemView::doubleClicked, this,
             [this] { GridDblClick(pairsGrid_); });
     connect(triplesGrid_, &QAbstractItemView::doubleClicked, this,
@@ -111,6 +122,7 @@ NumbersWindow::NumbersWindow(HistoryNotifier& history, QWidget* parent)
         recentCount_ = ReadRecentCount(settingsFile_);
         recentEdit_->setText(QString::number(recentCount_));
         TellRefusal(recentEdit_, {});
+        ShowBonusBlock();
     });
     InstallKeyPreview(this, [this](QKeyEvent* e) { return ToggleMaximizedOnEsc(this, e); });
 }
@@ -139,6 +151,22 @@ void NumbersWindow::Rebuild() {
 
 void NumbersWindow::RebuildNumbers() {
     numbersGrid_->SetGrid(Shared(BuildNumbersGrid(history_.Analysed(), recentCount_)));
+    if (history_.GameOf().HasBonus())
+        bonusGrid_->SetGrid(Shared(BuildBonusNumbersGrid(history_.Analysed(), recentCount_)));
+}
+
+void NumbersWindow::ShowBonusBlock() {
+    const Game& game = history_.GameOf();
+    bonusLabel_->setVisible(game.HasBonus());
+    bonusGrid_->setVisible(game.HasBonus());
+    if (!game.HasBonus()) return;
+    bonusLabel_->setText(game.BonusFromMainPool()
+                             ? QStringLiteral("Bonus numbers: %1 more of 1..%2 each draw")
+                                   .arg(game.bonusDrawn)
+                                   .arg(game.highest)
+                             : QStringLiteral("Bonus numbers: %1 of 1..%2 each draw")
+                                   .arg(game.bonusDrawn)
+                                   .arg(game.bonusHighest));
 }
 
 void NumbersWindow::RecentCountEdited(const QString& text) {
@@ -155,7 +183,7 @@ void NumbersWindow::RecentCountEdited(const QString& text) {
 StringGrid* NumbersWindow::ShownGrid() const {
     switch (tabs_->currentIndex()) {
         case 0:
-            return numbersGrid_;
+            return bonusGrid_->isVisible() && bonusGrid_->hasFocus() ? bonusGrid_ : numbersGrid_;
         case 1:
             return pairsGrid_;
         default:

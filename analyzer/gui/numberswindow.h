@@ -4,7 +4,9 @@
 // frequent pairs and triples in the "Pairs" and "Triples" tabs. It follows every
 // reload. A header click sorts a grid; a double-click copies a column and
 // the popup menu's "Copy All" the grid of the tab shown, both in the order
-// shown. N is kept in a settings file of the game's in the data folder.
+// shown. N is kept in a settings file of the game's in the data folder. A game
+// with a second pool shows its bonus numbers under the numbers, a block of
+// their own (one row per number of that pool).
 #pragma once
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include "analyzer/gui/formutil.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
@@ -41,6 +44,7 @@ class NumbersWindow : public QDialog {
     void GridDblClick(StringGrid* grid);
     void CopyAll1Click();
     StringGrid* ShownGrid() const;
+    void ShowBonusBlock();
 
     HistoryNotifier& history_;
     std::filesystem::path settingsFile_;
@@ -52,6 +56,10 @@ class NumbersWindow : public QDialog {
     QTabWidget* tabs_;
     QLineEdit* recentEdit_;
     StringGrid* numbersGrid_;
+    // The second pool of a game with one, a block of its own under the
+    // numbers; hidden for the other games.
+    QLabel* bonusLabel_;
+    StringGrid* bonusGrid_;
     StringGrid* pairsGrid_;
     StringGrid* triplesGrid_;
     QMenu* popupMenu_;

@@ -56,6 +56,12 @@ QString Whole(uint64_t value) {
     return QLocale::system().toString(static_cast<qulonglong>(value));
 }
 
+// A count of combinations: whole below 2^64, else in powers of ten.
+QString Whole(long double value) {
+    if (value < 18446744073709551615.0L) return Whole(static_cast<uint64_t>(value + 0.5L));
+    return QLocale::system().toString(static_cast<double>(value), 'g', 6);
+}
+
 QString GameText(const Game& game) {
     return QString::fromUtf8(game.name.data(), static_cast<int>(game.name.size()));
 }
@@ -65,9 +71,10 @@ std::shared_ptr<const TextGrid> Shared(TextGrid grid) {
 }
 
 // A column of tickets: as wide as a ticket of the game in the design font
-// (two digits and a space a number) and a margin.
+// (two digits and a space a number, and the "+" before bonus numbers) and a
+// margin.
 int TicketWidth(const Game& game) {
-    return 17 * game.drawn + 20;
+    return 17 * (game.drawn + game.bonusDrawn) + (game.HasBonus() ? 12 : 0) + 20;
 }
 
 // The grid the tickets are typed into: a ticket, the row numbers, the
@@ -397,7 +404,18 @@ void TicketsWindow::showEvent(QShowEvent* event) {
 void TicketsWindow::TakeSnapshot() {
     snapshot_ = std::make_shared<const History>(history_.Analysed());
     const Game& game = *game_;
-    const uint64_t total = stats::Choose(game.highest, game.drawn);
+    // A game with a second pool: its main numbers, then its bonus numbers,
+    // of their own pool or of the n - k left.
+    // (Both counts are below 2^64, the registry sees to it; so is their
+    // product for every game whose main count is below 2^44, and a larger
+    // one is told in long double.)
+    const long double total =
+        static_cast<long double>(stats::Choose(game.highest, game.drawn)) *
+        (game.HasBonus()
+             ? static_cast<long double>(stats::Choose(
+                   game.BonusFromMainPool() ? game.highest - game.drawn : game.bonusHighest,
+                   game.bonusDrawn))
+             : 1.0L);
     noticeLabel_->setText(
         QStringLiteral("<b>Every combination has the same chance.</b> In every draw of %1 each "
                        "of the %2 combinations is drawn with the same chance, 1 in %2, whatever "
@@ -417,11 +435,11 @@ void TicketsWindow::Reload() {
 }
 
 void TicketsWindow::GameChanged() {
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     game_ = &history_.GameOf();
     // Nothing is counted before the new game's draws are in (reloaded()).
     snapshot_.reset();
-    FillFilterRows(gameFilters_[static_cast<size_t>(game_->index)]);
+    FillFilterRows(gameFilters_[game_]);
     ticketsGrid_->setFixedWidth(TicketsGridWidth(*game_));
     generated_.clear();
     generatedGrid_->SetGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))));
@@ -453,9 +471,17 @@ void TicketsWindow::TicketsEdited() {
     filling_ = true;
     tickets_.clear();
     int bad = 0;
-    const QString shape = QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
-                              .arg(game_->drawn)
-                              .arg(game_->highest);
+    const QString shape = !game_->HasBonus()
+                              ? QStringLiteral("Not a ticket: %1 different numbers of 1..%2")
+                                    .arg(game_->drawn)
+                                    .arg(game_->highest)
+                              : QStringLiteral(
+                                    "Not a ticket: %1 different numbers of 1..%2, \"+\" and %3 "
+                                    "different bonus numbers of 1..%4")
+                                    .arg(game_->drawn)
+                                    .arg(game_->highest)
+                                    .arg(game_->bonusDrawn)
+                                    .arg(game_->BonusPoolHighest());
     for (int row = 0; row < ticketsGrid_->rowCount(); ++row) {
         QTableWidgetItem* item = ticketsGrid_->item(row, 0);
         if (!item) {
@@ -516,6 +542,10 @@ void TicketsWindow::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
     checks_ = std::move(checks);
     const int k = game_->drawn;
     const int draws = snapshot_ ? snapshot_->DrawCount() : 0;
+    if (game_->HasBonus()) {
+        ShowPairsCheck(draws);
+        return;
+    }
     // Ticket, then the draws sharing 0..k numbers, then the most shared.
     TextGrid grid(k + 3, static_cast<int>(checks_.size()) + 1, 45);
     grid.SetCell(0, 0, "Ticket");
@@ -556,6 +586,52 @@ void TicketsWindow::ShowCheck(uint64_t run, std::vector<TicketCheck> checks) {
     ShowBestDraws();
 }
 
+void TicketsWindow::ShowPairsCheck(int draws) {
+    // Ticket, then the draws by (main numbers shared, bonus numbers shared),
+    // then the most main numbers shared.
+    const int k = game_->drawn;
+    const int j = game_->bonusDrawn;
+    const int pairs = (k + 1) * (j + 1);
+    TextGrid grid(pairs + 2, static_cast<int>(checks_.size()) + 1, 36);
+    grid.SetCell(0, 0, "Ticket");
+    grid.SetColWidth(0, TicketWidth(*game_));
+    for (int a = 0; a <= k; ++a)
+        for (int b = 0; b <= j; ++b)
+            grid.SetCell(a * (j + 1) + b + 1, 0, PairName(a, b));
+    grid.SetCell(pairs + 1, 0, "Most");
+    for (size_t i = 0; i < checks_.size() && i < tickets_.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, tickets_[i].Text());
+        for (size_t p = 0; p < checks_[i].pairs.size(); ++p)
+            grid.SetCell(static_cast<int>(p) + 1, row, std::to_string(checks_[i].pairs[p]));
+        grid.SetCell(pairs + 1, row, std::to_string(checks_[i].most));
+    }
+    checkGrid_->SetGrid(Shared(std::move(grid)));
+    QStringList expected;
+    const std::string separator = snapshot_ ? snapshot_->DecimalSeparator() : ".";
+    const std::vector<double> fair = ExpectedPairs(*game_, draws);
+    for (int a = 0; a <= k; ++a) {
+        for (int b = 0; b <= j; ++b) {
+            std::string value = FixedTwo(fair[static_cast<size_t>(a * (j + 1) + b)]);
+            value.replace(value.find('.'), 1, separator);
+            expected << QStringLiteral("%1: %2").arg(Q(PairName(a, b)), Q(value));
+        }
+    }
+    QString text = QStringLiteral(
+                       "The draws sharing a main numbers and b bonus numbers (a+b) with each "
+                       "ticket, in %1 draws. Fair draws would give each ticket: %2.")
+                       .arg(draws)
+                       .arg(expected.join(QStringLiteral(", ")));
+    if (checks_.empty())
+        text = QStringLiteral(
+            "Type or paste tickets into the grid, or open a "
+            "tickets file.");
+    checkLabel_->setText(text);
+    if (!checkGrid_->currentIndex().isValid() && !checks_.empty())
+        checkGrid_->setCurrentIndex(checkGrid_->model()->index(0, 0));
+    ShowBestDraws();
+}
+
 void TicketsWindow::ShowBestDraws() {
     TextGrid grid(4, 1, 60);
     grid.SetCell(0, 0, "\u2116");
@@ -586,7 +662,10 @@ void TicketsWindow::ShowBestDraws() {
             std::vector<uint8_t> numbers(snapshot_->Draws()[slot].begin(),
                                          snapshot_->Draws()[slot].end());
             std::sort(numbers.begin(), numbers.end());
-            grid.SetCell(2, row, Ticket{numbers}.Text());
+            std::vector<uint8_t> bonus(snapshot_->Draws().Bonus(slot).begin(),
+                                       snapshot_->Draws().Bonus(slot).end());
+            std::sort(bonus.begin(), bonus.end());
+            grid.SetCell(2, row, Ticket{numbers, bonus}.Text());
             grid.SetCell(3, row, std::to_string(check.most));
         }
         const int total = check.shared.empty() ? 0 : check.shared[static_cast<size_t>(check.most)];
@@ -711,7 +790,7 @@ void TicketsWindow::FiltersEdited() {
     filterMessage_->setVisible(!notes.isEmpty());
     if (set == filters_ && (count_ || countLane_.Busy())) return;
     filters_ = set;
-    gameFilters_[static_cast<size_t>(game_->index)] = filters_;
+    gameFilters_[game_] = filters_;
     StartCount();
 }
 

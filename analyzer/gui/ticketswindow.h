@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,8 @@ class TicketsWindow : public QDialog {
     void StartCheck();
     void ShowCheck(uint64_t run, std::vector<TicketCheck> checks);
     void ShowBestDraws();
+    // The check grid of a game with a second pool: a column per pair.
+    void ShowPairsCheck(int draws);
 
     void FiltersEdited();
     void StartCount();
@@ -138,8 +141,8 @@ class TicketsWindow : public QDialog {
     std::shared_ptr<const History> snapshot_;
     // The game the rows are for.
     const Game* game_;
-    // Each game's filter set for the run, by game index.
-    std::array<FilterSet, common::kGameCount> gameFilters_;
+    // Each game's filter set for the run.
+    std::map<const Game*, FilterSet> gameFilters_;
     bool stale_ = true;
     bool filling_ = false;  // the grids are being filled, not edited
 

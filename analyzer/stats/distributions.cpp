@@ -17,7 +17,7 @@ std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) {
     return product;
 }
 
-void CheckGame(Game game) {
+void CheckGame(const Game& game) {
     if (game.drawn < 1 || game.drawn > game.highest || game.highest > 255)
         throw std::invalid_argument("a game needs 1 <= k <= n <= 255");
     for (int j = 0; j <= game.drawn; ++j)
@@ -82,7 +82,7 @@ double Distribution::Variance() const {
     return static_cast<double>(sum / static_cast<long double>(total));
 }
 
-Distribution SumDistribution(Game game) {
+Distribution SumDistribution(const Game& game) {
     CheckGame(game);
     const int k = game.drawn;
     const int n = game.highest;
@@ -111,7 +111,7 @@ Distribution SumDistribution(Game game) {
     return d;
 }
 
-Distribution SpreadDistribution(Game game) {
+Distribution SpreadDistribution(const Game& game) {
     CheckGame(game);
     const int k = game.drawn;
     const int n = game.highest;
@@ -129,7 +129,7 @@ Distribution SpreadDistribution(Game game) {
     return d;
 }
 
-Distribution MinDistribution(Game game) {
+Distribution MinDistribution(const Game& game) {
     CheckGame(game);
     const int k = game.drawn;
     const int n = game.highest;
@@ -142,7 +142,7 @@ Distribution MinDistribution(Game game) {
     return d;
 }
 
-Distribution MaxDistribution(Game game) {
+Distribution MaxDistribution(const Game& game) {
     CheckGame(game);
     const int k = game.drawn;
     const int n = game.highest;
@@ -155,24 +155,24 @@ Distribution MaxDistribution(Game game) {
     return d;
 }
 
-Distribution OddCountDistribution(Game game) {
+Distribution OddCountDistribution(const Game& game) {
     CheckGame(game);
     return Hypergeometric(game.highest, (game.highest + 1) / 2, game.drawn);
 }
 
-Distribution BandCountDistribution(Game game, Band band) {
+Distribution BandCountDistribution(const Game& game, Band band) {
     CheckGame(game);
     if (band.low < 1 || band.low > band.high || band.high > game.highest)
         throw std::invalid_argument("a band must lie within the game's numbers");
     return Hypergeometric(game.highest, band.high - band.low + 1, game.drawn);
 }
 
-Distribution SharedWithPreviousDistribution(Game game) {
+Distribution SharedWithPreviousDistribution(const Game& game) {
     CheckGame(game);
     return Hypergeometric(game.highest, game.drawn, game.drawn);
 }
 
-const GameDistributions& ExactDistributions(Game game) {
+const GameDistributions& ExactDistributions(const Game& game) {
     // One entry per game asked for, built under the lock and never moved
     // (std::map keeps its nodes where they are).
     static std::mutex lock;

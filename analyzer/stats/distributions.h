@@ -9,11 +9,10 @@
 // against brute-force enumeration through the same code as 6 of 52.
 //
 // Example:
-//     const GameDistributions& d = ExactDistributions(kSixOf52);  // computed once per run
-//     d.sum.Mean();                    // 159
-//     d.sum.Probability(159);
-//     std::vector<int> sums = ...;     // the "Sum" of every draw of the history
-//     const ChiSquareResult fit = ChiSquareTest(d.sum, sums);
+//     const GameDistributions& d = ExactDistributions(common::DravixGame());  // computed once per
+//     run d.sum.Mean();                    // 159 d.sum.Probability(159); std::vector<int> sums =
+//     ...;     // the "Sum" of every draw of the history const ChiSquareResult fit =
+//     ChiSquareTest(d.sum, sums);
 //     // fit.statistic, fit.degreesOfFreedom, fit.pValue (nothing: too few
 //     // values for a test)
 #pragma once
@@ -24,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "analyzer/stats/game.h"
+#include "analyzer/stats/bands.h"
 
 namespace analyzer::stats {
 
@@ -51,23 +50,23 @@ struct Distribution {
 // std::invalid_argument (or std::overflow_error).
 
 // The sum of the k numbers.
-Distribution SumDistribution(Game game);
+Distribution SumDistribution(const Game& game);
 // The spread: the largest number minus the smallest ("Max-Min").
-Distribution SpreadDistribution(Game game);
+Distribution SpreadDistribution(const Game& game);
 // The smallest of the k numbers: C(n - m, k - 1) ways for m = 1..n - k + 1.
-Distribution MinDistribution(Game game);
+Distribution MinDistribution(const Game& game);
 // The largest: C(M - 1, k - 1) ways for M = k..n.
-Distribution MaxDistribution(Game game);
+Distribution MaxDistribution(const Game& game);
 // How many of the k numbers are odd.
-Distribution OddCountDistribution(Game game);
+Distribution OddCountDistribution(const Game& game);
 // How many of the k numbers lie in the band (bounds within 1..n).
-Distribution BandCountDistribution(Game game, Band band);
+Distribution BandCountDistribution(const Game& game, Band band);
 // How many numbers a draw shares with the draw before it ("Prev"). The two
 // draws are independent, so this is the law of the overlap of a fair draw
 // with any one fixed set of k numbers: total is C(n, k). The oldest draw of
 // a history has no draw before it (its "Prev" reads 0): leave it out of the
 // values compared with this law.
-Distribution SharedWithPreviousDistribution(Game game);
+Distribution SharedWithPreviousDistribution(const Game& game);
 
 // The distributions of a game that the charts compare with the history.
 struct GameDistributions {
@@ -83,7 +82,7 @@ struct GameDistributions {
 // Computed on the first call for a game, once per program run, and kept;
 // safe to call from any thread. 20 of 80 (3.5e18 draws) takes a few
 // milliseconds: everything is counted, nothing enumerated.
-const GameDistributions& ExactDistributions(Game game = kSixOf52);
+const GameDistributions& ExactDistributions(const Game& game);
 
 // The histogram of observed values on a distribution's values:
 // counts[i] values equal firstValue + i. Values the distribution cannot give

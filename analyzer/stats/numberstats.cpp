@@ -34,14 +34,14 @@ NumberSet NumbersOf(const DrawRecord& draw, int highest) {
     return set;
 }
 
-double HitRate(Game game) {
+double HitRate(const Game& game) {
     return static_cast<double>(game.drawn) / game.highest;
 }
 
 }  // namespace
 
 NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount,
-                                         Game game) {
+                                         const Game& game) {
     NumberStatistics s;
     const int draws = static_cast<int>(newestFirst.size());
     const int n = game.highest;
@@ -94,7 +94,8 @@ NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst
     return s;
 }
 
-std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit, Game game) {
+std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit,
+                              const Game& game) {
     // counts[a * (n + 1) + b] for a < b; one pass, one table.
     const int n = game.highest;
     const auto width = static_cast<size_t>(n) + 1;
@@ -131,7 +132,8 @@ std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit
     return pairs;
 }
 
-std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit, Game game) {
+std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit,
+                                  const Game& game) {
     // counts[(a * (n + 1) + b) * (n + 1) + c] for a < b < c: 531,441 ints
     // for 80 numbers, one pass.
     const int n = game.highest;

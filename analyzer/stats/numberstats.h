@@ -5,11 +5,11 @@
 //
 // Example:
 //     std::vector<DrawRecord> history = ...;   // newest draw first
-//     const NumberStatistics s = ComputeNumberStatistics(history, 20, kSixOf52);
+//     const NumberStatistics s = ComputeNumberStatistics(history, 20, common::DravixGame());
 //     const NumberRow& seven = s.rows[7 - 1];
 //     // seven.hits against seven.expectedHits, seven.currentSkip (nothing:
 //     // never drawn), seven.lastDrawNumber, ...
-//     for (const PairRow& p : TopPairs(history))   // at most 100, most frequent first
+//     for (const PairRow& p : TopPairs(history, 100, game))   // at most 100, most frequent first
 //         ... p.first, p.second, p.count, p.expected ...
 //
 // The history is a span of draws in the order of the draw file and the
@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analyzer/stats/game.h"
+#include "analyzer/stats/bands.h"
 
 namespace analyzer::stats {
 
@@ -90,7 +90,7 @@ struct NumberStatistics {
 inline constexpr int kDefaultRecentCount = 20;
 
 NumberStatistics ComputeNumberStatistics(std::span<const DrawRecord> newestFirst, int recentCount,
-                                         Game game = kSixOf52);
+                                         const Game& game);
 
 // A pair of numbers (first < second) and how many draws held both.
 struct PairRow {
@@ -107,8 +107,7 @@ struct PairRow {
 // by the first number and then the second (both ascending). Only pairs that
 // came at least once are listed: with fewer than `limit` such pairs, fewer
 // rows come back.
-std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit = 100,
-                              Game game = kSixOf52);
+std::vector<PairRow> TopPairs(std::span<const DrawRecord> newestFirst, int limit, const Game& game);
 
 // Three numbers (first < second < third) and how many draws held all three.
 struct TripleRow {
@@ -124,6 +123,7 @@ struct TripleRow {
 // The most frequent triples, at most `limit`, by count (highest first), ties
 // by the numbers ascending; only triples that came at least once. A game of
 // fewer than three numbers per draw has none.
-std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit, Game game);
+std::vector<TripleRow> TopTriples(std::span<const DrawRecord> newestFirst, int limit,
+                                  const Game& game);
 
 }  // namespace analyzer::stats

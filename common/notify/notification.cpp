@@ -120,7 +120,8 @@ void UpdateListener::OnReadyRead(QLocalSocket* socket) {
     }
     const QByteArray line = socket->readLine(kMaxPayload + 1);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    if (line.size() != 2 || line[1] != '\n' || line[0] < '0' || line[0] >= '0' + kGameCount) {
+    if (line.size() != 2 || line[1] != '\n' || line[0] < '0' ||
+        line[0] >= '0' + kOperatorGameCount) {
         socket->abort();  // not a notification: ignored, no answer
         return;
     }
@@ -160,7 +161,7 @@ struct Probe {
 
 NotifyOutcome SendUpdateNotification(int gameIndex, int deadlineMs) {
     NotifyOutcome outcome;
-    if (gameIndex < 0 || gameIndex >= kGameCount) return outcome;
+    if (gameIndex < 0 || gameIndex >= kOperatorGameCount) return outcome;
     const QString folder = NotificationFolder();
     if (folder.isEmpty()) return outcome;
 

@@ -59,7 +59,7 @@ TEST(AsOfOption, TakenFromAnywhereBeforeADoubleDash) {
 }
 
 TEST(AsOf, TheNewestDrawCarryingTheNumberTextCounts) {
-    History history;
+    History history{".", common::DravixGame()};
     history.LoadText(
         "5 05.01.2001 1 2 3 4 5 6\n"
         "3 bad line\n"
@@ -128,7 +128,7 @@ RandomFile MakeRandomFile(std::mt19937& random) {
                 line = (below(8) == 0 ? "0" : "") + std::to_string(number) + " " +
                        std::to_string(1 + below(28)) + ".0" + std::to_string(1 + below(9)) +
                        ".2001";
-                for (int k = 0; k < kSixOf52.drawn; ++k)
+                for (int k = 0; k < common::DravixGame().drawn; ++k)
                     line += (below(5) == 0 ? "\t" : " ") + std::to_string(1 + below(52));
             }
         }
@@ -176,7 +176,7 @@ TEST_F(AsOfExportTest, EveryExportAsOfDrawNIsTheExportOfTheFileCutThere) {
         Write(full, file.Text());
         // The windows' own files beside the program, different each round.
         std::string state;
-        for (int k = 0; k < StateFileLines(kSixOf52); ++k)
+        for (int k = 0; k < StateFileLines(common::DravixGame()); ++k)
             state += std::to_string(static_cast<int>(random() % 60)) + ".5\r\n";
         Write(folder / kStateFileName, state);
         Write(folder / kNumbersSettingsFileName,
@@ -187,12 +187,14 @@ TEST_F(AsOfExportTest, EveryExportAsOfDrawNIsTheExportOfTheFileCutThere) {
         std::vector<std::string> numbers;
         for (const std::string& line : file.lines) {
             DrawLine parts;
-            if (CheckLine(line, parts)) numbers.emplace_back(parts.drawNumber);
+            if (CheckLine(line, common::DravixGame(), parts))
+                numbers.emplace_back(parts.drawNumber);
         }
         if (numbers.empty()) continue;
         const std::string n = numbers[random() % numbers.size()];
         size_t first = 0;
-        for (DrawLine parts; !(CheckLine(file.lines[first], parts) && parts.drawNumber == n);)
+        for (DrawLine parts;
+             !(CheckLine(file.lines[first], common::DravixGame(), parts) && parts.drawNumber == n);)
             ++first;
         Write(cut, file.Text(first));
         SCOPED_TRACE("as of " + n + ", line " + std::to_string(first + 1) + "\n" + file.Text());

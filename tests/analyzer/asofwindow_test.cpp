@@ -158,11 +158,11 @@ TEST_F(AsOfWindowTest, StatisticsWindowsComputeFromTheCutDocument) {
     EXPECT_EQ(Hits(52), "0");
     EXPECT_EQ(Hits(1), "1");
     ASSERT_EQ(boardGrid->Grid().ColCount(), kRunBoardColumns + 1);
-    const RunBoard expected =
-        BuildRunBoard(windows->history.AsOf(2), BoardThresholds(kSixOf52, folder / kStateFileName),
-                      NextDrawAfter(windows->history, 2));
-    EXPECT_EQ(CopyAllText(boardGrid->Grid(), RunBoardRows(kSixOf52)),
-              CopyAllText(*expected.grid, RunBoardRows(kSixOf52)));
+    const RunBoard expected = BuildRunBoard(
+        windows->history.AsOf(2), BoardThresholds(common::DravixGame(), folder / kStateFileName),
+        NextDrawAfter(windows->history, 2));
+    EXPECT_EQ(CopyAllText(boardGrid->Grid(), RunBoardRows(common::DravixGame())),
+              CopyAllText(*expected.grid, RunBoardRows(common::DravixGame())));
     EXPECT_EQ(Control<QLabel>(board, "Label_summary")->text().toStdString(), expected.summary);
     EXPECT_TRUE(Control<QLabel>(board, "Label_summary")->text().endsWith(" went on in draw 4"));
     EXPECT_EQ(charts.Model().title, BuildFrequencyChart(windows->history.AsOf(2)).title);

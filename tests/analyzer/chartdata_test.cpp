@@ -21,14 +21,14 @@ namespace analyzer {
 namespace {
 
 History Load(const std::string& text) {
-    History history;
+    History history{".", common::DravixGame()};
     EXPECT_TRUE(history.LoadText(text, /*sorted=*/true).read);
     return history;
 }
 
 // A history of `draws` different-number draws of the game from a fixed
 // generator.
-std::string MadeHistory(int draws, unsigned seed, const Game& game = kSixOf52) {
+std::string MadeHistory(int draws, unsigned seed, const Game& game = common::DravixGame()) {
     std::string text;
     unsigned x = seed * 2654435761u + 1;
     for (int i = 0; i < draws; ++i) {
@@ -145,7 +145,7 @@ TEST(ChartData, MeasureValuesAreTheGridsCells) {
     // Each measure's values, read one measure at a time for the charts, are
     // the very texts of its column in the main grid, "Table" or "Table 2",
     // in every game.
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         History history(".", game);
         history.LoadText(MadeHistory(40, 5, game), true);
@@ -209,11 +209,11 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     EXPECT_EQ(BuildMeasureChart(history, "Sum", 2, thresholds).title,
               "Sum over 3 draws, moving average of 2, threshold 50.5");
     // The "Sum" of "Table" is the main grid's: listed once, with its threshold.
-    const std::vector<std::string>& names = TimeMeasureNames();
+    const std::vector<std::string>& names = TimeMeasureNames(common::DravixGame());
     EXPECT_EQ(std::count(names.begin(), names.end(), "Sum"), 1);
     // Every measure of the three grids, each once.
     std::set<std::string> headers;
-    for (const Measure& m : MeasureTable::Of(kSixOf52).All())
+    for (const Measure& m : MeasureTable::Of(common::DravixGame()).All())
         headers.insert(m.header);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), headers);
     EXPECT_EQ(names.size(), headers.size());
@@ -222,7 +222,7 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
 TEST(ChartData, DistributionAgainstTheExactLawWithChiSquareInTheTitle) {
     const History history = Load(MadeHistory(80, 3));
     const ChartModel chart = BuildDistributionChart(history, "Odd");
-    const stats::Distribution& law = stats::ExactDistributions().oddCount;
+    const stats::Distribution& law = stats::ExactDistributions(common::DravixGame()).oddCount;
     // The values counted independently of the chart.
     std::vector<int> odd;
     for (int slot = 0; slot < history.DrawCount(); ++slot) {
@@ -273,8 +273,8 @@ TEST(ChartData, AWideLawIsDrawnInBarsOfSeveralValues) {
     // The keno sum spans about 700 values: bars of several values, each the
     // sum over its values, as is each point of the fair line; 6 of 52 keeps
     // one bar a value.
-    History keno(".", kGames[3]);
-    keno.LoadText(MadeHistory(300, 4, kGames[3]), true);
+    History keno(".", common::OperatorGames()[3]);
+    keno.LoadText(MadeHistory(300, 4, common::OperatorGames()[3]), true);
     const ChartModel wide = BuildDistributionChart(keno, "Sum");
     const ChartSeries& bars = *Find(wide, "Observed");
     const ChartSeries& fair = *Find(wide, "Fair draws");
@@ -330,16 +330,16 @@ TEST(ChartData, RequestsByKindAndColumnHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::optional<ChartRequest> r = ParseChartRequest(c.text);
+        const std::optional<ChartRequest> r = ParseChartRequest(c.text, common::DravixGame());
         ASSERT_EQ(r.has_value(), c.valid);
         if (!r) continue;
         EXPECT_EQ(r->kind, c.kind);
         EXPECT_EQ(r->measure, c.measure);
     }
-    EXPECT_EQ(DistributionMeasureNames(),
+    EXPECT_EQ(DistributionMeasureNames(common::DravixGame()),
               (std::vector<std::string>{"Sum", "Max-Min", "Min", "Max", "Odd", "1..18", "19..36",
                                         "37..52", "Prev"}));
-    const std::string error = ChartRequestError("distribution:First");
+    const std::string error = ChartRequestError("distribution:First", common::DravixGame());
     EXPECT_NE(
         error.find(
             "\"Sum\", \"Max-Min\", \"Min\", \"Max\", \"Odd\", \"1..18\", \"19..36\", \"37..52\", "
@@ -353,22 +353,57 @@ TEST(ChartData, SettingsFileKeepsTheChoicesAndFallsBackToTheDefaults) {
         std::filesystem::temp_directory_path() /
         ("dravix-charts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          ".ini");
-    EXPECT_EQ(ReadChartSettings(file).kind, ChartKind::Frequency);  // no file
+    EXPECT_EQ(ReadChartSettings(file, common::DravixGame()).kind, ChartKind::Frequency);  // no file
     ChartSettings kept{ChartKind::Distribution, "E < O", "Prev", 7};
     ASSERT_TRUE(SaveChartSettings(file, kept));
-    const ChartSettings read = ReadChartSettings(file);
+    const ChartSettings read = ReadChartSettings(file, common::DravixGame());
     EXPECT_EQ(read.kind, kept.kind);
     EXPECT_EQ(read.timeMeasure, "E < O");
     EXPECT_EQ(read.distributionMeasure, "Prev");
     EXPECT_EQ(read.movingAverage, 7);
     std::ofstream(file, std::ios::binary)
         << "[Charts]\r\nKind=pie\r\nMeasure=Nope\r\nDistribution=First\r\nMovingAverage=0\r\n";
-    const ChartSettings bad = ReadChartSettings(file);
+    const ChartSettings bad = ReadChartSettings(file, common::DravixGame());
     EXPECT_EQ(bad.kind, ChartKind::Frequency);
     EXPECT_EQ(bad.timeMeasure, "Sum");
     EXPECT_EQ(bad.distributionMeasure, "Sum");
     EXPECT_EQ(bad.movingAverage, kDefaultMovingAverage);
     std::filesystem::remove(file);
+}
+
+TEST(ChartDataTest, FrequencyOfAGameWithASecondPoolShowsItsBonusNumbersApart) {
+    const Game& game = *common::GameOfShapeName("5x50+2x12");
+    History history(".", game);
+    ASSERT_TRUE(history
+                    .LoadText("3 3.3 1 2 3 4 50 + 1 12\n"
+                              "2 2.2 1 5 6 7 8 + 1 2\n"
+                              "1 1.1 9 10 11 12 13 + 12 3\n",
+                              true)
+                    .messages.empty());
+    const ChartModel chart = BuildFrequencyChart(history);
+    ASSERT_EQ(chart.series.size(), 5u);
+    const ChartSeries& bars = chart.series[0];
+    // The 50 numbers at 1..50, then the 12 bonus numbers at 52..63.
+    ASSERT_EQ(bars.x.size(), 62u);
+    EXPECT_EQ(bars.x[49], 50);
+    EXPECT_EQ(bars.y[0], 2) << "1 came twice as a main number";
+    EXPECT_EQ(bars.x[50], 52);
+    EXPECT_EQ(bars.y[50], 2) << "bonus 1 came twice";
+    EXPECT_EQ(bars.y[51], 1) << "bonus 2";
+    EXPECT_EQ(bars.y[61], 2) << "bonus 12";
+    EXPECT_EQ(chart.x.max, 63.5);
+    // Fair draws give a bonus number 3 x 2/12 = 0.5 hits, a main one 0.3.
+    EXPECT_EQ(chart.series[3].name, "Bonus expected \u00b1 2\u03c3");
+    EXPECT_EQ(chart.series[4].y, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(chart.series[2].y, (std::vector<double>{0.3, 0.3}));
+    EXPECT_EQ(chart.series[4].x, (std::vector<double>{51.5, 63.5}));
+    ASSERT_FALSE(chart.xLabels.empty());
+    EXPECT_EQ(chart.xLabels.front(), (std::pair<double, std::string>{1, "1"}));
+    EXPECT_EQ(chart.xLabels.back().second.substr(0, 1), "B");
+    EXPECT_NE(chart.title.find("; each bonus number 0.50"), std::string::npos) << chart.title;
+    // A game without a second pool keeps its chart as it was.
+    EXPECT_TRUE(BuildFrequencyChart(Load(MadeHistory(30, 1))).xLabels.empty());
+    EXPECT_EQ(BuildFrequencyChart(Load(MadeHistory(30, 1))).series.size(), 3u);
 }
 
 }  // namespace

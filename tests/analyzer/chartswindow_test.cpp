@@ -153,8 +153,9 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     EXPECT_TRUE(average->isEnabled());
     QTest::keyClick(Control<QLineEdit>(&window, "Edit_average"), Qt::Key_Backspace);
     QTest::keyClicks(Control<QLineEdit>(&window, "Edit_average"), "2");  // "20" -> "2" -> "22"
-    ChartModel expected = BuildMeasureChart(windows->history, "Sum", 22,
-                                            BoardThresholds(kSixOf52, folder / "state_dravix.txt"));
+    ChartModel expected =
+        BuildMeasureChart(windows->history, "Sum", 22,
+                          BoardThresholds(common::DravixGame(), folder / "state_dravix.txt"));
     ExpectChartOf(window.Chart(), expected);
     ASSERT_EQ(window.Model().series.back().name, "Threshold");
     EXPECT_EQ(window.Model().series.back().y[0], 40);  // "Sum" in the state file
@@ -165,7 +166,8 @@ TEST_F(ChartsWindowTest, EachKindDrawsItsModel) {
     ExpectChartOf(window.Chart(), BuildDistributionChart(windows->history, "Prev"));
 
     // The choices are kept for the next start.
-    const ChartSettings kept = ReadChartSettings(folder / kChartsSettingsFileName);
+    const ChartSettings kept =
+        ReadChartSettings(folder / kChartsSettingsFileName, common::DravixGame());
     EXPECT_EQ(kept.kind, ChartKind::Distribution);
     EXPECT_EQ(kept.timeMeasure, "Sum");
     EXPECT_EQ(kept.distributionMeasure, "Prev");
@@ -286,7 +288,7 @@ TEST_F(ChartsWindowTest, EnterPressesTheFocusedButton) {
 
 TEST_F(ChartsWindowTest, RenderedImageIsNotBlank) {
     const History history = [] {
-        History h;
+        History h{".", common::DravixGame()};
         h.LoadText(kThreeDraws, true);
         return h;
     }();

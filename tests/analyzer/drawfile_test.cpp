@@ -29,7 +29,7 @@ using Draw = std::array<uint8_t, 6>;
 
 Draw Numbers(const std::string& numbers) {
     Draw d{};
-    ParseNumbers(numbers, d.data());
+    ParseNumbers(numbers, d.data(), 6);
     return d;
 }
 
@@ -101,12 +101,12 @@ TEST(CheckLine, AcceptsExactlyTheEightTokenLines) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         DrawLine line;
-        ASSERT_EQ(CheckLine(c.line, line), c.correct);
+        ASSERT_EQ(CheckLine(c.line, common::DravixGame(), line), c.correct);
         if (!c.correct) continue;
         EXPECT_EQ(line.drawNumber, c.drawNumber);
         EXPECT_EQ(line.date, c.date);
         Draw numbers{};
-        ParseNumbers(line.numbers, numbers.data());
+        ParseNumbers(line.numbers, numbers.data(), 6);
         EXPECT_EQ(numbers, c.numbers);
     }
 }
@@ -151,7 +151,7 @@ TEST(Measures, OfOneDraw) {
 }
 
 TEST(Measures, PrevCountsSharedNumbersWithTheDrawBefore) {
-    DrawTable t;
+    DrawTable t{common::DravixGame()};
     const Draw newest{1, 2, 3, 4, 5, 6};
     const Draw before{6, 5, 10, 11, 12, 1};
     const Draw oldest{1, 2, 3, 4, 5, 6};
@@ -167,8 +167,9 @@ TEST(Measures, PrevCountsSharedNumbersWithTheDrawBefore) {
 
 // Loads lines the way the window does (Sorted as given) into the document.
 struct Loaded {
-    explicit Loaded(std::string separator = ".") : history(std::move(separator)) {}
-    History history;
+    explicit Loaded(std::string separator = ".")
+        : history(std::move(separator), common::DravixGame()) {}
+    History history{".", common::DravixGame()};
     const DrawTable& table = history.Draws();
     LoadReport report;
 
@@ -298,7 +299,7 @@ TEST(LoadReport, MissingFileChangesNothing) {
 }
 
 TEST(LoadReport, BeforeAnyLoadTheGridHasFiveRowsWithHeaders) {
-    const History history;
+    const History history{".", common::DravixGame()};
     EXPECT_EQ(history.MainGrid()->RowCount(), 5);
     EXPECT_EQ(history.MainGrid()->Cell(1, 0), "Date of draw");
     EXPECT_EQ(history.Grid(StatisticsGrid::Table)->RowCount(), 5);
@@ -386,7 +387,7 @@ TEST(LoadReport, HostileFilesLoadInMemoryProportionalToTheirSize) {
             text += c.line;
         // The text is there already; the load may use twice its size more.
         EXPECT_TRUE(CompletesWithin(2 * kBytes, [&] {
-            History history;
+            History history{".", common::DravixGame()};
             const LoadReport report = history.LoadText(text, true);
             return report.read && (report.messages.empty() || report.messages[0].size() < 1000);
         }));
@@ -402,7 +403,7 @@ TEST(LoadReport, OnlyRegularFilesAreRead) {
     for (const std::filesystem::path& path :
          {folder, fifo, std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null")}) {
         SCOPED_TRACE(path);
-        History history;
+        History history{".", common::DravixGame()};
         const LoadReport report = history.Load(path, true);  // returns at once, reads nothing
         EXPECT_FALSE(report.read);
         EXPECT_EQ(report.messages, std::vector<std::string>{"Error - file " + path.string() +
@@ -492,7 +493,7 @@ TEST(LoadReport, UnicodeTextWithItsByteOrderMarkIsRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(file, std::ios::binary) << c.bytes;
-        History history;
+        History history{".", common::DravixGame()};
         const LoadReport report = history.Load(file, false);
         EXPECT_TRUE(report.read);
         EXPECT_EQ(report.messages, std::vector<std::string>{"Error - incorrect lines: 3 "});

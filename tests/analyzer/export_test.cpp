@@ -113,7 +113,7 @@ TEST_F(ExportTest, RunBoardWithTheThresholdsOfTheStateFile) {
     EXPECT_EQ(Run({"runs"}, ","), 0);
     EXPECT_EQ(err.str(), "");
     const std::string text = out.str();
-    EXPECT_EQ(Lines(), RunBoardRows(kSixOf52) + 1);
+    EXPECT_EQ(Lines(), RunBoardRows(common::DravixGame()) + 1);
     EXPECT_EQ(text.rfind("Measure \tThreshold \tAbove \tBelow \tLongest above \tLongest below "
                          "\tAverage above \tAverage below \tReached \tWent on \tIndependent\r\n"
                          "First \t4 \t2 \t0 \t2 \t0 \t2,00 \t- \t0 \t- \t100,00%\r\n",
@@ -132,7 +132,7 @@ TEST_F(ExportTest, RunBoardOfNoDrawsReportsTheEmptyCell) {
     Write(folder / "other.txt", "");
     EXPECT_EQ(Run({"runs", (folder / "other.txt").string()}), 0);
     EXPECT_EQ(err.str(), "'' is not a valid integer value\n");
-    EXPECT_EQ(Lines(), RunBoardRows(kSixOf52) + 1);
+    EXPECT_EQ(Lines(), RunBoardRows(common::DravixGame()) + 1);
     EXPECT_NE(out.str().find("\r\nSum \t1 \tN \tN \tN \tN \tN \tN \tN \tN \tN\r\n"),
               std::string::npos)
         << out.str();

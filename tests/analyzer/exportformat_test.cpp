@@ -152,9 +152,9 @@ TEST_F(ExportFormatTest, TheLinesOfAnotherGameAreNamedAndTheExportFails) {
 }
 
 TEST(WrongGame, TheGameTheLinesAreDrawsOf) {
-    const Game& six = *common::GameByName("6x52");
-    const Game& five = *common::GameByName("5x42");
-    const Game& keno = *common::GameByName("20x80");
+    const Game& six = *common::GameOfShapeName("6x52");
+    const Game& five = *common::GameOfShapeName("5x42");
+    const Game& keno = *common::GameOfShapeName("20x80");
     struct Case {
         const char* name;
         std::string text;
@@ -173,6 +173,14 @@ TEST(WrongGame, TheGameTheLinesAreDrawsOf) {
         // No game of the list: the shape tells 7 numbers, the highest 35.
         {"7 of 35", "2 2.1 1 2 3 4 5 6 35\n1 1.1 5 6 7 8 9 10 11\n", six, "7x35"},
         {"no shape at all", "hello\nworld\n", six, std::nullopt},
+        // Lines with a second pool: of its own (a bonus 3 beside a main 3,
+        // or bonus numbers up to 12 of 50), or of the main pool.
+        {"5 of 50 and 2 of 12", "2 2.1 3 17 23 34 50 + 3 12\n1 1.1 5 6 7 8 9 + 1 2\n", six,
+         "5x50+2x12"},
+        {"6 of 59 and a bonus ball", "2 2.1 1 2 3 4 5 59 + 30\n1 1.1 5 6 7 8 9 10 + 59\n", six,
+         "6x59+1"},
+        {"5 of 50 and 2 of 12 read as 5 of 42",
+         "2 2.1 3 17 23 34 50 + 3 12\n1 1.1 5 6 7 8 9 + 1 2\n", five, "5x50+2x12"},
         {"numbers repeated", "2 2.1 1 1 1 1 1 1 1\n1 1.1 2 2 2 2 2 2 2\n", six, std::nullopt},
     };
     for (const Case& c : cases) {

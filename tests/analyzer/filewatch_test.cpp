@@ -83,7 +83,7 @@ TEST_F(FileWatchTest, TheWatcherTellsEachChangeOfTheFileOnce) {
 
 TEST_F(FileWatchTest, TheMainWindowReloadsAfterAnEditAndAfterAReplacement) {
     Write("6x52.txt", Draws(3));
-    History history;
+    History history{".", common::DravixGame()};
     HistoryNotifier notifier(history, folder);
     ModalBoxes boxes;
     MainWindow window(Settings(), notifier);
@@ -108,12 +108,12 @@ TEST_F(FileWatchTest, OpenReadsAnotherFileAndWatchesItInstead) {
     fs::create_directories(folder / "other");
     std::ofstream(folder / "other" / "5x42.txt", std::ios::binary)
         << "2 02.01.2001 1 2 3 4 42\n1 01.01.2001 5 6 7 8 9\n";
-    History history;
+    History history{".", common::DravixGame()};
     HistoryNotifier notifier(history, folder);
     ModalBoxes boxes;
     MainWindow window(Settings(), notifier);
     window.OpenDrawFile(folder / "other" / "5x42.txt");
-    EXPECT_EQ(&history.GameOf(), common::GameByName("5x42"));  // the game from the name
+    EXPECT_EQ(&history.GameOf(), common::GameOfShapeName("5x42"));  // the game from the name
     EXPECT_EQ(history.DrawCount(), 2);
     EXPECT_EQ(window.windowTitle(), "Dravix 5x42");
     EXPECT_EQ(window.DrawFilePath(), folder / "other" / "5x42.txt");

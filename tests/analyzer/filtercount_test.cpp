@@ -36,7 +36,7 @@ void ForEachCombination(int k, int n, Visit&& visit) {
 }
 
 const Game& GameNamed(std::string_view name) {
-    return *common::GameByName(name);
+    return *common::GameOfShapeName(name);
 }
 
 // A random range over a random filter measure of the game (or "Shared with
@@ -76,7 +76,7 @@ TEST(FilterCountTest, EveryPartGivesTheTablesOwnValue) {
     // What the counts rely on: each measure a combination decides is
     // FromPart of its part, the part being the sum of PartWeight, the
     // smallest, the largest number or their difference.
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
         // Every measure but those of the order and the draw before.
@@ -240,7 +240,7 @@ FilterSet ParsedSet(const Game& game, const char* text) {
 }
 
 TEST(FilterCountTest, TheProgrammeAgreesWithTheEnumerationOnSixOf52) {
-    const Game& game = kSixOf52;
+    const Game& game = common::DravixGame();
     const uint8_t newest[] = {3, 11, 19, 28, 40, 52};
     for (const char* text : {
              "Sum = 120..200\nOdd = 2..4\n1..18 = 1..3\nMax-Min = 25..48\n"
@@ -263,7 +263,7 @@ TEST(FilterCountTest, OneRangeOnTwentyOf80CountsItsExactLaw) {
     // closed form or by its own programme: the count is the law's ways over
     // the range.
     const Game& keno = GameNamed("20x80");
-    const stats::GameDistributions& laws = stats::ExactDistributions(CountedGame(keno));
+    const stats::GameDistributions& laws = stats::ExactDistributions(keno);
     const std::vector<uint8_t> newest = [] {
         std::vector<uint8_t> v;
         for (int x = 1; x <= 80; x += 4)
@@ -367,7 +367,7 @@ TEST(FilterCountTest, OverItsStateBudgetTheCountIsEstimatedWithAnInterval) {
 }
 
 TEST(FilterCountTest, ImpossibleAndEmptySets) {
-    const Game& game = kSixOf52;
+    const Game& game = common::DravixGame();
     const uint64_t all = stats::Choose(52, 6);
     struct Case {
         const char* text;
@@ -393,7 +393,8 @@ TEST(FilterCountTest, ACancelledCountGivesNothing) {
     std::atomic<bool> cancel{true};
     CountControl control;
     control.cancel = &cancel;
-    const Constraints c = MakeConstraints(kSixOf52, ParsedSet(kSixOf52, "Sum = 100..200\n"), {});
+    const Constraints c = MakeConstraints(common::DravixGame(),
+                                          ParsedSet(common::DravixGame(), "Sum = 100..200\n"), {});
     EXPECT_FALSE(CountPassing(c, control));
     control.method = CountMethod::Dynamic;
     EXPECT_FALSE(CountPassing(c, control));
@@ -405,7 +406,8 @@ TEST(FilterCountTest, ProgressRisesToTheEnd) {
     std::vector<double> seen;
     CountControl control;
     control.progress = [&](double done) { seen.push_back(done); };
-    const Constraints c = MakeConstraints(kSixOf52, ParsedSet(kSixOf52, "Sum = 150..170\n"), {});
+    const Constraints c = MakeConstraints(common::DravixGame(),
+                                          ParsedSet(common::DravixGame(), "Sum = 150..170\n"), {});
     for (const CountMethod method : {CountMethod::Enumeration, CountMethod::Dynamic}) {
         seen.clear();
         control.method = method;
@@ -450,37 +452,41 @@ TEST(FilterCountTest, EachMeasureSpansTheValuesItsCombinationsTake) {
             EXPECT_EQ(span.high, seen[r].high) << ranges[r].Name();
         }
     }
-    const MeasureTable& six = MeasureTable::Of(kSixOf52);
-    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum")).low, 21);
-    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum")).high, 297);
-    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Average")).high, 4950);
-    EXPECT_EQ(MeasureSpan(kSixOf52, six.Find("Sum of 1..18")).high, 93);
+    const MeasureTable& six = MeasureTable::Of(common::DravixGame());
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum")).low, 21);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum")).high, 297);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Average")).high, 4950);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum of 1..18")).high, 93);
 }
 
 TEST(FilterCountTest, RangesFromTheGridsTexts) {
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     const Measure* sum = table.Find("Sum");
     const Measure* average = table.Find("Average");
     std::string error;
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, " ", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, " ", "", &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", " 200 ", &error), (FilterRange{sum, 100, 200}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "", "200", &error), (FilterRange{sum, 21, 200}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, sum, "100", "", &error), (FilterRange{sum, 100, 297}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, average, "20.5", "", &error),
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", " 200 ", &error),
+              (FilterRange{sum, 100, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "", "200", &error),
+              (FilterRange{sum, 21, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", "", &error),
+              (FilterRange{sum, 100, 297}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), average, "20.5", "", &error),
               (FilterRange{average, 2050, 4950}));
-    EXPECT_EQ(RangeFromTexts(kSixOf52, nullptr, "", "1", &error), (FilterRange{nullptr, 0, 1}));
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "x", "", &error));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), nullptr, "", "1", &error),
+              (FilterRange{nullptr, 0, 1}));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
     EXPECT_EQ(error, "\"x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-5", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
     EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "", "-0.5", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
     EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "-x", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
     EXPECT_EQ(error, "\"-x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, average, "1.234", "", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
     EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
-    EXPECT_FALSE(RangeFromTexts(kSixOf52, sum, "200", "100", &error));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));
     EXPECT_EQ(error, "the low bound 200 is above the high bound 100");
 }
 

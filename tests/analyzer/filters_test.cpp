@@ -8,13 +8,13 @@ namespace analyzer {
 namespace {
 
 TEST(FiltersTest, TheNamesAreTheCombinationMeasuresAndSharedWithNewest) {
-    EXPECT_EQ(FilterNames(kSixOf52),
+    EXPECT_EQ(FilterNames(common::DravixGame()),
               (std::vector<std::string>{
                   "Max-Min",       "Average",       "Odd",      "Even",     "Min",
                   "Max",           "1..18",         "19..36",   "37..52",   "Sum of 1..18",
                   "Sum of 19..36", "Sum of 37..52", "E > O",    "E < O",    "E = O",
                   "Sum",           "Sum Even",      "Min Even", "Max Even", "Shared with newest"}));
-    EXPECT_EQ(FilterNames(*common::GameByName("20x80"))[6], "1..27");
+    EXPECT_EQ(FilterNames(*common::GameOfShapeName("20x80"))[6], "1..27");
 }
 
 TEST(FiltersTest, AFileOfEveryKindOfLine) {
@@ -27,9 +27,9 @@ TEST(FiltersTest, AFileOfEveryKindOfLine) {
         "\t# indented comment\n"
         "Sum of 19..36 = 0..90\n"
         "Shared with newest = 0..1\n",
-        kSixOf52);
+        common::DravixGame());
     ASSERT_TRUE(file.errors.empty()) << file.errors.front();
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     const std::vector<FilterRange> expected = {{table.Find("Sum"), 120, 200},
                                                {table.Find("E = O"), 1, 1},
                                                {table.Find("Average"), 2050, 3300},
@@ -41,7 +41,7 @@ TEST(FiltersTest, AFileOfEveryKindOfLine) {
     EXPECT_EQ(FilterFileText(file.set),
               "Sum = 120..200\nE = O = 1..1\nAverage = 20.50..33.00\nSum of 19..36 = 0..90\n"
               "Shared with newest = 0..1\n");
-    EXPECT_EQ(ParseFilterText(FilterFileText(file.set), kSixOf52).set.ranges, expected);
+    EXPECT_EQ(ParseFilterText(FilterFileText(file.set), common::DravixGame()).set.ranges, expected);
 }
 
 TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
@@ -82,24 +82,25 @@ TEST(FiltersTest, IncorrectLinesAreToldWithTheirNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const FilterFile file = ParseFilterText("Odd = 2..4\n" + std::string(c.line), kSixOf52);
+        const FilterFile file =
+            ParseFilterText("Odd = 2..4\n" + std::string(c.line), common::DravixGame());
         ASSERT_EQ(file.errors.size(), 1u);
         EXPECT_TRUE(file.errors[0].starts_with(c.error)) << file.errors[0];
         EXPECT_EQ(file.set.ranges.size(), 1u);  // the good line is still read
     }
     // Names are read without regard to case, and written back as the grids
     // show them.
-    const FilterFile lower =
-        ParseFilterText("sum = 120..200\nmax-min = 10..40\nSHARED WITH NEWEST = 0..1\n", kSixOf52);
+    const FilterFile lower = ParseFilterText(
+        "sum = 120..200\nmax-min = 10..40\nSHARED WITH NEWEST = 0..1\n", common::DravixGame());
     ASSERT_TRUE(lower.errors.empty()) << lower.errors.front();
     EXPECT_EQ(FilterFileText(lower.set),
               "Sum = 120..200\nMax-Min = 10..40\nShared with newest = 0..1\n");
     // Every incorrect line, in file order.
-    EXPECT_EQ(ParseFilterText("a\nSum = 1..2\nb\n", kSixOf52).errors.size(), 2u);
+    EXPECT_EQ(ParseFilterText("a\nSum = 1..2\nb\n", common::DravixGame()).errors.size(), 2u);
 }
 
 TEST(FiltersTest, RangesAreJudgedByTheMeasuresOwnRules) {
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     // 40 3 22 17 8 51: sum 141, average 23.50, 3 odd, min 3, max 51, spread 48.
     const uint8_t draw[] = {40, 3, 22, 17, 8, 51};
     const uint8_t newest[] = {3, 8, 9, 10, 11, 12};
@@ -114,17 +115,17 @@ TEST(FiltersTest, RangesAreJudgedByTheMeasuresOwnRules) {
           Case{"Min Even = 1..1", false}, Case{"Shared with newest = 2..2", true},
           Case{"Shared with newest = 0..1", false}}) {
         SCOPED_TRACE(c.line);
-        const FilterFile file = ParseFilterText(c.line, kSixOf52);
+        const FilterFile file = ParseFilterText(c.line, common::DravixGame());
         ASSERT_TRUE(file.errors.empty());
         EXPECT_EQ(Passes(table, file.set, draw, newest), c.passes);
     }
     // No newest draw: nothing is shared.
-    const FilterFile none = ParseFilterText("Shared with newest = 0..0", kSixOf52);
+    const FilterFile none = ParseFilterText("Shared with newest = 0..0", common::DravixGame());
     EXPECT_TRUE(Passes(table, none.set, draw, {}));
 }
 
 TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
-    DrawHistory history(".", kSixOf52);
+    DrawHistory history(".", common::DravixGame());
     history.LoadText(
         "5 5.5 1 2 3 4 5 6\n"         // sum 21; shares 1 with the draw before
         "4 4.4 6 20 30 40 50 52\n"    // sum 198; shares 0
@@ -132,7 +133,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
         "2 2.2 7 8 9 10 11 12\n"      // sum 57; shares 0
         "1 1.1 40 41 42 43 44 45\n",  // sum 255; the oldest
         true);
-    FilterFile file = ParseFilterText("Sum = 50..200\nOdd = 3..3\n", kSixOf52);
+    FilterFile file = ParseFilterText("Sum = 50..200\nOdd = 3..3\n", common::DravixGame());
     ASSERT_TRUE(file.errors.empty());
     std::optional<BackTest> test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
@@ -144,7 +145,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
 
     // With "Shared with newest" the oldest draw, which has none before it,
     // is left out.
-    file = ParseFilterText("Sum = 50..260\nShared with newest = 0..1\n", kSixOf52);
+    file = ParseFilterText("Sum = 50..260\nShared with newest = 0..1\n", common::DravixGame());
     test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->draws, 4);
@@ -152,7 +153,7 @@ TEST(FiltersTest, TheBackTestCountsPassingDrawsAndWhatEachRangeAloneRejects) {
     // Draw 5 fails the sum alone, draw 3 the numbers shared alone.
     EXPECT_EQ(test->fails, (std::vector<int>{1, 1}));
     EXPECT_EQ(test->rejectedAlone, (std::vector<int>{1, 1}));
-    file = ParseFilterText("Sum = 50..60\nShared with newest = 0..1\n", kSixOf52);
+    file = ParseFilterText("Sum = 50..60\nShared with newest = 0..1\n", common::DravixGame());
     test = RunBackTest(history, file.set);
     ASSERT_TRUE(test);
     // Draw 4 fails the sum alone; draw 5 the sum alone; draw 3 only the

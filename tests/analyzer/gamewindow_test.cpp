@@ -55,7 +55,7 @@ TEST_F(GameWindowTest, TheSelectorSwitchesToTheGamesDrawFile) {
 
     Choose(0);
     EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix 5x42");
-    EXPECT_EQ(&windows->notifier.GameOf(), &kGames[0]);
+    EXPECT_EQ(&windows->notifier.GameOf(), &common::OperatorGames()[0]);
     EXPECT_EQ(MainGrid().ColCount(), 14);  // 2 + 5 numbers + 6 measures + 1
     EXPECT_EQ(MainGrid().RowCount(), 4);
     EXPECT_EQ(MainGrid().Cell(6, 0), "A5");
@@ -107,7 +107,7 @@ TEST_F(GameWindowTest, EachGameKeepsItsOwnStateFileAndThresholds) {
     int announced = 0;
     QObject::connect(&notifier, &HistoryNotifier::thresholdsChanged, [&] { ++announced; });
 
-    std::vector<std::string> six(StateFileLines(kSixOf52), "1");
+    std::vector<std::string> six(StateFileLines(common::DravixGame()), "1");
     six[13] = "150";
     ASSERT_TRUE(notifier.SaveStateThresholds(six));
     EXPECT_EQ(announced, 1);
@@ -116,8 +116,9 @@ TEST_F(GameWindowTest, EachGameKeepsItsOwnStateFileAndThresholds) {
     Choose(0);
     EXPECT_EQ(announced, 2);  // another game's thresholds
     EXPECT_EQ(notifier.StateFilePath(), folder / "state_dravix_5x42.txt");
-    EXPECT_EQ(notifier.StateThresholds(), std::vector<std::string>(StateFileLines(kSixOf52), "1"));
-    std::vector<std::string> five(StateFileLines(kSixOf52), "1");
+    EXPECT_EQ(notifier.StateThresholds(),
+              std::vector<std::string>(StateFileLines(common::DravixGame()), "1"));
+    std::vector<std::string> five(StateFileLines(common::DravixGame()), "1");
     five[13] = "100";
     ASSERT_TRUE(notifier.SaveStateThresholds(five));
     EXPECT_EQ(common::ReadTextLines(folder / "state_dravix_5x42.txt"), five);

@@ -33,8 +33,8 @@ const uint8_t kNewest[] = {3, 11, 19, 28, 40, 52};
 
 TEST(GeneratorTest, DistinctPassingTicketsTheSameForTheSameSeed) {
     const FilterSet set =
-        Parsed(kSixOf52, "Sum = 140..180\nOdd = 3..3\nShared with newest = 0..0\n");
-    const Constraints c = MakeConstraints(kSixOf52, set, kNewest);
+        Parsed(common::DravixGame(), "Sum = 140..180\nOdd = 3..3\nShared with newest = 0..0\n");
+    const Constraints c = MakeConstraints(common::DravixGame(), set, kNewest);
     const Generation g = GenerateTickets(c, 500, 42);
     ASSERT_FALSE(g.cancelled);
     ASSERT_EQ(g.tickets.size(), 500u);
@@ -43,7 +43,8 @@ TEST(GeneratorTest, DistinctPassingTicketsTheSameForTheSameSeed) {
     std::set<std::vector<uint8_t>, NumbersOrder> seen;
     for (const Ticket& t : g.tickets) {
         EXPECT_TRUE(std::is_sorted(t.numbers.begin(), t.numbers.end()));
-        EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, kNewest)) << t.Text();
+        EXPECT_TRUE(Passes(MeasureTable::Of(common::DravixGame()), set, t.numbers, kNewest))
+            << t.Text();
         EXPECT_TRUE(seen.insert(t.numbers).second) << t.Text();
     }
     EXPECT_EQ(TicketsText(GenerateTickets(c, 500, 42).tickets), TicketsText(g.tickets));
@@ -55,7 +56,7 @@ TEST(GeneratorTest, DistinctPassingTicketsTheSameForTheSameSeed) {
 }
 
 TEST(GeneratorTest, FewerPassingThanAskedGivesAllOfThem) {
-    const Game& game = *common::GameByName("3x10");
+    const Game& game = *common::GameOfShapeName("3x10");
     const FilterSet set = Parsed(game, "Sum = 6..8\n");  // 1 2 3, 1 2 4, 1 2 5, 1 3 4
     const Generation g = GenerateTickets(MakeConstraints(game, set, {}), 10, 1);
     EXPECT_EQ(g.passing, 4u);
@@ -70,7 +71,7 @@ TEST(GeneratorTest, FewerPassingThanAskedGivesAllOfThem) {
 }
 
 TEST(GeneratorTest, KenoTicketsThroughTheProgrammePass) {
-    const Game& keno = *common::GameByName("20x80");
+    const Game& keno = *common::GameOfShapeName("20x80");
     const FilterSet set = Parsed(keno, "Sum = 600..700\nMax = 70..75\n28..54 = 9..12\n");
     const Generation g = GenerateTickets(MakeConstraints(keno, set, {}), 50, 7);
     EXPECT_FALSE(g.estimated);
@@ -86,7 +87,7 @@ TEST(GeneratorTest, KenoTicketsThroughTheProgrammePass) {
 // How often each passing combination of a small filter set comes out over
 // many seeds, tested against the uniform law by Pearson's chi-square.
 void ExpectUniform(const CountControl& control, int ticketsPerSeed) {
-    const Game& game = *common::GameByName("3x10");
+    const Game& game = *common::GameOfShapeName("3x10");
     const FilterSet set = Parsed(game, "Sum = 12..18\nOdd = 1..2\n");
     const Constraints c = MakeConstraints(game, set, {});
     std::map<std::vector<uint8_t>, int, NumbersOrder> index;
@@ -146,7 +147,8 @@ TEST(GeneratorTest, ACancelledGenerationSaysSo) {
     std::atomic<bool> cancel{true};
     CountControl control;
     control.cancel = &cancel;
-    EXPECT_TRUE(GenerateTickets(MakeConstraints(kSixOf52, {}, {}), 5, 1, control).cancelled);
+    EXPECT_TRUE(
+        GenerateTickets(MakeConstraints(common::DravixGame(), {}, {}), 5, 1, control).cancelled);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ const char kThreeDraws[] =
     "1 01.01.2001 5 6 7 8 9 10\r\n";
 
 struct MainWindowTest : ProgramFolderTest {
-    History history;
+    History history{".", common::DravixGame()};
     HistoryNotifier notifier{history};
     std::unique_ptr<MainWindow> form;
 

@@ -36,7 +36,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 TEST(MeasureTable, EveryRowHasOneRuleAndALawWhereItSaysSo) {
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
         for (const Measure& m : table.All()) {
@@ -55,7 +55,7 @@ TEST(MeasureTable, EveryRowHasOneRuleAndALawWhereItSaysSo) {
 TEST(MeasureTable, EveryShownMeasureVariesAndEveryFlagIsZeroOrOne) {
     // What a game shows can change from draw to draw: a measure that
     // cannot ("E = O" where k is odd) is left out.
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const MeasureTable& table = MeasureTable::Of(game);
         Random random(31u + static_cast<unsigned>(game.index));
@@ -79,8 +79,8 @@ TEST(MeasureTable, EveryShownMeasureVariesAndEveryFlagIsZeroOrOne) {
 }
 
 TEST(MeasureTable, EEqualsOIsLeftOutOfEveryViewWhereKIsOdd) {
-    const Game& six = kSixOf52;
-    for (const Game& game : kGames) {
+    const Game& six = common::DravixGame();
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         const bool shown = game.drawn % 2 == 0;
         const int less = shown ? 0 : 1;
@@ -103,7 +103,7 @@ TEST(MeasureTable, EEqualsOIsLeftOutOfEveryViewWhereKIsOdd) {
             EXPECT_EQ(StatisticColumn(game, StatisticsGrid::Table, m), c);
         }
     }
-    const FilterFile file = ParseFilterText("E = O = 0..0\n", kGames[0]);
+    const FilterFile file = ParseFilterText("E = O = 0..0\n", common::OperatorGames()[0]);
     ASSERT_EQ(file.errors.size(), 1u);
     EXPECT_NE(file.errors[0].find("no measure is named \"E = O\""), std::string::npos)
         << file.errors[0];
@@ -111,7 +111,7 @@ TEST(MeasureTable, EEqualsOIsLeftOutOfEveryViewWhereKIsOdd) {
 
 TEST(MeasureTable, TheStateFileOf6Of52HasItsFourteenLines) {
     // The lines of "state_dravix.txt", by measure: the "Table" measures.
-    const MeasureTable& table = MeasureTable::Of(kSixOf52);
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
     std::vector<std::string> byLine(static_cast<size_t>(table.StateLineCount()));
     for (const Measure* m : table.OfGrid(GridKind::Table))
         byLine.at(static_cast<size_t>(m->stateLine)) = m->header;
@@ -120,12 +120,12 @@ TEST(MeasureTable, TheStateFileOf6Of52HasItsFourteenLines) {
                                         "Sum of 1..18", "Sum of 19..36", "Sum of 37..52", "E > O",
                                         "E < O", "E = O", "Sum"}));
     EXPECT_EQ(table.StateLineDefaults(), std::vector<std::string>(byLine.size(), "1"));
-    EXPECT_EQ(StateFileName(kSixOf52), "state_dravix.txt");
-    EXPECT_EQ(StateFileName(kGames[0]), "state_dravix_5x42.txt");
+    EXPECT_EQ(StateFileName(common::DravixGame()), "state_dravix.txt");
+    EXPECT_EQ(StateFileName(common::OperatorGames()[0]), "state_dravix_5x42.txt");
 }
 
 TEST(MeasureTable, TheRunBoardOfAGameWithoutEEqualsOReadsEachThresholdFromItsLine) {
-    const Game& five = kGames[0];
+    const Game& five = common::OperatorGames()[0];
     History history(".", five);
     history.LoadText("2 02.01.2001 1 2 3 4 5\r\n1 01.01.2001 10 20 30 40 41\r\n", false);
     ASSERT_EQ(history.DrawCount(), 2);

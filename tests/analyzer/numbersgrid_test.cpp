@@ -84,7 +84,7 @@ TEST(NumbersGridTest, HandMadeHistories) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        History history(c.separator);
+        History history(c.separator, common::DravixGame());
         ASSERT_TRUE(history.LoadText(c.text, true).read);
         const TextGrid grid = BuildNumbersGrid(history, c.recentCount);
         ASSERT_EQ(grid.RowCount(), 53);
@@ -98,7 +98,7 @@ TEST(NumbersGridTest, HandMadeHistories) {
 }
 
 TEST(NumbersGridTest, AReloadThatShrinksTheHistoryLeavesNothingBehind) {
-    History history;
+    History history{".", common::DravixGame()};
     ASSERT_TRUE(history.LoadText(kThreeDraws, true).read);
     EXPECT_EQ(Row(BuildNumbersGrid(history, 20), 13)[1], "1");
     EXPECT_EQ(BuildPairsGrid(history).RowCount(), 1 + 45);
@@ -115,7 +115,7 @@ TEST(NumbersGridTest, AReloadThatShrinksTheHistoryLeavesNothingBehind) {
 }
 
 TEST(NumbersGridTest, PairsMostFrequentFirstAgainstTheExpectedCount) {
-    History history;
+    History history{".", common::DravixGame()};
     ASSERT_TRUE(
         history.LoadText(std::string("4 04.01.2001 2 1 40 41 42 43\n") + kThreeDraws, true).read);
     const TextGrid pairs = BuildPairsGrid(history);
@@ -126,7 +126,7 @@ TEST(NumbersGridTest, PairsMostFrequentFirstAgainstTheExpectedCount) {
     EXPECT_EQ(Row(pairs, 2), (Cells{"1", "3", "1", "0.05"}));
     EXPECT_EQ(Row(pairs, 59), (Cells{"42", "43", "1", "0.05"}));
 
-    History empty;
+    History empty{".", common::DravixGame()};
     EXPECT_EQ(BuildPairsGrid(empty).RowCount(), 1);
 }
 
@@ -161,7 +161,7 @@ TEST(NumbersGridTest, CellOrder) {
 }
 
 TEST(NumbersGridTest, SortingByACountKeepsNumberOrderAmongTies) {
-    History history;
+    History history{".", common::DravixGame()};
     ASSERT_TRUE(history.LoadText(kThreeDraws, true).read);
     const TextGrid grid = BuildNumbersGrid(history, 20);
     std::vector<int> rows(52);

@@ -55,7 +55,7 @@ std::string History(int n) {
 struct PrintingTest : TempFolderTest {
     // The layout of the grid of an export on the PDF printer --print-to uses.
     GridPages Layout(const std::string& text, bool main) {
-        analyzer::History history;
+        analyzer::History history{".", common::DravixGame()};
         EXPECT_TRUE(history.LoadText(text, true).read);
         const std::shared_ptr<const TextGrid> grid =
             main ? history.MainGrid() : history.Grid(StatisticsGrid::Table);

@@ -39,6 +39,7 @@ struct ProgramFolderTest : ::testing::Test {
     MainWindowSettings Settings() const {
         MainWindowSettings s;
         s.programFolder = folder;
+        s.game = &common::DravixGame();
         s.listenForUpdates = false;
         return s;
     }

@@ -21,7 +21,7 @@ std::string DrawWithSum(int number, int sum) {
 
 // The document of draws with these sums, newest first.
 History WithSums(const std::vector<int>& sums, const std::string& separator = ".") {
-    History history(separator);
+    History history(separator, common::DravixGame());
     std::vector<std::string> lines;
     for (size_t i = 0; i < sums.size(); ++i)
         lines.push_back(DrawWithSum(static_cast<int>(sums.size() - i), sums[i]));
@@ -38,7 +38,7 @@ Cells Figures(const RunBoard& board, int row) {
 }
 
 std::vector<std::string> SumThreshold(const std::string& threshold) {
-    std::vector<std::string> thresholds(StateFileLines(kSixOf52), "1");
+    std::vector<std::string> thresholds(StateFileLines(common::DravixGame()), "1");
     thresholds[kSumRow - 1] = threshold;
     return thresholds;
 }
@@ -91,27 +91,27 @@ TEST(RunBoard, OneRowPerMeasureWithItsThreshold) {
     const History history = WithSums({60, 40});
     std::vector<std::string> thresholds = {"10", "20"};  // the rest read "1"
     const RunBoard board = BuildRunBoard(history, thresholds);
-    ASSERT_EQ(board.grid->RowCount(), RunBoardRows(kSixOf52) + 1);
+    ASSERT_EQ(board.grid->RowCount(), RunBoardRows(common::DravixGame()) + 1);
     ASSERT_EQ(board.grid->ColCount(), kRunBoardColumns);
     EXPECT_EQ(board.grid->Cell(kBoardMeasure, 0), "Measure");
     EXPECT_EQ(board.grid->Cell(kBoardIndependent, 0), "Independent");
     const TextGrid& table = *history.Grid(StatisticsGrid::Table);
     const TextGrid& table2 = *history.Grid(StatisticsGrid::Table2);
-    for (int row = 1; row <= RunBoardRows(kSixOf52); ++row) {
-        const bool flag = row > StateFileLines(kSixOf52);
+    for (int row = 1; row <= RunBoardRows(common::DravixGame()); ++row) {
+        const bool flag = row > StateFileLines(common::DravixGame());
         const std::string_view name =
-            flag ? table2.Cell(kFirstFlagColumn + row - 1 - StateFileLines(kSixOf52), 0)
+            flag ? table2.Cell(kFirstFlagColumn + row - 1 - StateFileLines(common::DravixGame()), 0)
                  : table.Cell(kFirstStatColumn + row - 1, 0);
         EXPECT_EQ(board.grid->Cell(kBoardMeasure, row), name) << row;
         const std::string threshold = flag ? "0.5" : row <= 2 ? thresholds[row - 1] : "1";
         EXPECT_EQ(board.grid->Cell(kBoardThreshold, row), threshold) << row;
     }
     EXPECT_EQ(board.grid->Cell(kBoardMeasure, 1), "First");
-    EXPECT_EQ(board.grid->Cell(kBoardMeasure, RunBoardRows(kSixOf52)), "Max Even");
+    EXPECT_EQ(board.grid->Cell(kBoardMeasure, RunBoardRows(common::DravixGame())), "Max Even");
     // "First" is 1 in both draws: below 10 twice.
     EXPECT_EQ(board.grid->Cell(kBoardBelow, 1), "2");
     // "Max Even": 45 is odd, 25 odd: both flags 0, below 0.5.
-    EXPECT_EQ(board.grid->Cell(kBoardBelow, RunBoardRows(kSixOf52)), "2");
+    EXPECT_EQ(board.grid->Cell(kBoardBelow, RunBoardRows(common::DravixGame())), "2");
 }
 
 TEST(RunBoard, ThresholdThatIsNoNumberReadsNInItsRowOnly) {
@@ -124,16 +124,16 @@ TEST(RunBoard, ThresholdThatIsNoNumberReadsNInItsRowOnly) {
 
 TEST(RunBoard, CellsWithoutIntegersGiveTheStateWindowsMessage) {
     // No draws: the grids' one data row is empty. Never loaded: five empty rows.
-    History empty;
+    History empty{".", common::DravixGame()};
     empty.LoadText("", true);
-    const History neverLoaded;
+    const History neverLoaded{".", common::DravixGame()};
     for (const History* history : std::initializer_list<const History*>{&empty, &neverLoaded}) {
         const RunCount state = history->CountRunAbove(StatisticsGrid::Table, "1", kFirstStatColumn);
         ASSERT_TRUE(state.notInteger);
         const RunBoard board = BuildRunBoard(*history, {});
         EXPECT_EQ(board.messages, Cells{NotIntegerMessage(*state.notInteger)});
         EXPECT_EQ(board.messages, Cells{"'' is not a valid integer value"});
-        for (int row = 1; row <= RunBoardRows(kSixOf52); ++row)
+        for (int row = 1; row <= RunBoardRows(common::DravixGame()); ++row)
             EXPECT_EQ(Figures(board, row), Cells(kRunBoardColumns - kBoardAbove, "N")) << row;
     }
 }
@@ -174,7 +174,7 @@ TEST(RunBoard, NextDrawAsOfADrawAndTheSummary) {
          "As of draw 2: 5 of 5 runs went on in draw 3"},
         {"as of the newest: no next draw", {60, 40}, 0, "-", "As of draw 2: no draw after it yet"},
     };
-    std::vector<std::string> thresholds(StateFileLines(kSixOf52), "x");
+    std::vector<std::string> thresholds(StateFileLines(common::DravixGame()), "x");
     thresholds[kSumRow - 1] = "50";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,12 +185,13 @@ TEST(RunBoard, NextDrawAsOfADrawAndTheSummary) {
         EXPECT_EQ(board.grid->Cell(kBoardNextDraw, 0), "Next draw");
         EXPECT_EQ(board.grid->Cell(kBoardNextDraw, kSumRow), c.nextDraw);
         EXPECT_EQ(board.grid->Cell(kBoardNextDraw, 1), "N");
-        for (int row = StateFileLines(kSixOf52) + 1; row <= RunBoardRows(kSixOf52); ++row)
+        for (int row = StateFileLines(common::DravixGame()) + 1;
+             row <= RunBoardRows(common::DravixGame()); ++row)
             EXPECT_EQ(board.grid->Cell(kBoardNextDraw, row), c.slot > 0 ? "went on" : "-") << row;
         EXPECT_EQ(board.summary, c.summary);
         // The rest of the board is the cut document's own.
         const RunBoard plain = BuildRunBoard(full.AsOf(c.slot), thresholds);
-        for (int row = 0; row <= RunBoardRows(kSixOf52); ++row) {
+        for (int row = 0; row <= RunBoardRows(common::DravixGame()); ++row) {
             for (int col = 0; col < kRunBoardColumns; ++col)
                 EXPECT_EQ(board.grid->Cell(col, row), plain.grid->Cell(col, row));
         }
@@ -206,15 +207,16 @@ TEST(RunBoard, ThresholdsFromTheStateFileOverTheRememberedOnes) {
         std::filesystem::temp_directory_path() /
         ("dravix-board-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove(file);
-    EXPECT_EQ(BoardThresholds(kSixOf52, file), Cells(StateFileLines(kSixOf52), "1"));
-    Cells remembered(StateFileLines(kSixOf52), "7");
-    EXPECT_EQ(BoardThresholds(kSixOf52, file, remembered), remembered);
+    EXPECT_EQ(BoardThresholds(common::DravixGame(), file),
+              Cells(StateFileLines(common::DravixGame()), "1"));
+    Cells remembered(StateFileLines(common::DravixGame()), "7");
+    EXPECT_EQ(BoardThresholds(common::DravixGame(), file, remembered), remembered);
     std::ofstream(file, std::ios::binary) << "18.5\r\n\r\nx";
     Cells expected = remembered;
     expected[0] = "18.5";
     expected[1] = "";
     expected[2] = "x";
-    EXPECT_EQ(BoardThresholds(kSixOf52, file, remembered), expected);
+    EXPECT_EQ(BoardThresholds(common::DravixGame(), file, remembered), expected);
     std::filesystem::remove(file);
 }
 

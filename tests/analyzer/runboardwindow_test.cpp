@@ -96,14 +96,14 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         Start();
         OpenBoard();
         EXPECT_EQ(Board()->windowTitle(), "Run board");
-        ASSERT_EQ(BoardGrid()->Grid().RowCount(), RunBoardRows(kSixOf52) + 1);
+        ASSERT_EQ(BoardGrid()->Grid().RowCount(), RunBoardRows(common::DravixGame()) + 1);
 
         StateWindow& state = windows->stateWindow;
         windows->tableWindow.show();
         state.show();
         Control<QPushButton>(&state, "Button_Calculate")->click();
-        for (int c = kFirstStatColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table);
-             ++c) {
+        for (int c = kFirstStatColumn;
+             c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table); ++c) {
             const int row = c - kFirstStatColumn + 1;
             EXPECT_EQ(Cell(kBoardThreshold, row),
                       Control<QLineEdit>(&state, ("ThresholdEdit" + std::to_string(c)).c_str())
@@ -118,11 +118,12 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         windows->table2Window.show();
         state2.show();
         Control<QPushButton>(&state2, "Button_Calculate")->click();
-        for (int c = kFirstFlagColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table2);
-             ++c) {
+        for (int c = kFirstFlagColumn;
+             c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table2); ++c) {
             const int row =
-                static_cast<int>(StatisticMeasures(kSixOf52, StatisticsGrid::Table).size()) + c -
-                kFirstFlagColumn + 1;
+                static_cast<int>(
+                    StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size()) +
+                c - kFirstFlagColumn + 1;
             EXPECT_EQ(Cell(kBoardAbove, row), Label(state2, "AboveLabel", c)) << c;
             EXPECT_EQ(Cell(kBoardBelow, row), Label(state2, "BelowLabel", c)) << c;
         }
@@ -139,13 +140,14 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
     Start();
     OpenBoard();
     // The row of "Sum" on the board, and its column in "State".
-    const Measure& sumMeasure = *MeasureTable::Of(kSixOf52).Find("Sum");
+    const Measure& sumMeasure = *MeasureTable::Of(common::DravixGame()).Find("Sum");
     int sum = 0;
-    for (int row = 1; row <= RunBoardRows(kSixOf52); ++row)
+    for (int row = 1; row <= RunBoardRows(common::DravixGame()); ++row)
         if (Cell(kBoardMeasure, row) == "Sum") sum = row;
     ASSERT_GT(sum, 0);
-    const std::string sumEdit = "ThresholdEdit" + std::to_string(StatisticColumn(
-                                                      kSixOf52, StatisticsGrid::Table, sumMeasure));
+    const std::string sumEdit =
+        "ThresholdEdit" +
+        std::to_string(StatisticColumn(common::DravixGame(), StatisticsGrid::Table, sumMeasure));
     EXPECT_EQ(Cell(kBoardThreshold, sum), "1");
     EXPECT_EQ(Cell(kBoardAbove, sum), "4");
 
@@ -203,7 +205,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         SCOPED_TRACE(col);
         grid->sortByColumn(col, Qt::DescendingOrder);
         const TextGrid shown = grid->ShownGrid();
-        for (int r = 2; r <= RunBoardRows(kSixOf52); ++r) {
+        for (int r = 2; r <= RunBoardRows(common::DravixGame()); ++r) {
             const std::string_view a = shown.Cell(col, r - 1);
             const std::string_view b = shown.Cell(col, r);
             if (col == kBoardMeasure) {
@@ -216,7 +218,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         }
         Control<QAction>(Board(), "CopyAll1")->trigger();
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                  CopyAllText(shown, RunBoardRows(kSixOf52)));
+                  CopyAllText(shown, RunBoardRows(common::DravixGame())));
 
         // A double-click copies the column in the order shown.
         const QPoint at = grid->visualRect(grid->model()->index(0, kBoardThreshold)).center();
@@ -224,7 +226,7 @@ TEST_F(RunBoardWindowTest, SortsByAnyColumnAndCopiesWhatItShows) {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                  CopyColumnText(shown, kBoardThreshold, RunBoardRows(kSixOf52)));
+                  CopyColumnText(shown, kBoardThreshold, RunBoardRows(common::DravixGame())));
     }
     // The model keeps the board's own order.
     EXPECT_EQ(Cell(kBoardMeasure, 1), "First");

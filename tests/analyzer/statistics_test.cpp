@@ -270,9 +270,10 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
     EXPECT_GE(Stat().width(), 481);
     EXPECT_EQ(Button(&Stat(), "Button_Calculate")->geometry(), QRect(392, 48, 75, 25));
     ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
-              StatisticMeasures(kSixOf52, StatisticsGrid::Table).size());
-    ExpectColumnsApart(Stat(), kSixOf52, StatisticsGrid::Table);
-    for (int c = kFirstStatColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table); ++c) {
+              StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size());
+    ExpectColumnsApart(Stat(), common::DravixGame(), StatisticsGrid::Table);
+    for (int c = kFirstStatColumn;
+         c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table); ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(Label(Stat(), "BelowLabel", c)->isVisible(), c < 12 || c > 14);
         EXPECT_EQ(Label(Stat(), "HeadLabel", c)->text().toStdString(),
@@ -287,7 +288,7 @@ TEST_F(StatisticsTest, StateLayoutFollowsTheTableHeaders) {
 }
 
 TEST_F(StatisticsTest, StateLabelsGetTheRoomTheyNeedInEveryGame) {
-    for (const Game& game : kGames) {
+    for (const Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
         MainWindowSettings settings = Settings();
         settings.game = &game;
@@ -383,8 +384,9 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
     windows->tableWindow.show();
     Stat().show();
     Stat().hide();  // first show without a state file: fourteen lines of 1
-    EXPECT_EQ(StateFileLines(), std::vector<std::string>(
-                                    static_cast<size_t>(analyzer::StateFileLines(kSixOf52)), "1"));
+    EXPECT_EQ(StateFileLines(),
+              std::vector<std::string>(
+                  static_cast<size_t>(analyzer::StateFileLines(common::DravixGame())), "1"));
     Stat().show();
     Edit(Stat(), 9)->setText("18.5");
     Edit(Stat(), 3)->setText("");
@@ -403,9 +405,9 @@ TEST_F(StatisticsTest, ThresholdsSurviveShowsAndRestartsThroughTheStateFile) {
 TEST_F(StatisticsTest, AStateFileChangedByAnotherProgramIsAskedAboutBeforeTheSave) {
     Write("6x52.txt", kFourDraws);
     const fs::path stateFile = folder / "state_dravix.txt";
-    std::vector<std::string> theirs(analyzer::StateFileLines(kSixOf52), "1");
+    std::vector<std::string> theirs(analyzer::StateFileLines(common::DravixGame()), "1");
     theirs[13] = "150";  // "Sum"
-    std::vector<std::string> ours(analyzer::StateFileLines(kSixOf52), "1");
+    std::vector<std::string> ours(analyzer::StateFileLines(common::DravixGame()), "1");
     ours[7] = "18.5";  // column 9
     struct Case {
         const char* name;
@@ -461,7 +463,7 @@ TEST_F(StatisticsTest, ShortLongAndCrOnlyStateFiles) {
     EXPECT_EQ(Edit(Stat(), 3)->text(), "8");
     EXPECT_EQ(Edit(Stat(), 4)->text(), "1");  // no line: keeps its text
     Stat().hide();
-    const auto fileLines = static_cast<size_t>(analyzer::StateFileLines(kSixOf52));
+    const auto fileLines = static_cast<size_t>(analyzer::StateFileLines(common::DravixGame()));
     EXPECT_EQ(StateFileLines().size(), fileLines);
 
     std::string twenty;
@@ -484,10 +486,10 @@ TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
     // "E = O" column, "Sum" stands in column 14, and the state file keeps
     // its fourteen lines, line 13 as it was.
     Write("5x42.txt", "2 02.01.2001 1 2 3 4 5\r\n1 01.01.2001 10 20 30 40 41\r\n");
-    const Game& five = kGames[0];
-    const MeasureTable& six = MeasureTable::Of(kSixOf52);
+    const Game& five = common::OperatorGames()[0];
+    const MeasureTable& six = MeasureTable::Of(common::DravixGame());
     std::vector<std::string> lines(static_cast<size_t>(analyzer::StateFileLines(five)), "1");
-    EXPECT_EQ(lines.size(), static_cast<size_t>(analyzer::StateFileLines(kSixOf52)));
+    EXPECT_EQ(lines.size(), static_cast<size_t>(analyzer::StateFileLines(common::DravixGame())));
     const auto equalLine = static_cast<size_t>(six.Find("E = O")->stateLine);  // 12
     const auto sumLine = static_cast<size_t>(six.Find("Sum")->stateLine);      // 13
     lines[equalLine] = "7";
@@ -498,10 +500,10 @@ TEST_F(StatisticsTest, AGameWithoutEEqualsOKeepsItsLineInTheStateFile) {
     windows = std::make_unique<DravixWindows>(settings);
     windows->tableWindow.show();
     EXPECT_EQ(GridOf(&windows->tableWindow).ColCount(),
-              StatisticsColumnCount(kSixOf52, StatisticsGrid::Table) - 1);
+              StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table) - 1);
     Stat().show();
     ASSERT_EQ(Stat().findChildren<QLineEdit*>().size(),
-              StatisticMeasures(kSixOf52, StatisticsGrid::Table).size() - 1);
+              StatisticMeasures(common::DravixGame(), StatisticsGrid::Table).size() - 1);
     EXPECT_EQ(Label(Stat(), "HeadLabel", 13)->text(), "E < O");
     EXPECT_EQ(Label(Stat(), "HeadLabel", 14)->text(), "Sum");
     EXPECT_EQ(Edit(Stat(), 14)->text(), "150");
@@ -548,8 +550,8 @@ TEST_F(StatisticsTest, State2StartsFromHalfAtEveryShow) {
     EXPECT_GE(stat2.width(), 497);
     EXPECT_EQ(Button(&stat2, "Button_Calculate")->geometry(), QRect(408, 48, 75, 25));
     ASSERT_EQ(stat2.findChildren<QLineEdit*>().size(), 5);
-    for (int c = kFirstFlagColumn; c <= LastStatisticColumn(kSixOf52, StatisticsGrid::Table2);
-         ++c) {
+    for (int c = kFirstFlagColumn;
+         c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table2); ++c) {
         EXPECT_EQ(Edit(stat2, c)->text(), "0.5");
         EXPECT_EQ(Label(stat2, "HeadLabel", c)->pos(), QPoint(10 + 80 * (c - 1), 10));
         EXPECT_TRUE(Label(stat2, "BelowLabel", c)->isVisible());
@@ -641,19 +643,19 @@ TEST(StateLayout, ColumnPlaces) {
                         {"E = O", 350, 120},
                         {"Sum", 430, 120}};
     for (const Case& c : six) {
-        const ColumnPlace p = place(kSixOf52, StatisticsGrid::Table, c.header);
+        const ColumnPlace p = place(common::DravixGame(), StatisticsGrid::Table, c.header);
         EXPECT_EQ(p.left, c.left) << c.header;
         EXPECT_EQ(p.top, c.top) << c.header;
     }
     int left = 10;
     for (const char* header : {"First Even", "Last Even", "Sum Even", "Min Even", "Max Even"}) {
-        const ColumnPlace p = place(kSixOf52, StatisticsGrid::Table2, header);
+        const ColumnPlace p = place(common::DravixGame(), StatisticsGrid::Table2, header);
         EXPECT_EQ(p.left, left) << header;
         EXPECT_EQ(p.top, 0) << header;
         left += 80;
     }
     // 5 of 42 has no "E = O": "Sum" takes its place.
-    const Game& five = kGames[0];
+    const Game& five = common::OperatorGames()[0];
     EXPECT_EQ(place(five, StatisticsGrid::Table, "E < O").left, 300);
     EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").left, 350);
     EXPECT_EQ(place(five, StatisticsGrid::Table, "Sum").top, 120);

@@ -18,7 +18,7 @@ namespace {
 
 // The document loaded from lines (Sorted checked), and its grids.
 struct Loaded {
-    History history;
+    History history{".", common::DravixGame()};
     const DrawTable& draws = history.Draws();
 
     explicit Loaded(const std::vector<std::string>& lines) {
@@ -71,7 +71,8 @@ TEST(NumberTable, BandBounds) {
 
 TEST(NumberTable, NoDrawsWritesTheHeaderRowOnly) {
     Loaded l({});  // a file without a correct line: one empty data row
-    TextGrid t(StatisticsColumnCount(kSixOf52, StatisticsGrid::Table), 5, kTableDefaultColWidth);
+    TextGrid t(StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table), 5,
+               kTableDefaultColWidth);
     t.SetCell(4, 1, "stale");
     BuildStatisticsGrid(l.history, StatisticsGrid::Table, l.Main(), t);
     EXPECT_EQ(t.RowCount(), 2);
@@ -92,7 +93,7 @@ TEST(EvenTable, FlagsOfTheExampleDraws) {
     EXPECT_EQ(Row(t, 1), (Cells{"7", "0", "1", "0", "0", "1"}));
     EXPECT_EQ(Row(t, 2), (Cells{"6", "1", "0", "0", "0", "0"}));
     EXPECT_EQ(t.ColWidth(0), 40);
-    for (int c = 1; c < StatisticsColumnCount(kSixOf52, StatisticsGrid::Table2); ++c)
+    for (int c = 1; c < StatisticsColumnCount(common::DravixGame(), StatisticsGrid::Table2); ++c)
         EXPECT_EQ(t.ColWidth(c), 60);
     const std::string all = CopyAllText(t, l.draws.DrawCount());
     EXPECT_EQ(all,
@@ -166,7 +167,7 @@ TEST(StateFile, TextAndLines) {
     const fs::path path =
         fs::temp_directory_path() /
         ("state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::vector<std::string> fourteen(StateFileLines(kSixOf52), "1");
+    std::vector<std::string> fourteen(StateFileLines(common::DravixGame()), "1");
     fourteen[7] = "18.5";
     fourteen[3] = "";
     const std::string text = StateFileText(fourteen);
@@ -174,20 +175,20 @@ TEST(StateFile, TextAndLines) {
     // Every "1" three bytes, the empty line two, "18.5" six.
     EXPECT_EQ(text.size(), (fourteen.size() - 2) * 3 + 2 + 6u);
     ASSERT_TRUE(common::SaveFileAtomically(path, text));
-    EXPECT_EQ(ReadStateFile(path, kSixOf52), fourteen);
+    EXPECT_EQ(ReadStateFile(path, common::DravixGame()), fourteen);
 
     std::ofstream(path, std::ios::binary) << "a\rb\rc";  // CR only, no final line end
-    EXPECT_EQ(ReadStateFile(path, kSixOf52), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ReadStateFile(path, common::DravixGame()), (std::vector<std::string>{"a", "b", "c"}));
     std::string many;
     for (int i = 1; i <= 20; ++i)
         many += std::to_string(i) + "\n";
     std::ofstream(path, std::ios::binary) << many;
-    const auto lines = ReadStateFile(path, kSixOf52);
+    const auto lines = ReadStateFile(path, common::DravixGame());
     // Lines after the fourteenth (the last measure's) are ignored.
-    ASSERT_EQ(lines->size(), static_cast<size_t>(StateFileLines(kSixOf52)));
-    EXPECT_EQ(lines->back(), std::to_string(StateFileLines(kSixOf52)));
+    ASSERT_EQ(lines->size(), static_cast<size_t>(StateFileLines(common::DravixGame())));
+    EXPECT_EQ(lines->back(), std::to_string(StateFileLines(common::DravixGame())));
     fs::remove(path);
-    EXPECT_FALSE(ReadStateFile(path, kSixOf52).has_value());
+    EXPECT_FALSE(ReadStateFile(path, common::DravixGame()).has_value());
     EXPECT_EQ(StateFileNotWrittenMessage("/x/state_dravix.txt"),
               "Error - file /x/state_dravix.txt cannot be written!");
 }
@@ -197,7 +198,8 @@ using FileStampTest = TempFolderTest;
 TEST_F(FileStampTest, ASaveNoticesWhatAnotherProgramDidSinceTheRead) {
     namespace fs = std::filesystem;
     const fs::path path = folder / "state_dravix.txt";
-    const std::string ours = StateFileText(std::vector<std::string>(StateFileLines(kSixOf52), "1"));
+    const std::string ours =
+        StateFileText(std::vector<std::string>(StateFileLines(common::DravixGame()), "1"));
     struct Case {
         const char* name;
         bool thereWhenRead;

@@ -106,7 +106,10 @@ TEST_F(TicketCommandTest, CheckFailures) {
     EXPECT_EQ(Run({"--check", Path("t.txt"), "--best"}), 2);
     EXPECT_TRUE(err.str().starts_with("Error - unknown option --best!\n"));
     EXPECT_EQ(Run({"--check", Path("t.txt"), "a.txt", "b.txt"}), 2);
-    EXPECT_EQ(Run({"--check", Path("t.txt"), "--game", "7x49"}), 2);
+    EXPECT_EQ(Run({"--check", Path("t.txt"), "--game", "7x100"}), 2);
+    EXPECT_TRUE(err.str().starts_with(
+        "Error - game \"7x100\": the numbers of a game run from 1 to N, with K < N <= 99!\n"))
+        << err.str();
 }
 
 TEST_F(TicketCommandTest, FilterPrintsTheOddsTheBackTestAndEachRange) {
@@ -116,8 +119,8 @@ TEST_F(TicketCommandTest, FilterPrintsTheOddsTheBackTestAndEachRange) {
     const std::string text = out.str();
     const uint64_t passing = [] {
         const FilterSet set =
-            ParseFilterText("Sum = 21..120\nOdd = 3..3\nMax = 6..30\n", kSixOf52).set;
-        return *CountByEnumeration(MakeConstraints(kSixOf52, set, {}));
+            ParseFilterText("Sum = 21..120\nOdd = 3..3\nMax = 6..30\n", common::DravixGame()).set;
+        return *CountByEnumeration(MakeConstraints(common::DravixGame(), set, {}));
     }();
     // Sums 21, 66, 57, 255; odd 3, 2, 3, 3; max 6, 30, 12, 45: draws 4 and
     // 2 pass, draw 3 fails the odd count alone, draw 1 the sum and the max.
@@ -138,7 +141,7 @@ TEST_F(TicketCommandTest, FilterPrintsTheOddsTheBackTestAndEachRange) {
 TEST_F(TicketCommandTest, FilterOfFiveOf42AgainstEveryCombination) {
     // The exact count of a three-range set, computed here on its own: every
     // combination of 5 of 42 judged by plain arithmetic.
-    const Game& game = *common::GameByName("5x42");
+    const Game& game = *common::GameOfShapeName("5x42");
     Write(folder / "5x42.txt", "2 2.2 1 2 3 4 5\n1 1.1 10 20 30 40 41\n");
     Write(folder / "f.txt", "Sum = 90..130\n15..28 = 1..2\nShared with newest = 0..1\n");
     uint64_t passing = 0;
@@ -238,14 +241,15 @@ TEST_F(TicketCommandTest, GenerateIsATicketsFileTheSameForTheSameSeed) {
     const std::string text = out.str();
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(Lines(text).size(), 200u);  // distinct
-    const TicketsFile tickets = ReadTickets(text, kSixOf52);
+    const TicketsFile tickets = ReadTickets(text, common::DravixGame());
     EXPECT_EQ(tickets.tickets.size(), 200u);
     EXPECT_EQ(tickets.message, "");
     const uint8_t newest[] = {1, 2, 3, 4, 5, 6};
     const FilterSet set =
-        ParseFilterText("Sum = 100..150\nShared with newest = 0..0\n", kSixOf52).set;
+        ParseFilterText("Sum = 100..150\nShared with newest = 0..0\n", common::DravixGame()).set;
     for (const Ticket& t : tickets.tickets) {
-        EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, newest)) << t.Text();
+        EXPECT_TRUE(Passes(MeasureTable::Of(common::DravixGame()), set, t.numbers, newest))
+            << t.Text();
         EXPECT_EQ(TicketsText({t}), t.Text() + "\n");
     }
     EXPECT_EQ(Run({"--seed=7", "--filter", Path("f.txt"), "--generate", "200"}), 0);
@@ -260,7 +264,7 @@ TEST_F(TicketCommandTest, GenerateIsATicketsFileTheSameForTheSameSeed) {
 
 TEST_F(TicketCommandTest, GenerateWithoutAFilterNeedsNoDrawFile) {
     EXPECT_EQ(Run({"--generate", "3", "--game", "3x10", "--seed", "1"}), 0);
-    EXPECT_EQ(ReadTickets(out.str(), *common::GameByName("3x10")).tickets.size(), 3u);
+    EXPECT_EQ(ReadTickets(out.str(), *common::GameOfShapeName("3x10")).tickets.size(), 3u);
     // A draw file named must be there.
     EXPECT_EQ(Run({"--generate", "3", "--seed", "1", Path("none.txt")}), 1);
     // So must a filter's draw file when it counts what is shared.

@@ -68,7 +68,7 @@ struct TicketsWindowTest : ProgramFolderTest {
     std::unique_ptr<DravixWindows> windows;
 
     void TearDown() override { windows.reset(); }
-    void Start(const std::string& history = RandomHistory(kSixOf52, 300, 1)) {
+    void Start(const std::string& history = RandomHistory(common::DravixGame(), 300, 1)) {
         Write("6x52.txt", history);
         windows = std::make_unique<DravixWindows>(Settings());
     }
@@ -203,11 +203,11 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
     Open();
     // In the grid's order of rows.
     const FilterSet set =
-        Parsed(kSixOf52, "Odd = 2..4\nSum = 120..200\nShared with newest = 0..1\n");
+        Parsed(common::DravixGame(), "Odd = 2..4\nSum = 120..200\nShared with newest = 0..1\n");
     Tickets().SetFilters(set);
     Settle();
     EXPECT_EQ(Tickets().Filters(), set);
-    const Constraints c = MakeConstraints(kSixOf52, set, Analysed().Draws()[0]);
+    const Constraints c = MakeConstraints(common::DravixGame(), set, Analysed().Draws()[0]);
     ASSERT_TRUE(Tickets().ShownCount());
     EXPECT_EQ(Tickets().ShownCount()->passing, *CountByEnumeration(c));
     const BackTest expected = *RunBackTest(Analysed(), set);
@@ -224,7 +224,7 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
             .startsWith(QStringLiteral("Past draws passing: %1 of 299").arg(expected.passing)));
     // The grid: a row per filter measure, the set's bounds and the back-test.
     auto* grid = Control<QTableWidget>(&Tickets(), "StringGrid_filters");
-    ASSERT_EQ(grid->rowCount(), static_cast<int>(FilterNames(kSixOf52).size()));
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(FilterNames(common::DravixGame()).size()));
     EXPECT_EQ(grid->item(15, 0)->text(), "Sum");
     EXPECT_EQ(grid->item(15, 1)->text(), "120");
     EXPECT_EQ(grid->item(15, 2)->text(), "200");
@@ -237,10 +237,11 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
     grid->item(15, 2)->setText("");
     Settle();
     const FilterSet open =
-        Parsed(kSixOf52, "Odd = 2..4\nSum = 120..297\nShared with newest = 0..1\n");
+        Parsed(common::DravixGame(), "Odd = 2..4\nSum = 120..297\nShared with newest = 0..1\n");
     EXPECT_EQ(Tickets().Filters(), open);
-    EXPECT_EQ(Tickets().ShownCount()->passing,
-              *CountByEnumeration(MakeConstraints(kSixOf52, open, Analysed().Draws()[0])));
+    EXPECT_EQ(
+        Tickets().ShownCount()->passing,
+        *CountByEnumeration(MakeConstraints(common::DravixGame(), open, Analysed().Draws()[0])));
     // An incorrect bound is told and its row left out.
     grid->item(2, 1)->setText("x");
     Settle();
@@ -251,7 +252,7 @@ TEST_F(TicketsWindowTest, FiltersShowTheExactOddsAndTheBackTest) {
 TEST_F(TicketsWindowTest, ANewEditCancelsTheCountUnderWay) {
     // A keno set that takes the programme a while, then at once a simple one:
     // the window shows the simple one's count, never the other's.
-    const Game& keno = *common::GameByName("20x80");
+    const Game& keno = *common::GameOfShapeName("20x80");
     Write("20x80.txt", RandomHistory(keno, 50, 2));
     Start();
     windows->mainWindow.ComboBox_gameChange(keno);
@@ -267,7 +268,7 @@ TEST_F(TicketsWindowTest, ANewEditCancelsTheCountUnderWay) {
     Tickets().SetFilters(quick);
     Settle();
     ASSERT_TRUE(Tickets().ShownCount());
-    const stats::Distribution& sum = stats::ExactDistributions(CountedGame(keno)).sum;
+    const stats::Distribution& sum = stats::ExactDistributions(keno).sum;
     uint64_t ways = 0;
     for (int v = 800; v <= 810; ++v)
         ways += sum.Ways(v);
@@ -283,7 +284,7 @@ TEST_F(TicketsWindowTest, ItFollowsTheAsOfDrawAndReloads) {
     Start();
     Open();
     Tickets().SetTicketLines({"1 2 3 4 5 6"});
-    Tickets().SetFilters(Parsed(kSixOf52, "Shared with newest = 1..6\n"));
+    Tickets().SetFilters(Parsed(common::DravixGame(), "Shared with newest = 1..6\n"));
     Settle();
     EXPECT_EQ(Tickets().ShownBackTest()->draws, 299);
     windows->notifier.SetAsOf(100);
@@ -293,10 +294,10 @@ TEST_F(TicketsWindowTest, ItFollowsTheAsOfDrawAndReloads) {
         << Label("Label_check").toStdString();
     // The newest draw is now draw 100's: "Shared with newest" counts against it.
     const uint64_t asOf = Tickets().ShownCount()->passing;
-    EXPECT_EQ(asOf, *CountByEnumeration(
-                        MakeConstraints(kSixOf52, Tickets().Filters(), Analysed().Draws()[0])));
+    EXPECT_EQ(asOf, *CountByEnumeration(MakeConstraints(common::DravixGame(), Tickets().Filters(),
+                                                        Analysed().Draws()[0])));
     windows->notifier.ClearAsOf();
-    Write("6x52.txt", RandomHistory(kSixOf52, 50, 9));
+    Write("6x52.txt", RandomHistory(common::DravixGame(), 50, 9));
     windows->mainWindow.WndProc(1);
     Settle();
     EXPECT_EQ(Tickets().ShownBackTest()->draws, 49);
@@ -306,7 +307,7 @@ TEST_F(TicketsWindowTest, ItFollowsTheAsOfDrawAndReloads) {
 TEST_F(TicketsWindowTest, GenerateDrawsPassingTicketsFromTheSeedAndSavesThem) {
     Start();
     Open();
-    const FilterSet set = Parsed(kSixOf52, "Sum = 150..170\nE = O = 1..1\n");
+    const FilterSet set = Parsed(common::DravixGame(), "Sum = 150..170\nE = O = 1..1\n");
     Tickets().SetFilters(set);
     Control<QSpinBox>(&Tickets(), "SpinEdit_count")->setValue(25);
     Control<QLineEdit>(&Tickets(), "Edit_seed")->setText("12345");
@@ -316,13 +317,13 @@ TEST_F(TicketsWindowTest, GenerateDrawsPassingTicketsFromTheSeedAndSavesThem) {
     ASSERT_EQ(first.size(), 25u);
     std::set<std::vector<uint8_t>, NumbersOrder> distinct;
     for (const Ticket& t : first) {
-        EXPECT_TRUE(Passes(MeasureTable::Of(kSixOf52), set, t.numbers, {}));
+        EXPECT_TRUE(Passes(MeasureTable::Of(common::DravixGame()), set, t.numbers, {}));
         distinct.insert(t.numbers);
     }
     EXPECT_EQ(distinct.size(), 25u);
     // What the command line gives for the same seed and set.
-    const Generation same =
-        GenerateTickets(MakeConstraints(kSixOf52, set, Analysed().Draws()[0]), 25, 12345);
+    const Generation same = GenerateTickets(
+        MakeConstraints(common::DravixGame(), set, Analysed().Draws()[0]), 25, 12345);
     EXPECT_EQ(first, same.tickets);
     EXPECT_EQ(Grid("StringGrid_generated")->Grid().RowCount(), 26);
     EXPECT_TRUE(Label("Label_generate").contains("seed 12345"));
@@ -347,7 +348,8 @@ TEST_F(TicketsWindowTest, FilterFilesLoadAndSave) {
     ASSERT_TRUE(Tickets().LoadFilters(QString::fromStdString((folder / "f.txt").string())));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith("Error - filter line 2: \"First\" depends"));
-    EXPECT_EQ(Tickets().Filters(), Parsed(kSixOf52, "Average = 20.5..30\nSum = 100..200\n"));
+    EXPECT_EQ(Tickets().Filters(),
+              Parsed(common::DravixGame(), "Average = 20.5..30\nSum = 100..200\n"));
     ASSERT_TRUE(Tickets().SaveFilters(QString::fromStdString((folder / "g.txt").string())));
     std::ifstream saved(folder / "g.txt");
     const std::string text((std::istreambuf_iterator<char>(saved)), {});

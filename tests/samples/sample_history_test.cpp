@@ -22,9 +22,9 @@ std::string RunGenerator(const std::string& game) {
 }
 
 TEST(SampleHistory, IsTheGeneratorsOutputAndLoadsWithoutBadLines) {
-    for (const common::Game& game : common::kGames) {
+    for (const common::Game& game : common::OperatorGames()) {
         SCOPED_TRACE(std::string(game.name));
-        const std::string file = std::string(game.drawFileName);
+        const std::string file = std::string(game.DrawFileName());
         const auto text = common::ReadFileBytes(DRAVIX_SOURCE_DIR "/samples/" + file);
         ASSERT_TRUE(text.has_value());
         EXPECT_TRUE(*text == RunGenerator(std::string(game.name)))

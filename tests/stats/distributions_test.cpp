@@ -16,6 +16,16 @@
 namespace analyzer::stats {
 namespace {
 
+// A game of k of n as the statistics take it. The bounds of the registry do
+// not hold here: the checks of out-of-range games need such games too.
+Game G(int drawn, int highest) {
+    Game game;
+    game.name = std::to_string(drawn) + "x" + std::to_string(highest);
+    game.drawn = drawn;
+    game.highest = highest;
+    return game;
+}
+
 using Counts = std::map<int, std::uint64_t>;
 
 // A distribution's counts, zero counts left out, so that it compares with a
@@ -36,7 +46,7 @@ struct Enumerated {
 
 // Every set of k of n numbers as a bit mask (bit x - 1 for number x), each
 // measure taken from the set as the grids take it.
-Enumerated Enumerate(Game game, const std::vector<Band>& bands) {
+Enumerated Enumerate(const Game& game, const std::vector<Band>& bands) {
     Enumerated e;
     e.bands.resize(bands.size());
     std::vector<std::uint32_t> sets;
@@ -79,9 +89,9 @@ TEST(DistributionsTest, SmallGamesMatchEnumeration) {
         std::vector<Band> bands;
     };
     const Case cases[] = {
-        {{3, 10}, {{1, 3}, {4, 6}, {7, 10}}}, {{1, 5}, {{1, 2}, {5, 5}}},
-        {{4, 4}, {{1, 4}, {2, 3}}},  // every number drawn
-        {{2, 7}, {{1, 7}, {3, 5}}},           {{5, 13}, {{1, 4}, {5, 9}, {10, 13}}},
+        {G(3, 10), {{1, 3}, {4, 6}, {7, 10}}}, {G(1, 5), {{1, 2}, {5, 5}}},
+        {G(4, 4), {{1, 4}, {2, 3}}},  // every number drawn
+        {G(2, 7), {{1, 7}, {3, 5}}},           {G(5, 13), {{1, 4}, {5, 9}, {10, 13}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.game.drawn) + " of " + std::to_string(c.game.highest));
@@ -120,7 +130,7 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
                             for (int k = 0; k < 3; ++k)
                                 ++band[k][static_cast<size_t>(inBand[k])];
                         }
-    const GameDistributions& dist = ExactDistributions();
+    const GameDistributions& dist = ExactDistributions(common::DravixGame());
     auto check = [](const Distribution& d, const std::vector<std::uint64_t>& counts) {
         for (size_t v = 0; v < counts.size(); ++v)
             EXPECT_EQ(d.Ways(static_cast<int>(v)), counts[v]) << "value " << v;
@@ -133,8 +143,8 @@ TEST(DistributionsTest, SixOf52MatchesEnumeration) {
 }
 
 TEST(DistributionsTest, SixOf52SumsToOneWithTheKnownMeans) {
-    const GameDistributions& d = ExactDistributions();
-    EXPECT_EQ(&d, &ExactDistributions());  // computed once, kept
+    const GameDistributions& d = ExactDistributions(common::DravixGame());
+    EXPECT_EQ(&d, &ExactDistributions(common::DravixGame()));  // computed once, kept
     struct Case {
         const char* name;
         const Distribution& dist;
@@ -174,7 +184,7 @@ TEST(DistributionsTest, EveryGameSumsToAllItsDrawsWithTheKnownMeans) {
     // Closed forms for k of n: E[sum] = k(n + 1)/2, Var[sum] = k(n - k)(n + 1)/12,
     // E[max - min] = (k - 1)(n + 1)/(k + 1), E[count in a band of b] = kb/n,
     // E[shared] = k^2/n. 20 of 80 has 3.5e18 draws: counted, never enumerated.
-    for (const Game game : {Game{5, 42}, Game{6, 52}, Game{3, 10}, Game{20, 80}}) {
+    for (const Game& game : {G(5, 42), G(6, 52), G(3, 10), G(20, 80)}) {
         SCOPED_TRACE(std::to_string(game.drawn) + " of " + std::to_string(game.highest));
         const double k = game.drawn;
         const double n = game.highest;
@@ -205,9 +215,9 @@ TEST(DistributionsTest, EveryGameSumsToAllItsDrawsWithTheKnownMeans) {
         }
         EXPECT_NEAR(d.sum.Variance(), k * (n - k) * (n + 1) / 12, 1e-9 * d.sum.Variance());
     }
-    EXPECT_EQ(Thirds({20, 80})[2].low, 55);
-    EXPECT_EQ(Thirds({3, 10})[2].low, 9);
-    EXPECT_EQ(Thirds({5, 42})[1].high, 28);
+    EXPECT_EQ(Thirds(G(20, 80))[2].low, 55);
+    EXPECT_EQ(Thirds(G(3, 10))[2].low, 9);
+    EXPECT_EQ(Thirds(G(5, 42))[1].high, 28);
 }
 
 TEST(DistributionsTest, ChooseAndGamesOutOfRange) {
@@ -218,14 +228,14 @@ TEST(DistributionsTest, ChooseAndGamesOutOfRange) {
     EXPECT_EQ(Choose(67, 33), 14226520737620288370u);  // the largest that fits
     EXPECT_THROW(Choose(68, 34), std::overflow_error);
 
-    EXPECT_THROW(SumDistribution({0, 5}), std::invalid_argument);
-    EXPECT_THROW(SumDistribution({6, 5}), std::invalid_argument);
-    EXPECT_THROW(SpreadDistribution({6, 256}), std::invalid_argument);
-    EXPECT_THROW(OddCountDistribution({40, 80}), std::overflow_error);
-    EXPECT_THROW(BandCountDistribution({3, 10}, {0, 4}), std::invalid_argument);
-    EXPECT_THROW(BandCountDistribution({3, 10}, {5, 11}), std::invalid_argument);
-    EXPECT_THROW(BandCountDistribution({3, 10}, {6, 5}), std::invalid_argument);
-    EXPECT_NO_THROW(SumDistribution({20, 80}));
+    EXPECT_THROW(SumDistribution(G(0, 5)), std::invalid_argument);
+    EXPECT_THROW(SumDistribution(G(6, 5)), std::invalid_argument);
+    EXPECT_THROW(SpreadDistribution(G(6, 256)), std::invalid_argument);
+    EXPECT_THROW(OddCountDistribution(G(40, 80)), std::overflow_error);
+    EXPECT_THROW(BandCountDistribution(G(3, 10), {0, 4}), std::invalid_argument);
+    EXPECT_THROW(BandCountDistribution(G(3, 10), {5, 11}), std::invalid_argument);
+    EXPECT_THROW(BandCountDistribution(G(3, 10), {6, 5}), std::invalid_argument);
+    EXPECT_NO_THROW(SumDistribution(G(20, 80)));
 }
 
 // --- Chi-square ----------------------------------------------------------------
@@ -242,7 +252,7 @@ std::vector<int> Repeat(const std::vector<std::pair<int, int>>& valueTimes) {
 TEST(ChiSquareTest, AgainstClosedForms) {
     // 1 of 2: odd count 0 or 1, half each. 30 and 70 of 100: (20^2/50) x 2 = 16.
     const ChiSquareResult coin =
-        ChiSquareTest(OddCountDistribution({1, 2}), Repeat({{0, 30}, {1, 70}}));
+        ChiSquareTest(OddCountDistribution(G(1, 2)), Repeat({{0, 30}, {1, 70}}));
     EXPECT_DOUBLE_EQ(coin.statistic, 16.0);
     EXPECT_EQ(coin.degreesOfFreedom, 1);
     ASSERT_TRUE(coin.pValue.has_value());
@@ -250,7 +260,7 @@ TEST(ChiSquareTest, AgainstClosedForms) {
 
     // 1 of 3: sums 1, 2, 3, a third each. 20, 30, 40 of 90: 200/30.
     const ChiSquareResult die =
-        ChiSquareTest(SumDistribution({1, 3}), Repeat({{1, 20}, {2, 30}, {3, 40}}));
+        ChiSquareTest(SumDistribution(G(1, 3)), Repeat({{1, 20}, {2, 30}, {3, 40}}));
     EXPECT_NEAR(die.statistic, 200.0 / 30, 1e-12);
     EXPECT_EQ(die.degreesOfFreedom, 2);
     ASSERT_TRUE(die.pValue.has_value());
@@ -274,7 +284,7 @@ TEST(ChiSquareTest, PoolsSparseBinsOnBothEnds) {
 TEST(ChiSquareTest, ValuesAsExpectedGiveNoEvidence) {
     // Every value of 3 of 10 exactly as often as its count of draws: each
     // pooled group matches, the statistic is 0 and the p-value 1.
-    const Distribution sum = SumDistribution({3, 10});
+    const Distribution sum = SumDistribution(G(3, 10));
     std::vector<int> values;
     for (int v = sum.firstValue; v <= sum.LastValue(); ++v)
         values.insert(values.end(), static_cast<size_t>(sum.Ways(v)), v);
@@ -286,7 +296,7 @@ TEST(ChiSquareTest, ValuesAsExpectedGiveNoEvidence) {
 }
 
 TEST(ChiSquareTest, ImpossibleValuesAndTooFewValues) {
-    const Distribution die = SumDistribution({1, 3});
+    const Distribution die = SumDistribution(G(1, 3));
     // 0 and 4 cannot come from 1 of 3: left out and counted.
     const ChiSquareResult r =
         ChiSquareTest(die, Repeat({{0, 2}, {1, 10}, {2, 10}, {3, 10}, {4, 1}}));

@@ -17,7 +17,7 @@
 namespace analyzer::stats {
 namespace {
 
-using Numbers = std::array<std::uint8_t, kNumbersPerDraw>;
+using Numbers = std::array<std::uint8_t, 6>;  // a draw of 6 of 52
 
 // A history that owns the numbers and texts its records point into. Draw k
 // (0 = newest) gets the number text "d<k>" and the date text "<k>.01.2001".
@@ -90,7 +90,8 @@ TEST(NumberStatisticsTest, HandMadeHistories) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.name);
         const History h(c.draws);
-        const NumberStatistics s = ComputeNumberStatistics(h.records, c.recentCount);
+        const NumberStatistics s =
+            ComputeNumberStatistics(h.records, c.recentCount, common::DravixGame());
         const int draws = static_cast<int>(c.draws.size());
         EXPECT_EQ(s.draws, draws);
         EXPECT_EQ(s.recentDraws, std::clamp(c.recentCount, 0, draws));
@@ -111,7 +112,7 @@ TEST(NumberStatisticsTest, HandMadeHistories) {
 
 TEST(NumberStatisticsTest, LastDrawTextsAndTheBinomialSpread) {
     const History h(kFive);
-    const NumberStatistics s = ComputeNumberStatistics(h.records, 20);
+    const NumberStatistics s = ComputeNumberStatistics(h.records, 20, common::DravixGame());
     EXPECT_EQ(s.rows[8 - 1].lastDrawNumber, "d1");
     EXPECT_EQ(s.rows[8 - 1].lastDate, "1.01.2001");
     EXPECT_EQ(s.rows[23 - 1].lastDrawNumber, "d4");
@@ -157,8 +158,8 @@ TEST(NumberStatisticsTest, MatchesEverySkipListedOneByOne) {
                 v = static_cast<std::uint8_t>(1 + rng() % static_cast<unsigned>(highest));
         }
         const History h(history);
-        const NumberStatistics s = ComputeNumberStatistics(h.records, 7);
-        for (int x = 1; x <= kHighestNumber; ++x) {
+        const NumberStatistics s = ComputeNumberStatistics(h.records, 7, common::DravixGame());
+        for (int x = 1; x <= 52; ++x) {
             SCOPED_TRACE("round " + std::to_string(round) + ", number " + std::to_string(x));
             const ReferenceRow ref = Reference(history, x);
             const NumberRow& row = s.rows[static_cast<size_t>(x - 1)];
@@ -204,7 +205,7 @@ TEST(TopPairsTest, CountsAndTies) {
         {50, 51, 52, 5, 5, 0},   // 5 twice and 0: pairs of 5, 50, 51, 52 only
     };
     const History h(draws);
-    const std::vector<PairRow> top = TopPairs(h.records, 3);
+    const std::vector<PairRow> top = TopPairs(h.records, 3, common::DravixGame());
     const std::vector<std::tuple<int, int, int>> want = {{1, 2, 2}, {3, 4, 2}, {1, 12, 1}};
     EXPECT_EQ(Rows(top), want);
     for (const PairRow& r : top)
@@ -212,17 +213,17 @@ TEST(TopPairsTest, CountsAndTies) {
 
     // Every pair that came, and no other: 4 draws of 15 pairs less the two
     // repeated ones, and the 6 pairs of {5, 50, 51, 52}.
-    EXPECT_EQ(TopPairs(h.records, 1000).size(), 4u * 15 - 2 + 6);
+    EXPECT_EQ(TopPairs(h.records, 1000, common::DravixGame()).size(), 4u * 15 - 2 + 6);
 }
 
 TEST(TopPairsTest, EdgeHistories) {
-    EXPECT_TRUE(TopPairs({}).empty());
+    EXPECT_TRUE(TopPairs({}, 100, common::DravixGame()).empty());
     const History one({{6, 5, 4, 3, 2, 1}});
-    const std::vector<PairRow> top = TopPairs(one.records);
+    const std::vector<PairRow> top = TopPairs(one.records, 100, common::DravixGame());
     ASSERT_EQ(top.size(), 15u);  // fewer than 100 pairs came: no pairs of count 0
     EXPECT_EQ(Rows({top.front()}), (std::vector<std::tuple<int, int, int>>{{1, 2, 1}}));
     EXPECT_EQ(Rows({top.back()}), (std::vector<std::tuple<int, int, int>>{{5, 6, 1}}));
-    EXPECT_TRUE(TopPairs(one.records, 0).empty());
+    EXPECT_TRUE(TopPairs(one.records, 0, common::DravixGame()).empty());
 }
 
 TEST(TopPairsTest, MatchesACountOfEveryPair) {
@@ -249,7 +250,7 @@ TEST(TopPairsTest, MatchesACountOfEveryPair) {
                      [](const auto& l, const auto& r) { return std::get<2>(l) > std::get<2>(r); });
     want.resize(100);
     const History h(history);
-    EXPECT_EQ(Rows(TopPairs(h.records)), want);
+    EXPECT_EQ(Rows(TopPairs(h.records, 100, common::DravixGame())), want);
 }
 
 }  // namespace
@@ -284,21 +285,21 @@ TEST(TopTriplesTest, MatchesACountOfEveryTriple) {
     for (const auto& [triple, count] : counts)
         want.push_back({-count, triple});
     std::sort(want.begin(), want.end());
-    const std::vector<TripleRow> top = TopTriples(h.records, 100, Game{6, 52});
+    const std::vector<TripleRow> top = TopTriples(h.records, 100, common::KOfN(6, 52));
     ASSERT_EQ(top.size(), 100u);
     for (size_t i = 0; i < top.size(); ++i) {
         EXPECT_EQ(top[i].count, -want[i].first) << i;
         EXPECT_EQ(std::make_tuple(top[i].first, top[i].second, top[i].third), want[i].second) << i;
         EXPECT_DOUBLE_EQ(top[i].expected, 400 * 120.0 / (52 * 51 * 50));
     }
-    EXPECT_EQ(TopTriples(h.records, 100000, Game{6, 52}).size(), counts.size());
+    EXPECT_EQ(TopTriples(h.records, 100000, common::KOfN(6, 52)).size(), counts.size());
 }
 
 TEST(TopTriplesTest, GamesOfFewerThanThreeNumbersHaveNone) {
     const History h({{1, 2, 3, 4, 5, 6}});
-    EXPECT_TRUE(TopTriples(h.records, 100, Game{2, 10}).empty());
-    EXPECT_EQ(TopTriples(h.records, 100, Game{6, 52}).size(), 20u);  // C(6, 3)
-    EXPECT_TRUE(TopTriples({}, 100, Game{6, 52}).empty());
+    EXPECT_TRUE(TopTriples(h.records, 100, common::KOfN(2, 10)).empty());
+    EXPECT_EQ(TopTriples(h.records, 100, common::KOfN(6, 52)).size(), 20u);  // C(6, 3)
+    EXPECT_TRUE(TopTriples({}, 100, common::KOfN(6, 52)).empty());
 }
 
 }  // namespace

@@ -242,16 +242,18 @@ TEST(TimeStampTest, SecondsRoundedDownToEven) {
 }
 
 TEST(GameTableTest, TheFourGames) {
-    ASSERT_EQ(kGames.size(), 4u);
-    EXPECT_EQ(kGames[0].itemText, "Orvia 5x42");
-    EXPECT_EQ(kGames[1].itemText, "Dravix 6x52");
-    EXPECT_EQ(kGames[2].itemText, "Tessel 3x10");
-    EXPECT_EQ(kGames[3].itemText, "\xD0\x9A\xD0\xB5\xD0\xBD\xD0\xBE 20x80");  // Кено, UTF-8
-    EXPECT_EQ(kGames[1].archiveName, "loto_txt.zip");
-    EXPECT_EQ(kGames[1].memberMask, "loto9*.txt");
-    EXPECT_EQ(kGames[3].drawFileName, "20x80.txt");
-    for (size_t i = 0; i < kGames.size(); ++i)
-        EXPECT_EQ(kGames[i].hasFormat2, i == kDravixGame) << i;
+    ASSERT_EQ(kGameSites.size(), 4u);
+    EXPECT_EQ(kGameSites[0].ItemText(), "Orvia 5x42");
+    EXPECT_EQ(kGameSites[1].ItemText(), "Dravix 6x52");
+    EXPECT_EQ(kGameSites[2].ItemText(), "Tessel 3x10");
+    EXPECT_EQ(kGameSites[3].ItemText(), "\xD0\x9A\xD0\xB5\xD0\xBD\xD0\xBE 20x80");  // Кено, UTF-8
+    EXPECT_EQ(kGameSites[1].archiveName, "loto_txt.zip");
+    EXPECT_EQ(kGameSites[1].memberMask, "loto9*.txt");
+    EXPECT_EQ(kGameSites[3].DrawFileName(), "20x80.txt");
+    for (size_t i = 0; i < kGameSites.size(); ++i) {
+        EXPECT_EQ(kGameSites[i].hasFormat2, i == kDravixGame) << i;
+        EXPECT_EQ(kGameSites[i].index, static_cast<int>(i));
+    }
 }
 
 TEST(GameFromTextTest, IndexOrDrawFileStem) {

@@ -80,8 +80,8 @@ struct ResultChoiceTest : ::testing::Test {
     }
     RunOutcome Run(int game = 1) {
         RunServices services{http, reader, host};
-        const Game& g = kGames[static_cast<size_t>(game)];
-        return RunUpdate({folder.path, std::string(g.drawFileName), game}, services).outcome;
+        const GameSite& g = kGameSites[static_cast<size_t>(game)];
+        return RunUpdate({folder.path, g.DrawFileName(), game}, services).outcome;
     }
     static std::string Converted(const std::string& results, const std::string& head = "") {
         return ConvertText(results, 1, true, head);
@@ -214,15 +214,16 @@ TEST_F(ResultChoiceTest, AResultWithAByteOrderMarkIsReadInEveryGame) {
     for (int game = 0; game < kGameCount; ++game) {
         SCOPED_TRACE(game);
         const std::string results = samples::OperatorArchive(game).results;
-        server.Serve("/main/" + std::string(kGames[static_cast<size_t>(game)].archiveName),
+        server.Serve("/main/" + std::string(kGameSites[static_cast<size_t>(game)].archiveName),
                      {200, samples::StoredZipArchive({{samples::OperatorArchive(game).memberName,
                                                        "\xEF\xBB\xBF" + results}})});
-        host.url = server.BaseUrl() + std::string(kGames[static_cast<size_t>(game)].archiveName);
-        host.mask = std::string(kGames[static_cast<size_t>(game)].memberMask);
+        host.url =
+            server.BaseUrl() + std::string(kGameSites[static_cast<size_t>(game)].archiveName);
+        host.mask = std::string(kGameSites[static_cast<size_t>(game)].memberMask);
         host.texts.clear();
         EXPECT_EQ(Run(game), RunOutcome::Converted);
         EXPECT_EQ(host.texts, std::vector<std::string>{});
-        EXPECT_EQ(folder.Read(std::string(kGames[static_cast<size_t>(game)].drawFileName)),
+        EXPECT_EQ(folder.Read(kGameSites[static_cast<size_t>(game)].DrawFileName()),
                   ConvertText(results, game, true, ""));
     }
 }

@@ -57,7 +57,7 @@ TEST_F(RunModeTest, EveryGameByIndexOrNameIsUpdated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game.toStdString());
-        const std::string drawFile(kGames[static_cast<size_t>(c.index)].drawFileName);
+        const std::string drawFile(kGameSites[static_cast<size_t>(c.index)].DrawFileName());
         folder.Write(drawFile, kOldDrawFile);
         const ProcessResult result =
             Run(QStringList{c.game, "--base-url", QString::fromStdString(server.BaseUrl())} +
@@ -70,7 +70,7 @@ TEST_F(RunModeTest, EveryGameByIndexOrNameIsUpdated) {
         EXPECT_EQ(folder.Read(drawFile),
                   ConvertDrawText(samples::OperatorResults(c.index), c.index, c.format2, head));
         EXPECT_EQ(folder.Read(drawFile + ".bak"), kOldDrawFile);
-        const std::string archive(kGames[static_cast<size_t>(c.index)].archiveName);
+        const std::string archive(kGameSites[static_cast<size_t>(c.index)].archiveName);
         EXPECT_NE(
             result.errors.find("dravix-updater: Downloading " + server.BaseUrl() + archive + "\n"),
             std::string::npos)

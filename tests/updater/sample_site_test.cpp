@@ -14,7 +14,7 @@ TEST(SampleSiteTest, CheckedInArchivesAreTheGeneratorsOutput) {
     for (int game = 0; game < 4; ++game) {
         SCOPED_TRACE(game);
         const samples::SampleArchive sample = samples::OperatorArchive(game);
-        EXPECT_EQ(sample.archiveName, updater::kGames[static_cast<size_t>(game)].archiveName);
+        EXPECT_EQ(sample.archiveName, updater::kGameSites[static_cast<size_t>(game)].archiveName);
         const auto file = common::ReadFileBytes(std::string(DRAVIX_SOURCE_DIR) +
                                                 "/samples/operator/main/" + sample.archiveName);
         ASSERT_TRUE(file.has_value());

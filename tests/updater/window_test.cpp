@@ -198,7 +198,7 @@ TEST_F(WindowTest, EveryGameGetsItsDrawFileAndTheOldOneIsKept) {
     for (int game = 0; game < 4; ++game) {
         SCOPED_TRACE(game);
         const samples::SampleArchive sample = samples::OperatorArchive(game);
-        const std::string drawFile(kGames[static_cast<size_t>(game)].drawFileName);
+        const std::string drawFile(kGameSites[static_cast<size_t>(game)].DrawFileName());
         ServeArchive(sample.archiveName, sample.bytes);
         folder.Write(drawFile, kOldDrawFile);
         SelectGame(game);

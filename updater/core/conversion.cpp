@@ -192,7 +192,7 @@ std::string ConvertText(std::string_view sourceText, int gameIndex, bool format2
 }
 
 bool IsDrawOf(std::string_view sourceLine, int gameIndex, bool format2) {
-    const common::Game* game = common::GameByIndex(gameIndex);
+    const common::Game* game = common::OperatorGame(gameIndex);
     if (game == nullptr || sourceLine.find('\0') != std::string_view::npos) return false;
     const std::string converted = FilterLine(sourceLine, gameIndex, format2);
     if (gameIndex == kDravixGame && !format2) return common::CheckNumbersLine(converted, *game);
@@ -274,7 +274,7 @@ ResultCheck CheckResult(std::string_view sourceText, int gameIndex, bool format2
 }
 
 bool IsHeadDraw(std::string_view headLine, bool format2) {
-    const common::Game& game = *common::GameByIndex(kDravixGame);
+    const common::Game& game = *common::OperatorGame(kDravixGame);
     if (headLine.find('\0') != std::string_view::npos) return false;
     if (!format2) return common::CheckNumbersLine(headLine, game);
     common::DrawLine parts;
@@ -296,7 +296,7 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
             // from the line written; the six numbers alone carry neither, so
             // the source's fields stand in for them.
             common::DrawLine parts;
-            if (common::CheckLine(converted, *common::GameByIndex(gameIndex), parts)) {
+            if (common::CheckLine(converted, *common::OperatorGame(gameIndex), parts)) {
                 counted.newestNumber = parts.drawNumber;
                 counted.newestDate = parts.date;
             } else {
@@ -324,7 +324,7 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
 }
 
 std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, int gameIndex) {
-    const common::Game* game = common::GameByIndex(gameIndex);
+    const common::Game* game = common::OperatorGame(gameIndex);
     if (game == nullptr) return std::nullopt;
     std::optional<DrawStamp> newest;
     Lines(WithoutByteOrderMark(drawFileText), [&](std::string_view line) {

@@ -137,7 +137,7 @@ bool IsSaveLeftoverName(std::string_view name, std::string_view fileName) {
 
 std::optional<int> GameFromText(std::string_view text) {
     for (int game = 0; game < kGameCount; ++game) {
-        if (text == std::to_string(game) || text == GameStem(kGames[static_cast<size_t>(game)]))
+        if (text == std::to_string(game) || text == GameStem(kGameSites[static_cast<size_t>(game)]))
             return game;
     }
     return std::nullopt;

@@ -12,7 +12,7 @@ constexpr int64_t kMinuteMs = 60'000;
 constexpr int64_t kSecondMs = 1'000;
 
 std::string GroupOf(int game) {
-    return std::string(GameStem(kGames.at(static_cast<size_t>(game))));
+    return std::string(GameStem(kGameSites.at(static_cast<size_t>(game))));
 }
 
 std::string_view TrimSpaces(std::string_view s) {
@@ -158,18 +158,18 @@ std::string WithTrailingSlash(std::string url) {
 std::string ArchiveUrl(const Settings& settings, int game) {
     const auto index = static_cast<size_t>(game);
     if (!settings.games.at(index).archiveUrl.empty()) return settings.games[index].archiveUrl;
-    return WithTrailingSlash(settings.baseUrl) + std::string(kGames.at(index).archiveName);
+    return WithTrailingSlash(settings.baseUrl) + std::string(kGameSites.at(index).archiveName);
 }
 
 std::string MemberMask(const Settings& settings, int game) {
     const auto index = static_cast<size_t>(game);
     if (!settings.games.at(index).memberMask.empty()) return settings.games[index].memberMask;
-    return std::string(kGames.at(index).memberMask);
+    return std::string(kGameSites.at(index).memberMask);
 }
 
 std::string LastUpdateLine(int game, const std::optional<LastUpdate>& last) {
     std::string line =
-        "Last update of " + std::string(GameStem(kGames.at(static_cast<size_t>(game)))) + ": ";
+        "Last update of " + std::string(GameStem(kGameSites.at(static_cast<size_t>(game)))) + ": ";
     if (!last) return line + "never";
     line += last->when + ", " + std::to_string(last->draws) + " draws";
     if (!last->newestNumber.empty())

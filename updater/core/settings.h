@@ -64,10 +64,10 @@ LastUpdate LastUpdateOf(std::string when, const ConvertSummary& summary);
 
 struct Settings {
     std::string baseUrl = DefaultBaseUrl();
-    std::array<GameSource, kGames.size()> games{};
+    std::array<GameSource, kGameSites.size()> games{};
     Limits limits;
     bool format2 = true;
-    std::array<std::optional<LastUpdate>, kGames.size()> lastUpdates{};
+    std::array<std::optional<LastUpdate>, kGameSites.size()> lastUpdates{};
 };
 
 // --- The settings file's keys (updater/gui/settingsfile.h) ---------------------

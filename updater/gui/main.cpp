@@ -42,7 +42,9 @@ std::string UsageText() {
            "       dravix-updater [--data-dir DIR] --run GAME [--base-url URL] [--format2 on|off] "
            "[--quiet]\n"
            "Without --run, the window; BASEURL replaces the settings' base URL for this run.\n"
-           "GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80.\n"
+           "GAME is 0 to 3 or " +
+           common::OperatorGameNames() +
+           ".\n"
            "Options:\n" +
            common::OptionsHelp(kOptions);
 }

@@ -61,9 +61,11 @@ void KeepOnlyCriticalQtMessages(QtMsgType type, const QMessageLogContext& contex
     std::fflush(stderr);
 }
 
-const char kUsage[] =
-    "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
-    "  GAME is 0 to 3 or 5x42, 6x52, 3x10, 20x80";
+std::string Usage() {
+    return "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
+           "  GAME is 0 to 3 or " +
+           common::OperatorGameNames();
+}
 
 class ConsoleHost : public RunHost {
   public:
@@ -132,7 +134,7 @@ bool IsRunCommand(const QStringList& arguments) {
 
 std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::string* error) {
     const auto wrong = [&](const std::string& why) -> std::optional<RunCommand> {
-        if (error) *error = why + "\n" + kUsage;
+        if (error) *error = why + "\n" + Usage();
         return std::nullopt;
     };
     if (!IsRunCommand(arguments)) return wrong("the first argument must be --run");
@@ -187,8 +189,8 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     ZipArchiveReader reader;
     RunServices services{http, reader, host};
     services.limits = settings.limits;
-    const Game& game = kGames[static_cast<size_t>(command->game)];
-    const DrawFileTarget target{programFolder, std::string(game.drawFileName), command->game};
+    const GameSite& game = kGameSites[static_cast<size_t>(command->game)];
+    const DrawFileTarget target{programFolder, game.DrawFileName(), command->game};
     RunReport report;
     {
         // Only the run itself is stopped by a signal; after it, a signal

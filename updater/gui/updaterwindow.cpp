@@ -50,8 +50,8 @@ QLabel* BoldLabel(const QString& text, const char* name, int left, int top, QWid
 
 QStringList GameItems() {
     QStringList items;
-    for (const Game& game : kGames)
-        items << ToQString(game.itemText);
+    for (const GameSite& game : kGameSites)
+        items << ToQString(game.ItemText());
     return items;
 }
 
@@ -181,10 +181,10 @@ void UpdaterWindow::FormCreate() {
 
 void UpdaterWindow::RadioGroup1Click() {
     const int index = gameGroup_->ItemIndex();
-    const Game& game = kGames[static_cast<size_t>(index)];
+    const GameSite& game = kGameSites[static_cast<size_t>(index)];
     format2Check_->setVisible(game.hasFormat2);
     archiveName_ = game.archiveName;
-    drawFileName_ = game.drawFileName;
+    drawFileName_ = game.DrawFileName();
     maskEdit_->setText(ToQString(MemberMask(setup_.settings, index)));
     urlEdit_->setText(ToQString(ArchiveUrl(setup_.settings, index)));
     ShowIdleStatus();

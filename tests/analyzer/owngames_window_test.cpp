@@ -1,0 +1,181 @@
+// Games of the user's own in the windows: the selector lists the games file's
+// games after the operator's and ends with "Games...", the "Games" dialog
+// adds, renames and removes them (never an operator game) and keeps the
+// games file, and a game with a second pool shows its bonus numbers in the
+// main grid and as a block of their own in "Numbers".
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "analyzer/gui/dravixwindows.h"
+#include "analyzer/gui/gamesdialog.h"
+#include "analyzer/gui/stringgrid.h"
+#include "common/gamesfile.h"
+#include "common/textfile.h"
+#include "modal_boxes.h"
+#include "program_folder_test.h"
+#include "qt_printers.h"
+
+namespace analyzer {
+namespace {
+
+const char kEuroDraws[] =
+    "3 03.01.2026 50 1 14 15 28 + 12 3\r\n"
+    "2 02.01.2026 2 3 4 5 6 + 1 2\r\n"
+    "1 01.01.2026 7 8 9 10 11 + 3 4\r\n";
+
+struct OwnGamesWindowTest : ProgramFolderTest {
+    std::unique_ptr<DravixWindows> windows;
+
+    void TearDown() override { windows.reset(); }
+    void Start(MainWindowSettings s) { windows = std::make_unique<DravixWindows>(std::move(s)); }
+    QComboBox* Selector() const {
+        return Control<QComboBox>(&windows->mainWindow, "ComboBox_game");
+    }
+    const TextGrid& MainGrid() const {
+        return Control<StringGrid>(&windows->mainWindow, "StringGrid1")->Grid();
+    }
+    QStringList Items() const {
+        QStringList items;
+        for (int i = 0; i < Selector()->count(); ++i)
+            items << Selector()->itemText(i);
+        return items;
+    }
+    void Choose(int index) {
+        Selector()->setCurrentIndex(index);
+        emit Selector()->activated(index);
+    }
+};
+
+TEST_F(OwnGamesWindowTest, TheSelectorListsTheUsersGamesAndAGameWithASecondPoolShowsIt) {
+    Write("6x52.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Write("Euro.txt", kEuroDraws);
+    MainWindowSettings s = Settings();
+    s.games = common::GameRegistry({{"Lotto 6aus49", {6, 49, 0, 0}}, {"Euro", {5, 50, 2, 12}}});
+    Start(s);
+    EXPECT_EQ(Items(),
+              (QStringList{"5x42", "6x52", "3x10", "20x80", "Lotto 6aus49", "Euro", "Games..."}));
+    EXPECT_EQ(Selector()->currentText(), "6x52");
+
+    Choose(5);
+    EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix Euro");
+    EXPECT_EQ(windows->history.DrawCount(), 3);
+    // "№", date, A1..A5, B1 B2, six measures and the empty column.
+    EXPECT_EQ(MainGrid().ColCount(), 2 + 5 + 2 + 6 + 1);
+    EXPECT_EQ(MainGrid().Cell(6, 0), "A5");
+    EXPECT_EQ(MainGrid().Cell(7, 0), "B1");
+    EXPECT_EQ(MainGrid().Cell(8, 0), "B2");
+    EXPECT_EQ(MainGrid().Cell(9, 0), "Max-Min");
+    EXPECT_EQ(MainGrid().Cell(7, 1), "3");  // sorted
+    EXPECT_EQ(MainGrid().Cell(8, 1), "12");
+    EXPECT_EQ(MainGrid().Cell(9, 1), "    49");  // 50 - 1: the main numbers only
+    EXPECT_EQ(MainGrid().Cell(13, 1), "108");    // the sum of the main numbers
+
+    NumbersWindow& numbers = windows->numbersWindow;
+    numbers.show();
+    const TextGrid& bonus = Control<StringGrid>(&numbers, "StringGrid_bonus")->Grid();
+    EXPECT_TRUE(Control<StringGrid>(&numbers, "StringGrid_bonus")->isVisible());
+    EXPECT_EQ(Control<QLabel>(&numbers, "Label_bonus")->text(),
+              "Bonus numbers: 2 of 1..12 each draw");
+    ASSERT_EQ(bonus.RowCount(), 13);
+    EXPECT_EQ(bonus.Cell(0, 0), "Bonus");
+    EXPECT_EQ(bonus.Cell(1, 3), "2");     // 3 came twice
+    EXPECT_EQ(bonus.Cell(2, 3), "0.50");  // 3 draws x 2/12
+    EXPECT_EQ(Control<StringGrid>(&numbers, "StringGrid_numbers")->Grid().RowCount(), 51);
+    numbers.hide();
+
+    // Back to a game without a second pool: no bonus block.
+    Choose(1);
+    numbers.show();
+    EXPECT_FALSE(Control<StringGrid>(&numbers, "StringGrid_bonus")->isVisible());
+    EXPECT_FALSE(Control<QLabel>(&numbers, "Label_bonus")->isVisible());
+    numbers.hide();
+}
+
+TEST_F(OwnGamesWindowTest, AShapeNameOfTheCommandLineIsInTheSelectorToo) {
+    Write("6x49.txt", "1 01.01.2001 1 2 3 4 5 49\r\n");
+    MainWindowSettings s = Settings();
+    s.game = common::GameOfShapeName("6x49");
+    Start(s);
+    EXPECT_EQ(Items(), (QStringList{"5x42", "6x52", "3x10", "20x80", "6x49", "Games..."}));
+    EXPECT_EQ(Selector()->currentText(), "6x49");
+    EXPECT_EQ(windows->history.DrawCount(), 1);
+    EXPECT_EQ(windows->history.Grid(StatisticsGrid::Table)->Cell(6, 0), "1..17");
+}
+
+TEST_F(OwnGamesWindowTest, TheGamesDialogKeepsTheGamesFile) {
+    Write("Lotto.txt", "1 01.01.2001 1 2 3 4 5 49\r\n");
+    GamesDialog dialog(folder, {{"Lotto", {6, 49, 0, 0}}}, nullptr);
+    QListWidget* list = Control<QListWidget>(&dialog, "ListBox_games");
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->item(1)->text(), "6x52  - Dravix 6x52");
+    EXPECT_EQ(list->item(4)->text(), "Lotto  (6x49)");
+    // An operator game can be neither renamed nor removed.
+    list->setCurrentRow(1);
+    EXPECT_FALSE(Control<QPushButton>(&dialog, "Button_rename")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(&dialog, "Button_remove")->isEnabled());
+    EXPECT_EQ(dialog.Remove("6x52"), "Error - the game 6x52 cannot be removed!");
+    list->setCurrentRow(4);
+    EXPECT_TRUE(Control<QPushButton>(&dialog, "Button_remove")->isEnabled());
+
+    EXPECT_EQ(dialog.Add("Euro", "5x50+2x12"), "");
+    EXPECT_EQ(common::ReadTextLines(folder / common::kGamesFileName),
+              (std::vector<std::string>{"6x49 Lotto", "5x50+2x12 Euro"}));
+    EXPECT_EQ(dialog.Add("Big", "6x100"),
+              "Error - game \"6x100\": the numbers of a game run from 1 to N, with K < N <= 99!");
+    EXPECT_EQ(list->count(), 6);
+
+    // A rename takes the draw file along.
+    EXPECT_EQ(dialog.Rename("Lotto", "Lotto 6aus49"), "");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Lotto 6aus49.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Lotto.txt"));
+    const GameRegistry after(dialog.UserGames());
+    EXPECT_EQ(dialog.RenamedGame(*GameRegistry({{"Lotto", {6, 49, 0, 0}}}).Find("Lotto"), after),
+              after.Find("Lotto 6aus49"));
+
+    EXPECT_EQ(dialog.Remove("Euro"), "");
+    EXPECT_EQ(common::ReadTextLines(folder / common::kGamesFileName),
+              (std::vector<std::string>{"6x49 Lotto 6aus49"}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Lotto 6aus49.txt")) << "the draws stay";
+}
+
+TEST_F(OwnGamesWindowTest, AGamesFileThatCannotBeWrittenChangesNothing) {
+    // A folder where the games file would be: no file can replace it.
+    std::filesystem::create_directories(folder / common::kGamesFileName);
+    GamesDialog dialog(folder, {}, nullptr);
+    const std::string error = dialog.Add("Euro", "5x50+2x12");
+    EXPECT_TRUE(error.starts_with("Error - file " + (folder / common::kGamesFileName).string() +
+                                  " cannot be written"))
+        << error;
+    EXPECT_TRUE(dialog.UserGames().empty());
+    EXPECT_EQ(Control<QListWidget>(&dialog, "ListBox_games")->count(), 4);
+}
+
+TEST_F(OwnGamesWindowTest, GamesInTheSelectorOpensTheDialogAndTheSelectorFollowsIt) {
+    Write("6x52.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Start(Settings());
+    ASSERT_EQ(Items().back(), "Games...");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        auto* dialog = qobject_cast<GamesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->windowTitle(), "Games");
+        EXPECT_EQ(dialog->Add("Keno 10", "10x70"), "");
+        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+    });
+    Choose(Selector()->count() - 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Items(), (QStringList{"5x42", "6x52", "3x10", "20x80", "Keno 10", "Games..."}));
+    EXPECT_EQ(Selector()->currentText(), "6x52") << "the window stays on its game";
+    EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix 6x52");
+}
+
+}  // namespace
+}  // namespace analyzer
