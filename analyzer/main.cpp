@@ -9,6 +9,8 @@
 //            --out FILE.png|FILE.svg [DRAWFILE] [--as-of N]                         display
 //     dravix [--data-dir DIR] --check TICKETS | --filter FILTERFILE                tickets, no
 //            | --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]        display
+//     dravix [--data-dir DIR] --import FILE --game G [--out DRAWFILE]             a history of
+//            [--separator S] [--date-format F] [--columns C]                      another source
 //     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]        wheels, no
 //            [--seconds S] [--seed S] | --verify-wheel TICKETS --guarantee T/M   display
 //            [--numbers LIST] | --coverage TICKETS [--game G]
@@ -27,6 +29,7 @@
 #include "analyzer/core/commandline.h"
 #include "analyzer/core/drawfile.h"
 #include "analyzer/core/export.h"
+#include "analyzer/core/importcommand.h"
 #include "analyzer/core/loadmessages.h"
 #include "analyzer/core/ticketcommands.h"
 #include "analyzer/core/wheelcommands.h"
@@ -131,6 +134,13 @@ int main(int argc, char** argv) {
         if (!folder.Usable()) return 1;
         return analyzer::RunChart(analyzer::CommandArguments(line), folder.path,
                                   QLocale::system().decimalPoint().toStdString(), std::cerr);
+    }
+    if (line.command == "--import") {
+        // A history of another source into a draw file, no window.
+        QCoreApplication app(argc, argv);
+        const common::DataFolder folder = OpenDataFolder(dataDir);
+        if (!folder.Usable()) return 1;
+        return analyzer::RunImport(line, folder.path, std::cerr);
     }
     if (analyzer::TicketCommandOf(line.command)) {
         // --check, --filter, --generate: over the core, no window.

@@ -32,6 +32,7 @@ std::string UsageText() {
            "       dravix [OPTIONS] --check TICKETS [DRAWFILE]\n"
            "       dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]\n"
            "       dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]\n"
+           "       dravix [OPTIONS] --import FILE --game G [--out DRAWFILE]\n"
            "       dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]\n"
            "              [--seconds S] [--seed S]\n"
            "       dravix --verify-wheel TICKETS --guarantee T/M [--numbers LIST]\n"

@@ -7,6 +7,7 @@
 //     dravix [OPTIONS] --check TICKETS [DRAWFILE]              ticketcommands.h
 //     dravix [OPTIONS] --filter FILTERFILE [DRAWFILE]          ticketcommands.h
 //     dravix [OPTIONS] --generate COUNT [--filter FILTERFILE] [--seed S] [DRAWFILE]
+//     dravix [OPTIONS] --import FILE --game G [--out DRAWFILE]     importcommand.h
 //     dravix --wheel V --guarantee T/M [--k K] [--game G] [--numbers LIST]
 //            [--seconds S] [--seed S]                          wheelcommands.h
 //     dravix --verify-wheel TICKETS --guarantee T/M [--numbers LIST]
@@ -34,7 +35,16 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--format", "F", "a format", "tsv (TABs, LF) or csv (RFC 4180): the export for scripts", false,
      "--export"},
     {"--chart", "CHART", "a chart", "draw that chart of \"Charts\" into FILE", true},
-    {"--out", "FILE", "a file", "the chart's file, .png or .svg", false, "--chart"},
+    {"--out", "FILE", "a file", "the chart's file (.png or .svg), or the draw file --import writes",
+     false, "--chart --import"},
+    {"--import", "FILE", "a history file",
+     "read a CSV, text or JSON history of the game G into its draw file", true},
+    {"--separator", "S", "a separator", "the import's separator: ; , | tab or space", false,
+     "--import"},
+    {"--date-format", "F", "a date form", "the import's dates: DMY, MDY, YMD or none", false,
+     "--import"},
+    {"--columns", "C", "a list of columns",
+     "the import's columns from 1: date=N,number=N,main=A-B,bonus=A-B", false, "--import"},
     {"--print-to", "FILE", "a PDF file",
      "print what --export, --chart, --check or --generate gives into FILE.pdf"},
     {"--check", "TICKETS", "a tickets file",

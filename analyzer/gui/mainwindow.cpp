@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -22,9 +23,11 @@
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/historynotifier.h"
+#include "analyzer/gui/importdialog.h"
 #include "analyzer/gui/printing.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 namespace {
@@ -119,6 +122,8 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
         addAction(action);
     }
     watcher_ = new DrawFileWatcher(this);
+    importAction_ = popupMenu_->addAction(QStringLiteral("Import..."));
+    importAction_->setObjectName(QStringLiteral("Import1"));
     asOfLabel_ = new QLabel(this);
     asOfLabel_->setObjectName(QStringLiteral("Label_asOf"));
     asOfLabel_->hide();
@@ -139,6 +144,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(sortedCheck_, &QCheckBox::clicked, this, &MainWindow::CheckBox_sortClick);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &MainWindow::StringGrid1DblClick);
     connect(copyAllAction_, &QAction::triggered, this, &MainWindow::CopyAll1Click);
+    connect(importAction_, &QAction::triggered, this, &MainWindow::ImportClick);
     connect(tableButton_, &QPushButton::clicked, this, [this] {
         if (showTable_) showTable_();
     });
@@ -314,6 +320,32 @@ void MainWindow::EditGames() {
     }
     FillGameCombo();
     UpdateMinimumSize();
+}
+
+void MainWindow::ImportClick() {
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import a history"), QString(),
+        QStringLiteral("Histories (*.csv *.txt *.json *.tsv);;All files (*)"));
+    if (!file.isEmpty()) ImportFile(file.toStdString());
+}
+
+void MainWindow::ImportFile(const std::filesystem::path& file) {
+    const std::optional<std::string> bytes = common::ReadFileBytes(file);
+    if (!bytes) {
+        QMessageBox::warning(
+            this, windowTitle(),
+            QString::fromStdString("Error - file " + file.string() + " not found!"));
+        return;
+    }
+    ImportDialog dialog(file, *bytes, settings_.programFolder, settings_.games, *settings_.game,
+                        this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::string error;
+    settings_.games = LoadGameRegistry(settings_.programFolder, &error);
+    if (const Game* game = settings_.games.Find(dialog.ImportedGame())) settings_.game = game;
+    settings_.commandLineFile.reset();  // the game's own draw file, just written
+    FillGameCombo();
+    FormCreate();
 }
 
 void MainWindow::ComboBox_gameChange(const Game& game) {

@@ -77,6 +77,11 @@ class MainWindow : public QWidget {
     // the user's games are added, renamed and removed there and kept in the
     // games file; the selector lists them afterwards.
     void EditGames();
+    // The popup menu's "Import...": a file dialog, then the "Import" dialog
+    // (importdialog.h); the draw file it writes is opened.
+    void ImportClick();
+    // The "Import" dialog over a file chosen already.
+    void ImportFile(const std::filesystem::path& file);
     // Reads the draw file at path from now on (the game its name tells,
     // else the window's game): what "Open..." does with the file chosen.
     void OpenDrawFile(const std::filesystem::path& path);
@@ -140,6 +145,7 @@ class MainWindow : public QWidget {
     QMenu* popupMenu_;
     QAction* copyAllAction_;
     QAction* asOfAction_;
+    QAction* importAction_;
     QAction* openAction_;
     QAction* reloadAction_;
     QAction* printAction_;

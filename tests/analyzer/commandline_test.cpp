@@ -66,7 +66,8 @@ TEST(CommandLine, WrongOnesAreToldBeforeAnyWindow) {
         {{"--data-dir", "a", "--data-dir", "b"}, "Error - --data-dir is given twice!"},
         {{"--export", "main", "--chart", "frequency"},
          "Error - --export and --chart do not go together!"},
-        {{"--export", "main", "--out", "x.png"}, "Error - --out goes with --chart only!"},
+        {{"--export", "main", "--out", "x.png"},
+         "Error - --out goes with --chart or --import only!"},
         {{"a.txt", "b.txt"}, "Error - unexpected argument b.txt!"},
         // A chart is drawn into a file: without one, say which is missing.
         {{"--chart", "frequency"}, "Error - --out FILE is missing: the file --chart draws into!"},

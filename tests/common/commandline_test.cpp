@@ -16,6 +16,7 @@ constexpr OptionRule kRules[] = {
     {"--chart", "CHART", "a chart", "draw a chart", true},
     {"--out", "FILE", "a file", "the chart's file", false, "--chart"},
     {"--quiet", "", "", "say less"},
+    {"--step", "S", "a step", "a step of --export or --chart", false, "--export --chart"},
     {"--help", "", "", "print this text", true},
 };
 
@@ -96,6 +97,9 @@ TEST(ParseArguments, MistakesAreToldInTheProgramsWords) {
         {"an option without its command",
          {"--export", "main", "--out", "x.png"},
          "Error - --out goes with --chart only!"},
+        {"an option of two commands without either",
+         {"--step", "1"},
+         "Error - --step goes with --export or --chart only!"},
         {"an argument too many", {"a.txt", "b.txt"}, "Error - unexpected argument b.txt!"},
         {"the first mistake counts", {"--bogus", "--as-of"}, "Error - unknown option --bogus!"},
         {"Qt's options where no window is", {"-style", "fusion"}, "Error - unknown option -style!"},
@@ -126,6 +130,16 @@ TEST(ParseArguments, ValueOfAnOption) {
     EXPECT_EQ(line.Value("--data-dir"), std::nullopt);
     EXPECT_TRUE(line.Has("--quiet"));
     EXPECT_FALSE(line.Has("--data-dir"));
+}
+
+TEST(ParseArguments, AnOptionOfTwoCommandsGoesWithEither) {
+    for (const char* command : {"--export", "--chart"}) {
+        SCOPED_TRACE(command);
+        const ParsedArguments line =
+            ParseArguments({command, "x", "--step", "2"}, kRules, {.maxArguments = 1});
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.Value("--step"), "2");
+    }
 }
 
 TEST(OptionsHelp, OneAlignedLinePerOption) {

@@ -87,7 +87,7 @@ TEST(Programs, UnknownOptionPrintsTheUsageToStandardErrorWithStatusTwo) {
         {"dravix", {"--exprot", "main"}, "Error - unknown option --exprot!\n"},
         {"dravix", {"-x"}, "Error - unknown option -x!\n"},
         {"dravix", {"a.txt", "b.txt"}, "Error - unexpected argument b.txt!\n"},
-        {"dravix", {"--out", "x.png"}, "Error - --out goes with --chart only!\n"},
+        {"dravix", {"--out", "x.png"}, "Error - --out goes with --chart or --import only!\n"},
         {"dravix", {"--as-of"}, "Error - --as-of needs a draw number!\n"},
         // Once taken for the base URL, and the window opened on it.
         {"dravix-updater", {"--bogus"}, "Error - unknown option --bogus!\n"},

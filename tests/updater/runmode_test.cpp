@@ -259,6 +259,30 @@ TEST_F(RunModeTest, TheSettingsFileGivesTheSite) {
     EXPECT_TRUE(folder.Has("3x10.txt"));
 }
 
+TEST_F(RunModeTest, AGameOfTheUsersOwnIsUpdatedFromItsSource) {
+    folder.Write("games_dravix.txt", "5x50+2x12 Euro 5+2\n6x49 No Source\n");
+    server.Serve("/main/euro.json",
+                 {200,
+                  "[{\"date\": \"2025-01-31\", \"numbers\": [5, 17, 23, 34, 41], "
+                  "\"stars\": [3, 12]},\n {\"date\": \"2025-01-28\", \"numbers\": "
+                  "[50, 1, 2, 3, 4], \"stars\": [11, 1]}]"});
+    Settings settings;
+    settings.sources.push_back({"Euro 5+2", server.BaseUrl() + "euro.json", "*"});
+    ASSERT_TRUE(SaveSettings(settings, folder.SettingsPath()));
+    EXPECT_EQ(LoadSettings(folder.SettingsPath()).sources, settings.sources);
+
+    const ProcessResult result = Run({"Euro 5+2"});
+    EXPECT_EQ(result.exitCode, kRunUpdated) << result.errors;
+    EXPECT_EQ(folder.Read("Euro 5+2.txt"),
+              "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
+    EXPECT_NE(result.errors.find("Updated Euro 5+2: 2 draws, newest 2 of 31.01.2025"),
+              std::string::npos)
+        << result.errors;
+    // A game without a source fails; a name that is no game is a wrong command line.
+    EXPECT_EQ(Run({"No Source"}).exitCode, kRunFailed);
+    EXPECT_EQ(Run({"Nobody"}).exitCode, kRunBadCommand);
+}
+
 TEST_F(RunModeTest, WrongCommandLinesExitWithTwo) {
     const QStringList wrong[] = {
         {},

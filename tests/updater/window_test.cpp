@@ -844,5 +844,38 @@ TEST(HttpsTest, TlsIsAvailableForHttpsUrls) {
     EXPECT_TRUE(QSslSocket::supportsSsl()) << "TLS backend missing: https URLs would fail";
 }
 
+TEST_F(WindowTest, AGameOfTheUsersOwnWithASourceIsUpdatedFromIt) {
+    folder.Write("games_dravix.txt", "5x50+2x12 Euro 5+2\n6x49 No Source\n");
+    server.Serve("/main/euro.csv", {200,
+                                    "Date;N1;N2;N3;N4;N5;Star 1;Star 2\r\n"
+                                    "2025-01-31;5;17;23;34;41;3;12\r\n"
+                                    "2025-01-28;50;1;2;3;4;11;1\r\n"});
+    UpdaterSetup setup = SetupFor(folder, server.BaseUrl());
+    setup.settings.sources.push_back({"Euro 5+2", server.BaseUrl() + "euro.csv", "*.csv"});
+    form = std::make_unique<UpdaterWindow>(std::move(setup), reader);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Only the game with a source joins the selector; the window grew for it.
+    ASSERT_EQ(form->SourceGames().size(), 1u);
+    EXPECT_EQ(Control<RadioGroup>(*form, "RadioGroup1")->findChildren<QRadioButton*>().size(), 5);
+    const QPushButton* update = Control<QPushButton>(*form, "xpButton_Update");
+    EXPECT_LE(update->geometry().bottom(),
+              Control<QLabel>(*form, "Label_status")->geometry().top());
+    // A click on the item's text (its short text ends before the middle of the cell).
+    QRadioButton* own =
+        Control<RadioGroup>(*form, "RadioGroup1")->findChildren<QRadioButton*>().at(4);
+    QTest::mouseClick(own, Qt::LeftButton, {}, QPoint(8, own->height() / 2));
+    ASSERT_EQ(Control<RadioGroup>(*form, "RadioGroup1")->ItemIndex(), 4);
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit1_url")->text().toStdString(),
+              server.BaseUrl() + "euro.csv");
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit2_mask")->text(), "*.csv");
+    EXPECT_FALSE(Control<QCheckBox>(*form, "xpCheckBox_dravix")->isVisible());
+    EXPECT_EQ(Update(), std::vector<std::string>{});
+    EXPECT_EQ(form->LastRunOutcome(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("Euro 5+2.txt"),
+              "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
+    EXPECT_EQ(Listed(), QStringList{"euro.csv"});
+}
+
 }  // namespace
 }  // namespace updater

@@ -326,6 +326,12 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
 std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, int gameIndex) {
     const common::Game* game = common::OperatorGame(gameIndex);
     if (game == nullptr) return std::nullopt;
+    return NewestOfDrawFile(drawFileText, *game);
+}
+
+std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText,
+                                          const common::Game& game_) {
+    const common::Game* game = &game_;
     std::optional<DrawStamp> newest;
     Lines(WithoutByteOrderMark(drawFileText), [&](std::string_view line) {
         common::DrawLine parts;

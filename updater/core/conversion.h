@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/games.h"
 #include "common/textfile.h"
 #include "updater/core/decisions.h"
 
@@ -122,6 +123,7 @@ std::string ConvertResult(std::string_view sourceText, int gameIndex, bool forma
 // first line that is a draw (common::CheckLine); nothing when no line is
 // (a 6-of-52 file without "Format 2" gives neither number nor date).
 std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, int gameIndex);
+std::optional<DrawStamp> NewestOfDrawFile(std::string_view drawFileText, const common::Game& game);
 
 // A result with more lines that are not draws than allowed (0: none):
 //   "Error - 12 lines of loto9.txt are not draws: 3 7 12 ...
@@ -166,6 +168,11 @@ struct DrawFileTarget {
     std::filesystem::path folder;
     std::string drawFileName;
     int gameIndex = 0;
+    // A game of the user's own with a source of its own: the download (a
+    // CSV, text or JSON file, or a ZIP archive of one) is read by the
+    // importer (common/importer.h) as draws of this game; gameIndex is then
+    // -1 and no head file is added.
+    const common::Game* importGame = nullptr;
 };
 
 // The head file's bytes (for game 1; nothing for the other games), or

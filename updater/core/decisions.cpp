@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/replacedrawfile.h"
 #include "updater/core/games.h"
 
 namespace updater {
@@ -104,13 +105,7 @@ bool IsSafeMemberName(std::string_view name) {
 
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists) {
-    const std::string base = std::string(drawFileName) + ".bak";
-    if (!exists(base)) return base;
-    for (int n = 1; n <= kMaxBackupNumber; ++n) {
-        std::string name = base + "[" + std::to_string(n) + "]";
-        if (!exists(name)) return name;
-    }
-    return std::nullopt;
+    return common::BackupName(drawFileName, exists);
 }
 
 namespace {
@@ -125,6 +120,24 @@ bool IsTempName(std::string_view name, std::string_view prefix) {
 }
 
 }  // namespace
+
+bool LooksLikeZip(std::string_view body) {
+    return body.starts_with("PK\x03\x04") || body.starts_with("PK\x05\x06") ||
+           body.starts_with("PK\x07\x08");
+}
+
+std::string SourceFileName(std::string_view url) {
+    url = url.substr(0, std::min(url.find('?'), url.find('#')));
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd != std::string_view::npos) url.remove_prefix(schemeEnd + 3);
+    const size_t slash = url.rfind('/');
+    if (slash == std::string_view::npos) return "source.txt";
+    const std::string name(url.substr(slash + 1));
+    if (name.empty() || name.size() > 100 || name.find('\\') != std::string::npos ||
+        name.front() == '.' || !IsSafeMemberName(name))
+        return "source.txt";
+    return name;
+}
 
 bool IsLeftoverName(std::string_view name, bool isFolder) {
     if (isFolder) return IsTempName(name, ".updater-");

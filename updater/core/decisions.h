@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/replacedrawfile.h"
+
 namespace updater {
 
 // The base URL of the operator's archives: "http://" + host + "/main/".
@@ -54,7 +56,7 @@ bool IsSafeMemberName(std::string_view name);
 
 // The most numbered backups a draw file keeps: name.bak, then name.bak[1] up
 // to name.bak[kMaxBackupNumber].
-inline constexpr int kMaxBackupNumber = 9999;
+inline constexpr int kMaxBackupNumber = common::kMaxBackupNumber;
 
 // The first free backup name of a draw file: drawFileName + ".bak", else
 // drawFileName + ".bak[n]" for the smallest n from 1 to 9999 that is free
@@ -62,6 +64,15 @@ inline constexpr int kMaxBackupNumber = 9999;
 // a backup never replaces an older one.
 std::optional<std::string> BackupName(std::string_view drawFileName,
                                       const std::function<bool(const std::string&)>& exists);
+
+// Whether a download is a ZIP archive (it starts with one of the archive's
+// signatures) rather than the history file itself.
+bool LooksLikeZip(std::string_view body);
+
+// The name a source that is the history file itself goes by in the run's
+// messages and its staging folder: the URL's last path segment (without a
+// query), when it is a safe member name; else "source.txt".
+std::string SourceFileName(std::string_view url);
 
 // Whether a name in the data folder is a leftover of an update run that
 // died: a staging folder ".updater-" + six characters of mkdtemp's

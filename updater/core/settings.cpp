@@ -91,7 +91,23 @@ Settings SettingsFromIni(const IniText& ini) {
         }
         settings.lastUpdates[static_cast<size_t>(game)] = last;
     }
+    for (int n = 1; n <= kMaxUserSources; ++n) {
+        const std::string group = "source" + std::to_string(n) + '/';
+        UserSource source;
+        source.game = Text(ini, group + "game", 40);
+        source.url = Text(ini, group + "url", kMaxUrlChars);
+        if (source.game.empty() || source.url.empty() || SourceOf(settings, source.game)) continue;
+        if (std::string mask = Text(ini, group + "memberMask", kMaxMaskChars); !mask.empty())
+            source.mask = std::move(mask);
+        settings.sources.push_back(std::move(source));
+    }
     return settings;
+}
+
+const UserSource* SourceOf(const Settings& settings, std::string_view game) {
+    for (const UserSource& source : settings.sources)
+        if (source.game == game) return &source;
+    return nullptr;
 }
 
 void WriteFormat2(bool format2, IniText& ini) {
@@ -125,6 +141,15 @@ void WriteSettings(const Settings& settings, IniText& ini) {
         ini.SetValue(group + "archiveUrl", settings.games[index].archiveUrl);
         ini.SetValue(group + "memberMask", settings.games[index].memberMask);
         if (const auto& last = settings.lastUpdates[index]) WriteLastUpdate(game, *last, ini);
+    }
+    for (int n = 1; n <= kMaxUserSources; ++n) {
+        const std::string group = "source" + std::to_string(n) + '/';
+        const auto index = static_cast<size_t>(n - 1);
+        const bool has = index < settings.sources.size();
+        if (!has && !ini.Value(group + "game")) continue;
+        ini.SetValue(group + "game", has ? settings.sources[index].game : "");
+        ini.SetValue(group + "url", has ? settings.sources[index].url : "");
+        ini.SetValue(group + "memberMask", has ? settings.sources[index].mask : "");
     }
 }
 

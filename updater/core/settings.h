@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "updater/core/conversion.h"
 #include "updater/core/decisions.h"
@@ -62,8 +63,21 @@ bool IsDateText(std::string_view text);
 // they are such texts.
 LastUpdate LastUpdateOf(std::string when, const ConvertSummary& summary);
 
+// Where a game of the user's own is updated from: any address of a CSV,
+// text or JSON history, or of a ZIP archive with such a member (mask).
+struct UserSource {
+    std::string game;  // the user game's name (common/gamesfile.h)
+    std::string url;
+    std::string mask = "*";
+    friend bool operator==(const UserSource&, const UserSource&) = default;
+};
+
+// The most sources the settings keep.
+inline constexpr int kMaxUserSources = 100;
+
 struct Settings {
     std::string baseUrl = DefaultBaseUrl();
+    std::vector<UserSource> sources;
     std::array<GameSource, kGameSites.size()> games{};
     Limits limits;
     bool format2 = true;
@@ -77,6 +91,8 @@ struct Settings {
 //               drawFileMaxMiB, lockWaitSeconds, badLinesMax
 //     [6x52]    (one group per game) archiveUrl, memberMask, lastUpdate,
 //               lastUpdateDraws, lastUpdateNewest
+//     [source1] (one group per source of a user's game, 1 to 100) game, url,
+//               memberMask
 
 class IniText;
 
@@ -99,6 +115,9 @@ std::string ArchiveUrl(const Settings& settings, int game);
 
 // The game's member mask: its own when set, else the game table's.
 std::string MemberMask(const Settings& settings, int game);
+
+// The source of the user's game of that name; nothing when it has none.
+const UserSource* SourceOf(const Settings& settings, std::string_view game);
 
 // The status line of a game's last update:
 //   "Last update of 6x52: 2026-12-16 10:30, 1234 draws, newest 1234 of 12.03.2026"

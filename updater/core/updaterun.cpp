@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/importer.h"
 #include "common/textfile.h"
 #include "updater/core/decisions.h"
 #include "updater/core/folderlock.h"
@@ -237,7 +238,7 @@ struct Candidate {
 
 // Reads an extracted candidate and finds its newest draw.
 void ReadCandidate(Candidate& candidate, const fs::path& members, int gameIndex, bool format2,
-                   const Limits& limits) {
+                   const Limits& limits, const common::Game* importGame) {
     const fs::path path = members / candidate.name;
     std::error_code ec;
     candidate.extracted = fs::is_regular_file(fs::symlink_status(path, ec));
@@ -249,6 +250,14 @@ void ReadCandidate(Candidate& candidate, const fs::path& members, int gameIndex,
     const auto source = common::ReadFileBytes(path);
     if (!source) {
         candidate.extracted = false;
+        return;
+    }
+    if (importGame) {
+        const common::ImportResult imported = common::ImportHistory(*source, *importGame, {});
+        candidate.check.draws = static_cast<int64_t>(imported.draws.size());
+        if (!imported.draws.empty())
+            candidate.newest = DrawStamp{imported.draws.front().number,
+                                         common::DateToken(imported.draws.front().date)};
         return;
     }
     candidate.check = CheckResult(*source, gameIndex, format2);
@@ -327,46 +336,66 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
                     WriteMessage(archive.Path().string(),
                                  DiskFull(folder, static_cast<int64_t>(reply.body.size()))));
 
-    // List; the candidates are the members that match the mask.
     std::vector<std::string> names;
     std::vector<Candidate> candidates;
     const std::string mask = host.MaskText();
-    const ReaderStatus listed = services.reader.ListArchive(
-        archive.Path(), "*.*", [&](const std::string& name, int64_t size) {
-            names.push_back(name);
-            host.AddMemberName(name);
-            if (IsSafeMemberName(name) && services.reader.MatchMask(mask, name))
-                candidates.push_back(Candidate{name, size, false, false, {}, std::nullopt});
-        });
-    if (listed == ReaderStatus::NotArchive)
-        return fail(RunOutcome::NotAnArchive, NotAnArchiveMessage(reply.body, url));
-    if (listed != ReaderStatus::Ok)
-        return fail(RunOutcome::ArchiveDamaged, ArchiveDamagedMessage(url));
-    if (candidates.empty())
-        return fail(RunOutcome::MemberNotFound, NoMatchingMemberMessage(mask, names));
-
-    // Extract them into the staging folder: nothing of the user's changes yet.
-    const StagingFolder staging(folder);
-    if (!staging.IsValid())
-        return fail(RunOutcome::ExtractFailed,
-                    WriteMessage((folder / candidates.front().name).string(), DiskFull(folder, 1)));
-    std::vector<std::string> wanted;
-    int64_t wantedSize = 0;
-    for (const Candidate& c : candidates) {
-        wanted.push_back(c.name);
-        wantedSize += c.size;
+    ReaderStatus extracted = ReaderStatus::Ok;
+    std::optional<StagingFolder> stagingFolder;
+    if (target.importGame && !LooksLikeZip(reply.body)) {
+        // A source of the user's own that is the history file itself.
+        stagingFolder.emplace(folder);
+        const StagingFolder& staging = *stagingFolder;
+        const std::string name = SourceFileName(url);
+        std::error_code ec;
+        if (staging.IsValid()) WriteNewFile(staging.Members() / name, reply.body, false, ec);
+        if (!staging.IsValid() || ec)
+            return fail(RunOutcome::ExtractFailed,
+                        WriteMessage((folder / name).string(),
+                                     DiskFull(folder, static_cast<int64_t>(reply.body.size()))));
+        host.AddMemberName(name);
+        candidates.push_back(Candidate{
+            name, static_cast<int64_t>(reply.body.size()), false, false, {}, std::nullopt});
+    } else {
+        // List; the candidates are the members that match the mask.
+        const ReaderStatus listed = services.reader.ListArchive(
+            archive.Path(), "*.*", [&](const std::string& name, int64_t size) {
+                names.push_back(name);
+                host.AddMemberName(name);
+                if (IsSafeMemberName(name) && services.reader.MatchMask(mask, name))
+                    candidates.push_back(Candidate{name, size, false, false, {}, std::nullopt});
+            });
+        if (listed == ReaderStatus::NotArchive)
+            return fail(RunOutcome::NotAnArchive, NotAnArchiveMessage(reply.body, url));
+        if (listed != ReaderStatus::Ok)
+            return fail(RunOutcome::ArchiveDamaged, ArchiveDamagedMessage(url));
+        if (candidates.empty())
+            return fail(RunOutcome::MemberNotFound, NoMatchingMemberMessage(mask, names));
+        // Extract them into the staging folder: nothing of the user's changes yet.
+        stagingFolder.emplace(folder);
+        const StagingFolder& staging = *stagingFolder;
+        if (!staging.IsValid())
+            return fail(
+                RunOutcome::ExtractFailed,
+                WriteMessage((folder / candidates.front().name).string(), DiskFull(folder, 1)));
+        std::vector<std::string> wanted;
+        int64_t wantedSize = 0;
+        for (const Candidate& c : candidates) {
+            wanted.push_back(c.name);
+            wantedSize += c.size;
+        }
+        ExtractCallbacks callbacks;
+        callbacks.maxBytes = limits.maxExtractBytes;
+        callbacks.pump = [&] { host.KeepResponsive(); };
+        callbacks.stop = [&] { return host.StopRequested(); };
+        callbacks.progress = [&](int64_t written, int64_t size) {
+            host.Progress(RunStage::Extracting, written, size);
+        };
+        host.Progress(RunStage::Extracting, 0, wantedSize);
+        extracted = services.reader.ExtractMatching(archive.Path(), staging.Members(), mask, wanted,
+                                                    callbacks);
+        if (extracted == ReaderStatus::Stopped || host.StopRequested()) return stopped();
     }
-    ExtractCallbacks callbacks;
-    callbacks.maxBytes = limits.maxExtractBytes;
-    callbacks.pump = [&] { host.KeepResponsive(); };
-    callbacks.stop = [&] { return host.StopRequested(); };
-    callbacks.progress = [&](int64_t written, int64_t size) {
-        host.Progress(RunStage::Extracting, written, size);
-    };
-    host.Progress(RunStage::Extracting, 0, wantedSize);
-    const ReaderStatus extracted =
-        services.reader.ExtractMatching(archive.Path(), staging.Members(), mask, wanted, callbacks);
-    if (extracted == ReaderStatus::Stopped || host.StopRequested()) return stopped();
+    const StagingFolder& staging = *stagingFolder;
 
     // Choose the result: the candidate whose newest draw is newest. It is
     // converted, still in the staging folder, keeping only the lines that
@@ -375,7 +404,7 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
     host.Progress(RunStage::Converting, 0, -1);
     const bool format2 = host.Format2Checked();
     for (Candidate& c : candidates)
-        ReadCandidate(c, staging.Members(), target.gameIndex, format2, limits);
+        ReadCandidate(c, staging.Members(), target.gameIndex, format2, limits, target.importGame);
     std::vector<MemberCandidate> ranked;
     for (const Candidate& c : candidates)
         ranked.push_back({c.name, c.newest});
@@ -425,8 +454,35 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
             messages.HeadFileNotFound(folder);
     }
     RunReport report{RunOutcome::Converted, {}};
-    const std::string text =
-        ConvertResult(*source, target.gameIndex, format2, head, &report.summary);
+    std::string text;
+    if (target.importGame) {
+        // The user's own source, read by the importer.
+        const common::ImportResult imported =
+            common::ImportHistory(*source, *target.importGame, {});
+        if (imported.draws.empty() || !imported.hint.empty())
+            return fail(RunOutcome::NotDraws,
+                        "Error - " + chosen.name + " holds no draws of " + target.importGame->name +
+                            ":\n" + common::ImportReport(imported, *target.importGame));
+        text = common::DrawFileText(imported, *target.importGame);
+        report.summary.draws = report.summary.sourceDraws =
+            static_cast<int64_t>(imported.draws.size());
+        report.summary.newestNumber = imported.draws.front().number;
+        report.summary.newestDate = common::DateToken(imported.draws.front().date);
+        if (imported.leftOutCount > 0) {
+            std::string note = "Note - " + std::to_string(imported.leftOutCount) + " line" +
+                               (imported.leftOutCount == 1 ? " of " : "s of ") + chosen.name +
+                               (imported.leftOutCount == 1 ? " is" : " are") +
+                               " no draw, left out:";
+            for (const std::string& line : imported.leftOut)
+                note += "\n" + line;
+            if (imported.leftOutCount > imported.leftOut.size())
+                note += "\n... and " +
+                        std::to_string(imported.leftOutCount - imported.leftOut.size()) + " more";
+            messages.Note(std::move(note));
+        }
+    } else {
+        text = ConvertResult(*source, target.gameIndex, format2, head, &report.summary);
+    }
     if (!report.summary.headBadLines.Empty())
         messages.Note(LeftOutNote(HeadFileName(format2), report.summary.headBadLines));
     const DrawStamp newest{report.summary.newestNumber, report.summary.newestDate};
@@ -474,8 +530,10 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
         SyncFolder(folder);
         // The history taken back is the user's to know (the old file is in
         // its backup).
-        const std::optional<DrawStamp> replaced =
-            old ? NewestOfDrawFile(*old, target.gameIndex) : std::nullopt;
+        const std::optional<DrawStamp> replaced = !old ? std::nullopt
+                                                  : target.importGame
+                                                      ? NewestOfDrawFile(*old, *target.importGame)
+                                                      : NewestOfDrawFile(*old, target.gameIndex);
         if (backup && replaced && CompareDraws(newest, *replaced) < 0)
             messages.Message(HistoryBackWarning(newest, *replaced, backup->filename().string()));
     }

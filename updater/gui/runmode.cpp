@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cstdio>
 
+#include "common/gamesfile.h"
 #include "common/notify/notification.h"
 #include "updater/core/messages.h"
 #include "updater/core/zipreader.h"
@@ -64,7 +65,7 @@ void KeepOnlyCriticalQtMessages(QtMsgType type, const QMessageLogContext& contex
 std::string Usage() {
     return "usage: dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]\n"
            "  GAME is 0 to 3 or " +
-           common::OperatorGameNames();
+           common::OperatorGameNames() + ", or a game of the games file with a source";
 }
 
 class ConsoleHost : public RunHost {
@@ -88,8 +89,14 @@ class ConsoleHost : public RunHost {
     void AddMemberName(const std::string& name) override {
         if (!command_.quiet) PrintLine("member " + name);
     }
-    std::string UrlText() override { return ArchiveUrl(settings_, command_.game); }
-    std::string MaskText() override { return MemberMask(settings_, command_.game); }
+    std::string UrlText() override {
+        if (const UserSource* source = SourceOf(settings_, command_.userGame)) return source->url;
+        return ArchiveUrl(settings_, command_.game);
+    }
+    std::string MaskText() override {
+        if (const UserSource* source = SourceOf(settings_, command_.userGame)) return source->mask;
+        return MemberMask(settings_, command_.game);
+    }
     bool Format2Checked() override { return command_.format2.value_or(settings_.format2); }
     void Progress(RunStage stage, int64_t done, int64_t total) override {
         if (command_.quiet) return;
@@ -141,8 +148,15 @@ std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::str
     if (arguments.size() < 2) return wrong("no game given");
     RunCommand command;
     const auto game = GameFromText(arguments[1].toStdString());
-    if (!game) return wrong("unknown game \"" + arguments[1].toStdString() + "\"");
-    command.game = *game;
+    if (game) {
+        command.game = *game;
+    } else if (common::UserGameNameError(arguments[1].toStdString()).empty()) {
+        // A name a user may give a game: looked up in the games file.
+        command.game = -1;
+        command.userGame = arguments[1].toStdString();
+    } else {
+        return wrong("unknown game \"" + arguments[1].toStdString() + "\"");
+    }
     for (qsizetype i = 2; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -162,6 +176,50 @@ std::optional<RunCommand> ParseRunCommand(const QStringList& arguments, std::str
     return command;
 }
 
+namespace {
+
+// The run of a game of the user's own with a source.
+int RunUserGame(const RunCommand& command, const std::filesystem::path& programFolder,
+                const Settings& settings) {
+    std::string gamesError;
+    const common::GameRegistry registry(
+        common::ReadGamesFile(programFolder / common::kGamesFileName, &gamesError));
+    if (!gamesError.empty()) PrintLine(gamesError);
+    const common::Game* game = registry.Find(command.userGame);
+    if (!game || game->IsOperatorGame()) {
+        std::fprintf(stderr, "dravix-updater: unknown game \"%s\": no game of %s\n%s\n",
+                     command.userGame.c_str(),
+                     (programFolder / common::kGamesFileName).string().c_str(), Usage().c_str());
+        return kRunBadCommand;
+    }
+    if (!SourceOf(settings, game->name)) {
+        PrintLine("Error - " + game->name +
+                  " has no source: give it one in the settings file ([source1] game=" + game->name +
+                  ", url=, memberMask=)!");
+        return kRunFailed;
+    }
+    ConsoleHost host(command, settings);
+    QtHttpClient http;
+    ZipArchiveReader reader;
+    RunServices services{http, reader, host};
+    services.limits = settings.limits;
+    DrawFileTarget target{programFolder, game->DrawFileName(), -1};
+    target.importGame = game;
+    RunReport report;
+    {
+        const StopSignals stopSignals;
+        report = RunUpdate(target, services);
+    }
+    if (report.outcome == RunOutcome::Stopped) PrintLine(kStoppedMessage);
+    if (Succeeded(report.outcome) && !command.quiet)
+        PrintLine("Updated " + game->name + ": " + std::to_string(report.summary.draws) +
+                  " draws, newest " + report.summary.newestNumber + " of " +
+                  report.summary.newestDate);
+    return Succeeded(report.outcome) ? kRunUpdated : kRunFailed;
+}
+
+}  // namespace
+
 int RunUnattended(const QStringList& arguments, const std::filesystem::path& programFolder,
                   const QString& settingsPath) {
     std::string error;
@@ -179,6 +237,7 @@ int RunUnattended(const QStringList& arguments, const std::filesystem::path& pro
     std::string warning;
     Settings settings = LoadSettings(settingsPath, &warning);
     if (!warning.empty()) PrintLine(warning);
+    if (!command->userGame.empty()) return RunUserGame(*command, programFolder, settings);
     if (command->baseUrl) {
         settings.baseUrl = *command->baseUrl;
         settings.games[static_cast<size_t>(command->game)].archiveUrl.clear();

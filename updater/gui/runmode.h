@@ -4,8 +4,11 @@
 //     dravix-updater --run GAME [--base-url URL] [--format2 on|off] [--quiet]
 //
 // GAME is the game index 0 to 3 or the draw file's stem (5x42, 6x52, 3x10,
-// 20x80). --base-url and --format2 apply to this run only; --quiet prints
-// only what went wrong (a missing head file is then no error: without
+// 20x80), or the name of a game of the user's own (the games file in the
+// data folder) that has a source in the settings file ([sourceN] game=,
+// url=, memberMask=): its history from any address, read by the importer. --base-url and --format2
+// apply to this run only; --quiet prints only what went wrong (a missing head file is then no
+// error: without
 // --quiet it is printed as a note). SIGINT and SIGTERM stop the run as
 // "Cancel" does. While another run of the same data folder holds its lock,
 // the run waits for it the settings' lockWaitSeconds and then fails with
@@ -26,7 +29,8 @@ inline constexpr int kRunFailed = 1;      // the run failed or was stopped; noth
 inline constexpr int kRunBadCommand = 2;  // the command line is wrong
 
 struct RunCommand {
-    int game = 0;
+    int game = 0;          // the operator game; -1 for a game of the user's own
+    std::string userGame;  // that game's name
     std::optional<std::string> baseUrl;
     std::optional<bool> format2;
     bool quiet = false;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <initializer_list>
 
+#include "common/gamesfile.h"
 #include "updater/core/games.h"
 #include "updater/core/messages.h"
 #include "updater/gui/radiogroup.h"
@@ -48,11 +49,25 @@ QLabel* BoldLabel(const QString& text, const char* name, int left, int top, QWid
     return label;
 }
 
-QStringList GameItems() {
+QStringList GameItems(const std::vector<const common::Game*>& sourceGames) {
     QStringList items;
     for (const GameSite& game : kGameSites)
         items << ToQString(game.ItemText());
+    for (const common::Game* game : sourceGames)
+        items << ToQString(game->name);
     return items;
+}
+
+// The height a row of two more selector items takes.
+constexpr int kSelectorRowHeight = 17;
+
+// The user's games with a source in the settings, in the games file's order.
+std::vector<const common::Game*> SourceGamesOf(const common::GameRegistry& games,
+                                               const Settings& settings) {
+    std::vector<const common::Game*> result;
+    for (const common::Game* game : games.All())
+        if (!game->IsOperatorGame() && SourceOf(settings, game->name)) result.push_back(game);
+    return result;
 }
 
 // A message box centred on its parent window. It is placed once it has
@@ -101,18 +116,26 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, ArchiveReader& reader, QWidget*
     font.setPixelSize(11);
     setFont(font);
     setWindowTitle(QStringLiteral("Updater"));
-    setFixedSize(kClientWidth, kCaptionHeight + kClientHeight + kStatusLineHeight);
+    std::string gamesError;
+    games_ = common::GameRegistry(
+        common::ReadGamesFile(setup_.programFolder / common::kGamesFileName, &gamesError));
+    sourceGames_ = SourceGamesOf(games_, setup_.settings);
+    // The selector grows by a row for every two games of the user's own
+    // with a source; everything below it moves down as much.
+    const int grow = static_cast<int>((sourceGames_.size() + 1) / 2) * kSelectorRowHeight;
+    const int clientHeight = kClientHeight + grow;
+    setFixedSize(kClientWidth, kCaptionHeight + clientHeight + kStatusLineHeight);
 
     caption_ = new CaptionStrip(this);
     caption_->setObjectName(QStringLiteral("xpWindow1"));
     caption_->setGeometry(0, 0, kClientWidth, kCaptionHeight);
     auto* client = new GradientArea(this);
-    client->setGeometry(0, kCaptionHeight, kClientWidth, kClientHeight + kStatusLineHeight);
+    client->setGeometry(0, kCaptionHeight, kClientWidth, clientHeight + kStatusLineHeight);
 
     archiveLabel_ = BoldLabel(QStringLiteral("Archive:"), "Label1", 16, 8, client);
     memberList_ = new QListWidget(client);
     memberList_->setObjectName(QStringLiteral("ListBox1"));
-    memberList_->setGeometry(8, 32, 121, 161);
+    memberList_->setGeometry(8, 32, 121, 161 + grow);
     memberList_->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
     urlLabel_ = BoldLabel(QStringLiteral("URL:"), "Label2", 144, 12, client);
     urlEdit_ = new QLineEdit(client);
@@ -124,29 +147,29 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, ArchiveReader& reader, QWidget*
     maskEdit_->setObjectName(QStringLiteral("Edit2_mask"));
     maskEdit_->setGeometry(240, 48, 241, 21);
     StyleFlatEdit(maskEdit_);
-    gameGroup_ = new RadioGroup(QStringLiteral("Lotto"), GameItems(), 2, client);
+    gameGroup_ = new RadioGroup(QStringLiteral("Lotto"), GameItems(sourceGames_), 2, client);
     gameGroup_->setObjectName(QStringLiteral("RadioGroup1"));
-    gameGroup_->setGeometry(144, 88, 337, 73);
+    gameGroup_->setGeometry(144, 88, 337, 73 + grow);
     gameGroup_->SetItemIndex(0);
     updateButton_ = new QPushButton(QStringLiteral("Update"), client);
     updateButton_->setObjectName(QStringLiteral("xpButton_Update"));
-    updateButton_->setGeometry(152, 168, 75, 25);
+    updateButton_->setGeometry(152, 168 + grow, 75, 25);
     StyleNavyButton(updateButton_);
     format2Check_ = new QCheckBox(QStringLiteral("Format 2"), client);
     format2Check_->setObjectName(QStringLiteral("xpCheckBox_dravix"));
-    format2Check_->setGeometry(288, 174, 73, 17);
+    format2Check_->setGeometry(288, 174 + grow, 73, 17);
     format2Check_->setChecked(setup_.settings.format2);
     PutBoxOnTheRight(format2Check_);
     closeButton_ = new QPushButton(QStringLiteral("Close"), client);
     closeButton_->setObjectName(QStringLiteral("xpButton_Close"));
-    closeButton_->setGeometry(400, 167, 75, 25);
+    closeButton_->setGeometry(400, 167 + grow, 75, 25);
     StyleNavyButton(closeButton_);
     statusLabel_ = new QLabel(client);
     statusLabel_->setObjectName(QStringLiteral("Label_status"));
-    statusLabel_->setGeometry(8, kClientHeight, kClientWidth - 16, 14);
+    statusLabel_->setGeometry(8, clientHeight, kClientWidth - 16, 14);
     progressBar_ = new QProgressBar(client);
     progressBar_->setObjectName(QStringLiteral("ProgressBar_run"));
-    progressBar_->setGeometry(8, kClientHeight + 15, kClientWidth - 16, 3);
+    progressBar_->setGeometry(8, clientHeight + 15, kClientWidth - 16, 3);
     progressBar_->setTextVisible(false);
     progressBar_->setRange(0, 1000);
     progressBar_->hide();
@@ -179,7 +202,25 @@ void UpdaterWindow::FormCreate() {
     format2Check_->setVisible(false);
 }
 
+const common::Game* UpdaterWindow::SelectedSourceGame() const {
+    const int index = gameGroup_->ItemIndex() - kGameCount;
+    return index >= 0 && index < static_cast<int>(sourceGames_.size())
+               ? sourceGames_[static_cast<size_t>(index)]
+               : nullptr;
+}
+
 void UpdaterWindow::RadioGroup1Click() {
+    if (const common::Game* own = SelectedSourceGame()) {
+        // A game of the user's own: its source's address and mask.
+        const UserSource& source = *SourceOf(setup_.settings, own->name);
+        format2Check_->setVisible(false);
+        archiveName_.clear();
+        drawFileName_ = own->DrawFileName();
+        maskEdit_->setText(ToQString(source.mask));
+        urlEdit_->setText(ToQString(source.url));
+        ShowIdleStatus();
+        return;
+    }
     const int index = gameGroup_->ItemIndex();
     const GameSite& game = kGameSites[static_cast<size_t>(index)];
     format2Check_->setVisible(game.hasFormat2);
@@ -191,6 +232,11 @@ void UpdaterWindow::RadioGroup1Click() {
 }
 
 void UpdaterWindow::ShowIdleStatus() {
+    if (const common::Game* own = SelectedSourceGame()) {
+        statusLabel_->setText(
+            ToQString("Source of " + own->name + ": " + SourceOf(setup_.settings, own->name)->url));
+        return;
+    }
     const int game = gameGroup_->ItemIndex();
     statusLabel_->setText(
         ToQString(LastUpdateLine(game, setup_.settings.lastUpdates[static_cast<size_t>(game)])));
@@ -246,11 +292,13 @@ void UpdaterWindow::RequestStop() {
 void UpdaterWindow::RunUpdate() {
     RunServices services{http_, reader_, *this};
     services.limits = setup_.settings.limits;
-    const int game = gameGroup_->ItemIndex();
-    const DrawFileTarget target{setup_.programFolder, drawFileName_, game};
+    const common::Game* own = SelectedSourceGame();
+    const int game = own ? -1 : gameGroup_->ItemIndex();
+    DrawFileTarget target{setup_.programFolder, drawFileName_, game};
+    target.importGame = own;
     const RunReport report = updater::RunUpdate(target, services);
     lastOutcome_ = report.outcome;
-    if (Succeeded(report.outcome)) {
+    if (Succeeded(report.outcome) && !own) {
         const LastUpdate last = LastUpdateNow(report.summary);
         setup_.settings.lastUpdates[static_cast<size_t>(game)] = last;
         std::string error;
@@ -269,6 +317,11 @@ void UpdaterWindow::ReportSettingsSave(bool saved, const std::string& error) {
 }
 
 void UpdaterWindow::NotifyAnalyzers() {
+    // The notification carries the operator games only.
+    if (SelectedSourceGame()) {
+        lastNotify_.reset();
+        return;
+    }
     lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex(), kNotifyDeadlineMs);
 }
 

@@ -80,6 +80,9 @@ class UpdaterWindow : public QWidget, private RunHost {
     bool IsRunning() const { return running_; }
     std::optional<RunOutcome> LastRunOutcome() const { return lastOutcome_; }
     std::optional<common::NotifyOutcome> LastNotifyOutcome() const { return lastNotify_; }
+    // The games of the user's own that have a source, after the operator
+    // games in the selector (items 4 and on).
+    const std::vector<const common::Game*>& SourceGames() const { return sourceGames_; }
     // The selected game's archive name and draw file name.
     const std::string& ArchiveName() const { return archiveName_; }
     const std::string& DrawFileName() const { return drawFileName_; }
@@ -116,6 +119,10 @@ class UpdaterWindow : public QWidget, private RunHost {
     QtHttpClient http_;
     std::string archiveName_;
     std::string drawFileName_;
+    common::GameRegistry games_;                    // the games file's, at start
+    std::vector<const common::Game*> sourceGames_;  // those with a source
+    // The selected game of the user's own; null for an operator game.
+    const common::Game* SelectedSourceGame() const;
 
     CaptionStrip* caption_;      // "xpWindow1"
     QLabel* archiveLabel_;       // "Label1"
