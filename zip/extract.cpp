@@ -382,15 +382,15 @@ ZipStatus MakeFolders(std::string_view path, int& error) {
 
 // How the member of a local header is encrypted (decrypt.h), and the method
 // of its data: an AES member's is in its AES field. ZipDataError for an AES
-// member without a field the reader knows, ZipEncrypted for PKWARE's strong
-// encryption (not read); ZipOk for a member that is not encrypted.
+// member without a field the reader knows, ZipStrongEncryption for PKWARE's
+// strong encryption (not read); ZipOk for a member that is not encrypted.
 ZipStatus FindEncryption(int archiveFd, int64_t headerOffset, const uint8_t* head,
                          int64_t headBytes, uint16_t flags, uint32_t crc, Encryption& encryption,
                          uint16_t& method) {
     encryption = {};
     const bool aes = method == kMethodAes;
     if (!aes && (flags & fmt::kFlagEncrypted) == 0) return ZipOk;
-    if ((flags & fmt::kFlagStrongEncryption) != 0) return ZipEncrypted;
+    if ((flags & fmt::kFlagStrongEncryption) != 0) return ZipStrongEncryption;
     if (!aes) {
         // The check byte: the CRC's high byte, or, when the CRC follows the
         // data, the high byte of the DOS time.
@@ -546,6 +546,9 @@ ZipStatus Reader::PlanMember(int archiveFd, DestinationFolder& dest, int64_t hea
     uint16_t dataMethod = method;
     std::shared_ptr<const Password> password;
     if (method == kMethodAes || (flags & fmt::kFlagEncrypted) != 0) {
+        // PKWARE's strong encryption is not read, whatever the password.
+        if ((flags & fmt::kFlagEncrypted) != 0 && (flags & fmt::kFlagStrongEncryption) != 0)
+            return ZipStrongEncryption;
         if (method != kMethodAes) {
             if (const ZipStatus refusal = MethodRefusal(method); refusal != ZipOk) return refusal;
         }
