@@ -226,7 +226,8 @@ TEST_F(MainWindowTest, ReloadsWhenTheNotificationArrives) {
 TEST_F(MainWindowTest, AWindowOnAGameOfTheUsersOwnReloadsForThatGameOnly) {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    Write("Euro 5+2.txt", "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
+    Write("Euro 5+2.txt",
+          "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
     MainWindowSettings s = Settings();
     s.games = common::GameRegistry({{"Euro 5+2", {5, 50, 2, 12}}, {"Euro", {5, 50, 2, 12}}});
     s.game = s.games.Find("Euro 5+2");

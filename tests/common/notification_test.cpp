@@ -126,7 +126,7 @@ TEST(NotificationPayloadTest, OperatorGamesKeepTheirDigitAndUserGamesTheirName) 
         }
     }
     const std::string forty(40, 'a');
-    EXPECT_EQ(NotifiedGame("game " + forty + "\n"), forty);
+    EXPECT_EQ(NotifiedGame(std::string("game ").append(forty).append("\n")), forty);
     EXPECT_EQ(NotificationPayload(forty + "a"), "");
 
     // Lines that name no game.
@@ -136,7 +136,8 @@ TEST(NotificationPayloadTest, OperatorGamesKeepTheirDigitAndUserGamesTheirName) 
           std::string("game Euro"), std::string("Game Euro\n"), std::string("gameEuro\n"),
           std::string("game  Euro\n"), std::string("game 6x49\n"), std::string("game a/b\n"),
           std::string("game a\x01\n"), std::string("game a\nb\n"),
-          "game " + forty + "a\n", std::string("game Euro 5+2\n\n"), std::string("\n")}) {
+          std::string("game ").append(forty).append("a\n"), std::string("game Euro 5+2\n\n"),
+          std::string("\n")}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(NotifiedGame(line), std::nullopt);
     }
@@ -181,11 +182,11 @@ TEST_F(NotificationTest, ListenerIgnoresEveryOtherPayload) {
     std::vector<std::string> handled;
     UpdateListener listener([&](const std::string& game) { handled.push_back(game); });
     ASSERT_TRUE(listener.Listen());
-    for (const QByteArray& payload : {QByteArray("7\n"), QByteArray("x\n"), QByteArray("12\n"),
-                                      QByteArray("1"), QByteArray(" 1\n"), QByteArray(100, '1'),
-                                      QByteArray("game 6x49\n"), QByteArray("game a/b\n"),
-                                      QByteArray("game ") + QByteArray(41, 'a') + "\n",
-                                      QByteArray("game ") + QByteArray(200, 'a') + "\n"}) {
+    for (const QByteArray& payload :
+         {QByteArray("7\n"), QByteArray("x\n"), QByteArray("12\n"), QByteArray("1"),
+          QByteArray(" 1\n"), QByteArray(100, '1'), QByteArray("game 6x49\n"),
+          QByteArray("game a/b\n"), QByteArray("game ") + QByteArray(41, 'a') + "\n",
+          QByteArray("game ") + QByteArray(200, 'a') + "\n"}) {
         SCOPED_TRACE(payload.left(10).toStdString());
         QLocalSocket socket;
         socket.connectToServer(listener.SocketPath());

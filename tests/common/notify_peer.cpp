@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     if (args.size() >= 3 && (args[1] == "send" || args[1] == "send-game")) {
-        const auto outcome =
-            args[1] == "send"
-                ? common::SendUpdateNotification(args[2].toInt(), 3000)
-                : common::SendUpdateNotificationFor(args[2].toStdString(), 3000);
+        const auto outcome = args[1] == "send"
+                                 ? common::SendUpdateNotification(args[2].toInt(), 3000)
+                                 : common::SendUpdateNotificationFor(args[2].toStdString(), 3000);
         std::printf("answered %d unanswered %d stale %d\n", outcome.answered, outcome.unanswered,
                     outcome.staleRemoved);
         return 0;

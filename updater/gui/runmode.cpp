@@ -82,11 +82,11 @@ class ConsoleHost : public RunHost {
         ShowNote(HeadNotFoundNote(folder));
     }
     void NotifyAnalyzers() override {
-        unanswered_ = (userGameName.empty() ? common::SendUpdateNotification(command_.game,
-                                                                             kNotifyDeadlineMs)
-                                            : common::SendUpdateNotificationFor(userGameName,
-                                                                                kNotifyDeadlineMs))
-                          .unanswered;
+        const common::NotifyOutcome outcome =
+            userGameName.empty()
+                ? common::SendUpdateNotification(command_.game, kNotifyDeadlineMs)
+                : common::SendUpdateNotificationFor(userGameName, kNotifyDeadlineMs);
+        unanswered_ = outcome.unanswered;
     }
     int UnansweredAnalyzers() override { return unanswered_; }
     void ClearMemberNames() override {}
