@@ -61,8 +61,8 @@ std::optional<std::string> NotifiedGame(std::string_view line) {
         return std::nullopt;
     line.remove_suffix(1);
     if (line.size() == 1) {
-        const Game* game = OperatorGame(line[0] - '0');
-        if (line[0] < '0' || line[0] > '9' || !game) return std::nullopt;
+        const Game* game = line[0] >= '0' && line[0] <= '9' ? OperatorGame(line[0] - '0') : nullptr;
+        if (!game) return std::nullopt;
         return game->name;
     }
     if (!line.starts_with(kUserGamePrefix)) return std::nullopt;

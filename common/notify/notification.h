@@ -6,8 +6,8 @@
 // process id, in a private folder of the user's runtime folder (mode 0700,
 // owned by the user; anything else is refused). The sender connects to every
 // socket there, writes one line naming the game, and waits for each
-// listener's "ok" line, which the listener writes after its
-// handler (the reload) has returned. One deadline covers all listeners, so a
+// listener's "ok" line, which the listener writes after its handler (the
+// reload) has returned. One deadline covers all listeners, so a
 // hung one never holds the sender for long. Sockets left behind by processes
 // that no longer run are removed by the sender. A listener accepts only
 // peers of its own user and ignores every payload but these two lines:
