@@ -35,6 +35,7 @@
 #include "analyzer/core/wheelcommands.h"
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "analyzer/gui/formutil.h"
 #include "analyzer/gui/printcommands.h"
 #include "common/commandline.h"
 #include "common/datadir.h"
@@ -156,6 +157,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Dravix"));
     // The menu entry, whose icon the desktop shows for the window.
     QApplication::setDesktopFileName(QStringLiteral("org.dravix.Dravix"));
+    // DRAVIX_PALETTE=dark: the Fusion style in a dark palette, for a desktop
+    // whose dark theme Qt cannot read (and to see the windows so).
+    if (qEnvironmentVariable("DRAVIX_PALETTE") == QStringLiteral("dark")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(analyzer::DarkPalette());
+    }
 
     const common::DataFolder folder = OpenDataFolder(dataDir);
     if (!folder.error.empty() || !folder.warning.empty()) {

@@ -1,5 +1,5 @@
-// What the fuzz targets of the methods share (bunzip2, unlzma, unzstd,
-// inflate64): arbitrary bytes as one member's data, decoded through a
+// What the fuzz targets of the methods share (bunzip2, unlzma, unxz,
+// unzstd, inflate64): arbitrary bytes as one member's data, decoded through a
 // frame into memory, and the checks every decoder must pass.
 //   byte 0     bit 0: CompressedSize is SizeUnknown (else the data's size)
 //              bit 1: general purpose bit 1 (LZMA: an end marker)

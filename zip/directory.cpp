@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "decrypt.h"
 #include "unzip.h"
 #include "zipformat.h"
 
@@ -55,6 +56,11 @@ void DecodeEntry(const uint8_t* entry, DirCursor& cursor) {
     cursor.Names.Decode(cursor.StoredName, cursor.Flags, extra, extraLength, cursor.DisplayName);
     cursor.Name = cursor.DisplayName;
     SlashesToBackslashes(cursor.Name);
+    cursor.DataMethod = cursor.Method;
+    if (cursor.Method == kMethodAes) {
+        if (const std::optional<AesField> aes = FindAesField(extra, extraLength))
+            cursor.DataMethod = aes->Method;
+    }
 
     // The ZIP64 field holds, in this order, each value whose field is full.
     cursor.Damaged = false;
@@ -277,6 +283,9 @@ ZipStatus LocateDirectory(int64_t fileSize, const ReadAtFunction& readAt,
         }
     }
     std::vector<uint8_t>().swap(image);
+    // The first part of a split set opens with the split signature; its
+    // end record is on the last part.
+    if (SignatureAt(readAt, 0, fmt::kSplitSignature)) return ZipSplitPart;
     if (anyCandidate) return ZipDirectoryError;
     return SignatureAt(readAt, 0, fmt::kLocalHeaderSignature) ? ZipDirectoryError : ZipNotArchive;
 }
@@ -314,6 +323,23 @@ bool IsZipArchive(std::string_view path, int64_t& leadIn) {
 
 // --- Directory cursor ---------------------------------------------------------------
 
+namespace {
+
+// Whether the file name ends in ".z" and two or more digits, as the parts of
+// a split set before the last do (".z01", ".Z02", ".z100").
+bool IsSplitPartName(std::string_view path) {
+    size_t digits = 0;
+    while (digits < path.size() && path[path.size() - 1 - digits] >= '0' &&
+           path[path.size() - 1 - digits] <= '9') {
+        ++digits;
+    }
+    if (digits < 2 || path.size() < digits + 2) return false;
+    const size_t dot = path.size() - digits - 2;
+    return path[dot] == '.' && (path[dot + 1] == 'z' || path[dot + 1] == 'Z');
+}
+
+}  // namespace
+
 ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor) {
     DirClose(cursor);
     cursor.Archive = OpenForReading(NativePath(path));
@@ -323,9 +349,13 @@ ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor) {
         DirClose(cursor);
         return ZipNotArchive;
     }
-    const ZipStatus status = LocateIn(cursor.Archive.Get(), cursor.Location, cursor.Image);
+    ZipStatus status = LocateIn(cursor.Archive.Get(), cursor.Location, cursor.Image);
     if (status != ZipOk) {
         DirClose(cursor);
+        // The parts before the last are named .z01, .z02, ...: such a file
+        // without an end record of its own is one of them.
+        if ((status == ZipNotArchive || status == ZipDirectoryError) && IsSplitPartName(path))
+            status = ZipSplitPart;
         return status;
     }
     cursor.Position = 0;

@@ -38,7 +38,7 @@ ListResult ListArchive(std::string_view archivePath, std::string_view mask,
         record.Size = SaturatingAdd(0, cursor.UncompressedSize);
         record.CompressedSize = SaturatingAdd(0, cursor.CompressedSize);
         record.Attributes = cursor.Attributes;
-        record.Method = cursor.Method;
+        record.Method = cursor.DataMethod;
         record.Ratio = CompressionRatio(record.CompressedSize, record.Size);
         record.Kind = RecordKind::Member;
         callback(0, record);

@@ -9,6 +9,7 @@
 #include "inflate64.h"
 #include "unlzma.h"
 #include "unshrink.h"
+#include "unxz.h"
 #include "unzip.h"
 #include "unzstd.h"
 
@@ -39,7 +40,7 @@ constexpr std::array kMethods = {
     Method{20, "zstd", Decoded, Unzstd},  // its number before 93
     Method{93, "zstd", Decoded, Unzstd},
     Method{94, "MP3", Unsupported, nullptr},
-    Method{95, "XZ", Unsupported, nullptr},
+    Method{95, "XZ", Decoded, Unxz},
     Method{96, "JPEG", Unsupported, nullptr},
     Method{97, "WavPack", Unsupported, nullptr},
     Method{98, "PPMd", Unsupported, nullptr},

@@ -73,7 +73,8 @@ struct ReportRecord {
     int64_t Size = 0;  // uncompressed size; the sum over the listed members for the totals
     int64_t CompressedSize = 0;  // compressed size; the sum for the totals
     int32_t Attributes = 0;  // DOS attribute byte (0 unless written on MS-DOS); -1 for the totals
-    uint16_t Method = 0;     // compression method; 0 for the totals
+    uint16_t Method = 0;     // compression method of the data (an AES member's from its
+                             // AES field); 0 for the totals
     int32_t Ratio = 0;       // CompressionRatio of the two sizes
     RecordKind Kind = RecordKind::Member;
     bool IsDirectory = false;  // false in every listing
@@ -85,7 +86,7 @@ using ListCallback = std::function<void(int32_t count, const ReportRecord& recor
 
 // What a listing did: ZipOk, or ZipMissingArgument (no path or no
 // callback), ZipFileError (cannot be opened or read), ZipNotArchive,
-// ZipDirectoryError, ZipSplitArchive; and the members reported.
+// ZipDirectoryError, ZipSplitArchive, ZipSplitPart; and the members reported.
 struct ListResult {
     ZipStatus Status = ZipOk;
     int32_t Listed = 0;
@@ -107,10 +108,9 @@ constexpr unsigned kMaxJobs = 256;
 // What an extraction by mask did.
 struct ExtractResult {
     // ZipOk when every matching entry was tried. Otherwise what ended the run
-    // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError, ZipSplitArchive before any
-    // member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy,
-    // ZipOpenError or ZipOutputLimit from a member (the members written
-    // before it stay).
+    // early: ZipMissingArgument, ZipNotArchive, ZipDirectoryError, ZipSplitArchive, ZipSplitPart
+    // before any member; ZipReadError, ZipFormatError, ZipUserAbort, ZipBusy, ZipOpenError or
+    // ZipOutputLimit from a member (the members written before it stay).
     ZipStatus Status = ZipOk;
     int32_t Extracted = 0;          // members written (files and folders)
     int32_t Files = 0;              // of them, files written
@@ -164,7 +164,9 @@ using ReadAtFunction = std::function<bool(int64_t offset, uint8_t* buffer, size_
 // into image. ZipOk; ZipNotArchive when no end record is there (a file that
 // starts with a local header is ZipDirectoryError: an archive cut short);
 // ZipSplitArchive when the end record that ends the file names other parts of
-// a split set (zip -s: the parts must be joined first); ZipDirectoryError
+// a split set (zip -s: the parts must be joined first); ZipSplitPart when
+// there is none and the file opens with the split signature (the first
+// part of such a set); ZipDirectoryError
 // when no candidate's directory parses, or when the image cannot be
 // allocated; ZipFileError when a read fails. Nothing is allocated for a
 // directory whose first bytes are not an entry, and the reads for all
@@ -193,10 +195,11 @@ struct DirCursor {
     std::string Name;             // its text (names.h), '\' separators
     std::string DisplayName;      // its text, separators as stored
     std::string_view StoredName;  // as the archive stores it (into Image)
-    uint16_t Method = 0;
-    uint16_t Flags = 0;      // general purpose bit flags
-    uint8_t Attributes = 0;  // DOS attribute byte; 0 unless written on MS-DOS
-    uint16_t UnixMode = 0;   // st_mode from the external attributes; 0 unless written on Unix
+    uint16_t Method = 0;          // as the entry gives it (99 for WinZip AES)
+    uint16_t DataMethod = 0;      // of the data: an AES member's from its AES field, else Method
+    uint16_t Flags = 0;           // general purpose bit flags
+    uint8_t Attributes = 0;       // DOS attribute byte; 0 unless written on MS-DOS
+    uint16_t UnixMode = 0;        // st_mode from the external attributes; 0 unless written on Unix
     std::optional<int64_t> ModifiedTime;  // Unix time of an extended timestamp field
     // A size or offset says it is in a ZIP64 extra field that is missing or
     // too short: the member cannot be extracted (ZipDirectoryError).
@@ -214,8 +217,10 @@ struct DirCursor {
 // Opens the archive, finds and reads its central directory (LocateDirectory)
 // and decodes the first entry. Returns ZipOk; ZipFileError when the file
 // cannot be opened or read; LocateDirectory's ZipNotArchive,
-// ZipDirectoryError or ZipSplitArchive; ZipNoMoreEntries when the directory is empty. On
-// failure the cursor is closed.
+// ZipDirectoryError, ZipSplitArchive or ZipSplitPart (also for a file named
+// as a part before the last, ".z01", ".z02", ..., without an end record);
+// ZipNoMoreEntries when the directory is empty. On failure the cursor is
+// closed.
 ZipStatus DirFindFirst(std::string_view path, DirCursor& cursor);
 // Moves to the next entry; ZipNoMoreEntries at the end (the cursor is then
 // closed) or on a closed cursor.

@@ -61,6 +61,8 @@ constexpr uint16_t kFlagUtf8 = 1u << 11;             // the name (and comment) a
 // The data descriptor after a member with kFlagDataDescriptor: CRC-32 and the
 // two sizes, optionally preceded by this signature ("PK\7\8").
 constexpr uint32_t kDataDescriptorSignature = Signature(7, 8);
+// The same four bytes open the first part of a split archive (APPNOTE 8.5.3).
+constexpr uint32_t kSplitSignature = kDataDescriptorSignature;
 
 // --- Central directory entry: 46 bytes, then name, extra field, comment -----
 

@@ -59,6 +59,10 @@ const char* StatusName(ZipStatus status) {
             return "ZipBadPassword";
         case ZipAuthError:
             return "ZipAuthError";
+        case ZipStrongEncryption:
+            return "ZipStrongEncryption";
+        case ZipSplitPart:
+            return "ZipSplitPart";
         case ZipMissingArgument:
             return "ZipMissingArgument";
     }
@@ -117,6 +121,10 @@ const char* StatusText(ZipStatus status) {
             return "wrong password";
         case ZipAuthError:
             return "authentication code mismatch: the data are damaged";
+        case ZipStrongEncryption:
+            return "PKWARE strong encryption is not supported";
+        case ZipSplitPart:
+            return "this is a part of a split archive; join the parts with zip -s 0";
         case ZipMissingArgument:
             return "missing argument";
     }

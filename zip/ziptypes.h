@@ -14,33 +14,35 @@ namespace zip {
 // them); -13 is not used.
 enum ZipStatus : int32_t {
     ZipOk = 0,
-    ZipCrcError = -1,          // extracted data fails the CRC-32 check
-    ZipWriteError = -2,        // output file cannot be created, written, stamped or closed
-    ZipReadError = -3,         // archive cannot be positioned, read, or ends early
-    ZipFormatError = -4,       // bad local header, or invalid compressed data
-    ZipUserAbort = -5,         // the abort key was held down
-    ZipNotSupported = -6,      // compression method not supported
-    ZipEncrypted = -7,         // member is encrypted
-    ZipBusy = -8,              // another extraction is in progress on this reader
-    ZipDirectoryError = -9,    // central directory cannot be read
-    ZipNoMoreEntries = -10,    // end of the central directory (or a bad entry)
-    ZipFileError = -11,        // archive cannot be opened/read, no end record
-    ZipNotArchive = -12,       // not a ZIP archive
-    ZipOpenError = -14,        // archive cannot be opened for extraction
-    ZipDataError = -15,        // compressed data invalid in a way that fails only this member
-    ZipUnsafePath = -16,       // the member's path would lead out of the destination folder
-    ZipOutputLimit = -18,      // the extraction would write more than its limit allows
-    ZipOverlapError = -19,     // the member's data overlap an earlier member's (or its header)
-    ZipSizeError = -17,        // the data give more or fewer bytes than declared, or the
-                               // local header's sizes disagree with the directory's
-    ZipNameTooLong = -20,      // a name in the member's path is longer than the system allows
-    ZipNoName = -21,           // the member's name is empty
-    ZipLinkToFolder = -22,     // a symlink to a folder stands where the member needs a folder
-                               // or its file
-    ZipSplitArchive = -23,     // the file is the last part of a split (multi-disk) archive
-    ZipBadPassword = -24,      // the password is not the encrypted member's
-    ZipAuthError = -25,        // an AES member's authentication code does not match its data
-    ZipMissingArgument = -500  // a required argument is empty or missing
+    ZipCrcError = -1,           // extracted data fails the CRC-32 check
+    ZipWriteError = -2,         // output file cannot be created, written, stamped or closed
+    ZipReadError = -3,          // archive cannot be positioned, read, or ends early
+    ZipFormatError = -4,        // bad local header, or invalid compressed data
+    ZipUserAbort = -5,          // the abort key was held down
+    ZipNotSupported = -6,       // compression method not supported
+    ZipEncrypted = -7,          // member is encrypted
+    ZipBusy = -8,               // another extraction is in progress on this reader
+    ZipDirectoryError = -9,     // central directory cannot be read
+    ZipNoMoreEntries = -10,     // end of the central directory (or a bad entry)
+    ZipFileError = -11,         // archive cannot be opened/read, no end record
+    ZipNotArchive = -12,        // not a ZIP archive
+    ZipOpenError = -14,         // archive cannot be opened for extraction
+    ZipDataError = -15,         // compressed data invalid in a way that fails only this member
+    ZipUnsafePath = -16,        // the member's path would lead out of the destination folder
+    ZipOutputLimit = -18,       // the extraction would write more than its limit allows
+    ZipOverlapError = -19,      // the member's data overlap an earlier member's (or its header)
+    ZipSizeError = -17,         // the data give more or fewer bytes than declared, or the
+                                // local header's sizes disagree with the directory's
+    ZipNameTooLong = -20,       // a name in the member's path is longer than the system allows
+    ZipNoName = -21,            // the member's name is empty
+    ZipLinkToFolder = -22,      // a symlink to a folder stands where the member needs a folder
+                                // or its file
+    ZipSplitArchive = -23,      // the file is the last part of a split (multi-disk) archive
+    ZipBadPassword = -24,       // the password is not the encrypted member's
+    ZipAuthError = -25,         // an AES member's authentication code does not match its data
+    ZipStrongEncryption = -26,  // the member is under PKWARE's strong encryption (not read)
+    ZipSplitPart = -27,         // the file is a part of a split archive other than the last
+    ZipMissingArgument = -500   // a required argument is empty or missing
 };
 
 // The name of a status ("ZipCrcError"), or "" for a value that is none.

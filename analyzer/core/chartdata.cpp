@@ -282,7 +282,7 @@ ChartModel BuildFrequencyChart(const History& history) {
         for (int x = 1; x <= game.highest; x += step)
             chart.xLabels.emplace_back(x, std::to_string(x));
         for (int x = 1; x <= pool.highest; x += std::max(1, step / 2))
-            chart.xLabels.emplace_back(offset + x, "B" + std::to_string(x));
+            chart.xLabels.emplace_back(offset + x, std::string("B").append(std::to_string(x)));
         chart.x.title = "Number, then bonus number";
         chart.x.max = bonusRight;
     }
@@ -328,14 +328,18 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     // The threshold of the "State" window that counts runs of this measure:
     // the "Table" measures' from the thresholds given, the flags' the
     // "State 2" start.
+    // A threshold the user never set gives way to the history's median (see
+    // UsefulThreshold), named so in the title and the legend.
     std::optional<double> threshold;
-    std::string thresholdText;
+    std::string thresholdLabel;
     if (column && column->HasState()) {
-        thresholdText = column->stateDefault;
+        std::string given(column->stateDefault);
         if (column->stateLine >= 0 &&
             static_cast<size_t>(column->stateLine) < tableThresholds.size())
-            thresholdText = tableThresholds[static_cast<size_t>(column->stateLine)];
-        threshold = stats::ReadThreshold(thresholdText);
+            given = tableThresholds[static_cast<size_t>(column->stateLine)];
+        const UsedThreshold used = UsefulThreshold(history, *column, given);
+        threshold = stats::ReadThreshold(used.text);
+        thresholdLabel = used.label;
     }
 
     double low = 0;
@@ -363,7 +367,8 @@ ChartModel BuildMeasureChart(const History& history, const std::string& measure,
     chart.series.push_back(std::move(line));
     chart.series.push_back(std::move(average));
     if (threshold) {
-        chart.title += ", threshold " + std::string(common::TrimControlAndSpace(thresholdText));
+        const std::string label(common::TrimControlAndSpace(thresholdLabel));
+        chart.title += ", threshold " + label;
         chart.series.push_back({ChartSeries::Kind::Line,
                                 "Threshold",
                                 {chart.x.min, chart.x.max},

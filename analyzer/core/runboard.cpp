@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analyzer/stats/runstats.h"
+#include "common/textfile.h"
 
 namespace analyzer {
 namespace {
@@ -95,6 +96,33 @@ void SetRow(TextGrid& board, int row, const stats::RunStatistics& figures, const
 
 }  // namespace
 
+std::string MedianText(const History& history, const Measure& m) {
+    std::vector<int> values;
+    history.Measures().Column(m, history.Draws(), values);
+    if (values.empty()) return {};
+    const size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half),
+                     values.end());
+    const int upper = values[half];
+    if (values.size() % 2 == 1) return std::to_string(upper);
+    const int lower =
+        *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(half));
+    const int twice = lower + upper;  // the median is half of it
+    return std::to_string(twice / 2) + (twice % 2 != 0 ? ".5" : "");
+}
+
+UsedThreshold UsefulThreshold(const History& history, const Measure& m, std::string_view given) {
+    UsedThreshold used{std::string(given), std::string(given)};
+    if (!m.HasState() || common::TrimControlAndSpace(given) != m.stateDefault) return used;
+    if (m.flag) {
+        if (m.stateDefault == "0.5") return used;  // "State 2" splits the flags already
+        return {"0.5", "0.5, a flag"};
+    }
+    const std::string median = MedianText(history, m);
+    if (median.empty()) return used;
+    return {median, "median " + median};
+}
+
 int RunBoardRows(const Game& game) {
     return static_cast<int>(MeasureTable::Of(game).StateMeasures().size());
 }
@@ -154,9 +182,10 @@ RunBoard BuildRunBoard(const History& history, const std::vector<std::string>& t
             threshold = tableThresholds[static_cast<size_t>(m.stateLine)];
         }
         board->SetCell(kBoardMeasure, row, m.header);
-        board->SetCell(kBoardThreshold, row, threshold);
+        const UsedThreshold used = UsefulThreshold(history, m, threshold);
+        board->SetCell(kBoardThreshold, row, used.label);
 
-        const std::optional<double> t = stats::ReadThreshold(threshold);
+        const std::optional<double> t = stats::ReadThreshold(used.text);
         if (!t || emptyRows) {
             FillFigures(*board, row, "N");
             const std::string message = NotIntegerMessage("");

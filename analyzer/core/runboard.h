@@ -5,8 +5,9 @@
 // history, as a grid of texts that the window shows and the export prints.
 //
 // The current runs are the document's own run counts, the very texts the
-// "State" windows show; the other figures are the statistics library's run
-// figures over the same cells and the same threshold.
+// "State" windows show for a threshold the user set (one never set gives way
+// to the history's median: UsefulThreshold); the other figures are the
+// statistics library's run figures over the same cells and threshold.
 //
 //     const RunBoard board = BuildRunBoard(history, BoardThresholds(game, stateFile));
 //     for (const std::string& m : board.messages) report(m);
@@ -57,6 +58,23 @@ int RunBoardRows(const Game& game);
 // there is one, in place of its measure's.
 std::vector<std::string> BoardThresholds(const Game& game, const std::filesystem::path& stateFile,
                                          std::vector<std::string> remembered = {});
+
+// The threshold a board row or a chart of measure m uses, given the text
+// "State" has for it (`given`). A threshold the user never set (the
+// measure's own start, "1" or "0.5") says nothing of most measures ("Sum
+// above 1" holds for every draw): the board and the charts use the
+// history's median of the measure instead, and say so ("median 35"); a flag
+// (0 or 1 only) is split at 0.5 ("0.5, a flag"). The "State" windows keep the
+// given text. With no draws the given text stays.
+struct UsedThreshold {
+    std::string text;   // the threshold read: "35", "35.5", or the given text
+    std::string label;  // what the board and the charts show: "median 35", or text
+};
+UsedThreshold UsefulThreshold(const History& history, const Measure& m, std::string_view given);
+
+// The median of the measure over the history's draws ("35", "35.5"); empty
+// without draws.
+std::string MedianText(const History& history, const Measure& m);
 
 // The texts of the "Next draw" column: the next draw went on with the
 // current run, or broke it ("-" when there is no current run or no next draw).

@@ -18,6 +18,7 @@
 
 #include "analyzer/core/tables.h"
 #include "analyzer/gui/chartview.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/printing.h"
@@ -80,19 +81,22 @@ ChartsWindow::ChartsWindow(const HistoryNotifier& history, QWidget* parent)
     chartView_->setObjectName(QStringLiteral("ChartView1"));
     chartView_->setRenderHint(QPainter::Antialiasing);
 
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(kindLabel);
-    controls->addWidget(kindCombo_);
-    controls->addSpacing(12);
-    controls->addWidget(measureLabel_);
-    controls->addWidget(measureCombo_);
-    controls->addSpacing(12);
-    controls->addWidget(averageLabel_);
-    controls->addWidget(averageEdit_);
-    controls->addStretch();
-    controls->addWidget(saveButton_);
-    controls->addWidget(copyButton_);
-    controls->addWidget(printButton);
+    // One line of controls, or as many as a narrow window needs: each box
+    // stays with its label, the buttons together.
+    auto* controls = new FlowLayout;
+    controls->setSpacing(12);
+    const auto pair = [](QWidget* a, QWidget* b, QWidget* c = nullptr) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(a);
+        row->addWidget(b);
+        if (c) row->addWidget(c);
+        return row;
+    };
+    controls->addLayout(pair(kindLabel, kindCombo_));
+    controls->addLayout(pair(measureLabel_, measureCombo_));
+    controls->addLayout(pair(averageLabel_, averageEdit_));
+    controls->addLayout(pair(saveButton_, copyButton_, printButton));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(chartView_, 1);
@@ -142,9 +146,14 @@ void ChartsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     if (stale_) Rebuild();
-    // On the screen's middle, as the Run board: centred over a main window
-    // made short near the screen's top, the title bar would be off screen.
-    CentreOn(this, nullptr);
+    // Beside the main window, clear of the other windows' places.
+    PlaceBesideMain(this, parentWidget());
+}
+
+void ChartsWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Another palette (a dark theme chosen): the chart in its theme.
+    if (event->type() == QEvent::PaletteChange && !stale_) Rebuild();
 }
 
 void ChartsWindow::ReadSettings() {
@@ -193,7 +202,8 @@ void ChartsWindow::Rebuild() {
     request.movingAverage = settings_.movingAverage;
     model_ = BuildChart(Analysed(), request, history_.StateThresholds());
     QChart* old = chartView_->chart();
-    chartView_->setChart(MakeChart(model_));  // the view owns the new chart, not the old one
+    chartView_->setChart(
+        MakeChart(model_, IsDark(palette())));  // the view owns the new chart, not the old one
     delete old;
 }
 

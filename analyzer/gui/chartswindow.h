@@ -48,6 +48,7 @@ class ChartsWindow : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // The document the charts are drawn from (as of the back-test's draw

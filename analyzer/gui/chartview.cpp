@@ -146,8 +146,11 @@ bool EndsWithSvg(const std::filesystem::path& path) {
 
 }  // namespace
 
-QChart* MakeChart(const ChartModel& model) {
+QChart* MakeChart(const ChartModel& model, bool dark) {
     auto* chart = new QChart;
+    // The theme first: it colours the series as they are added, and the
+    // fills chosen below hold over it.
+    chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
     chart->setTitle(Text(model.title));
     chart->legend()->setAlignment(Qt::AlignBottom);
     QValueAxis* x = MakeAxis(model.x, model.xLabels);

@@ -27,8 +27,9 @@ inline constexpr QSize kChartImageSize{960, 600};
 // the model's ranges and titles. Bars are a QBarSeries of one QBarSet
 // whose value i is the bar at x = i (0 where the model has no bar), so that
 // they stand at their values on the same x axis as the lines; a band is a
-// QAreaSeries between two QLineSeries.
-QChart* MakeChart(const ChartModel& model);
+// QAreaSeries between two QLineSeries. dark: drawn in Qt Charts' dark theme,
+// for a window of a dark palette; images and prints stay light.
+QChart* MakeChart(const ChartModel& model, bool dark = false);
 
 // A chart of the model drawn at size into an image (needs a QApplication;
 // works on the offscreen platform).

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QColor;
 class QKeyEvent;
+class QLabel;
+class QPalette;
 class QLineEdit;
 class QScreen;
 class QWidget;
@@ -38,6 +42,20 @@ void KeepOnScreen(QWidget* window, const QScreen* screen);
 // The frame moved, and made smaller where it is larger, so that it lies
 // inside area (its top left corner stays inside when it is larger still).
 QRect PlaceInside(QRect frame, const QRect& area);
+
+// Where a window of outer size `outer` opens beside the main window
+// (`mainFrame`, outer): right of it, or left of it where there is more room
+// there, moved inside area as far as needed (over the main window where the
+// area is too narrow for both). A place whose top left corner is that of
+// another window (`others`, their frames) is cascaded 30 pixels down and
+// right until it is no longer, made smaller where the area ends (down to
+// `minimum`, outer).
+QRect PlaceBeside(QSize outer, const QRect& mainFrame, const QRect& area,
+                  const std::vector<QRect>& others, QSize minimum = {});
+
+// PlaceBeside for a window beside main, among the other shown windows of
+// the program, on main's screen.
+void PlaceBesideMain(QWidget* window, const QWidget* main);
 
 // What the window system's frame adds to the window's size: as it is once
 // the window is shown in a frame, or, before that, the frame the windows were
@@ -88,5 +106,24 @@ void SetClipboardText(const std::string& text);
 // The font the windows are designed for: "MS Sans Serif", 11 pixels (the
 // system's sans-serif face stands in where that face is missing).
 void SetDesignFont(QWidget* form);
+
+// --- Colours that follow the palette ----------------------------------------------
+
+// Whether the palette's window colour is dark (a dark desktop theme).
+bool IsDark(const QPalette& palette);
+
+// The red of refused entries and error texts, chosen for contrast against
+// background: a dark red on a light background, a light red on a dark one.
+QColor ErrorColour(const QColor& background);
+// The contrast ratio of two colours (1 to 21), by their relative luminance.
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// A label in the error colour of its palette's window background, kept so
+// when the palette changes.
+void ShowAsError(QLabel* label);
+
+// A dark palette for the Fusion style (DRAVIX_PALETTE=dark): the desktop's
+// dark theme where the platform gives none.
+QPalette DarkPalette();
 
 }  // namespace analyzer

@@ -10,10 +10,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "analyzer/core/drawfile.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "common/gamesfile.h"
 #include "common/replacedrawfile.h"
@@ -123,14 +125,25 @@ ImportDialog::ImportDialog(std::filesystem::path file, std::string bytes,
     newGame->addWidget(newNameEdit_);
     newGame->addWidget(newShapeEdit_);
     fields->addRow(QStringLiteral("New game:"), newGame);
-    auto* layoutRow = new QHBoxLayout;
-    layoutRow->addWidget(new QLabel(QStringLiteral("Separator:"), this));
-    layoutRow->addWidget(separatorCombo_);
-    layoutRow->addWidget(new QLabel(QStringLiteral("Dates:"), this));
-    layoutRow->addWidget(dateCombo_);
-    layoutRow->addWidget(new QLabel(QStringLiteral("Order:"), this));
-    layoutRow->addWidget(orderCombo_, 1);
+    // One line, or more in a narrow window: each box with its label.
+    auto* layoutRow = new FlowLayout;
+    layoutRow->setSpacing(12);
+    const auto pair = [this](const QString& text, QWidget* box) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(text, this));
+        row->addWidget(box);
+        return row;
+    };
+    layoutRow->addLayout(pair(QStringLiteral("Separator:"), separatorCombo_));
+    layoutRow->addLayout(pair(QStringLiteral("Dates:"), dateCombo_));
+    layoutRow->addLayout(pair(QStringLiteral("Order:"), orderCombo_));
     fields->addRow(layoutRow);
+    // The lists give up height first on a low screen, down to a few lines.
+    const int line = fontMetrics().height();
+    previewTable_->setMinimumHeight(4 * line);
+    detectedText_->setMinimumHeight(2 * line + 8);
+    leftOutList_->setMinimumHeight(2 * line + 8);
     fields->addRow(QStringLiteral("Columns:"), columnsEdit_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -236,6 +249,11 @@ void ImportDialog::ShowResult(const Game& game) {
     ShowLayout(game);
     importButton_->setEnabled(result_.error.empty());
     showing_ = false;
+}
+
+void ImportDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) CentreOn(this, parentWidget());
 }
 
 void ImportDialog::ShowLayout(const Game& game) {

@@ -55,6 +55,11 @@ class ImportDialog : public QDialog {
     QPlainTextEdit* detectedText() const { return detectedText_; }
     QPushButton* importButton() const { return importButton_; }
 
+  protected:
+    // Centred on the main window, inside the screen (smaller where the
+    // screen is smaller than the designed 720 x 640).
+    void showEvent(QShowEvent* event) override;
+
   private:
     // The game of the fields: a game of the registry, or the new one's
     // shape; nothing (and why in error) when the new game's fields are wrong.

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -182,6 +183,7 @@ MainWindow::MainWindow(MainWindowSettings settings, HistoryNotifier& history, QW
     connect(&history_, &HistoryNotifier::loaded, this, &MainWindow::ShowGrid);
     connect(&history_, &HistoryNotifier::asOfChanged, this, &MainWindow::ShowAsOf);
     InstallKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+    BuildControlRow();
     UpdateMinimumSize();
 
     FormCreate();
@@ -199,6 +201,52 @@ void MainWindow::SetRunsWindow(std::function<void()> showRuns) {
     showRuns_ = std::move(showRuns);
 }
 
+void MainWindow::BuildControlRow() {
+    // The designed places as the layout's preferred ones: "Sorted" at the
+    // left margin, each button and the selector a designed button slot
+    // apart, and the room beyond the selector left free. In a narrower
+    // window the gaps close first, then the buttons narrow down to their
+    // texts.
+    constexpr int kMargin = 8;
+    const auto gap = [](int width) {
+        return new QSpacerItem(width, 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    };
+    const auto fitting = [](QPushButton* button, int designed) {
+        // As designed where its text fits; narrower in a narrow window, down
+        // to its text.
+        const int text = button->fontMetrics().horizontalAdvance(button->text()) + 16;
+        button->setMinimumWidth(std::min(designed, text));
+        button->setMaximumWidth(std::max(designed, text));
+        button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
+    };
+    controlRow_ = std::make_unique<QHBoxLayout>();
+    controlRow_->setContentsMargins(kMargin, 0, kMargin, 0);
+    controlRow_->setSpacing(0);
+    sortedCheck_->setFixedWidth(design::kSorted.width());
+    controlRow_->addWidget(sortedCheck_);
+    controlRow_->addItem(gap(design::kTable.x() - design::kSorted.right() - 1));
+    QWidget* const row[] = {tableButton_, table2Button_,  numbersButton_, chartsButton_,
+                            runsButton_,  ticketsButton_, gameCombo_};
+    for (QWidget* w : row) {
+        if (w != tableButton_)
+            controlRow_->addItem(gap(design::kButtonStep - design::kTable.width()));
+        // The game selector keeps the width FillGameCombo gave it.
+        if (auto* button = qobject_cast<QPushButton*>(w)) fitting(button, design::kTable.width());
+        controlRow_->addWidget(w);
+    }
+    controlRow_->addStretch(1);
+}
+
+void MainWindow::FitToGrid() {
+    // The columns' total width, the grid's frame and its vertical scroll
+    // bar: every column in view.
+    const int needed = grid_->horizontalHeader()->length() + 2 * grid_->frameWidth() +
+                       grid_->verticalScrollBar()->sizeHint().width();
+    if (needed == fittedGridWidth_) return;
+    fittedGridWidth_ = needed;
+    if (width() < needed) PlaceWindow();
+}
+
 void MainWindow::PlaceWindow() {
     // Top of the primary screen, centred, full height less 20 (outer size),
     // within the screen's available area: beside a panel, never under it.
@@ -206,7 +254,9 @@ void MainWindow::PlaceWindow() {
     const QRect area = screen->availableGeometry();
     placedFrame_ = frameGeometry().size() - size();
     const int outerHeight = std::min(screen->geometry().height() - 20, area.height());
-    const int outerWidth = std::min(width() + placedFrame_.width(), area.width());
+    // As wide as it is, or as the grid's columns need (FitToGrid).
+    const int outerWidth =
+        std::min(std::max(width(), fittedGridWidth_) + placedFrame_.width(), area.width());
     resize(outerWidth - placedFrame_.width(), outerHeight - placedFrame_.height());
     const QSize outer = size() + placedFrame_;  // the minimum size may keep it larger
     const QRect centred((area.width() - outer.width()) / 2 + area.left(), area.top(), outer.width(),
@@ -253,6 +303,7 @@ void MainWindow::FormCreate() {
 
 void MainWindow::ShowGrid() {
     grid_->SetGrid(history_.Document().MainGrid());
+    FitToGrid();
     ShowAsOf();
 }
 
@@ -303,8 +354,12 @@ void MainWindow::FillGameCombo() {
         widest = std::max(widest, gameCombo_->fontMetrics().horizontalAdvance(
                                       QString::fromStdString(game->name)));
     }
-    gameCombo_->resize(std::clamp(widest + 36, design::kGame.width(), kMostWidth),
-                       gameCombo_->height());
+    // Fixed so: the row's layout gives it that width at any window width.
+    gameCombo_->setFixedWidth(std::clamp(widest + 36, design::kGame.width(), kMostWidth));
+    if (controlRow_) {
+        controlRow_->invalidate();
+        FormResize();
+    }
 }
 
 void MainWindow::EditGames() {
@@ -434,22 +489,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::UpdateMinimumSize() {
-    // Wide enough for every control at its place (the buttons and the game
-    // selector in a row, with the designed margin of 8 pixels on the
-    // right), and for the as-of line's text beside "Latest"; high enough
-    // for the strip below the grid and a grid that shows its header and a
-    // few rows. The grid, the as-of line and "Latest" follow the window's
-    // size; every other control stands where it was placed.
+    // Wide enough for the row of controls at their narrowest (the
+    // buttons' texts, with the designed margin of 8 pixels on each side),
+    // and for the as-of line's text beside "Latest"; high enough for the
+    // strip below the grid and a grid that shows its header and a few rows.
     constexpr int kMargin = 8;
     constexpr int kGridRows = 3;
-    int right = 0;
-    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child->isHidden() || child == grid_ || child == asOfLabel_ ||
-            child == latestButton_) {
-            continue;
-        }
-        right = std::max(right, child->geometry().right() + 1);
-    }
+    int right = controlRow_ ? controlRow_->minimumSize().width() - kMargin : 0;
     const bool asOf = !asOfLabel_->isHidden();
     if (asOf) {
         right = std::max(
@@ -476,13 +522,17 @@ void MainWindow::FormResize() {
     }
     // 2.5 times the button's height, halves rounded to even (25 gives 62).
     const int buttonTop = h - static_cast<int>(std::nearbyint(2.5 * tableButton_->height()));
-    tableButton_->move(tableButton_->x(), buttonTop);
-    table2Button_->move(table2Button_->x(), buttonTop);
-    numbersButton_->move(numbersButton_->x(), buttonTop);
-    chartsButton_->move(chartsButton_->x(), buttonTop);
-    runsButton_->move(runsButton_->x(), buttonTop);
-    ticketsButton_->move(ticketsButton_->x(), buttonTop);
-    gameCombo_->move(gameCombo_->x(), buttonTop + 1);
+    // Across the window the row's layout places them; down it, the rules.
+    const int sortedTop = sortedCheck_->y();
+    const int buttonHeight = tableButton_->height();
+    const int comboHeight = gameCombo_->height();
+    controlRow_->setGeometry(QRect(0, buttonTop, width(), buttonHeight));
+    sortedCheck_->setGeometry(sortedCheck_->x(), sortedTop, sortedCheck_->width(),
+                              design::kSorted.height());
+    for (QPushButton* b :
+         {tableButton_, table2Button_, numbersButton_, chartsButton_, runsButton_, ticketsButton_})
+        b->setGeometry(b->x(), buttonTop, b->width(), buttonHeight);
+    gameCombo_->setGeometry(gameCombo_->x(), buttonTop + 1, gameCombo_->width(), comboHeight);
 }
 
 std::optional<int> MainWindow::DrawSlotAt(const QContextMenuEvent& event) const {

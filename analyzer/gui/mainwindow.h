@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -128,6 +130,10 @@ class MainWindow : public QWidget {
     void UpdateMinimumSize();
     void PlaceWindow();
     void PlaceAgainIfFrameChanged();
+    // The window made wide enough for every column of the grid, as far as
+    // the screen's available area allows, when the columns change.
+    void FitToGrid();
+    void BuildControlRow();
     // The selector's items: the registry's games (and the window's game when
     // it is none of them: a shape name of the command line), then "Games...".
     void FillGameCombo();
@@ -162,6 +168,13 @@ class MainWindow : public QWidget {
     // The frame's size when the window was last placed: a window manager
     // tells it only after the window is first shown.
     QSize placedFrame_;
+    // The row of "Sorted", the buttons and the game selector: where each
+    // stands across the window and how wide (the designed places while the
+    // window is as wide as designed, closer and narrower in a narrower one).
+    // Their heights and tops are the window's resize rules'.
+    std::unique_ptr<QHBoxLayout> controlRow_;
+    // The grid width the window was last fitted to.
+    int fittedGridWidth_ = 0;
     std::function<void()> showTable_;
     std::function<void()> showTable2_;
     std::function<void()> showNumbers_;

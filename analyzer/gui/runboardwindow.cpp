@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 
 #include "analyzer/gui/formutil.h"
@@ -58,19 +61,31 @@ void RunBoardWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         Build();
         if (!fitted_) FitToBoard();
-        CentreOn(this, nullptr);
+        PlaceBesideMain(this, parentWidget());
     }
 }
 
 void RunBoardWindow::FitToBoard() {
     // As large as the whole board in the font shown: at the first show, and
-    // when the "Next draw" column comes or goes; no larger than the screen's
-    // available area, where the board scrolls inside the window.
+    // when the "Next draw" column or the line above the board comes or
+    // goes; no larger than the screen's available area, where the board
+    // scrolls inside the window (the scroll bar's room added, so that a
+    // board cut across keeps every row in view).
     fitted_ = true;
     const int frame = 2 * grid_->frameWidth();
-    resize(grid_->horizontalHeader()->length() + frame + 2,
-           kGridTop + grid_->horizontalHeader()->height() + Rows() * kRowHeight + frame + 2);
-    if (isVisible()) KeepOnScreen(this, screen());
+    int w = grid_->horizontalHeader()->length() + frame + 2;
+    int h = GridTop() + grid_->horizontalHeader()->height() + Rows() * kRowHeight + frame + 2;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize room = shown->availableGeometry().size() - FrameSize(this);
+    if (w > room.width()) h += grid_->horizontalScrollBar()->sizeHint().height();
+    if (h > room.height()) w += grid_->verticalScrollBar()->sizeHint().width();
+    resize(w, h);
+    if (isVisible()) KeepOnScreen(this, shown);
+}
+
+int RunBoardWindow::GridTop() const {
+    // The line above the board only while it has something to say.
+    return summaryLabel_->text().isEmpty() && messageLabel_->text().isEmpty() ? 0 : kGridTop;
 }
 
 void RunBoardWindow::Refresh() {
@@ -82,20 +97,32 @@ void RunBoardWindow::Build() {
     if (const std::optional<int> slot = history_.AsOfSlot())
         next = NextDrawAfter(history_.Document(), *slot);
     const RunBoard board = BuildRunBoard(history_.Analysed(), history_.StateThresholds(), next);
-    const bool fit = board.grid->ColCount() != grid_->Grid().ColCount() ||
-                     board.grid->RowCount() != grid_->Grid().RowCount();
+    const int top = GridTop();
+    bool fit = board.grid->ColCount() != grid_->Grid().ColCount() ||
+               board.grid->RowCount() != grid_->Grid().RowCount();
     grid_->SetGrid(board.grid);
     summaryLabel_->setText(QString::fromStdString(board.summary));
-    if (fit && fitted_) FitToBoard();
     QStringList messages;
     for (const std::string& message : board.messages)
         messages << QString::fromStdString(message);
     messageLabel_->setText(messages.join(QStringLiteral("; ")));
+    fit = fit || GridTop() != top;
+    LayOut();
+    if (fit && fitted_) FitToBoard();
+}
+
+void RunBoardWindow::LayOut() {
+    const QRect line(kMessage.left(), kMessage.top(), std::max(0, width() - 2 * kMessage.left()),
+                     kMessage.height());
+    messageLabel_->setGeometry(line);
+    summaryLabel_->setGeometry(line);
+    const int top = GridTop();
+    grid_->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 void RunBoardWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    grid_->setGeometry(0, kGridTop, width(), std::max(0, height() - kGridTop));
+    LayOut();
 }
 
 void RunBoardWindow::StringGrid1DblClick() {

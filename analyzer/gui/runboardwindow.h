@@ -39,6 +39,10 @@ class RunBoardWindow : public QDialog {
   private:
     void Build();
     void FitToBoard();
+    // The grid's top: below the line of messages or the summary while one
+    // is shown, else at the window's top.
+    int GridTop() const;
+    void LayOut();
     // The board's measure rows for the document's game.
     int Rows() const;
     void StringGrid1DblClick();

@@ -2,8 +2,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
@@ -52,9 +56,21 @@ TableWindowBase::TableWindowBase(const HistoryNotifier& history, const TableWind
 void TableWindowBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        CentreOn(this, nullptr);
         FormShow();
+        FitToGrid();
+        CentreOn(this, nullptr);
     }
+}
+
+void TableWindowBase::FitToGrid() {
+    // Wide enough for every column and the vertical scroll bar, as far as
+    // the screen's available area allows: never narrower than designed.
+    const int needed = grid_->horizontalHeader()->length() + 2 * grid_->frameWidth() +
+                       grid_->verticalScrollBar()->sizeHint().width();
+    if (width() >= needed) return;
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shown->availableGeometry().width() - FrameSize(this).width();
+    resize(std::min(needed, room), height());
 }
 
 void TableWindowBase::FormShow() {

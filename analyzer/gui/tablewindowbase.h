@@ -45,6 +45,8 @@ class TableWindowBase : public QDialog {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // The window widened to show every column, where the screen has room.
+    void FitToGrid();
     void FormShow();
     void FormResize();
     bool FormKeyDown(QKeyEvent* event);

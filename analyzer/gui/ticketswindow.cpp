@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -26,6 +28,7 @@
 #include <random>
 
 #include "analyzer/core/tables.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/printing.h"
@@ -77,10 +80,26 @@ int TicketWidth(const Game& game) {
     return 17 * (game.drawn + game.bonusDrawn) + (game.HasBonus() ? 12 : 0) + 20;
 }
 
+// A cell in the error colour of its grid while refused, else in the
+// palette's own text colour (no colour of its own: an invalid colour would
+// paint black, unreadable on a dark palette).
+void MarkRefused(QTableWidgetItem* item, bool refused) {
+    if (refused) {
+        const QTableWidget* grid = item->tableWidget();
+        item->setForeground(ErrorColour(grid ? grid->palette().color(QPalette::Base) : Qt::white));
+    } else {
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
+}
+
 // The grid the tickets are typed into: a ticket, the row numbers, the
-// scroll bar; never narrower than its buttons above.
+// scroll bar; never narrower than its buttons above. On a small screen (or
+// at a large scale factor) no more than two fifths of the screen's width,
+// a long ticket a scroll away, so that the window fits.
 int TicketsGridWidth(const Game& game) {
-    return std::max(TicketWidth(game) + 50, 250);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 2 / 5 : 0;
+    return std::min(std::max(TicketWidth(game) + 50, 250), std::max(room, 250));
 }
 
 // The "Generate" tab's grid: a ticket per row.
@@ -169,7 +188,7 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     ticketsMessage_ = new QLabel(checkPage);
     ticketsMessage_->setObjectName(QStringLiteral("Label_ticketsMessage"));
     ticketsMessage_->setWordWrap(true);
-    ticketsMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+    ShowAsError(ticketsMessage_);
     ticketsMessage_->hide();
     ticketsGrid_->setToolTip(
         QStringLiteral("One ticket per row: the game's numbers, separated by spaces or commas; "
@@ -182,7 +201,7 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     bestLabel_->setWordWrap(true);
     bestGrid_ = new StringGrid(Shared(TextGrid(4, 1, 60)), kRowHeight, checkPage);
     bestGrid_->setObjectName(QStringLiteral("StringGrid_best"));
-    auto* checkButtons = new QHBoxLayout;
+    auto* checkButtons = new FlowLayout;
     checkButtons->addWidget(openButton_);
     checkButtons->addWidget(saveTicketsButton_);
     checkButtons->addWidget(clearTicketsButton_);
@@ -241,7 +260,7 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     filterMessage_ = new QLabel(filtersPage);
     filterMessage_->setObjectName(QStringLiteral("Label_filterMessage"));
     filterMessage_->setWordWrap(true);
-    filterMessage_->setStyleSheet(QStringLiteral("color: #b00000"));
+    ShowAsError(filterMessage_);
     countProgress_ = Progress("ProgressBar_count", filtersPage);
     auto* filterButtons = new QHBoxLayout;
     filterButtons->addWidget(loadFiltersButton_);
@@ -286,20 +305,21 @@ TicketsWindow::TicketsWindow(const HistoryNotifier& history, QWidget* parent)
     generatedGrid_ =
         new StringGrid(Shared(GeneratedGrid({}, TicketWidth(*game_))), kRowHeight, generatePage);
     generatedGrid_->setObjectName(QStringLiteral("StringGrid_generated"));
-    auto* generateRow = new QHBoxLayout;
-    generateRow->addWidget(countLabel);
-    generateRow->addWidget(countSpin_);
-    generateRow->addSpacing(12);
-    generateRow->addWidget(seedLabel);
-    generateRow->addWidget(seedEdit_);
-    generateRow->addWidget(newSeedButton_);
-    generateRow->addSpacing(12);
-    generateRow->addWidget(generateButton_);
-    generateRow->addWidget(saveGeneratedButton_);
+    // One line, or two in a narrow window: each box with its label.
+    auto* generateRow = new FlowLayout;
+    generateRow->setSpacing(12);
+    const auto together = [](std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        return row;
+    };
     auto* printGeneratedButton =
         Button(QStringLiteral("Print..."), "Button_printGenerated", generatePage);
-    generateRow->addWidget(printGeneratedButton);
-    generateRow->addStretch();
+    generateRow->addLayout(together({countLabel, countSpin_}));
+    generateRow->addLayout(together({seedLabel, seedEdit_, newSeedButton_}));
+    generateRow->addLayout(together({generateButton_, saveGeneratedButton_, printGeneratedButton}));
     auto* generateLayout = new QVBoxLayout(generatePage);
     generateLayout->addLayout(generateRow);
     generateLayout->addWidget(generateLabel_);
@@ -395,7 +415,7 @@ TicketsWindow::~TicketsWindow() = default;
 void TicketsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    CentreOn(this, nullptr);
+    PlaceBesideMain(this, parentWidget());
     if (stale_) Reload();
 }
 
@@ -494,7 +514,7 @@ void TicketsWindow::TicketsEdited() {
         const bool correct = !skipped && ParseTicketLine(text, *game_, ticket);
         if (correct) tickets_.push_back(std::move(ticket));
         bad += !skipped && !correct ? 1 : 0;
-        item->setForeground(!skipped && !correct ? QColor(0xB0, 0, 0) : QColor());
+        MarkRefused(item, !skipped && !correct);
         item->setToolTip(!skipped && !correct ? shape : QString());
     }
     // Always one empty row at the end to type into.
@@ -771,8 +791,7 @@ void TicketsWindow::FiltersEdited() {
             *game_, found.measure, filtersGrid_->item(row, kLow)->text().toStdString(),
             filtersGrid_->item(row, kHigh)->text().toStdString(), &error);
         for (const int c : {kLow, kHigh})
-            filtersGrid_->item(row, c)->setForeground(error.empty() ? QColor()
-                                                                    : QColor(0xB0, 0, 0));
+            MarkRefused(filtersGrid_->item(row, c), !error.empty());
         if (!error.empty()) errors << QStringLiteral("%1: %2").arg(Q(name), Q(error));
         if (!range) continue;
         set.ranges.push_back(*range);

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include <random>
 
 #include "analyzer/core/textgrid.h"
+#include "analyzer/gui/flowlayout.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/textfile.h"
@@ -149,24 +151,34 @@ WheelsTab::WheelsTab(int k, int n, QWidget* parent)
     auto* numbersRow = new QHBoxLayout;
     numbersRow->addWidget(numbersLabel);
     numbersRow->addWidget(numbersEdit_, 1);
-    auto* guaranteeRow = new QHBoxLayout;
-    guaranteeRow->addWidget(new QLabel(QStringLiteral("Ticket of"), this));
-    guaranteeRow->addWidget(kSpin_);
-    guaranteeRow->addSpacing(12);
-    guaranteeRow->addWidget(new QLabel(QStringLiteral("Guarantee"), this));
-    guaranteeRow->addWidget(tSpin_);
-    guaranteeRow->addWidget(new QLabel(QStringLiteral("if"), this));
-    guaranteeRow->addWidget(mSpin_);
-    guaranteeRow->addSpacing(12);
-    guaranteeRow->addWidget(new QLabel(QStringLiteral("Seconds"), this));
-    guaranteeRow->addWidget(secondsSpin_);
-    guaranteeRow->addStretch();
-    auto* buttonsRow = new QHBoxLayout;
+    // The rows of controls wrap in a narrow window (a small screen, a large
+    // scale factor), each box with its label.
+    auto* guaranteeRow = new FlowLayout;
+    guaranteeRow->setSpacing(12);
+    const auto together = [](std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        return row;
+    };
+    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Ticket of"), this), kSpin_}));
+    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Guarantee"), this), tSpin_,
+                                      new QLabel(QStringLiteral("if"), this), mSpin_}));
+    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Seconds"), this), secondsSpin_}));
+    auto* buttonsRow = new FlowLayout;
     for (QPushButton* button :
          {generateButton_, cancelButton_, openButton_, verifyButton_, saveButton_})
         buttonsRow->addWidget(button);
-    buttonsRow->addStretch();
-    auto* left = new QVBoxLayout;
+    // The left column scrolls where the window is smaller than its numbers
+    // and controls (the keno game's 80 numbers at a large scale factor).
+    auto* leftPage = new QWidget;
+    auto* leftScroll = new QScrollArea(this);
+    leftScroll->setObjectName(QStringLiteral("ScrollBox_wheel"));
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    auto* left = new QVBoxLayout(leftPage);
+    left->setContentsMargins(0, 0, 0, 0);
     left->addLayout(numbersRow);
     left->addLayout(numberButtons_);
     left->addLayout(guaranteeRow);
@@ -176,8 +188,9 @@ WheelsTab::WheelsTab(int k, int n, QWidget* parent)
     left->addWidget(verifyLabel_);
     left->addWidget(coverageLabel_);
     left->addWidget(coverageGrid_, 1);
+    leftScroll->setWidget(leftPage);
     auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
+    columns->addWidget(leftScroll, 1);
     columns->addWidget(wheelGrid_);
     wheelGrid_->setFixedWidth(240);
     auto* layout = new QVBoxLayout(this);

@@ -115,7 +115,7 @@ TEST(ChartData, MeasureOverTimeOldestLeftWithMovingAverage) {
     EXPECT_TRUE(Find(tooLong, "Moving average of 4 (not drawn: more than the 3 draws)")->x.empty());
     EXPECT_EQ(tooLong.title,
               "Sum over 3 draws, moving average of 4 (not drawn: more than the 3 draws), "
-              "threshold 1");
+              "threshold median 57");
     // "Average" in units, as the grid shows it.
     EXPECT_EQ(Find(BuildMeasureChart(history, "Average", 1, {}), "Average")->y,
               (std::vector<double>{12.67, 9.5, 3.5}));
@@ -191,7 +191,8 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
         const char* measure;
         std::optional<double> threshold;
     };
-    for (const Case& c : {Case{"Sum", 50.5}, Case{"First", std::nullopt}, Case{"Last", 1.0},
+    // "Last" keeps the start's "1": the median of 6, 12 and 17 instead.
+    for (const Case& c : {Case{"Sum", 50.5}, Case{"First", std::nullopt}, Case{"Last", 12.0},
                           Case{"First Even", 0.5}, Case{"Max-Min", std::nullopt}}) {
         SCOPED_TRACE(c.measure);
         const ChartModel chart = BuildMeasureChart(history, c.measure, 2, thresholds);
@@ -208,6 +209,11 @@ TEST(ChartData, MeasureThresholdLineIsTheStateWindowsThreshold) {
     }
     EXPECT_EQ(BuildMeasureChart(history, "Sum", 2, thresholds).title,
               "Sum over 3 draws, moving average of 2, threshold 50.5");
+    EXPECT_EQ(BuildMeasureChart(history, "Last", 2, thresholds).title,
+              "Last over 3 draws, moving average of 2, threshold median 12");
+    // A flag of "Table" at the start's "1" is split at 0.5.
+    EXPECT_EQ(BuildMeasureChart(history, "E > O", 2, thresholds).title,
+              "E > O over 3 draws, moving average of 2, threshold 0.5, a flag");
     // The "Sum" of "Table" is the main grid's: listed once, with its threshold.
     const std::vector<std::string>& names = TimeMeasureNames(common::DravixGame());
     EXPECT_EQ(std::count(names.begin(), names.end(), "Sum"), 1);

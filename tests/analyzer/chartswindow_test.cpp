@@ -206,7 +206,7 @@ TEST_F(ChartsWindowTest, ARefusedOrTooLongMovingAverageShowsTheOneInUseAndWhy) {
         EXPECT_EQ(average->text(), c.typed);
         EXPECT_EQ(window.Model().title,
                   "Sum over 3 draws, moving average of 20 (not drawn: more "
-                  "than the 3 draws), threshold 1");
+                  "than the 3 draws), threshold median 57");
         const QString why = QString::fromStdString(MovingAverageRefusal(c.typed, 20));
         EXPECT_EQ(average->toolTip(), why);
         EXPECT_EQ(QToolTip::text(), why);
@@ -218,7 +218,7 @@ TEST_F(ChartsWindowTest, ARefusedOrTooLongMovingAverageShowsTheOneInUseAndWhy) {
     }
     // A window the history holds draws its line; the tooltip goes.
     type("2");
-    EXPECT_EQ(window.Model().title, "Sum over 3 draws, moving average of 2, threshold 1");
+    EXPECT_EQ(window.Model().title, "Sum over 3 draws, moving average of 2, threshold median 57");
     EXPECT_EQ(average->toolTip(), "");
     ASSERT_EQ(window.Model().series.size(), 3u);  // the measure, its average, the threshold
     EXPECT_EQ(window.Model().series[1].x.size(), 2u);
@@ -227,7 +227,7 @@ TEST_F(ChartsWindowTest, ARefusedOrTooLongMovingAverageShowsTheOneInUseAndWhy) {
     type("3000");
     EXPECT_EQ(window.Model().title,
               "Sum over 3 draws, moving average of 3000 (not drawn: more than the 3 draws), "
-              "threshold 1");
+              "threshold median 57");
     EXPECT_EQ(window.Model().series[1].name,
               "Moving average of 3000 (not drawn: more than the 3 draws)");
     EXPECT_TRUE(window.Model().series[1].x.empty());
@@ -238,7 +238,9 @@ TEST_F(ChartsWindowTest, FollowsReloadsAndSavedThresholds) {
     Write("charts_dravix.ini", "[Charts]\nKind=measure\nMeasure=Sum\nMovingAverage=2\n");
     ChartsWindow& window = Open();
     ASSERT_EQ(window.Model().series[0].y.size(), 3u);
-    EXPECT_EQ(window.Model().series.back().y[0], 1);  // no state file: "State" starts at 1
+    // No state file: "State" starts at 1, and the chart draws the median
+    // of the sums 21, 57 and 76 instead.
+    EXPECT_EQ(window.Model().series.back().y[0], 57);
 
     // A reload that shrinks the history.
     Write("6x52.txt", "9 09.09.2009 40 41 42 43 44 45\r\n");
@@ -251,6 +253,20 @@ TEST_F(ChartsWindowTest, FollowsReloadsAndSavedThresholds) {
           "1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n99\r\n");
     windows->chartsWindow.Refresh();
     EXPECT_EQ(window.Model().series.back().y[0], 99);
+}
+
+TEST_F(ChartsWindowTest, TheChartFollowsThePalette) {
+    Write("6x52.txt", kThreeDraws);
+    ChartsWindow& window = Open();
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeLight);
+    // A dark theme chosen while the window is open: the chart in Qt Charts'
+    // dark theme, its background dark; a saved image stays light.
+    window.setPalette(DarkPalette());
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeDark);
+    EXPECT_LT(window.Chart()->backgroundBrush().color().lightness(), 128);
+    EXPECT_GT(RenderChart(window.Model(), QSize(200, 150)).pixelColor(2, 2).lightness(), 200);
+    window.setPalette(QPalette());
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeLight);
 }
 
 TEST_F(ChartsWindowTest, SaveWritesPngOrSvgAndCopyPutsTheImageOnTheClipboard) {

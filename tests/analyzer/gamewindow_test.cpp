@@ -142,8 +142,9 @@ TEST_F(GameWindowTest, TheRunBoardFollowsAThresholdSavedInStateAtOnce) {
     const auto cell = [&](int col) {
         return std::string(Control<StringGrid>(&board, "StringGrid1")->Grid().Cell(col, sumRow()));
     };
-    EXPECT_EQ(cell(1), "1");
-    EXPECT_EQ(cell(2), "2");  // both sums above 1
+    // Never set: the median of the sums 141 and 21, with 141 above it.
+    EXPECT_EQ(cell(1), "median 81");
+    EXPECT_EQ(cell(2), "1");
     // "State" closes with 150 under "Sum": the board shows it with no
     // window of the board's asking.
     StateWindow& state = windows->stateWindow;

@@ -103,9 +103,19 @@ TEST(RunBoard, OneRowPerMeasureWithItsThreshold) {
             flag ? table2.Cell(kFirstFlagColumn + row - 1 - StateFileLines(common::DravixGame()), 0)
                  : table.Cell(kFirstStatColumn + row - 1, 0);
         EXPECT_EQ(board.grid->Cell(kBoardMeasure, row), name) << row;
-        const std::string threshold = flag ? "0.5" : row <= 2 ? thresholds[row - 1] : "1";
+        // The rest keep the start's "1": the history's median is used, a
+        // flag's 0.5.
+        const Measure& m = *MeasureTable::Of(common::DravixGame()).StateMeasures()[row - 1];
+        const std::string threshold = flag       ? "0.5"
+                                      : row <= 2 ? thresholds[row - 1]
+                                      : m.flag   ? "0.5, a flag"
+                                                 : "median " + MedianText(history, m);
         EXPECT_EQ(board.grid->Cell(kBoardThreshold, row), threshold) << row;
     }
+    // Sums 60 and 40; the last numbers 45 and 25.
+    EXPECT_EQ(board.grid->Cell(kBoardThreshold, kSumRow), "median 50");
+    EXPECT_EQ(board.grid->Cell(kBoardThreshold, 2), "20");
+    EXPECT_EQ(BuildRunBoard(history, {"10"}).grid->Cell(kBoardThreshold, 2), "median 35");
     EXPECT_EQ(board.grid->Cell(kBoardMeasure, 1), "First");
     EXPECT_EQ(board.grid->Cell(kBoardMeasure, RunBoardRows(common::DravixGame())), "Max Even");
     // "First" is 1 in both draws: below 10 twice.
@@ -118,8 +128,47 @@ TEST(RunBoard, ThresholdThatIsNoNumberReadsNInItsRowOnly) {
     const RunBoard board = BuildRunBoard(WithSums({60, 40}), SumThreshold("1,5"));
     EXPECT_EQ(board.grid->Cell(kBoardThreshold, kSumRow), "1,5");
     EXPECT_EQ(Figures(board, kSumRow), Cells(kRunBoardColumns - kBoardAbove, "N"));
-    EXPECT_EQ(board.grid->Cell(kBoardAbove, 5), "2");  // "1..18": 5 in both draws
+    // "1..18": 5 in both draws, the median: neither above nor below it.
+    EXPECT_EQ(board.grid->Cell(kBoardThreshold, 5), "median 5");
+    EXPECT_EQ(board.grid->Cell(kBoardAbove, 5), "0");
+    EXPECT_EQ(board.grid->Cell(kBoardBelow, 5), "0");
     EXPECT_EQ(board.messages, Cells{});
+}
+
+TEST(RunBoard, AThresholdNeverSetGivesWayToTheMedian) {
+    const Measure& sum = *MeasureTable::Of(common::DravixGame()).Find("Sum");
+    const Measure& oddFlag = *MeasureTable::Of(common::DravixGame()).Find("E > O");
+    const Measure& evenFlag = *MeasureTable::Of(common::DravixGame()).Find("First Even");
+    struct Case {
+        const char* name;
+        std::vector<int> sums;
+        const Measure* measure;
+        std::string given;
+        UsedThreshold used;
+    };
+    const Case cases[] = {
+        {"odd count", {60, 40, 52}, &sum, "1", {"52", "median 52"}},
+        {"even count", {60, 40, 52, 41}, &sum, "1", {"46.5", "median 46.5"}},
+        {"the start with spaces", {60, 40}, &sum, " 1 ", {"50", "median 50"}},
+        {"set by the user", {60, 40}, &sum, "2", {"2", "2"}},
+        {"not a number", {60, 40}, &sum, "x", {"x", "x"}},
+        {"no draws", {}, &sum, "1", {"1", "1"}},
+        {"a flag of Table", {60, 40}, &oddFlag, "1", {"0.5", "0.5, a flag"}},
+        {"a flag set by the user", {60, 40}, &oddFlag, "0", {"0", "0"}},
+        {"a flag of Table 2", {60, 40}, &evenFlag, "0.5", {"0.5", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsedThreshold used = UsefulThreshold(WithSums(c.sums), *c.measure, c.given);
+        EXPECT_EQ(used.text, c.used.text);
+        EXPECT_EQ(used.label, c.used.label);
+    }
+    // The board counts against the median: 60 above 50, 40 below it (with
+    // the start's "1" both would be above).
+    const RunBoard board = BuildRunBoard(WithSums({60, 40}), SumThreshold("1"));
+    EXPECT_EQ(board.grid->Cell(kBoardThreshold, kSumRow), "median 50");
+    EXPECT_EQ(Figures(board, kSumRow),
+              (Cells{"1", "0", "1", "1", "1.00", "1.00", "0", "-", "50.00%"}));
 }
 
 TEST(RunBoard, CellsWithoutIntegersGiveTheStateWindowsMessage) {

@@ -105,12 +105,28 @@ TEST_F(RunBoardWindowTest, CurrentRunsAreWhatStateAndState2Show) {
         for (int c = kFirstStatColumn;
              c <= LastStatisticColumn(common::DravixGame(), StatisticsGrid::Table); ++c) {
             const int row = c - kFirstStatColumn + 1;
-            EXPECT_EQ(Cell(kBoardThreshold, row),
-                      Control<QLineEdit>(&state, ("ThresholdEdit" + std::to_string(c)).c_str())
-                          ->text()
-                          .toStdString());
-            EXPECT_EQ(Cell(kBoardAbove, row), Label(state, "AboveLabel", c)) << c;
-            EXPECT_EQ(Cell(kBoardBelow, row), Label(state, "BelowLabel", c)) << c;
+            const std::string given =
+                Control<QLineEdit>(&state, ("ThresholdEdit" + std::to_string(c)).c_str())
+                    ->text()
+                    .toStdString();
+            // A threshold set in "State" counts the same runs on the board;
+            // one never set (the start's "1") gives way to the median there.
+            const Measure& m = StatisticMeasure(common::DravixGame(), StatisticsGrid::Table, c);
+            const UsedThreshold used = UsefulThreshold(windows->history, m, given);
+            EXPECT_EQ(Cell(kBoardThreshold, row), used.label);
+            if (used.text == given) {
+                EXPECT_EQ(Cell(kBoardAbove, row), Label(state, "AboveLabel", c)) << c;
+                EXPECT_EQ(Cell(kBoardBelow, row), Label(state, "BelowLabel", c)) << c;
+            } else {
+                EXPECT_NE(used.label, given);
+                const History& h = windows->history;
+                EXPECT_EQ(Cell(kBoardAbove, row),
+                          h.CountRunAbove(StatisticsGrid::Table, used.text, c).text)
+                    << c;
+                EXPECT_EQ(Cell(kBoardBelow, row),
+                          h.CountRunBelow(StatisticsGrid::Table, used.text, c).text)
+                    << c;
+            }
         }
         state.hide();
 
@@ -148,8 +164,11 @@ TEST_F(RunBoardWindowTest, ThresholdSavedInStateAndReloadsRebuildTheBoard) {
     const std::string sumEdit =
         "ThresholdEdit" +
         std::to_string(StatisticColumn(common::DravixGame(), StatisticsGrid::Table, sumMeasure));
-    EXPECT_EQ(Cell(kBoardThreshold, sum), "1");
-    EXPECT_EQ(Cell(kBoardAbove, sum), "4");
+    // No state file: the median of the sums 21, 141, 161, 297, with 161
+    // and 297 above it.
+    EXPECT_EQ(Cell(kBoardThreshold, sum), "median 151");
+    EXPECT_EQ(Cell(kBoardAbove, sum), "0");
+    EXPECT_EQ(Cell(kBoardBelow, sum), "1");
 
     // "Stat" of "Table": type 150 under "Sum" and close the window.
     windows->tableWindow.show();

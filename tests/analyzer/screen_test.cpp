@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -129,6 +131,66 @@ TEST(PlaceInside, MovesAndShrinksIntoTheArea) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PlaceInside(c.frame, area), c.placed);
     }
+}
+
+TEST(PlaceBeside, RightOrLeftOfTheMainWindowThenCascaded) {
+    const QRect area(0, 0, 1280, 1024);
+    const QRect centred(242, 0, 795, 1004);
+    struct Case {
+        const char* name;
+        QSize outer;
+        QRect main;
+        std::vector<QRect> others;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"room on the right", {200, 300}, centred, {}, {1037, 0, 200, 300}},
+        {"main at the left", {400, 300}, {0, 0, 795, 1004}, {}, {795, 0, 400, 300}},
+        {"main at the right", {400, 300}, {485, 0, 795, 1004}, {}, {85, 0, 400, 300}},
+        // Too wide for either side: over the main window as little as may be.
+        {"no room beside", {900, 600}, centred, {}, {380, 0, 900, 600}},
+        {"the place taken", {200, 300}, centred, {{1037, 0, 200, 300}}, {1067, 30, 200, 300}},
+        {"two places taken",
+         {200, 300},
+         centred,
+         {{1037, 0, 200, 300}, {1067, 30, 200, 300}},
+         {1080, 60, 200, 300}},
+        // As large as the area, on the main window's place: cascaded, and
+        // made smaller to stay inside.
+        {"the whole area", {1280, 1024}, area, {area}, {30, 30, 1250, 994}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceBeside(c.outer, c.main, area, c.others, {400, 300}), c.placed);
+    }
+}
+
+TEST(ErrorColour, ReadsOnLightAndDarkBackgrounds) {
+    const QPalette dark = DarkPalette();
+    EXPECT_TRUE(IsDark(dark));
+    EXPECT_FALSE(IsDark(QPalette(Qt::white)));
+    for (const QColor& background :
+         {QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0), QColor(0xEF, 0xEB, 0xE7),
+          dark.color(QPalette::Window), dark.color(QPalette::Base), QColor(Qt::black)}) {
+        SCOPED_TRACE(background.name().toStdString());
+        EXPECT_GE(ContrastRatio(ErrorColour(background), background), 4.5);
+    }
+    EXPECT_EQ(ErrorColour(Qt::white), QColor(0xB0, 0, 0));  // the red of a light window
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+}
+
+TEST(ErrorColour, ALabelFollowsThePaletteItIsShownIn) {
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("1 row is no ticket"), &window);
+    ShowAsError(label);
+    const auto contrast = [&] {
+        return ContrastRatio(label->palette().color(QPalette::WindowText),
+                             window.palette().color(QPalette::Window));
+    };
+    EXPECT_GE(contrast(), 4.5);
+    window.setPalette(DarkPalette());  // a dark theme chosen while it is open
+    EXPECT_GE(contrast(), 4.5);
+    EXPECT_TRUE(IsDark(window.palette()));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "analyzer/core/filters.h"
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
+#include "analyzer/gui/formutil.h"
 #include "analyzer/gui/stringgrid.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
@@ -123,6 +124,28 @@ TEST_F(TicketsWindowTest, TicketsButtonEndsTheRowOfButtonsAndOpensAModelessWindo
     EXPECT_TRUE(notice.contains("Every combination has the same chance")) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QLocale::system().toString(20358520))) << notice.toStdString();
     EXPECT_TRUE(notice.contains("changes no ticket's chance")) << notice.toStdString();
+}
+
+TEST_F(TicketsWindowTest, RefusedLinesReadInADarkPaletteAndTheOthersInItsText) {
+    Start();
+    Tickets().setPalette(DarkPalette());
+    Open();
+    Tickets().SetTicketLines({"3 14 15 26 35 48", "1 2 3"});
+    Settle();
+    auto* input = Control<QTableWidget>(&Tickets(), "StringGrid_tickets");
+    const QColor base = input->palette().color(QPalette::Base);
+    // The refused line in a red that reads on the dark base; the ticket in
+    // the palette's text colour, not a colour of its own (black).
+    EXPECT_GE(ContrastRatio(input->item(1, 0)->foreground().color(), base), 4.5);
+    EXPECT_FALSE(input->item(0, 0)->data(Qt::ForegroundRole).isValid());
+    // Mended, the line gives its red up.
+    Tickets().SetTicketLines({"3 14 15 26 35 48", "1 2 3 4 5 6"});
+    Settle();
+    EXPECT_FALSE(input->item(1, 0)->data(Qt::ForegroundRole).isValid());
+    const QLabel* message = Control<QLabel>(&Tickets(), "Label_ticketsMessage");
+    EXPECT_GE(ContrastRatio(message->palette().color(QPalette::WindowText),
+                            message->parentWidget()->palette().color(QPalette::Window)),
+              4.5);
 }
 
 TEST_F(TicketsWindowTest, EnterPressesTheFocusedButtonOfEachTab) {

@@ -146,13 +146,13 @@ TEST_F(ExtractMemberTest, RefusalsComeBeforeAnyFileOrFolderIsCreated) {
 }
 
 TEST_F(ExtractMemberTest, MethodWithoutDecoderIsRefusedBeforeCreatingTheFile) {
-    // Stored, shrunk, imploded, deflated, Deflate64, bzip2, LZMA and zstd
-    // are decoded (each by its tests); reduced, tokenized, xz, JPEG,
+    // Stored, shrunk, imploded, deflated, Deflate64, bzip2, LZMA, zstd and
+    // XZ are decoded (each by its tests); reduced, tokenized, JPEG,
     // WavPack, PPMd and numbers no table row has are not; AES is
     // encrypted.
-    for (const uint16_t method : {0, 1, 6, 8, 9, 12, 14, 20, 93})
+    for (const uint16_t method : {0, 1, 6, 8, 9, 12, 14, 20, 93, 95})
         EXPECT_TRUE(HasDecoder(method)) << method;
-    for (const uint16_t method : {2, 3, 4, 5, 7, 10, 11, 95, 96, 97, 98, 99, 0xFFFF}) {
+    for (const uint16_t method : {2, 3, 4, 5, 7, 10, 11, 96, 97, 98, 99, 0xFFFF}) {
         SCOPED_TRACE(method);
         EXPECT_FALSE(HasDecoder(method));
         Entry e = Entry::Stored("m", "not really compressed");

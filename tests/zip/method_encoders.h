@@ -1,5 +1,6 @@
 // Test-only encoders for the methods read through libraries: a member's
-// data as ZIP stores them, made with libbz2, liblzma and libzstd.
+// data as ZIP stores them, made with libbz2, liblzma (LZMA and XZ) and
+// libzstd.
 #pragma once
 
 #include <bzlib.h>
@@ -51,6 +52,18 @@ inline std::vector<uint8_t> Lzma(const std::vector<uint8_t>& data, bool endMarke
     body.resize(stream.total_out);
     lzma_end(&stream);
     out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// One .xz stream of the xz program's preset, with the check named.
+inline std::vector<uint8_t> Xz(const std::vector<uint8_t>& data, uint32_t preset = 6,
+                               lzma_check check = LZMA_CHECK_CRC64) {
+    std::vector<uint8_t> out(lzma_stream_buffer_bound(data.size()));
+    size_t size = 0;
+    EXPECT_EQ(lzma_easy_buffer_encode(preset, check, nullptr, data.data(), data.size(), out.data(),
+                                      &size, out.size()),
+              LZMA_OK);
+    out.resize(size);
     return out;
 }
 

@@ -37,7 +37,7 @@ TEST(MethodTable, RefusalsAndTextsComeFromTheRows) {
         {14, true, ZipOk, "LZMA is not supported"},
         {93, true, ZipOk, "zstd is not supported"},
         {2, false, ZipNotSupported, "reduced (factor 1) is not supported"},
-        {95, false, ZipNotSupported, "XZ is not supported"},
+        {95, true, ZipOk, "XZ is not supported"},
         {98, false, ZipNotSupported, "PPMd is not supported"},
         {99, false, ZipEncrypted, "AES is not supported"},
         {77, false, ZipNotSupported, "compression method 77 is not supported"},
@@ -199,6 +199,10 @@ std::vector<Sample> Samples() {
         {"zstd", 93, 0, text, Zstd(text)},
         {"zstd, two frames", 93, 0, Concat(half, text), Concat(Zstd(half, 1), Zstd(text, 19))},
         {"zstd as method 20", 20, 0, text, Zstd(text)},
+        {"XZ", 95, 0, text, Xz(text)},
+        {"XZ, two streams", 95, 0, Concat(half, text),
+         Concat(Concat(Xz(half, 1, LZMA_CHECK_CRC32), Bytes(4, 0)),  // stream padding between
+                Xz(text, 9, LZMA_CHECK_SHA256))},
     };
     Sample deflate64{"Deflate64", 9, 0, {}, {}};
     deflate64.payload = Deflate64Stream(&deflate64.original);
@@ -447,6 +451,94 @@ TEST_F(MethodTest, ZstdWindowBeyondWhatTheMemberNeedsIsRefused) {
     EXPECT_EQ(failures, std::vector<ZipStatus>{ZipDataError});
     EXPECT_FALSE(fs::exists(root / "out" / "m.bin"));
     EXPECT_TRUE(fs::exists(root / "out" / "after.txt"));
+}
+
+// An XZ stream may ask for a dictionary up to the LZMA decoder's bound for
+// members of unknown size (256 MiB); one that asks for more is refused
+// before anything is allocated or written, whatever the member's size.
+TEST_F(MethodTest, XzDictionaryBeyondTheMemoryLimitIsRefused) {
+    const Bytes data = Letters(5000, 12);
+    const Bytes xz = Xz(data, 0);
+    // The first block's header follows the 12-byte stream header: its size
+    // byte, flags, sizes, then the LZMA2 filter (id 0x21, one property
+    // byte: the dictionary size), padding and the header's CRC-32.
+    const size_t headerSize = (size_t{xz[12]} + 1) * 4;
+    size_t lzma2 = 0;
+    for (size_t i = 14; i + 2 < 12 + headerSize - 4; ++i) {
+        if (xz[i] == 0x21 && xz[i + 1] == 0x01) {
+            lzma2 = i + 2;
+            break;
+        }
+    }
+    ASSERT_NE(lzma2, 0u);
+    const auto withDictionary = [&](uint8_t property) {
+        Bytes changed = xz;
+        changed[lzma2] = property;
+        const uint32_t crc = lzma_crc32(changed.data() + 12, headerSize - 4, 0);
+        for (int k = 0; k < 4; ++k)
+            changed[12 + headerSize - 4 + static_cast<size_t>(k)] =
+                static_cast<uint8_t>(crc >> (8 * k));
+        return changed;
+    };
+    struct Case {
+        const char* what;
+        uint8_t property;  // 2^(p/2 + 12) bytes for an even p
+        std::vector<ZipStatus> failures;
+    };
+    const Case cases[] = {
+        {"64 MiB, as xz -9 writes", 28, {}},
+        {"256 MiB", 32, {}},
+        {"512 MiB", 34, {ZipDataError}},
+        {"4 GiB", 40, {ZipDataError}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sample s{"XZ", 95, 0, data, withDictionary(c.property)};
+        const std::string path = Save(BuildArchive({MemberOf(s), Entry::Stored("after.txt", "x")}));
+        const fs::path out = root / "out";
+        fs::remove_all(out);
+        std::vector<ZipStatus> failures;
+        Reader reader(
+            {{}, {}, [&](std::string_view, ZipStatus status) { failures.push_back(status); }});
+        EXPECT_EQ(reader.ExtractMatching(path, out.string(), "").Status, ZipOk);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(fs::exists(out / "m.bin"), c.failures.empty());
+        if (c.failures.empty()) {
+            EXPECT_EQ(ReadFile(out / "m.bin"), data);
+        }
+        EXPECT_TRUE(fs::exists(out / "after.txt"));
+    }
+}
+
+// Members the xz program compressed, with its filters and checks; skipped
+// where xz is not installed.
+TEST_F(MethodTest, XzProgramsStreams) {
+    if (std::system("xz --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xz is not installed";
+    const Bytes text = Concat(Letters(300000, 7), Noise(50000, 8));
+    WriteFile(root / "in.bin", text);
+    const char* options[] = {"-0",
+                             "-9e",
+                             "--check=none -6",
+                             "--check=sha256 -3",
+                             "--x86 --lzma2=preset=6",
+                             "--delta=dist=4 --lzma2=preset=1"};
+    for (const char* option : options) {
+        SCOPED_TRACE(option);
+        std::string command = "xz -c ";
+        command += option;
+        command += " '";
+        command += (root / "in.bin").string();
+        command += "' > '";
+        command += (root / "in.xz").string();
+        command += "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Sample s{"xz", 95, 0, text, ReadFile(root / "in.xz")};
+        const std::string path = Save(BuildArchive({MemberOf(s)}));
+        const fs::path out = root / "out";
+        fs::remove_all(out);
+        EXPECT_EQ(ExtractMatching(path, out.string(), "").Status, ZipOk);
+        EXPECT_EQ(ReadFile(out / "m.bin"), text);
+    }
 }
 
 // --- The peers' archives -------------------------------------------------------

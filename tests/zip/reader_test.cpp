@@ -49,13 +49,14 @@ using namespace zip::testing;
 class ReaderTest : public TempDirTest {};
 
 TEST(StatusText, EveryStatusHasANameAndWords) {
-    const ZipStatus all[] = {ZipOk,          ZipCrcError,       ZipWriteError,    ZipReadError,
-                             ZipFormatError, ZipUserAbort,      ZipNotSupported,  ZipEncrypted,
-                             ZipBusy,        ZipDirectoryError, ZipNoMoreEntries, ZipFileError,
-                             ZipNotArchive,  ZipOpenError,      ZipDataError,     ZipUnsafePath,
-                             ZipOutputLimit, ZipOverlapError,   ZipSizeError,     ZipNameTooLong,
-                             ZipNoName,      ZipLinkToFolder,   ZipSplitArchive,  ZipBadPassword,
-                             ZipAuthError,   ZipMissingArgument};
+    const ZipStatus all[] = {
+        ZipOk,          ZipCrcError,         ZipWriteError,    ZipReadError,
+        ZipFormatError, ZipUserAbort,        ZipNotSupported,  ZipEncrypted,
+        ZipBusy,        ZipDirectoryError,   ZipNoMoreEntries, ZipFileError,
+        ZipNotArchive,  ZipOpenError,        ZipDataError,     ZipUnsafePath,
+        ZipOutputLimit, ZipOverlapError,     ZipSizeError,     ZipNameTooLong,
+        ZipNoName,      ZipLinkToFolder,     ZipSplitArchive,  ZipBadPassword,
+        ZipAuthError,   ZipStrongEncryption, ZipSplitPart,     ZipMissingArgument};
     std::set<std::string> texts;
     for (const ZipStatus status : all) {
         SCOPED_TRACE(status);

@@ -174,6 +174,8 @@ TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
     aes.method = 99;
     Entry encrypted = Entry::Stored("secret.txt", "x");
     encrypted.flags = 1;
+    Entry strong = Entry::Stored("strong.bin", "x");
+    strong.flags = 1 | 0x40;  // PKWARE's strong encryption
     const std::string archive = Save(BuildArchive({
         Entry::Stored("first.txt", "1"),
         crcBad,
@@ -181,6 +183,7 @@ TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
         unknown,
         aes,
         encrypted,
+        strong,
         Entry::Stored("../up.txt", "x"),
         Entry::Stored("d/" + std::string(256, 'n'), "x"),
         Entry::Stored("last.txt", "2"),
@@ -197,6 +200,7 @@ TEST_F(ZipxTest, EveryFailedMemberIsNamedAndTheExitStatusIsOne) {
                   "odd.bin: compression method 77 is not supported\n"
                   "aes.bin: encrypted: give the password with --password-file\n"
                   "secret.txt: encrypted: give the password with --password-file\n"
+                  "strong.bin: PKWARE strong encryption is not supported\n"
                   "../up.txt: path leads outside the destination\n"
                   "d/" +
                       std::string(256, 'n') + ": file name too long\n");
@@ -246,7 +250,24 @@ TEST_F(ZipxTest, ASplitSetAndAFolderAreToldForWhatTheyAre) {
     };
     const std::string splitText =
         ": this is the last part of a split archive; join the parts with zip -s 0\n";
+    // The first part of a split set opens with the split signature and has
+    // no end record; a later part before the last has neither, only its name.
+    const Bytes whole = BuildArchive({Entry::Stored("n.txt", std::string(3000, 'n'))});
+    Bytes first = {'P', 'K', 7, 8};
+    first.insert(first.end(), whole.begin(), whole.begin() + 1000);
+    const std::string firstPart = Save(first, "set.z01");
+    const std::string firstAnyName = Save(first, "first-part.bin");
+    const std::string middle = Save(Bytes(whole.begin() + 1000, whole.begin() + 2000), "set.Z02");
+    const std::string notSplit = Save(Bytes(1000, 'x'), "set.z1");
+    const std::string partText =
+        ": this is a part of a split archive; join the parts with zip -s 0\n";
     const Case cases[] = {
+        {{"list", firstPart}, "cannot open " + firstPart + partText},
+        {{"extract", firstPart, dest}, "cannot open " + firstPart + partText},
+        {{"list", firstAnyName}, "cannot open " + firstAnyName + partText},
+        {{"list", middle}, "cannot open " + middle + partText},
+        {{"extract", middle, dest}, "cannot open " + middle + partText},
+        {{"list", notSplit}, "cannot open " + notSplit + ": not a ZIP archive\n"},
         {{"list", split}, "cannot open " + split + splitText},
         {{"extract", split, dest}, "cannot open " + split + splitText},
         {{"list", folder}, "cannot open " + folder + ": it is a folder, not a ZIP archive\n"},
@@ -357,6 +378,43 @@ Bytes EncryptedSample() {
     aes.localExtra = field;
     aes.centralExtra = field;
     return BuildArchive({traditional, Entry::Stored("plain.txt", "open"), aes});
+}
+
+// An AES member's listed method is that of its data, from its AES field,
+// not the 99 of its headers; the traditional-encrypted one keeps its own.
+TEST_F(ZipxTest, ListShowsTheMethodOfAnAesMembersData) {
+    Entry deflated = Entry::Deflated("d.txt", std::string(3000, 'd'));
+    const Bytes field = AesExtraField(1, 1, 8);
+    deflated.payload = AesEncrypt(deflated.payload, "sesame", 1);
+    deflated.method = 99;
+    deflated.flags = 1;
+    deflated.localExtra = field;
+    deflated.centralExtra = field;
+    Bytes archive = EncryptedSample();
+    const std::string path = Save(BuildArchive({deflated}), "d.zip");
+    const Outcome one = Run({"list", path});
+    EXPECT_EQ(one.exitCode, 0);
+    std::string expected = "d.txt\t3000\t";
+    expected += std::to_string(deflated.payload.size());
+    expected += "\t8\t";
+    expected +=
+        std::to_string(CompressionRatio(static_cast<int64_t>(deflated.payload.size()), 3000));
+    expected += "\n";
+    EXPECT_EQ(one.out, expected);
+    const Outcome sample = Run({"list", Save(archive)});
+    EXPECT_EQ(sample.exitCode, 0);
+    std::vector<std::string> methods;
+    for (size_t at = 0; at < sample.out.size();) {
+        const size_t end = sample.out.find('\n', at);
+        const std::string line = sample.out.substr(at, end - at);
+        size_t tab = 0;
+        for (int i = 0; i < 3; ++i)
+            tab = line.find('\t', tab) + 1;
+        methods.push_back(line.substr(0, line.find('\t')) + " " +
+                          line.substr(tab, line.find('\t', tab) - tab));
+        at = end + 1;
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"t.txt 8", "plain.txt 0", "a.txt 0"}));
 }
 
 TEST_F(ZipxTest, PasswordFile) {

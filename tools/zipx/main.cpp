@@ -255,7 +255,7 @@ std::optional<std::string> AskPasswordOnTerminal(const char* archive) {
 bool IsArchiveFailure(zip::ZipStatus status) {
     return status == zip::ZipNotArchive || status == zip::ZipDirectoryError ||
            status == zip::ZipFileError || status == zip::ZipMissingArgument ||
-           status == zip::ZipSplitArchive;
+           status == zip::ZipSplitArchive || status == zip::ZipSplitPart;
 }
 
 int Extract(const char* archive, const char* dest, const char* mask,

@@ -124,7 +124,7 @@ std::string WriteMessage(const std::string& path, bool diskFull) {
 }
 
 std::string ExtractMessage(ReaderStatus status, const std::string& member, const std::string& path,
-                           bool diskFull, const Limits& limits) {
+                           bool diskFull, const Limits& limits, const std::string& method) {
     const std::string file = "Error - file " + member;
     switch (status) {
         case ReaderStatus::CrcError:
@@ -140,6 +140,8 @@ std::string ExtractMessage(ReaderStatus status, const std::string& member, const
                    " once extracted and was refused.\nCheck the URL, or allow larger members in "
                    "the settings.";
         case ReaderStatus::NotSupported:
+            if (!method.empty())
+                return file + " in the archive cannot be read: " + method + " is not supported.";
             return file + " in the archive uses a compression method the updater cannot read.";
         case ReaderStatus::Encrypted:
             return file + " in the archive is encrypted and cannot be read.";

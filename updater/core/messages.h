@@ -34,9 +34,11 @@ std::string NotAnArchiveMessage(std::string_view body, const std::string& url);
 std::string ArchiveDamagedMessage(const std::string& url);
 
 // Why the result member was not extracted. path is where it was to be
-// written; diskFull tells a write error on a full disk from the others.
+// written; diskFull tells a write error on a full disk from the others;
+// method names the member's compression method for NotSupported ("PPMd":
+// "... cannot be read: PPMd is not supported."), "" when it is not known.
 std::string ExtractMessage(ReaderStatus status, const std::string& member, const std::string& path,
-                           bool diskFull, const Limits& limits);
+                           bool diskFull, const Limits& limits, const std::string& method = {});
 
 // No member of the archive matches the mask:
 //   "Error - no member matches the mask loto9*.txt; the archive holds: a.txt, b.txt"

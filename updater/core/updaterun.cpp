@@ -425,7 +425,8 @@ RunReport RunSteps(const DrawFileTarget& target, RunServices& services, RunMessa
         return fail(
             why == ReaderStatus::NotFound ? RunOutcome::MemberNotFound : RunOutcome::ExtractFailed,
             ExtractMessage(why, chosen.name, (folder / chosen.name).string(),
-                           DiskFull(staging.Path(), chosen.size), limits));
+                           DiskFull(staging.Path(), chosen.size), limits,
+                           services.reader.MethodOf(chosen.name)));
     }
     if (chosen.tooLarge)
         return fail(RunOutcome::MemberTooLarge,

@@ -141,6 +141,13 @@ class ArchiveReader {
     // Whether mask selects the member name as ListArchive gives it (what
     // ExtractMatching extracts).
     virtual bool MatchMask(const std::string& mask, const std::string& name) = 0;
+    // The name of the compression method of a member the last listing or
+    // extraction saw ("PPMd", "compression method 77"), for telling why it
+    // cannot be read; "" when the reader does not know it.
+    virtual std::string MethodOf(const std::string& name) const {
+        (void)name;
+        return {};
+    }
 };
 
 // --- The host ------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "zip/methods.h"
+
 namespace updater {
 namespace {
 
@@ -68,6 +70,7 @@ ReaderStatus ReaderStatusOf(zip::ZipStatus status) {
         case zip::ZipNotSupported:
             return ReaderStatus::NotSupported;
         case zip::ZipEncrypted:
+        case zip::ZipStrongEncryption:
             return ReaderStatus::Encrypted;
         case zip::ZipNotArchive:
             return ReaderStatus::NotArchive;
@@ -84,6 +87,7 @@ ReaderStatus ZipArchiveReader::ListArchive(
     const std::filesystem::path& archive, const std::string& mask,
     const std::function<void(const std::string&, int64_t)>& addMemberName) {
     listed_.reset();
+    methods_.clear();
     struct stat before {};
     const bool identified = Identify(archive, before);
     int64_t total = 0;
@@ -91,6 +95,7 @@ ReaderStatus ZipArchiveReader::ListArchive(
         archive.string(), ReaderForm(mask), [&](int32_t, const zip::ReportRecord& record) {
             if (record.Kind != zip::RecordKind::Member) return;
             total += record.Size;
+            methods_[ShownForm(record.Name)] = record.Method;
             addMemberName(ShownForm(record.Name), record.Size);
         });
     if (listed.Status == zip::ZipFileError) return ReaderStatus::NotArchive;  // cannot be opened
@@ -114,9 +119,12 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
                       now.st_mtim.tv_nsec == listed_->modified.tv_nsec;
     int64_t total = same ? listed_->total : 0;
     if (!same) {
+        methods_.clear();
         zip::ListArchive(archive.string(), ReaderForm(mask),
                          [&](int32_t, const zip::ReportRecord& record) {
-                             if (record.Kind == zip::RecordKind::Member) total += record.Size;
+                             if (record.Kind != zip::RecordKind::Member) return;
+                             total += record.Size;
+                             methods_[ShownForm(record.Name)] = record.Method;
                          });
     }
     zip::ExtractResult result;
@@ -140,6 +148,11 @@ ReaderStatus ZipArchiveReader::ExtractMatching(const std::filesystem::path& arch
     if (result.Status != zip::ZipOk) return ReaderStatusOf(result.Status);
     if (result.Failed > 0) return ReaderStatusOf(result.LastFailure);
     return ReaderStatus::NotFound;
+}
+
+std::string ZipArchiveReader::MethodOf(const std::string& name) const {
+    const auto found = methods_.find(name);
+    return found != methods_.end() ? zip::MethodName(found->second) : std::string();
 }
 
 bool ZipArchiveReader::MatchMask(const std::string& mask, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "updater/core/updaterun.h"
@@ -34,6 +35,10 @@ class ZipArchiveReader : public ArchiveReader {
                                  const ExtractCallbacks& callbacks) override;
     // zip::MatchMask on the reader's form of both ('\' between folders).
     bool MatchMask(const std::string& mask, const std::string& name) override;
+    // The method table's name of the member's method as the directory gives
+    // it (an AES member's: its AES field's), for the members ListArchive or
+    // ExtractMatching listed last.
+    std::string MethodOf(const std::string& name) const override;
 
   private:
     // What the last listing found, and of which file.
@@ -47,6 +52,7 @@ class ZipArchiveReader : public ArchiveReader {
         int64_t total = 0;  // uncompressed bytes of the listed members
     };
     std::optional<Listed> listed_;
+    std::map<std::string, uint16_t> methods_;  // of the members listed last, by name
     zip::Reader reader_;
 };
 
