@@ -40,10 +40,7 @@ ZipStatus DecodeStream(ExtractFrame& f, uint8_t* piece) {
 }  // namespace
 
 ZipStatus Bunzip2(ExtractFrame& frame) {
-    frame.InputPos = 0;
-    frame.InputLast = -1;
-    frame.BitBuffer = 0;
-    frame.BitCount = 0;
+    StartLibraryInput(frame);
     const auto piece = NewLibraryPiece();
     if (!piece) return ZipWriteError;
     for (;;) {

@@ -284,6 +284,20 @@ ZipStatus CopyStoredFile(ExtractFrame& frame, int archiveFd, int64_t dataOffset,
     return ZipOk;
 }
 
+// The extra field of a local header: in head when the header's name and
+// extra field fit in it, else read into *read. False when it cannot be read.
+bool LocalExtraField(int archiveFd, int64_t headerOffset, const uint8_t* head, int64_t headBytes,
+                     std::vector<uint8_t>& read, const uint8_t*& extra, size_t& extraLength) {
+    const size_t extraAt = fmt::kLocalHeaderSize + fmt::Load16(head + fmt::kLocalNameLength);
+    extraLength = fmt::Load16(head + fmt::kLocalExtraLength);
+    extra = head + extraAt;
+    if (extraAt + extraLength <= static_cast<size_t>(headBytes)) return true;
+    read.resize(extraLength);
+    extra = read.data();
+    return ReadAt(archiveFd, headerOffset + static_cast<int64_t>(extraAt), read.data(),
+                  extraLength) == static_cast<int64_t>(extraLength);
+}
+
 // The sizes of a local header without a data descriptor: its 32-bit fields,
 // or those of its ZIP64 extra field for a field that holds the marker (8
 // bytes each, uncompressed size first). The extra field is in head when the
@@ -296,18 +310,11 @@ bool LocalSizes(int archiveFd, int64_t headerOffset, const uint8_t* head, int64_
     compressedSize = compressed;
     uncompressedSize = uncompressed;
     if (compressed != fmt::kZip64Marker32 && uncompressed != fmt::kZip64Marker32) return true;
-    const size_t extraAt = fmt::kLocalHeaderSize + fmt::Load16(head + fmt::kLocalNameLength);
-    const size_t extraLength = fmt::Load16(head + fmt::kLocalExtraLength);
     std::vector<uint8_t> read;
-    const uint8_t* extra = head + extraAt;
-    if (extraAt + extraLength > static_cast<size_t>(headBytes)) {
-        read.resize(extraLength);
-        if (ReadAt(archiveFd, headerOffset + static_cast<int64_t>(extraAt), read.data(),
-                   extraLength) != static_cast<int64_t>(extraLength)) {
-            return false;
-        }
-        extra = read.data();
-    }
+    const uint8_t* extra = nullptr;
+    size_t extraLength = 0;
+    if (!LocalExtraField(archiveFd, headerOffset, head, headBytes, read, extra, extraLength))
+        return false;
     size_t length = 0;
     const uint8_t* zip64 = fmt::FindExtraField(extra, extraLength, fmt::kExtraZip64, length);
     for (uint64_t* size : {&uncompressedSize, &compressedSize}) {
@@ -401,18 +408,11 @@ ZipStatus FindEncryption(int archiveFd, int64_t headerOffset, const uint8_t* hea
                 : static_cast<uint8_t>(crc >> 24);
         return ZipOk;
     }
-    const size_t extraAt = fmt::kLocalHeaderSize + fmt::Load16(head + fmt::kLocalNameLength);
-    const size_t extraLength = fmt::Load16(head + fmt::kLocalExtraLength);
     std::vector<uint8_t> read;
-    const uint8_t* extra = head + extraAt;
-    if (extraAt + extraLength > static_cast<size_t>(headBytes)) {
-        read.resize(extraLength);
-        if (ReadAt(archiveFd, headerOffset + static_cast<int64_t>(extraAt), read.data(),
-                   extraLength) != static_cast<int64_t>(extraLength)) {
-            return ZipReadError;
-        }
-        extra = read.data();
-    }
+    const uint8_t* extra = nullptr;
+    size_t extraLength = 0;
+    if (!LocalExtraField(archiveFd, headerOffset, head, headBytes, read, extra, extraLength))
+        return ZipReadError;
     const std::optional<AesField> field = FindAesField(extra, extraLength);
     if (!field || field->Method == kMethodAes) return ZipDataError;
     encryption.Kind = Encryption::Scheme::Aes;

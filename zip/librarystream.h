@@ -127,4 +127,13 @@ inline std::unique_ptr<uint8_t[]> NewLibraryPiece() {
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kLibraryPieceSize]);
 }
 
+// Sets the frame up for a library decoder, which reads the member's bytes
+// as they stand: from the start of its data, no bits held.
+inline void StartLibraryInput(ExtractFrame& frame) {
+    frame.InputPos = 0;
+    frame.InputLast = -1;
+    frame.BitBuffer = 0;
+    frame.BitCount = 0;
+}
+
 }  // namespace zip

@@ -25,10 +25,7 @@ bool DecodeProperties(const uint8_t* properties, lzma_options_lzma& options) {
 }  // namespace
 
 ZipStatus Unlzma(ExtractFrame& frame) {
-    frame.InputPos = 0;
-    frame.InputLast = -1;
-    frame.BitBuffer = 0;
-    frame.BitCount = 0;
+    StartLibraryInput(frame);
     uint8_t header[kLzmaHeaderSize];
     if (!TakeInput(frame, header, sizeof header)) return ZipReadError;
     if (fmt::Load16(header + 2) != 5) return ZipDataError;

@@ -7,10 +7,7 @@
 namespace zip {
 
 ZipStatus Unxz(ExtractFrame& frame) {
-    frame.InputPos = 0;
-    frame.InputLast = -1;
-    frame.BitBuffer = 0;
-    frame.BitCount = 0;
+    StartLibraryInput(frame);
     const auto piece = NewLibraryPiece();
     if (!piece) return ZipWriteError;
     // With the member's size known, the streams go on to its end (their

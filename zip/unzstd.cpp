@@ -26,10 +26,7 @@ int WindowLogLimit(const ExtractFrame& f) {
 }  // namespace
 
 ZipStatus Unzstd(ExtractFrame& frame) {
-    frame.InputPos = 0;
-    frame.InputLast = -1;
-    frame.BitBuffer = 0;
-    frame.BitCount = 0;
+    StartLibraryInput(frame);
     const auto piece = NewLibraryPiece();
     if (!piece) return ZipWriteError;
     const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),

@@ -21,8 +21,10 @@ struct SourceHost : RunHost {
     std::vector<std::string> texts;
     std::vector<std::string> listed;
     int notified = 0;
+    int unanswered = 0;  // analyzers that give no answer to the notification
     void ShowMessage(const std::string& text) override { texts.push_back(text); }
     void NotifyAnalyzers() override { ++notified; }
+    int UnansweredAnalyzers() override { return unanswered; }
     void ClearMemberNames() override { listed.clear(); }
     void AddMemberName(const std::string& name) override { listed.push_back(name); }
     std::string UrlText() override { return url; }
@@ -68,6 +70,26 @@ TEST_F(SourceRunTest, AHistoryFileOfAnyAddressBecomesTheDrawFile) {
     // The same history again: up to date, and no backup of it.
     EXPECT_EQ(Run(), RunOutcome::UpToDate);
     EXPECT_FALSE(std::filesystem::exists(folder.path / (game.DrawFileName() + ".bak")));
+}
+
+TEST_F(SourceRunTest, AnalyzersThatDoNotAnswerAreToldAsForTheOperatorGames) {
+    server.Serve("/main/euro.csv", {200, kHistory});
+    host.url = server.BaseUrl() + "euro.csv";
+    const struct {
+        int unanswered;
+        const char* note;
+    } cases[] = {{1, "Note - 1 analyzer did not answer in 10 s"},
+                 {2, "Note - 2 analyzers did not answer in 10 s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unanswered);
+        folder.Write(game.DrawFileName(), "1 01.01.2025 1 2 3 4 5 + 1 2\r\n");
+        host.unanswered = c.unanswered;
+        host.notified = 0;
+        EXPECT_EQ(Run(), RunOutcome::Converted);
+        EXPECT_EQ(host.notified, 1);
+        ASSERT_FALSE(host.texts.empty());
+        EXPECT_EQ(host.texts.back(), c.note);
+    }
 }
 
 TEST_F(SourceRunTest, AZipArchiveOfAHistoryIsReadByTheProjectsReader) {
