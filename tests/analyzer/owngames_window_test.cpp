@@ -5,6 +5,7 @@
 // main grid and as a block of their own in "Numbers".
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -223,6 +224,22 @@ TEST_F(OwnGamesWindowTest, AGamesFileThatCannotBeWrittenChangesNothing) {
         << error;
     EXPECT_TRUE(dialog.UserGames().empty());
     EXPECT_EQ(Control<QListWidget>(&dialog, "ListBox_games")->count(), 4);
+}
+
+TEST_F(OwnGamesWindowTest, AKenoStyleGameIsMarkedInTheDialogAndTheGamesFile) {
+    AddGameDialog ask(nullptr);
+    auto* keno = Control<QCheckBox>(&ask, "CheckBox_keno");
+    EXPECT_FALSE(ask.KenoStyle());
+    keno->setChecked(true);
+    EXPECT_TRUE(ask.KenoStyle());
+    GamesDialog dialog(folder, {}, nullptr);
+    EXPECT_EQ(dialog.Add("Keno 70", "10x70", true), "");
+    EXPECT_EQ(common::ReadTextLines(folder / common::kGamesFileName),
+              (std::vector<std::string>{"10x70/keno Keno 70"}));
+    ASSERT_EQ(dialog.UserGames().size(), 1u);
+    EXPECT_TRUE(dialog.UserGames()[0].kenoStyle);
+    const auto* list = Control<QListWidget>(&dialog, "ListBox_games");
+    EXPECT_EQ(list->item(list->count() - 1)->text(), "Keno 70  (10x70, keno-style)");
 }
 
 TEST_F(OwnGamesWindowTest, GamesInTheSelectorOpensTheDialogAndTheSelectorFollowsIt) {
