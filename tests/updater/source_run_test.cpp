@@ -6,6 +6,7 @@
 #include "common/games.h"
 #include "http_test_server.h"
 #include "operator_site.h"
+#include "recording_host.h"
 #include "run_test_support.h"
 #include "updater/core/decisions.h"
 #include "updater/core/updaterun.h"
@@ -15,19 +16,8 @@
 namespace updater {
 namespace {
 
-struct SourceHost : RunHost {
-    std::string url;
-    std::string mask = "*.csv";
-    std::vector<std::string> texts;
-    std::vector<std::string> listed;
-    int notified = 0;
-    void ShowMessage(const std::string& text) override { texts.push_back(text); }
-    void NotifyAnalyzers() override { ++notified; }
-    void ClearMemberNames() override { listed.clear(); }
-    void AddMemberName(const std::string& name) override { listed.push_back(name); }
-    std::string UrlText() override { return url; }
-    std::string MaskText() override { return mask; }
-    bool Format2Checked() override { return true; }
+struct SourceHost : RecordingRunHost {
+    SourceHost() { mask = "*.csv"; }
 };
 
 const char kHistory[] =

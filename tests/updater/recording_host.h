@@ -1,0 +1,29 @@
+// The window's part in an update run, recorded: what the run said, which
+// member names it listed, how often it notified the analyzers; the URL,
+// mask and format 2 fields as the tests set them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "updater/core/updaterun.h"
+
+namespace updater {
+
+struct RecordingRunHost : RunHost {
+    std::string url;
+    std::string mask = "loto9*.txt";
+    bool format2 = true;
+    std::vector<std::string> texts;
+    std::vector<std::string> listed;
+    int notified = 0;
+    void ShowMessage(const std::string& text) override { texts.push_back(text); }
+    void NotifyAnalyzers() override { ++notified; }
+    void ClearMemberNames() override { listed.clear(); }
+    void AddMemberName(const std::string& name) override { listed.push_back(name); }
+    std::string UrlText() override { return url; }
+    std::string MaskText() override { return mask; }
+    bool Format2Checked() override { return format2; }
+};
+
+}  // namespace updater
