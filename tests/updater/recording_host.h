@@ -1,12 +1,19 @@
 // The window's part in an update run, recorded: what the run said, which
 // member names it listed, how often it notified the analyzers; the URL,
-// mask and format 2 fields as the tests set them.
+// mask and format 2 fields as the tests set them. And a fixture of whole
+// runs with such a host against the test server.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "http_test_server.h"
+#include "run_test_support.h"
 #include "updater/core/updaterun.h"
+#include "updater/core/zipreader.h"
+#include "updater/gui/httpclient.h"
 
 namespace updater {
 
@@ -24,6 +31,17 @@ struct RecordingRunHost : RunHost {
     std::string UrlText() override { return url; }
     std::string MaskText() override { return mask; }
     bool Format2Checked() override { return format2; }
+};
+
+// The program folder first: it points the runtime and configuration
+// folders away from the user's before anything else starts.
+template <typename Host>
+struct RunFixture : ::testing::Test {
+    ProgramFolder folder;
+    HttpTestServer server;
+    QtHttpClient http;
+    ZipArchiveReader reader;
+    Host host;
 };
 
 }  // namespace updater

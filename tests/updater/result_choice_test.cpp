@@ -51,13 +51,7 @@ struct RecordingHost : RecordingRunHost {
     int UnansweredAnalyzers() override { return unanswered; }
 };
 
-struct ResultChoiceTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    RecordingHost host;
-
+struct ResultChoiceTest : RunFixture<RecordingHost> {
     void SetUp() override {
         host.folder = folder.path;
         host.url = server.BaseUrl() + "loto_txt.zip";

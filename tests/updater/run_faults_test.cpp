@@ -45,13 +45,7 @@ struct RecordingHost : RecordingRunHost {
     bool StopRequested() override { return stopping; }
 };
 
-struct RunFaultTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    RecordingHost host;
-
+struct RunFaultTest : RunFixture<RecordingHost> {
     void SetUp() override {
         const samples::SampleArchive sample = samples::OperatorArchive(1);
         server.Serve("/main/loto_txt.zip", {200, sample.bytes});

@@ -28,12 +28,7 @@ const char kHistory[] =
 const char kDrawFile[] =
     "12 31.01.2025 5 17 23 34 41 + 3 12\r\n11 28.01.2025 50 1 2 3 4 + 11 1\r\n";
 
-struct SourceRunTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    SourceHost host;
+struct SourceRunTest : RunFixture<SourceHost> {
     const common::Game& game = *common::GameOfShapeName("5x50+2x12");
 
     RunOutcome Run() {
