@@ -189,6 +189,12 @@ int main(int argc, char** argv) {
     }
     settings.programFolder = folder.path;
     if (!line.arguments.empty()) settings.commandLineFile = line.arguments[0];
+    if (const std::string why =
+            analyzer::DrawFileGameError(game.game, settings.commandLineFile, settings.games);
+        !why.empty()) {
+        std::cerr << why << '\n';
+        return 2;
+    }
     settings.game = &analyzer::ChooseGame(game.game, settings.commandLineFile, settings.games);
     const std::string path = analyzer::MessagePath(
         settings.commandLineFile.value_or(folder.path / analyzer::DrawFileName(*settings.game)));

@@ -1,40 +1,60 @@
-// inflate_bench: our Inflate against zlib and libdeflate on the same raw
-// deflate streams.
+// inflate_bench: our Inflate against libdeflate and ISA-L on the same raw
+// deflate streams, per class of data and per encoder.
 //
-//   inflate_bench [corpus-dir] [repetitions] [ours|zlib|libdeflate]
+//   inflate_bench [corpus-dir] [rounds] [DECODER] [ENCODER] [CLASS]
 //
-// Every file of the corpus's big/ and small/ folders (default: corpus/ at
-// the top of the source tree, made by bench/make_corpus.sh) is compressed once
-// with zlib (level 6, raw deflate). Each round then decodes all the streams
-// with
+// The data: every file of the corpus's big/ and small/ folders (default:
+// corpus/ at the top of the source tree, made by bench/make_corpus.sh), in
+// classes:
+//   histories     big/history_*.txt, the draw histories the updater unpacks
+//   text          big/prose.txt
+//   code          big/code.c
+//   binary        big/binary.bin
+//   compressed    big/compressed.bin (mostly stored blocks)
+//   sparse        big/sparse.img (mostly long matches)
+//   small files   small/, 5,000 files of 1-20 KB
+//   machine code  up to 48 MB of this machine's shared libraries (the .so
+//                 files of /usr/lib/x86_64-linux-gnu above 64 KB, by name):
+//                 real executable code, but not the same on every machine
+// and the encoders: zlib levels 1, 6 and 9, libdeflate level 12, and 7-Zip's
+// deflate at -mx9 (`7zz a -tzip -mm=Deflate -mx9`, the streams taken out of
+// its archive; a file it stores instead is left out of that encoder's row).
+// The streams are made once and kept in CORPUS/inflate-streams/ (made again
+// when the corpus's MANIFEST.txt or the library list changes).
+//
+// Each round decodes every (encoder, class) group with each decoder in turn:
 //   ours        Inflate through an ExtractFrame over a MemorySource, with
 //               the reader's cache between members, CRC-32 included, into
 //               a sink that discards the output;
-//   zlib        inflate() raw, streaming through one reused 64 KiB buffer;
 //   libdeflate  libdeflate_deflate_decompress() into a buffer of the
 //               original size (it needs the whole output in memory), then
-//               libdeflate_crc32() of that output, as an extraction must.
-// Ours and libdeflate both check the CRC-32 against the original's; zlib's
-// raw inflate has none, so the ratios against zlib flatter zlib a little.
-// MB/s are of uncompressed output (10^6 bytes per second of this thread's
-// CPU time, which other programs running on the machine disturb less than
-// the clock). The streams are timed in groups: each large file alone, the
-// small text files (.txt and .c) and the other small files; the best round
-// of each group counts. Rows: every large file, then the large files, the
-// small files, the text (the four large text files and the small text
-// files) and all. Naming one decoder runs that one alone (no ratios), for a
-// profiler's view of it (perf stat, callgrind).
+//               libdeflate_crc32() of that output, as an extraction must;
+//   isal        ISA-L's isal_inflate() into a buffer of the original size,
+//               with its own CRC-32 of the output (crc_flag ISAL_GZIP_NO_HDR);
+//   zlib        only when named: inflate() raw through a 64 KiB buffer;
+//   ours-literal, ours-uniform, ours-exact
+//               only when named: ours with the literal-run loop or the
+//               uniform loop for every block, or with the exact path alone.
+// Every decoder's CRC-32 is checked against the original's. MB/s are of
+// uncompressed output (10^6 bytes per second of this thread's CPU time,
+// which other programs on the machine disturb less than the clock); the best
+// round of each group counts, and the median of the rounds is printed too.
+// Naming one decoder runs that one alone (no ratios), and an encoder and a
+// class narrow it further, for a profiler's view (perf stat, callgrind).
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,78 +66,261 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Stream {
-    Bytes raw;     // zlib level 6, raw deflate
-    size_t size;   // uncompressed
-    uint32_t crc;  // of the uncompressed data
-    size_t group;  // index into the groups
-};
-
-// The streams timed together: each large file, and the small files in two.
-struct Group {
-    std::string name;
-    bool small = false;
-    bool text = false;
-    size_t bytes = 0;
-    std::vector<size_t> streams;
-};
-
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Bytes Deflate(const Bytes& data) {
+[[noreturn]] void Die(const std::string& message) {
+    std::fprintf(stderr, "inflate_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// --- The data ---------------------------------------------------------------
+
+const std::vector<std::string> kClasses = {"histories",  "text",   "code",        "binary",
+                                           "compressed", "sparse", "small files", "machine code"};
+
+struct File {
+    std::string key;  // "big/prose.txt", "small/...", "lib/libfoo.so"
+    fs::path path;
+    size_t cls;
+};
+
+size_t ClassOf(const std::string& key) {
+    const auto is = [&key](const char* prefix) { return key.rfind(prefix, 0) == 0; };
+    if (is("small/")) return 6;
+    if (is("lib/")) return 7;
+    if (is("big/history_")) return 0;
+    if (is("big/prose")) return 1;
+    if (is("big/code")) return 2;
+    if (is("big/binary")) return 3;
+    if (is("big/compressed")) return 4;
+    return 5;
+}
+
+std::vector<File> FindFiles(const fs::path& corpus) {
+    std::vector<File> files;
+    for (const char* group : {"big", "small"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(corpus / group)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string key = entry.path().lexically_relative(corpus).generic_string();
+            files.push_back({key, entry.path(), ClassOf(key)});
+        }
+    }
+    std::vector<fs::path> libs;
+    const fs::path libDir = "/usr/lib/x86_64-linux-gnu";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(libDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !entry.is_symlink() &&
+            name.find(".so") != std::string::npos && entry.file_size() > 65536) {
+            libs.push_back(entry.path());
+        }
+    }
+    std::sort(libs.begin(), libs.end());
+    size_t total = 0;
+    for (const auto& lib : libs) {
+        const size_t size = fs::file_size(lib);
+        if (total + size > 48'000'000) continue;
+        total += size;
+        files.push_back({"lib/" + lib.filename().string(), lib, 7});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.key < b.key; });
+    return files;
+}
+
+// --- The encoders -----------------------------------------------------------
+
+const std::vector<std::string> kEncoders = {"zlib -1", "zlib -6", "zlib -9", "libdeflate -12",
+                                            "7zz -mx9"};
+
+Bytes ZlibDeflate(const Bytes& data, int level) {
     z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     Bytes out(deflateBound(&z, data.size()));
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
-        std::fprintf(stderr, "deflate failed\n");
-        std::exit(1);
-    }
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) Die("zlib's deflate failed");
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
 }
+
+Bytes LibdeflateDeflate(libdeflate_compressor* c, const Bytes& data) {
+    Bytes out(libdeflate_deflate_compress_bound(c, data.size()));
+    const size_t n =
+        libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+    if (n == 0) Die("libdeflate's compressor failed");
+    out.resize(n);
+    return out;
+}
+
+uint32_t Le16(const uint8_t* p) {
+    return p[0] | uint32_t{p[1]} << 8;
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+// 7-Zip's deflate -mx9 of every file: one archive per folder of the files
+// (7zz works from a list of names), the deflated members' data taken out of
+// it by its central directory. Files it stores are missing from the result.
+std::map<std::string, Bytes> SevenZipDeflate(const std::vector<File>& files, const fs::path& work) {
+    std::map<std::string, Bytes> streams;
+    // One archive per root (corpus, library folder): names relative to it.
+    std::map<fs::path, std::vector<const File*>> byRoot;
+    for (const File& f : files) {
+        const fs::path rel = f.key.substr(f.key.find('/') + 1);
+        fs::path root = f.path;
+        for (auto it = rel.begin(); it != rel.end(); ++it)
+            root = root.parent_path();
+        byRoot[root].push_back(&f);
+    }
+    int n = 0;
+    for (const auto& [root, members] : byRoot) {
+        const fs::path list = work / ("7zz-list-" + std::to_string(n) + ".txt");
+        const fs::path archive = work / ("7zz-" + std::to_string(n++) + ".zip");
+        {
+            std::ofstream out(list);
+            for (const File* f : members)
+                out << f->path.lexically_relative(root).generic_string() << '\n';
+        }
+        fs::remove(archive);
+        const std::string command = "cd '" + root.string() +
+                                    "' && 7zz a -tzip -mm=Deflate -mx9 -bd -bso0 '" +
+                                    archive.string() + "' @'" + list.string() + "'";
+        if (std::system(command.c_str()) != 0) Die("7zz failed: " + command);
+        const Bytes zip = ReadFile(archive);
+        fs::remove(archive);
+        fs::remove(list);
+        // The end of central directory record (7zz writes no comment).
+        if (zip.size() < 22 || Le32(&zip[zip.size() - 22]) != 0x06054b50)
+            Die("7zz's archive has no plain end record");
+        const uint8_t* end = &zip[zip.size() - 22];
+        size_t at = Le32(end + 16);
+        const uint32_t count = Le16(end + 10);
+        std::map<std::string, const File*> byName;
+        for (const File* f : members)
+            byName[f->path.lexically_relative(root).generic_string()] = f;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* c = &zip[at];
+            if (Le32(c) != 0x02014b50) Die("7zz's central directory is not as expected");
+            const uint32_t method = Le16(c + 10), size = Le32(c + 20);
+            const uint32_t nameLength = Le16(c + 28);
+            const std::string name(reinterpret_cast<const char*>(c + 46), nameLength);
+            const size_t local = Le32(c + 42);
+            at += 46 + nameLength + Le16(c + 30) + Le16(c + 32);
+            const auto it = byName.find(name);
+            if (method != 8 || it == byName.end()) continue;
+            const uint8_t* h = &zip[local];
+            const size_t data = local + 30 + Le16(h + 26) + Le16(h + 28);
+            streams[it->second->key] = Bytes(zip.begin() + data, zip.begin() + data + size);
+        }
+    }
+    return streams;
+}
+
+// --- The stream cache -----------------------------------------------------
+
+struct Stream {
+    Bytes raw;
+    size_t size = 0;
+    uint32_t crc = 0;
+};
+
+// Each encoder's streams in one file: a header line naming what they were
+// made from, then per file its key, its stream's size and the stream.
+std::string Fingerprint(const fs::path& corpus, const std::vector<File>& files) {
+    const Bytes manifest = ReadFile(corpus / "MANIFEST.txt");
+    uLong crc = crc32(0, manifest.data(), static_cast<uInt>(manifest.size()));
+    for (const File& f : files) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(f.key.data()),
+                    static_cast<uInt>(f.key.size()));
+        const uint64_t size = fs::file_size(f.path);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(&size), sizeof size);
+    }
+    return "inflate-streams 1 " + std::to_string(crc) + "\n";
+}
+
+bool LoadStreams(const fs::path& path, const std::string& fingerprint,
+                 std::map<std::string, Bytes>& out) {
+    const Bytes all = ReadFile(path);
+    if (all.size() < fingerprint.size() ||
+        std::memcmp(all.data(), fingerprint.data(), fingerprint.size()) != 0) {
+        return false;
+    }
+    size_t at = fingerprint.size();
+    while (at + 12 <= all.size()) {
+        const uint32_t keyLength = Le32(&all[at]);
+        const uint64_t size = Le32(&all[at + 4]) | uint64_t{Le32(&all[at + 8])} << 32;
+        at += 12;
+        if (at + keyLength + size > all.size()) return false;
+        std::string key(reinterpret_cast<const char*>(&all[at]), keyLength);
+        at += keyLength;
+        out[key] = Bytes(all.begin() + static_cast<std::ptrdiff_t>(at),
+                         all.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    }
+    return at == all.size();
+}
+
+void SaveStreams(const fs::path& path, const std::string& fingerprint,
+                 const std::map<std::string, Bytes>& streams) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << fingerprint;
+    for (const auto& [key, raw] : streams) {
+        uint8_t head[12];
+        const auto put = [&head](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                head[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        put(0, static_cast<uint32_t>(key.size()));
+        put(4, static_cast<uint32_t>(raw.size()));
+        put(8, static_cast<uint32_t>(static_cast<uint64_t>(raw.size()) >> 32));
+        out.write(reinterpret_cast<const char*>(head), 12);
+        out << key;
+        out.write(reinterpret_cast<const char*>(raw.data()),
+                  static_cast<std::streamsize>(raw.size()));
+    }
+}
+
+std::map<std::string, Bytes> EncodeAll(size_t encoder, const std::vector<File>& files,
+                                       const fs::path& work) {
+    std::map<std::string, Bytes> streams;
+    if (encoder == 4) return SevenZipDeflate(files, work);
+    libdeflate_compressor* c = encoder == 3 ? libdeflate_alloc_compressor(12) : nullptr;
+    const int levels[] = {1, 6, 9};
+    for (const File& f : files) {
+        const Bytes data = ReadFile(f.path);
+        streams[f.key] = c ? LibdeflateDeflate(c, data) : ZlibDeflate(data, levels[encoder]);
+    }
+    if (c) libdeflate_free_compressor(c);
+    return streams;
+}
+
+// --- The decoders -----------------------------------------------------------
 
 class DiscardSink final : public zip::ByteSink {
   public:
     bool Write(const uint8_t*, size_t) override { return true; }
 };
 
-void Fail(const char* who, size_t index) {
-    std::fprintf(stderr, "%s failed on stream %zu\n", who, index);
-    std::exit(1);
-}
-
 // What a reader keeps between members (inflate's tables and output buffer),
 // handed to every frame as the reader does.
 zip::DecoderCache cache;
 
-bool DecodeOurs(const Stream& s) {
+bool DecodeOurs(const Stream& s, zip::InflateLoop loop = zip::InflateLoop::PerBlock) {
     zip::MemorySource source(s.raw.data(), s.raw.size());
     DiscardSink sink;
     zip::ExtractFrame frame(source, sink);
     frame.Cache = &cache;
-    frame.CompressedSize = static_cast<int32_t>(s.raw.size());
-    return zip::Inflate(frame) == zip::ZipOk && ~frame.CrcRegister == s.crc;
-}
-
-bool DecodeZlib(z_stream& z, const Stream& s, Bytes& buffer) {
-    inflateReset(&z);
-    z.next_in = const_cast<Bytef*>(s.raw.data());
-    z.avail_in = static_cast<uInt>(s.raw.size());
-    int rc;
-    do {
-        z.next_out = buffer.data();
-        z.avail_out = static_cast<uInt>(buffer.size());
-        rc = inflate(&z, Z_NO_FLUSH);
-    } while (rc == Z_OK);
-    return rc == Z_STREAM_END && z.total_out == s.size;
+    frame.CompressedSize = static_cast<int64_t>(s.raw.size());
+    return zip::InflateWith(frame, loop) == zip::ZipOk && ~frame.CrcRegister == s.crc &&
+           frame.BytesWritten == s.size;
 }
 
 bool DecodeLibdeflate(libdeflate_decompressor* d, const Stream& s, Bytes& out) {
@@ -127,161 +330,199 @@ bool DecodeLibdeflate(libdeflate_decompressor* d, const Stream& s, Bytes& out) {
            actual == s.size && libdeflate_crc32(0, out.data(), actual) == s.crc;
 }
 
+bool DecodeIsal(inflate_state& state, const Stream& s, Bytes& out) {
+    isal_inflate_reset(&state);
+    state.crc_flag = ISAL_GZIP_NO_HDR;
+    state.next_in = const_cast<uint8_t*>(s.raw.data());
+    state.avail_in = static_cast<uint32_t>(s.raw.size());
+    state.next_out = out.data();
+    state.avail_out = static_cast<uint32_t>(out.size());
+    const int rc = isal_inflate(&state);
+    return rc == ISAL_DECOMP_OK && state.block_state == ISAL_BLOCK_FINISH &&
+           state.total_out == s.size && state.crc == s.crc;
+}
+
+bool DecodeZlib(z_stream& z, const Stream& s, Bytes& buffer) {
+    inflateReset(&z);
+    z.next_in = const_cast<Bytef*>(s.raw.data());
+    z.avail_in = static_cast<uInt>(s.raw.size());
+    uLong crc = 0;
+    int rc;
+    do {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        crc = crc32(crc, buffer.data(), static_cast<uInt>(buffer.size() - z.avail_out));
+    } while (rc == Z_OK);
+    return rc == Z_STREAM_END && z.total_out == s.size && crc == s.crc;
+}
+
 double ThreadSeconds() {
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The best seconds of each group, per decoder.
-using Timing = std::vector<double>;
+// The streams of one encoder and one class, timed together.
+struct Group {
+    size_t encoder, cls;
+    size_t bytes = 0;
+    std::vector<const Stream*> streams;
+    std::vector<std::vector<double>> seconds;  // per decoder, per round
+};
 
-// Runs `decode` over every stream, group by group, keeping each group's best
-// time.
-void Measure(const std::vector<Stream>& streams, const std::vector<Group>& groups, const char* who,
-             const std::function<bool(const Stream&)>& decode, Timing& best) {
-    best.resize(groups.size(), 1e300);
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const double start = ThreadSeconds();
-        for (const size_t i : groups[g].streams) {
-            if (!decode(streams[i])) Fail(who, i);
-        }
-        best[g] = std::min(best[g], ThreadSeconds() - start);
-    }
+double Best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus";
+    const fs::path corpus =
+        fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(DRAVIX_SOURCE_DIR) / "corpus");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::string only = argc > 3 ? argv[3] : "";
-    if (!only.empty() && only != "ours" && only != "zlib" && only != "libdeflate") {
-        std::fprintf(stderr, "unknown decoder %s (ours, zlib or libdeflate)\n", only.c_str());
-        return 1;
-    }
-    const auto runs = [&only](const char* who) { return only.empty() || only == who; };
-    if (!fs::is_directory(corpus / "big") || !fs::is_directory(corpus / "small")) {
-        std::fprintf(stderr, "no corpus at %s (make it with bench/make_corpus.sh)\n",
-                     corpus.string().c_str());
-        return 1;
-    }
+    const std::string onlyEncoder = argc > 4 ? argv[4] : "";
+    const std::string onlyClass = argc > 5 ? argv[5] : "";
+    // The last three only when named: our decoder with one fast loop for
+    // every block, or with none.
+    const std::vector<std::string> decoders = {"ours",         "libdeflate",   "isal",      "zlib",
+                                               "ours-literal", "ours-uniform", "ours-exact"};
+    if (!only.empty() && std::find(decoders.begin(), decoders.end(), only) == decoders.end())
+        Die("unknown decoder " + only +
+            " (ours, libdeflate, isal, zlib, ours-literal, ours-uniform or ours-exact)");
+    if (!onlyEncoder.empty() &&
+        std::find(kEncoders.begin(), kEncoders.end(), onlyEncoder) == kEncoders.end())
+        Die("unknown encoder " + onlyEncoder + " (\"zlib -1\", ..., \"7zz -mx9\")");
+    if (!onlyClass.empty() &&
+        std::find(kClasses.begin(), kClasses.end(), onlyClass) == kClasses.end())
+        Die("unknown class " + onlyClass);
+    if (!fs::is_directory(corpus / "big") || !fs::is_directory(corpus / "small"))
+        Die("no corpus at " + corpus.string() + " (make it with bench/make_corpus.sh)");
 
-    // Only the corpus itself: not the archives the extraction benchmark keeps
-    // beside it.
-    std::vector<fs::path> paths;
-    for (const char* group : {"big", "small"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(corpus / group)) {
-            if (entry.is_regular_file()) paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    // Each large file is a group of its own; the small files form two.
-    std::vector<Group> groups;
-    const auto isText = [](const fs::path& path) {
-        return path.extension() == ".txt" || path.extension() == ".c";
-    };
-    for (const auto& path : paths) {
-        if (path.lexically_relative(corpus).begin()->string() == "big")
-            groups.push_back({path.filename().string(), false, isText(path), 0, {}});
-    }
-    const size_t smallText = groups.size();
-    groups.push_back({"small text", true, true, 0, {}});
-    groups.push_back({"small other", true, false, 0, {}});
+    const std::vector<File> files = FindFiles(corpus);
+    const std::string fingerprint = Fingerprint(corpus, files);
+    const fs::path cacheDir = corpus / "inflate-streams";
+    fs::create_directories(cacheDir);
 
-    std::vector<Stream> streams;
+    // Every file's size and CRC-32, then each encoder's streams.
+    std::map<std::string, Stream> base;
     size_t largest = 0;
-    for (size_t i = 0, big = 0; i < paths.size(); ++i) {
-        const fs::path& path = paths[i];
-        const Bytes data = ReadFile(path);
-        const bool small = path.lexically_relative(corpus).begin()->string() == "small";
-        const size_t group = small ? smallText + (isText(path) ? 0 : 1) : big++;
-        streams.push_back(
-            {Deflate(data), data.size(),
-             static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))), group});
-        groups[group].bytes += data.size();
-        groups[group].streams.push_back(streams.size() - 1);
+    std::vector<size_t> classBytes(kClasses.size());
+    for (const File& f : files) {
+        const Bytes data = ReadFile(f.path);
+        Stream& s = base[f.key];
+        s.size = data.size();
+        s.crc = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
         largest = std::max(largest, data.size());
+        classBytes[f.cls] += data.size();
     }
-    std::printf("corpus %s: %zu files\n", corpus.string().c_str(), streams.size());
-    for (const bool small : {false, true}) {
-        size_t original = 0, deflated = 0;
-        for (const Stream& s : streams) {
-            if (groups[s.group].small != small) continue;
-            original += s.size;
-            deflated += s.raw.size();
+    std::vector<std::map<std::string, Stream>> streams(kEncoders.size());
+    for (size_t e = 0; e < kEncoders.size(); ++e) {
+        if (!onlyEncoder.empty() && kEncoders[e] != onlyEncoder) continue;
+        const fs::path cacheFile = cacheDir / ("encoder-" + std::to_string(e) + ".bin");
+        std::map<std::string, Bytes> raw;
+        if (!LoadStreams(cacheFile, fingerprint, raw)) {
+            std::fprintf(stderr, "encoding with %s ...\n", kEncoders[e].c_str());
+            raw = EncodeAll(e, files, cacheDir);
+            SaveStreams(cacheFile, fingerprint, raw);
         }
-        std::printf("  %s files: %.1f MB -> %.1f MB deflated\n", small ? "small" : "large",
-                    original / 1e6, deflated / 1e6);
+        for (auto& [key, bytes] : raw) {
+            if (!base.count(key)) continue;
+            Stream s = base[key];
+            s.raw = std::move(bytes);
+            streams[e][key] = std::move(s);
+        }
     }
+
+    std::vector<Group> groups;
+    for (size_t e = 0; e < kEncoders.size(); ++e) {
+        for (size_t c = 0; c < kClasses.size(); ++c) {
+            if (!onlyClass.empty() && kClasses[c] != onlyClass) continue;
+            Group g{e, c, 0, {}, std::vector<std::vector<double>>(decoders.size())};
+            for (const File& f : files) {
+                const auto it = streams[e].find(f.key);
+                if (f.cls != c || it == streams[e].end()) continue;
+                g.streams.push_back(&it->second);
+                g.bytes += it->second.size;
+            }
+            if (!g.streams.empty()) groups.push_back(std::move(g));
+        }
+    }
+
+    std::printf("corpus %s: %zu files\n", corpus.string().c_str(), files.size());
+    for (size_t c = 0; c < kClasses.size(); ++c)
+        std::printf("  %-13s %8.1f MB\n", kClasses[c].c_str(), classBytes[c] / 1e6);
 
     z_stream z{};
     inflateInit2(&z, -15);
     Bytes zlibBuffer(65536);
     libdeflate_decompressor* ld = libdeflate_alloc_decompressor();
-    Bytes ldOut(largest);
-
-    Timing ours, zlib, libdeflate;
+    inflate_state isal;
+    isal_inflate_init(&isal);
+    Bytes whole(largest);
+    const std::vector<std::function<bool(const Stream&)>> decode = {
+        [](const Stream& s) { return DecodeOurs(s); },
+        [&](const Stream& s) { return DecodeLibdeflate(ld, s, whole); },
+        [&](const Stream& s) { return DecodeIsal(isal, s, whole); },
+        [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::LiteralRuns); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::Uniform); },
+        [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::None); },
+    };
+    // Each round: every group, each decoder in turn on it (the peers then
+    // share the machine's state of that moment).
     for (int round = 0; round < rounds; ++round) {
-        if (runs("ours")) Measure(streams, groups, "ours", DecodeOurs, ours);
-        if (runs("zlib")) {
-            Measure(
-                streams, groups, "zlib",
-                [&](const Stream& s) { return DecodeZlib(z, s, zlibBuffer); }, zlib);
-        }
-        if (runs("libdeflate")) {
-            Measure(
-                streams, groups, "libdeflate",
-                [&](const Stream& s) { return DecodeLibdeflate(ld, s, ldOut); }, libdeflate);
+        for (Group& g : groups) {
+            for (size_t d = 0; d < decoders.size(); ++d) {
+                if (only.empty() ? d >= 3 : decoders[d] != only) continue;
+                const double start = ThreadSeconds();
+                for (const Stream* s : g.streams) {
+                    if (!decode[d](*s))
+                        Die(decoders[d] + " failed on a stream of " + kEncoders[g.encoder] + ", " +
+                            kClasses[g.cls]);
+                }
+                g.seconds[d].push_back(ThreadSeconds() - start);
+            }
         }
     }
     inflateEnd(&z);
     libdeflate_free_decompressor(ld);
 
-    // A row sums the bytes and the best times of the groups it takes.
-    struct Row {
-        std::string name;
-        std::function<bool(const Group&)> takes;
-    };
-    std::vector<Row> rows;
-    for (const Group& g : groups) {
-        if (!g.small) rows.push_back({g.name, [&g](const Group& other) { return &other == &g; }});
-    }
-    rows.push_back({"large files", [](const Group& g) { return !g.small; }});
-    rows.push_back({"small files", [](const Group& g) { return g.small; }});
-    rows.push_back({"text", [](const Group& g) { return g.text; }});
-    rows.push_back({"all", [](const Group&) { return true; }});
-    const auto sum = [&groups](const Row& row, const Timing& t) {
-        double seconds = 0;
-        size_t bytes = 0;
-        for (size_t g = 0; g < groups.size(); ++g) {
-            if (!row.takes(groups[g])) continue;
-            seconds += t.empty() ? 0 : t[g];
-            bytes += groups[g].bytes;
-        }
-        return std::pair<double, double>(static_cast<double>(bytes), seconds);
-    };
-
     if (!only.empty()) {
-        const Timing& t = only == "ours" ? ours : only == "zlib" ? zlib : libdeflate;
+        const size_t d = static_cast<size_t>(std::find(decoders.begin(), decoders.end(), only) -
+                                             decoders.begin());
         std::printf("best of %d rounds, %s alone, MB/s of output:\n", rounds, only.c_str());
-        for (const Row& row : rows) {
-            const auto [bytes, seconds] = sum(row, t);
-            std::printf("  %-20s %10.0f\n", row.name.c_str(), bytes / seconds / 1e6);
+        for (const Group& g : groups) {
+            std::printf("  %-15s %-13s %8.0f\n", kEncoders[g.encoder].c_str(),
+                        kClasses[g.cls].c_str(), g.bytes / Best(g.seconds[d]) / 1e6);
         }
         return 0;
     }
-    std::printf("best of %d rounds, MB/s of output:\n", rounds);
-    std::printf("  (ours and libdeflate with the CRC-32 of the output, zlib without it)\n");
-    std::printf("  %-20s %10s %10s %10s %12s %12s %12s\n", "", "ours", "zlib", "libdeflate",
-                "ours/zlib", "libdef/zlib", "ours/libdef");
-    for (const Row& row : rows) {
-        const auto [bytes, o] = sum(row, ours);
-        const double zl = sum(row, zlib).second;
-        const double ldf = sum(row, libdeflate).second;
-        std::printf("  %-20s %10.0f %10.0f %10.0f %11.2fx %11.2fx %11.2fx\n", row.name.c_str(),
-                    bytes / o / 1e6, bytes / zl / 1e6, bytes / ldf / 1e6, zl / o, zl / ldf,
-                    ldf / o);
+    std::printf(
+        "best of %d rounds (median in brackets), MB/s of output, each decoder with the "
+        "CRC-32 of its output;\nratio = peer's time / ours (above 1: ours faster)\n",
+        rounds);
+    std::printf("  %-15s %-13s %8s %8s %8s %15s %15s\n", "encoder", "class", "ours", "libdef",
+                "isa-l", "ours/libdeflate", "ours/isa-l");
+    double worstLd = 1e9, worstIsal = 1e9;
+    std::string worstLdAt, worstIsalAt;
+    for (const Group& g : groups) {
+        const double o = Best(g.seconds[0]), l = Best(g.seconds[1]), i = Best(g.seconds[2]);
+        const double om = Median(g.seconds[0]), lm = Median(g.seconds[1]),
+                     im = Median(g.seconds[2]);
+        std::printf("  %-15s %-13s %8.0f %8.0f %8.0f   %5.2fx (%5.2f)   %5.2fx (%5.2f)\n",
+                    kEncoders[g.encoder].c_str(), kClasses[g.cls].c_str(), g.bytes / o / 1e6,
+                    g.bytes / l / 1e6, g.bytes / i / 1e6, l / o, lm / om, i / o, im / om);
+        const std::string at = kEncoders[g.encoder] + ", " + kClasses[g.cls];
+        if (l / o < worstLd) worstLd = l / o, worstLdAt = at;
+        if (i / o < worstIsal) worstIsal = i / o, worstIsalAt = at;
     }
+    std::printf("lowest: ours/libdeflate %.2fx (%s), ours/isa-l %.2fx (%s)\n", worstLd,
+                worstLdAt.c_str(), worstIsal, worstIsalAt.c_str());
     return 0;
 }

@@ -1,7 +1,7 @@
 // How fast our explode and unshrink decode, against 7-Zip (`7zz t`) testing
 // the same members in the same run.
 //
-//     legacy_bench            one line per member, MB/s of both and the ratio
+//     legacy_bench [RUNS]     one line per member, MB/s of both and the ratios
 //
 // Members: every shrunk and imploded member of tests/fixtures/zip/legacy, and
 // larger ones made by the test-only encoders from real data on this machine
@@ -13,9 +13,12 @@
 // tests an archive that holds `copies` copies of the member (so its own work
 // outweighs starting the process), and the time of testing an archive with
 // one empty member (process start-up, archive opening) is subtracted. Both
-// sides decode the same number of copies; each time is the best of a few
-// runs, for wall-clock and CPU time apart (CPU time is steadier on a shared
-// machine, and would show 7zz using more than one core). 7zz's exit status
+// sides decode the same number of copies, in RUNS rounds (default 9) of one
+// run of ours and one of 7zz, one after the other, so that a busy moment of
+// the machine falls on both; per member it prints the MB/s of the best run
+// of each side and the ratio of those, and the median of the rounds' ratios
+// (the steadier figure on a shared machine), for wall-clock and CPU time
+// apart (CPU time would show 7zz using more than one core). 7zz's exit status
 // must be 0, which also checks the test encoders' members against an
 // independent decoder.
 #include <sys/resource.h>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -69,7 +73,16 @@ struct Timing {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
     }
+    void Keep(const Timing& t) {
+        Keep(t.wall, t.cpu);
+        ok = ok && t.ok;
+    }
 };
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -153,7 +166,8 @@ Bytes ArchiveOfCopies(const Member& m, int copies) {
     std::vector<zip::testing::Entry> entries(static_cast<size_t>(copies));
     for (int i = 0; i < copies; ++i) {
         zip::testing::Entry& e = entries[static_cast<size_t>(i)];
-        e.name = "m" + std::to_string(i);
+        e.name = std::to_string(i);
+        e.name.insert(e.name.begin(), 'm');
         e.payload = m.data;
         e.crc = m.crc;
         e.size = m.size;
@@ -235,7 +249,8 @@ bool DecodeOurs(const Member& m, int copies) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const fs::path dir =
         fs::temp_directory_path() / ("dravix-legacy-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -253,10 +268,11 @@ int main() {
     for (Member& m : EncodedMembers())
         members.push_back(std::move(m));
 
-    std::printf("%-40s %7s %8s %6s | %-22s| %s\n", "", "", "", "", "MB/s by wall time",
+    std::printf("%-40s %7s %8s %6s | %-30s| %s\n", "", "", "", "", "MB/s by wall time",
                 "MB/s by CPU time");
-    std::printf("%-40s %7s %8s %6s | %6s %6s %7s | %6s %6s %7s\n", "member", "method", "size",
-                "copies", "ours", "7zz", "ratio", "ours", "7zz", "ratio");
+    std::printf("%-40s %7s %8s %6s | %6s %6s %7s %7s | %6s %6s %7s %7s\n", "member", "method",
+                "size", "copies", "ours", "7zz", "ratio", "median", "ours", "7zz", "ratio",
+                "median");
     bool allOk = true;
     for (const Member& m : members) {
         // About 32 MB of output per timed run, at least 4 copies.
@@ -265,27 +281,40 @@ int main() {
         const double total = double(m.size) * copies / 1e6;
         const bool oursOk = DecodeOurs(m, 1);
         allOk = allOk && oursOk;
-        const Timing ours = TimeOurs(5, [&] { DecodeOurs(m, copies); });
         const char* method = m.method == 1 ? "shrink" : "implode";
         const char* failed = oursOk ? "" : "  DECODE FAILED";
         if (m.size <= 32768) {
-            std::printf("%-40s %7s %8u %6d | %6.1f %6s %7s | %6.1f %6s %7s%s\n", m.name.c_str(),
-                        method, m.size, copies, total / ours.wall, "-", "-", total / ours.cpu, "-",
-                        "-", failed);
+            const Timing ours = TimeOurs(5, [&] { DecodeOurs(m, copies); });
+            std::printf("%-40s %7s %8u %6d | %6.1f %6s %7s %7s | %6.1f %6s %7s %7s%s\n",
+                        m.name.c_str(), method, m.size, copies, total / ours.wall, "-", "-", "-",
+                        total / ours.cpu, "-", "-", "-", failed);
             continue;
         }
         const fs::path archive = dir / "copies.zip";
         zip::testing::WriteFile(archive, ArchiveOfCopies(m, copies));
-        const Timing theirs = Time7z(archive, 5);
+        Timing ours, theirs;
+        std::vector<double> wallRatios, cpuRatios;
+        for (int round = 0; round < rounds; ++round) {
+            const Timing o = TimeOurs(1, [&] { DecodeOurs(m, copies); });
+            const Timing t = Time7z(archive, 1);
+            ours.Keep(o);
+            theirs.Keep(t);
+            wallRatios.push_back(std::max(t.wall - noop.wall, 1e-9) / o.wall);
+            cpuRatios.push_back(std::max(t.cpu - noop.cpu, 1e-9) / o.cpu);
+        }
         const double theirWall = std::max(theirs.wall - noop.wall, 1e-9);
         const double theirCpu = std::max(theirs.cpu - noop.cpu, 1e-9);
-        std::printf("%-40s %7s %8u %6d | %6.1f %6.1f %6.2fx | %6.1f %6.1f %6.2fx%s%s\n",
-                    m.name.c_str(), method, m.size, copies, total / ours.wall, total / theirWall,
-                    theirWall / ours.wall, total / ours.cpu, total / theirCpu, theirCpu / ours.cpu,
-                    failed, theirs.ok ? "" : "  7ZZ FAILED");
+        std::printf(
+            "%-40s %7s %8u %6d | %6.1f %6.1f %6.2fx %6.2fx | %6.1f %6.1f %6.2fx %6.2fx%s%s\n",
+            m.name.c_str(), method, m.size, copies, total / ours.wall, total / theirWall,
+            theirWall / ours.wall, Median(wallRatios), total / ours.cpu, total / theirCpu,
+            theirCpu / ours.cpu, Median(cpuRatios), failed, theirs.ok ? "" : "  7ZZ FAILED");
         allOk = allOk && theirs.ok;
     }
-    std::printf("\nratio = 7zz time / our time (above 1: we are faster); best of 5 runs each.\n");
+    std::printf(
+        "\nratio = 7zz time / our time (above 1: we are faster), of the best of %d runs each;\n"
+        "median = the median of the %d rounds' ratios (one run of each side per round).\n",
+        rounds, rounds);
     fs::remove_all(dir);
     return allOk ? 0 : 1;
 }

@@ -7,15 +7,21 @@
 namespace common {
 namespace {
 
-// One row per operator game: its index, its name (which is its shape name)
-// and the updater's selector text. CMake reads the names of these rows
-// (cmake/DravixGames.cmake): keep each row on one line, in this form.
-Game Operator(int index, std::string_view name, std::string_view updaterName) {
-    const std::optional<GameShape> shape = ParseGameShape(name);
+// A game of a name and a shape.
+Game MakeGame(std::string_view name, const GameShape& shape) {
     Game game;
     game.name = std::string(name);
-    game.drawn = shape->drawn;
-    game.highest = shape->highest;
+    game.drawn = shape.drawn;
+    game.highest = shape.highest;
+    game.bonusDrawn = shape.bonusDrawn;
+    game.bonusHighest = shape.bonusHighest;
+    return game;
+}
+
+// An operator game: its index, its name (which is its shape name) and the
+// updater's selector text (the rows of OperatorGames()).
+Game Operator(int index, std::string_view name, std::string_view updaterName) {
+    Game game = MakeGame(name, *ParseGameShape(name));
     game.index = index;
     game.updaterName = std::string(updaterName);
     return game;
@@ -56,29 +62,11 @@ std::optional<int> TakeNumber(std::string_view& text) {
     return value;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-// Whether C(n, k), the number of draws of k of n, is below 2^64: the exact
-// counts of the statistics are 64-bit integers (18 of 98, 19 of 92 and 20
-// of 87 are the smallest games beyond them).
-bool DrawsFitCounts(int k, int n) {
-    // C(n - k + i, i) for i = 1..k, in long double (a 64-bit mantissa: the
-    // few roundings on the way are far below the margin between the
-    // largest C(n, k) of a game that fits and 2^64).
-    long double ways = 1;
-    for (int i = 1; i <= k; ++i)
-        ways = ways * static_cast<long double>(n - k + i) / static_cast<long double>(i);
-    return ways < 18446744073709551616.0L;
-}
-
 }  // namespace
 
 const std::array<Game, 4>& OperatorGames() {
+    // CMake reads the names of these rows (cmake/DravixGames.cmake): keep
+    // each row on one line, in this form.
     static const std::array<Game, 4> games{{
         Operator(0, "5x42", "Orvia 5x42"),
         Operator(1, "6x52", "Dravix 6x52"),
@@ -101,12 +89,35 @@ bool IsDravixGame(const Game& game) {
     return &game == &DravixGame();
 }
 
+namespace {
+
+// Whether C(n, k), the number of draws of k of n, is below 2^64: the exact
+// counts of the statistics are 64-bit integers (18 of 98, 19 of 92 and 20
+// of 87 are the smallest games beyond them).
+bool DrawsFitCounts(int k, int n) {
+    // C(n - k + i, i) for i = 1..k, in long double (a 64-bit mantissa: the
+    // few roundings on the way are far below the margin between the
+    // largest C(n, k) of a game that fits and 2^64).
+    long double ways = 1;
+    for (int i = 1; i <= k; ++i)
+        ways = ways * static_cast<long double>(n - k + i) / static_cast<long double>(i);
+    return ways < 18446744073709551616.0L;
+}
+
+}  // namespace
+
+std::string ExactCountError(const Game& game) {
+    if (DrawsFitCounts(game.drawn, game.highest)) return "";
+    std::string error = "Error - the draws of ";
+    error.append(std::to_string(game.drawn)).append(" of ").append(std::to_string(game.highest));
+    error.append(" are too many to count exactly (more than 2^64)!");
+    return error;
+}
+
 std::string ShapeError(const GameShape& s) {
     if (s.drawn < 1 || s.drawn > kMaxDrawn) return "a game draws 1 to 20 numbers";
     if (s.highest <= s.drawn || s.highest > kMaxHighest)
         return "the numbers of a game run from 1 to N, with K < N <= 99";
-    if (!DrawsFitCounts(s.drawn, s.highest))
-        return "the draws of K of N are too many to count exactly (more than 2^64)";
     if (s.bonusDrawn == 0) return s.bonusHighest == 0 ? "" : "a second pool draws 1 to 5 numbers";
     if (s.bonusDrawn < 1 || s.bonusDrawn > kMaxBonusDrawn)
         return "a second pool draws 1 to 5 numbers";
@@ -163,19 +174,13 @@ std::string ShapeName(const GameShape& shape) {
 }
 
 const Game* GameOfShapeName(std::string_view name, std::string* error) {
-    for (const Game& game : OperatorGames())
-        if (game.name == name) return &game;
     const std::optional<GameShape> shape = ParseGameShape(name, error);
     if (!shape) return nullptr;
-    Game game;
-    game.name = ShapeName(*shape);
-    game.drawn = shape->drawn;
-    game.highest = shape->highest;
-    game.bonusDrawn = shape->bonusDrawn;
-    game.bonusHighest = shape->bonusHighest;
-    for (const Game& op : OperatorGames())
-        if (op.name == game.name) return &op;
-    return &Store().Intern(game);
+    // A name that parses is the canonical name of its shape (no leading
+    // zeros, no spaces), so an operator game is found by it.
+    for (const Game& game : OperatorGames())
+        if (game.name == name) return &game;
+    return &Store().Intern(MakeGame(ShapeName(*shape), *shape));
 }
 
 const Game& KOfN(int drawn, int highest) {
@@ -184,6 +189,14 @@ const Game& KOfN(int drawn, int highest) {
 
 const Game& BonusPool(const Game& game) {
     return KOfN(game.bonusDrawn, game.BonusPoolHighest());
+}
+
+bool SameGameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string UserGameNameError(std::string_view name) {
@@ -211,16 +224,10 @@ GameRegistry::GameRegistry(const std::vector<UserGame>& userGames) : GameRegistr
     for (const UserGame& user : userGames) {
         if (!UserGameNameError(user.name).empty() || !ShapeError(user.shape).empty()) continue;
         const bool taken = std::any_of(all_.begin(), all_.end(), [&](const Game* g) {
-            return SameIgnoringCase(g->name, user.name);
+            return SameGameName(g->name, user.name);
         });
         if (taken) continue;
-        Game game;
-        game.name = user.name;
-        game.drawn = user.shape.drawn;
-        game.highest = user.shape.highest;
-        game.bonusDrawn = user.shape.bonusDrawn;
-        game.bonusHighest = user.shape.bonusHighest;
-        all_.push_back(&Store().Intern(game));
+        all_.push_back(&Store().Intern(MakeGame(user.name, user.shape)));
     }
 }
 

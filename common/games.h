@@ -31,7 +31,8 @@
 namespace common {
 
 // Bounds of every game: 1 <= k <= 20, k < n <= 99, 1 <= j <= 5, j < m <= 99,
-// and k + j < n when the bonus numbers come from the main pool.
+// and k + j < n when the bonus numbers come from the main pool. (Games of
+// 18 to 20 numbers of many have more draws than 2^64: ExactCountError.)
 inline constexpr int kMaxDrawn = 20;
 inline constexpr int kMaxHighest = 99;
 inline constexpr int kMaxBonusDrawn = 5;
@@ -90,6 +91,13 @@ bool IsDravixGame(const Game& game);
 // out of bounds (then error tells which, as a phrase: "a game draws 1 to 20
 // numbers").
 std::optional<GameShape> ParseGameShape(std::string_view name, std::string* error = nullptr);
+// Whether the exact counts (the exact distributions, the filter counts, the
+// generator, the odds of tickets) can count the draws of the game's main
+// numbers, C(n, k), in 64 bits: "" when they can, else "Error - the draws
+// of 20 of 90 are too many to count exactly (more than 2^64)!". Every other
+// view works on every game.
+std::string ExactCountError(const Game& game);
+
 // The canonical name of a shape: "6x49", "6x59+1", "5x50+2x12".
 std::string ShapeName(const GameShape& shape);
 // The bounds phrase of a shape that breaks them, empty when it keeps them.
@@ -113,6 +121,10 @@ struct UserGame {
     GameShape shape;
     friend bool operator==(const UserGame&, const UserGame&) = default;
 };
+
+// Whether two names name the same game: game names are told apart without
+// regard to the case of ASCII letters ("euro" is "Euro").
+bool SameGameName(std::string_view a, std::string_view b);
 
 // Whether a user may call a game so: 1 to 40 characters, none of them a
 // control character, '/', '\\' or '"', not starting or ending with a space

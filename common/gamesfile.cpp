@@ -8,21 +8,13 @@
 namespace common {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // Whether the name is taken: by an operator game or by one of games (but
 // the one at except).
 bool Taken(const std::vector<UserGame>& games, std::string_view name, size_t except) {
     for (const Game& game : OperatorGames())
-        if (SameIgnoringCase(game.name, name)) return true;
+        if (SameGameName(game.name, name)) return true;
     for (size_t i = 0; i < games.size(); ++i)
-        if (i != except && SameIgnoringCase(games[i].name, name)) return true;
+        if (i != except && SameGameName(games[i].name, name)) return true;
     return false;
 }
 

@@ -5,6 +5,7 @@
 #
 #   scripts/setup.sh            build + tests + running the programs
 #   scripts/setup.sh --bench    also the peers the benchmarks compare with
+#                               (bsdtar, 7-Zip, ISA-L's inflate)
 #   scripts/setup.sh --fuzz     also clang and its fuzzing/sanitizer runtime
 #   scripts/setup.sh --format   also clang-format, for scripts/check-format.sh
 #   scripts/setup.sh --package  also what building and checking the .deb needs
@@ -41,7 +42,7 @@ packages=(
 )
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libbenchmark-dev libarchive-tools 7zip) ;;
+    --bench) packages+=(libbenchmark-dev libarchive-tools 7zip libisal-dev) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --format) packages+=(clang-format) ;;
     --package) packages+=(dpkg-dev lintian) ;;

@@ -47,9 +47,9 @@
 //   * The uniform loop takes every symbol through the same steps, a literal
 //     as a match of length 1: two lookups per symbol, and nothing to guess.
 // A block's code tells how often its encoder saw literals; where they are
-// fewer than kUniformLiteralShare of the symbols (text, and most of what
-// compresses well), the uniform loop is the faster one, by a quarter on
-// text.
+// fewer than kUniformLiteralShare of the symbols (text, machine code, and
+// most of what compresses well), the uniform loop is the faster one, by a
+// quarter on text and a tenth on machine code.
 //
 // InflateWithoutFastLoop runs the exact path alone, with every table built
 // per block; Inflate keeps the fixed code's tables once built. Both decode
@@ -245,6 +245,11 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
 //                  length
+//   literal pair   (the uniform loop's blocks only) two literals whose
+//                  codes fit in the first level together, the second byte
+//                  below 128: as a literal, and bit 13; bits 24..30 the
+//                  second byte; bits 8..11 the first code's length, bits
+//                  0..5 both codes'
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
@@ -270,10 +275,23 @@ constexpr uint32_t kNoDistanceOffset = 1u << 12;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
+constexpr uint32_t kPair = 1u << 13;  // in a literal's entry
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
     return static_cast<int32_t>(entry) < 0;
+}
+
+// The bits a literal's entry takes on the exact path, which takes the first
+// literal of a pair alone.
+constexpr uint32_t LiteralBits(uint32_t entry) {
+    return entry & kPair ? (entry >> 8) & 0xF : entry & 63;
+}
+
+// The bytes the uniform loop stores for a literal's entry (the second only
+// counts for a pair).
+constexpr uint16_t LiteralBytes(uint32_t entry) {
+    return static_cast<uint16_t>((entry >> 16) & 0x7FFF);
 }
 
 constexpr uint32_t kLiteralRootBits = 11;
@@ -365,8 +383,11 @@ struct BlockCodes {
     uint32_t literalLoad = 0;
     uint32_t distanceLoad = 0;  // 0: the block has no distance code
     // Which fast loop decodes the block (below): the uniform one when its
-    // code expects fewer literals than kUniformLiteralShare of its symbols.
+    // code expects fewer literals than kUniformLiteralShare of its symbols
+    // (and not fewer than kUniformMinLiteralShare).
     bool uniform = false;
+    // Whether its literal/length table holds literal pairs (PairLiterals).
+    bool pairs = false;
 };
 
 // A code's lengths say how often its encoder saw each symbol: a code of
@@ -379,8 +400,17 @@ uint32_t LiteralShare(std::span<const uint16_t> literalLengthLengths) {
     return share;
 }
 
-// Where the uniform loop starts to pay: measured on the benchmark corpus.
-constexpr uint32_t kUniformLiteralShare = 32768 * 55 / 100;
+// Where the uniform loop starts to pay: measured on the benchmark corpus
+// with five encoders (inflate_bench). At 55% the blocks of machine code and
+// of the small files kept the literal-run loop, 10% and 5% slower there;
+// at 70% only data of mostly literals does (binary.bin, 1% to 2% faster
+// with it), and 75% costs binary.bin more than it gains elsewhere.
+constexpr uint32_t kUniformLiteralShare = 32768 * 70 / 100;
+// Below this share of literals the literal-run loop's branch is nearly
+// always guessed right (a match), and it skips the uniform loop's lookup of
+// no distance: zlib -1's draw histories (0.5% to 3.4% literals) are 1% to
+// 3% faster with it, its text (7% to 12%) 3% slower.
+constexpr uint32_t kUniformMinLiteralShare = 32768 * 5 / 100;
 
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
@@ -402,9 +432,29 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.tables = &tables;
     codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
-    codes.uniform =
-        codes.distanceLoad != 0 && LiteralShare(literalLength.lengths) < kUniformLiteralShare;
+    const uint32_t literals = LiteralShare(literalLength.lengths);
+    codes.uniform = codes.distanceLoad != 0 && literals >= kUniformMinLiteralShare &&
+                    literals < kUniformLiteralShare;
     return true;
+}
+
+// Makes literal pairs (the packed tables' note) of the first-level
+// literals whose code leaves room for a second literal's code below 128.
+// The entries are visited from the last: the one of the bits after a
+// literal's code lies at a lower index, still a single literal.
+void PairLiterals(PackedCodes& tables) {
+    uint32_t* const t = tables.literalLength.data();
+    for (uint32_t i = 1u << kLiteralRootBits; i-- > 0;) {
+        const uint32_t e = t[i];
+        if (!IsLiteral(e)) continue;
+        const uint32_t first = e & 63;
+        const uint32_t next = t[i >> first];
+        if (!IsLiteral(next)) continue;
+        const uint32_t both = first + (next & 63);
+        const uint32_t byte = (next >> 16) & 0xFF;
+        if (both > kLiteralRootBits || byte >= 128) continue;
+        t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
+    }
 }
 
 // The fixed code (RFC 1951, 3.2.6). Its distance code declares 30 of its 32
@@ -596,8 +646,10 @@ template <bool kExtended>
 // starts with at least 28 bits (56 refilled, at most 28 of a distance), the
 // most a first-level literal/length code and its extra bits take (16)
 // leaves 12 for the distance's first-level lookup, and a longer
-// literal/length code refills first. False as LiteralRunRound.
-template <bool kExtended>
+// literal/length code refills first. False as LiteralRunRound. kPairs: the
+// block's table holds literal pairs (a round stores one or two literals);
+// without them the round is a few instructions shorter.
+template <bool kExtended, bool kPairs>
 [[gnu::always_inline]] inline bool UniformRound(FastState& s, const uint32_t* lit,
                                                 const uint32_t* dist) {
     FastReader& r = s.r;
@@ -610,6 +662,8 @@ template <bool kExtended>
         r.Refill();
     }
     const uint32_t isLiteral = e >> 31;
+    // Literals stored: 1 or 2 (a pair), 0 for a match.
+    const uint32_t literals = kPairs ? isLiteral + ((e >> 13) & 1) : isLiteral;
     const uint64_t afterLength = r.bits >> (e & 63);
     // The distance table, or for a literal the table before it.
     const auto* const distances = reinterpret_cast<const uint32_t*>(
@@ -622,21 +676,31 @@ template <bool kExtended>
         d = SubEntry(dist, d, refilled.bits, kDistanceRootBits);
         if (!(d & kLengthOrDistance)) return false;
     }
-    const uint32_t length = Select(isLiteral, 1, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+    const uint32_t length =
+        Select(isLiteral, literals, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
     const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
     r.Take(refilled, d);
-    *s.out = static_cast<uint8_t>(e >> 16);
+    if constexpr (kPairs) {
+        const uint16_t bytes = LiteralBytes(e);
+        std::memcpy(s.out, &bytes, 2);
+    } else {
+        *s.out = static_cast<uint8_t>(e >> 16);
+    }
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
-    CopyMatchWithOverrun<kExtended>(s.out + isLiteral, distance, length);
+    CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
     s.out += length;
     return true;
 }
 
+// The fast loop a block runs.
+enum class FastKind { LiteralRuns, Uniform, UniformPairs };
+
 // Decodes whole symbols while CanRunFast holds, round by round; see the note
-// at the top. kUniform: the uniform loop, else the literal-run loop.
+// at the top. kKind: the literal-run loop, or the uniform one (reading
+// literal pairs or not).
 // kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
-template <bool kExtended, bool kUniform>
+template <bool kExtended, FastKind kKind>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     // Every table through one pointer: one register less in a loop that
     // needs them all.
@@ -656,8 +720,11 @@ template <bool kExtended, bool kUniform>
                                  static_cast<size_t>(outLimit - s.out) / kFastRoundOutput) +
                         1;
         do {
-            going = kUniform ? UniformRound<kExtended>(s, lit, dist)
-                             : LiteralRunRound<kExtended>(s, lit, dist);
+            if constexpr (kKind == FastKind::LiteralRuns) {
+                going = LiteralRunRound<kExtended>(s, lit, dist);
+            } else {
+                going = UniformRound<kExtended, kKind == FastKind::UniformPairs>(s, lit, dist);
+            }
         } while (going && --rounds > 0);
     }
     s.r.GiveBack(f);
@@ -668,31 +735,33 @@ template <bool kExtended, bool kUniform>
 // register without the count register) and SSSE3 (byte shuffles), chosen at
 // run time, and for any processor.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2,ssse3"))) void LiteralRunLoopExtended(ExtractFrame& f, Output& o,
-                                                                  const PackedCodes& codes) {
-    FastLoop<true, false>(f, o, codes);
-}
-__attribute__((target("bmi2,ssse3"))) void UniformLoopExtended(ExtractFrame& f, Output& o,
-                                                               const PackedCodes& codes) {
-    FastLoop<true, true>(f, o, codes);
+template <FastKind kKind>
+__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
+                                                            const PackedCodes& codes) {
+    FastLoop<true, kKind>(f, o, codes);
 }
 #endif
-void LiteralRunLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false, false>(f, o, codes);
-}
-void UniformLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
-    FastLoop<false, true>(f, o, codes);
+template <FastKind kKind>
+void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
+    FastLoop<false, kKind>(f, o, codes);
 }
 
-void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, bool uniform) {
+void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
+    using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
     if (extended) {
-        (uniform ? UniformLoopExtended : LiteralRunLoopExtended)(f, o, codes);
+        static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
+                                          FastLoopExtended<FastKind::Uniform>,
+                                          FastLoopExtended<FastKind::UniformPairs>};
+        kLoops[static_cast<int>(kind)](f, o, codes);
         return;
     }
 #endif
-    (uniform ? UniformLoopPlain : LiteralRunLoopPlain)(f, o, codes);
+    static constexpr Loop kLoops[] = {FastLoopPlain<FastKind::LiteralRuns>,
+                                      FastLoopPlain<FastKind::Uniform>,
+                                      FastLoopPlain<FastKind::UniformPairs>};
+    kLoops[static_cast<int>(kind)](f, o, codes);
 }
 
 // --- Blocks ---------------------------------------------------------------------
@@ -726,6 +795,8 @@ struct Inflater {
     std::unique_ptr<InflateTables, WorkAreaReturn> area;
     Output o;
     InflateLoop loop;
+    // Bytes of input the last block took; -1 before the first.
+    int64_t lastBlockInput = -1;
     // A dynamic block's code lengths: literal/length, then distance.
     std::array<uint16_t, kLiteralLengthSymbols + kDistanceSymbols> lengths{};
 
@@ -775,11 +846,16 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
     const uint32_t* const lit = codes.tables->literalLength.data();
     const uint32_t* const dist = codes.tables->distance.data();
     while (!f.AbortRequested && !f.InputExhausted) {
-        if (z.Fast() && CanRunFast(f, o)) RunFastLoop(f, o, *codes.tables, z.Uniform(codes));
+        if (z.Fast() && CanRunFast(f, o)) {
+            RunFastLoop(f, o, *codes.tables,
+                        !z.Uniform(codes) ? FastKind::LiteralRuns
+                        : codes.pairs     ? FastKind::UniformPairs
+                                          : FastKind::Uniform);
+        }
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
         if (IsLiteral(e)) {
-            f.DropBits(e & 63);
+            f.DropBits(LiteralBits(e));
             if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 16)))
                 return status;
             continue;
@@ -897,6 +973,39 @@ bool BuildCodeLengthCode(std::span<const uint16_t> lengths, CodeLengthCode& c) {
     return true;
 }
 
+// Bytes of the member's data read so far (the bits held count as read).
+int64_t InputPosition(const ExtractFrame& f) {
+    return f.BytesConsumed - (f.InputLast + 1 - f.InputPos);
+}
+
+// Whether a block's literal pairs repay making them (a pass over the 2,048
+// first-level entries, about 2 microseconds): the blocks must be long, and
+// its literals' codes short. A block's length is only known at its end: the
+// last block's input counts, and for the first block the member's.
+// Measured on the benchmark corpus (inflate_bench): libdeflate -12's blocks
+// of draw histories (about half literals, nearly all of them of codes up to
+// 6 bits) gain 8% to 9%; zlib -6's and 7-Zip's (20% to 44% literals) lose
+// 2% to 3% with pairs, and text barely has codes short enough. Without the
+// block size gate the small files lose a fifth, and the sparse file a third
+// on libdeflate's many short blocks.
+constexpr int64_t kPairingBlockInput = 16384;
+// The share of the symbols (by their codes' lengths, in 1/2^15) that are
+// literals of codes up to kPairingCodeLength bits.
+constexpr uint32_t kPairingCodeLength = 6;
+constexpr uint32_t kPairingShare = 32768 * 47 / 100;
+
+bool WorthPairing(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
+    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
+                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
+                                                                   : z.f.CompressedSize;
+    if (blockInput < kPairingBlockInput) return false;
+    uint32_t share = 0;
+    for (const uint16_t length : literalLengthLengths.first(256)) {
+        if (length != 0 && length <= kPairingCodeLength) share += uint32_t{1} << (15 - length);
+    }
+    return share >= kPairingShare;
+}
+
 ZipStatus InflateDynamic(Inflater& z) {
     ExtractFrame& f = z.f;
     const uint32_t literalCount = 257 + TakeBits(f, 5);
@@ -957,6 +1066,11 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
+    // Only the uniform loop (and the exact path) reads pairs.
+    if (z.Uniform(codes) && WorthPairing(z, literalLength.lengths)) {
+        PairLiterals(z.area->dynamic);
+        codes.pairs = true;
+    }
     return InflateCodes(z, codes);
 }
 
@@ -982,8 +1096,10 @@ ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop) {
     frame.BitBuffer = 0;
     bool lastBlock = false;
     do {
+        const int64_t start = InputPosition(frame);
         const ZipStatus status = InflateBlock(z, lastBlock);
         if (status != ZipOk) return status;
+        z.lastBlockInput = InputPosition(frame) - start;
     } while (!lastBlock);
     return Flush(frame, z.o, false) ? ZipOk : ZipWriteError;
 }

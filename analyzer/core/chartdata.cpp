@@ -382,6 +382,9 @@ ChartModel BuildDistributionChart(const History& history, const std::string& mea
     const Measure* m = FindTimeMeasure(history, measure);
     const stats::Distribution* law = m ? history.Measures().Distribution(*m) : nullptr;
     ChartModel chart;
+    // A game of more draws than 2^64 has no exact distribution: the chart
+    // says so and is empty.
+    chart.title = common::ExactCountError(history.GameOf());
     if (!law) return chart;
     const std::vector<double> all = OldestFirst(history, *m);
     // The oldest draw has no draw before it: its "Prev" tells nothing.

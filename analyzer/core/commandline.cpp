@@ -45,9 +45,10 @@ std::string UsageText() {
            "Games: " +
            common::OperatorGameNames() +
            ", any KxN (K of 1..N), KxN+J (and J more of 1..N)\n"
-           "or KxN+JxM (and J of 1..M), and the games of the games file " +
+           "or KxN+JxM (and J of 1..M) with 1 <= K <= 20, K < N <= 99, 1 <= J <= 5, J < M <= 99,\n"
+           "and the games of the games file " +
            common::kGamesFileName +
-           ".\n"
+           " by their names.\n"
            "Options:\n" +
            common::OptionsHelp(kCommandLineOptions);
 }

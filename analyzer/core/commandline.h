@@ -29,7 +29,8 @@ namespace analyzer {
 inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--data-dir", "DIR", "a folder", "keep the files in DIR instead of the data folder"},
     {"--game", "G", "a game",
-     "KxN, KxN+J, KxN+JxM or NAME of the games file (else DRAWFILE's name, or 6x52)"},
+     "a game named as under Games: 6x49, 5x50+2x12, \"Lotto 6aus49\" (else DRAWFILE's name, or "
+     "6x52)"},
     {"--as-of", "N", "a draw number", "as of the newest draw numbered N: the back-test"},
     {"--export", "GRID", "a grid", "print what \"Copy All\" of that window copies", true},
     {"--format", "F", "a format", "tsv (TABs, LF) or csv (RFC 4180): the export for scripts", false,

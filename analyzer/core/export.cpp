@@ -87,6 +87,11 @@ ExportRequest BuildExport(std::vector<std::string> args, const std::filesystem::
     }
     const std::optional<std::filesystem::path> named =
         args.size() == 2 ? std::optional(std::filesystem::path(args[1])) : std::nullopt;
+    if (const std::string why = DrawFileGameError(gameOption.game, named, registry); !why.empty()) {
+        err << why << '\n';
+        request.status = 2;
+        return request;
+    }
     const Game& game = ChooseGame(gameOption.game, named, registry);
     const std::filesystem::path path = named.value_or(programFolder / DrawFileName(game));
     History full(decimalSeparator, game);

@@ -2,8 +2,13 @@
 
 #include <iterator>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
+#include "analyzer/core/chartdata.h"
+#include "analyzer/core/drawfile.h"
+#include "analyzer/core/numbersgrid.h"
+#include "analyzer/core/tables.h"
 #include "common/gamesfile.h"
 
 namespace analyzer {
@@ -16,6 +21,59 @@ std::string GameFileName(const Game& game, std::string_view stem, std::string_vi
     }
     name += extension;
     return name;
+}
+
+std::vector<std::string> GameFiles(const Game& game) {
+    return {DrawFileName(game), StateFileName(game), NumbersSettingsFileName(game),
+            ChartsSettingsFileName(game)};
+}
+
+std::string RenameGameFiles(const std::filesystem::path& dataFolder, const Game& from,
+                            const Game& to, std::vector<FileRename>* made) {
+    namespace fs = std::filesystem;
+    if (from.name == to.name) return "";
+    const std::vector<std::string> olds = GameFiles(from);
+    const std::vector<std::string> news = GameFiles(to);
+    std::vector<size_t> moving;
+    for (size_t i = 0; i < olds.size(); ++i) {
+        std::error_code ignored;
+        if (!fs::exists(dataFolder / olds[i], ignored)) continue;
+        if (fs::exists(dataFolder / news[i], ignored)) {
+            std::string error = "Error - file ";
+            error.append((dataFolder / news[i]).string()).append(" exists already: the game \"");
+            error.append(from.name).append("\" is not renamed!");
+            return error;
+        }
+        moving.push_back(i);
+    }
+    for (size_t done = 0; done < moving.size(); ++done) {
+        const size_t i = moving[done];
+        std::error_code why;
+        fs::rename(dataFolder / olds[i], dataFolder / news[i], why);
+        if (!why) continue;
+        std::vector<FileRename> undo;
+        for (size_t j = 0; j < done; ++j)
+            undo.push_back({olds[moving[j]], news[moving[j]]});
+        UndoRenameGameFiles(dataFolder, undo);
+        std::string error = "Error - file ";
+        error.append((dataFolder / olds[i]).string()).append(" cannot be renamed: ");
+        error.append(why.message()).append("! The game \"").append(from.name);
+        error.append("\" is not renamed.");
+        return error;
+    }
+    if (made) {
+        for (const size_t i : moving)
+            made->push_back({olds[i], news[i]});
+    }
+    return "";
+}
+
+void UndoRenameGameFiles(const std::filesystem::path& dataFolder,
+                         const std::vector<FileRename>& made) {
+    for (const FileRename& r : made) {
+        std::error_code ignored;
+        std::filesystem::rename(dataFolder / r.to, dataFolder / r.from, ignored);
+    }
 }
 
 GameRegistry LoadGameRegistry(const std::filesystem::path& dataFolder, std::string* error) {
@@ -72,6 +130,23 @@ GameOption TakeGameOption(std::vector<std::string>& args, const GameRegistry& re
         it = args.erase(it, std::next(last));
     }
     return result;
+}
+
+std::string DrawFileGameError(const Game* named,
+                              const std::optional<std::filesystem::path>& drawFile,
+                              const GameRegistry& registry) {
+    if (named || !drawFile || GameOfDrawFile(*drawFile, registry)) return "";
+    const std::string fileName = drawFile->filename().string();
+    constexpr std::string_view kExtension = ".txt";
+    if (!fileName.ends_with(kExtension)) return "";
+    const std::string stem = fileName.substr(0, fileName.size() - kExtension.size());
+    std::string bounds;
+    common::ParseGameShape(stem, &bounds);
+    if (bounds.empty()) return "";
+    std::string error = "Error - file ";
+    error.append(drawFile->string()).append(": game \"").append(stem).append("\": ");
+    error.append(bounds).append("!");
+    return error;
 }
 
 const Game& ChooseGame(const Game* named, const std::optional<std::filesystem::path>& drawFile,

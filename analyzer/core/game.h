@@ -38,6 +38,27 @@ inline std::array<stats::Band, 3> GameBands(const Game& game) {
 // ("state_dravix", ".txt" gives "state_dravix_20x80.txt").
 std::string GameFileName(const Game& game, std::string_view stem, std::string_view extension);
 
+// The files a game keeps in the data folder, by name: its draw file, its
+// state file and its "Numbers" and "Charts" settings.
+std::vector<std::string> GameFiles(const Game& game);
+
+// A file renamed in the data folder: from, to.
+struct FileRename {
+    std::string from;
+    std::string to;
+};
+// Renames the files a game of the user's has in the data folder from the
+// names of game from to those of game to (made, when given, gets the
+// renames done). Nothing is renamed onto a file that is there: then nothing
+// is renamed at all and the answer is "Error - file PATH exists already:
+// the game \"FROM\" is not renamed!". A rename that fails undoes those made
+// and says so. "" when done.
+std::string RenameGameFiles(const std::filesystem::path& dataFolder, const Game& from,
+                            const Game& to, std::vector<FileRename>* made = nullptr);
+// Undoes renames (when the games file cannot be written after all).
+void UndoRenameGameFiles(const std::filesystem::path& dataFolder,
+                         const std::vector<FileRename>& made);
+
 // The registry of a data folder: the operator games, then the games of its
 // games file (common/gamesfile.h). error gets what was wrong with the file.
 GameRegistry LoadGameRegistry(const std::filesystem::path& dataFolder, std::string* error);
@@ -60,8 +81,18 @@ GameOption TakeGameOption(std::vector<std::string>& args, const GameRegistry& re
 // What --game takes, for usage texts: "5x42|6x52|3x10|20x80|KxN|KxN+J|KxN+JxM|NAME".
 std::string GameOptionValues();
 
+// Why a document has no game: "" when a game is named, when the draw file's
+// name gives a game or when it has no game's form at all ("draws.txt": then
+// the game is 6 of 52); else the draw file's name is a game name out of
+// bounds, and this is "Error - file PATH: game \"0x5\": " and what --game
+// says of that name.
+std::string DrawFileGameError(const Game* named,
+                              const std::optional<std::filesystem::path>& drawFile,
+                              const GameRegistry& registry);
+
 // The game of a document: the one named, else the one whose draw file the
-// path names, else 6 of 52.
+// path names, else 6 of 52 (DrawFileGameError tells the files whose name
+// is a game out of bounds).
 const Game& ChooseGame(const Game* named, const std::optional<std::filesystem::path>& drawFile,
                        const GameRegistry& registry);
 

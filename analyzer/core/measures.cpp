@@ -367,7 +367,7 @@ void MeasureTable::Column(const Measure& measure, const DrawTable& draws,
 }
 
 const stats::Distribution* MeasureTable::Distribution(const Measure& measure) const {
-    if (!measure.distribution) return nullptr;
+    if (!measure.distribution || !common::ExactCountError(game_).empty()) return nullptr;
     return measure.distribution(stats::ExactDistributions(game_), measure.band);
 }
 

@@ -127,7 +127,17 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     const std::optional<fs::path> drawFile =
         line.arguments.empty() ? std::nullopt : std::optional<fs::path>(line.arguments[0]);
     const AsOfOption asOfOption{line.Value(kAsOfOption), {}};
+    if (const std::string why = DrawFileGameError(gameOption.game, drawFile, registry);
+        !why.empty()) {
+        err << why << '\n';
+        return 2;
+    }
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
+    // Every tickets command counts exactly.
+    if (const std::string tooMany = common::ExactCountError(game); !tooMany.empty()) {
+        err << tooMany << '\n';
+        return 2;
+    }
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
 
     // The tickets or the filter file first: nothing is loaded for a file

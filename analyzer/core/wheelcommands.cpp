@@ -180,6 +180,10 @@ int RunVerify(const CommandLine& line, std::ostream& out, std::ostream& err,
 }
 
 int RunCoverage(const CommandLine& line, const Game& game, std::ostream& out, std::ostream& err) {
+    if (const std::string tooMany = common::ExactCountError(game); !tooMany.empty()) {
+        err << tooMany << '\n';
+        return 2;
+    }
     const uint64_t draws = Binomial(game.highest, game.drawn);
     if (game.highest > 64 || draws > kMaxCoverageDraws) {
         err << "Error - the " << game.name << " game has " << draws

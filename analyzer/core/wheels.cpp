@@ -81,19 +81,71 @@ uint64_t AllPoints(int v) {
     return v >= 64 ? ~uint64_t{0} : (uint64_t{1} << v) - 1;
 }
 
+// A group of permutations of the points 0..v - 1, every element listed
+// (the groups used are small: a few dozen elements).
+struct PointGroup {
+    using Permutation = std::array<uint8_t, kMaxWheelNumbers>;
+    std::vector<Permutation> elements;
+
+    uint64_t Apply(size_t g, uint64_t set) const {
+        uint64_t image = 0;
+        for (; set != 0; set &= set - 1)
+            image |= uint64_t{1} << elements[g][static_cast<size_t>(std::countr_zero(set))];
+        return image;
+    }
+};
+
+// The orbits of the m-sets under a group: each set's orbit by rank, and one
+// set of each orbit.
+struct SetOrbits {
+    const PointGroup* group = nullptr;
+    std::vector<uint32_t> orbitOf;
+    std::vector<uint64_t> representatives;
+};
+
+uint32_t SetRank(uint64_t set);
+
+SetOrbits OrbitsOf(const WheelProblem& p, const PointGroup& group) {
+    SetOrbits orbits;
+    orbits.group = &group;
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    orbits.orbitOf.assign(Binomial(p.v, p.m), kNone);
+    ForSubsets(AllPoints(p.v), p.m, [&](uint64_t set) {
+        if (orbits.orbitOf[SetRank(set)] != kNone) return;
+        const uint32_t id = static_cast<uint32_t>(orbits.representatives.size());
+        orbits.representatives.push_back(set);
+        for (size_t g = 0; g < group.elements.size(); ++g)
+            orbits.orbitOf[SetRank(group.Apply(g, set))] = id;
+    });
+    return orbits;
+}
+
 // The m-sets of the points 0..v - 1, each with a count of the blocks that
 // meet it in t points, and the list of the uncovered ones (with each set's
 // place in it) for a pick at random and a cost in O(1).
+//
+// Over orbits (orbits given) the blocks stand for their orbits under the
+// group: a count per orbit of m-sets instead of per set, and an orbit is
+// covered when some image of a block covers one (so all) of its sets.
 class CoverState {
   public:
-    explicit CoverState(const WheelProblem& problem)
+    explicit CoverState(const WheelProblem& problem, const SetOrbits* orbits = nullptr)
         : p_(problem),
           all_(AllPoints(problem.v)),
-          sets_(Binomial(problem.v, problem.m)),
+          orbits_(orbits),
+          sets_(orbits ? orbits->representatives.size() : Binomial(problem.v, problem.m)),
           count_(sets_, 0),
           place_(sets_, 0) {
         uncovered_.reserve(sets_);
         masks_.reserve(sets_);
+        if (orbits_) {
+            for (uint32_t r = 0; r < sets_; ++r) {
+                place_[r] = r;
+                uncovered_.push_back(r);
+                masks_.push_back(orbits_->representatives[r]);
+            }
+            return;
+        }
         // All uncovered at first, in rank order.
         ForSubsets(all_, p_.m, [&](uint64_t set) {
             const uint32_t r = Rank(set);
@@ -101,6 +153,14 @@ class CoverState {
             uncovered_.push_back(r);
             masks_.push_back(set);
         });
+    }
+
+    const SetOrbits* Orbits() const { return orbits_; }
+
+    // Where a set is counted: its rank, or its orbit.
+    uint32_t Index(uint64_t set) const {
+        const uint32_t r = Rank(set);
+        return orbits_ ? orbits_->orbitOf[r] : r;
     }
 
     size_t Cost() const { return uncovered_.size(); }
@@ -133,7 +193,7 @@ class CoverState {
         if (blocks_.size() == words_ * 64) Widen();
         blocks_.push_back(block);
         Hold(blocks_.size() - 1, block);
-        ForCovered(block, [&](uint64_t set) { Cover(Rank(set)); });
+        ForCovered(block, [&](uint64_t set) { Cover(Index(set)); });
     }
 
     void RemoveBlock(size_t i) {
@@ -147,7 +207,7 @@ class CoverState {
             Hold(i, blocks_[i]);
         }
         blocks_.pop_back();
-        ForCovered(block, [&](uint64_t set) { Uncover(Rank(set), set); });
+        ForCovered(block, [&](uint64_t set) { Uncover(Index(set), set); });
     }
 
     // The blocks that hold t - 1 points of set, one bit per block: the ones
@@ -178,7 +238,7 @@ class CoverState {
     // The sets only block i covers.
     uint64_t SoleCovered(size_t i) const {
         uint64_t sole = 0;
-        ForCovered(blocks_[i], [&](uint64_t set) { sole += count_[Rank(set)] == 1; });
+        ForCovered(blocks_[i], [&](uint64_t set) { sole += count_[Index(set)] == 1; });
         return sole;
     }
 
@@ -198,10 +258,12 @@ class CoverState {
         if (--count_[r] != 0) return;
         place_[r] = static_cast<uint32_t>(uncovered_.size());
         uncovered_.push_back(r);
-        masks_.push_back(set);
+        masks_.push_back(orbits_ ? orbits_->representatives[r] : set);
     }
 
-    uint16_t Count(uint32_t r) const { return count_[r]; }
+    uint32_t Count(uint32_t r) const { return count_[r]; }
+    // For a trial move over orbits: the count changed and put back.
+    uint32_t& CountOf(uint32_t r) { return count_[r]; }
 
     // Block i becomes block - out + in.
     void SetBlock(size_t i, uint64_t block) {
@@ -227,8 +289,9 @@ class CoverState {
 
     WheelProblem p_;
     uint64_t all_;
+    const SetOrbits* orbits_;
     uint64_t sets_;
-    std::vector<uint16_t> count_;  // blocks covering each set, by rank
+    std::vector<uint32_t> count_;  // blocks covering each set (orbit: its sets covered)
     std::vector<uint32_t> place_;  // where an uncovered set stands in uncovered_
     std::vector<uint32_t> uncovered_;
     std::vector<uint64_t> masks_;  // the sets of uncovered_, alike
@@ -342,7 +405,7 @@ void AddExhaustiveGreedyBlocks(const WheelProblem& p, CoverState& state, Random&
 // filled one point at a time with the point that covers most new sets.
 void AddGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
                      const std::atomic<bool>* cancel) {
-    if (p.t == p.m && Binomial(p.v, p.k) <= kMostGreedyBlocks)
+    if (p.t == p.m && Binomial(p.v, p.k) <= kMostGreedyBlocks && !state.Orbits())
         return AddExhaustiveGreedyBlocks(p, state, random, cancel);
     const uint64_t all = AllPoints(p.v);
     while (state.Cost() > 0) {
@@ -364,7 +427,7 @@ void AddGreedyBlocks(const WheelProblem& p, CoverState& state, Random& random,
                 uint64_t gain = 0;
                 ForSubsets(all & ~block & ~yBit, p.m - p.t, [&](uint64_t o) {
                     for (const uint64_t i : inside)
-                        gain += state.Count(state.Rank(i | yBit | o)) == 0;
+                        gain += state.Count(state.Index(i | yBit | o)) == 0;
                 });
                 if (bestPoint < 0 || gain > bestGain) {
                     bestGain = gain;
@@ -454,29 +517,43 @@ class Annealing {
 
     // One move; returns the work it took.
     uint64_t Step() {
-        const uint64_t set = state_.UncoveredSet(random_.Below(state_.Cost()));
+        const uint64_t picked = state_.UncoveredSet(random_.Below(state_.Cost()));
         const std::vector<uint64_t>& blocks = state_.Blocks();
-        // The blocks one point short of covering set, from the points'
-        // rows; when there are none, the nearest ones by a scan.
-        const uint64_t* near = state_.NearBlocks(set);
+        const SetOrbits* orbits = state_.Orbits();
+        // The blocks one point short of covering the set, from the points'
+        // rows (over orbits: of covering one of its images, each block
+        // standing for its orbit); when there are none, the nearest ones
+        // by a scan.
         nearest_.clear();
-        for (size_t w = 0; w < state_.Words(); ++w)
-            for (uint64_t bits = near[w]; bits != 0; bits &= bits - 1)
-                nearest_.push_back(static_cast<uint32_t>(w * 64) +
-                                   static_cast<uint32_t>(std::countr_zero(bits)));
-        uint64_t work = 8 +
-                        state_.Words() * Binomial(p_.m, p_.t - 1) * static_cast<uint64_t>(p_.t) +
-                        nearest_.size() / 4;
+        images_.clear();
+        const size_t images = orbits ? orbits->group->elements.size() : 1;
+        for (size_t g = 0; g < images; ++g) {
+            const uint64_t image = orbits ? orbits->group->Apply(g, picked) : picked;
+            const uint64_t* near = state_.NearBlocks(image);
+            for (size_t w = 0; w < state_.Words(); ++w) {
+                for (uint64_t bits = near[w]; bits != 0; bits &= bits - 1) {
+                    nearest_.push_back(static_cast<uint32_t>(w * 64) +
+                                       static_cast<uint32_t>(std::countr_zero(bits)));
+                    images_.push_back(image);
+                }
+            }
+        }
+        uint64_t work =
+            8 + images * state_.Words() * Binomial(p_.m, p_.t - 1) * static_cast<uint64_t>(p_.t) +
+            nearest_.size() / 4;
         if (nearest_.empty()) {
+            const uint64_t image =
+                orbits ? orbits->group->Apply(random_.Below(images), picked) : picked;
             int most = -1;
             for (size_t i = 0; i < blocks.size(); ++i) {
-                const int shared = Popcount(blocks[i] & set);
+                const int shared = Popcount(blocks[i] & image);
                 if (shared > most) {
                     most = shared;
                     nearest_.clear();
                 }
                 if (shared == most) nearest_.push_back(static_cast<uint32_t>(i));
             }
+            images_.assign(nearest_.size(), image);
             work += blocks.size() / 8;
         }
         // A few changes of one of them that bring it a point closer to set,
@@ -487,7 +564,9 @@ class Annealing {
         uint64_t yBit = 0;
         uint64_t ties = 0;
         for (int tries = 0; tries < kTries; ++tries) {
-            const size_t i = nearest_[random_.Below(nearest_.size())];
+            const size_t pick = random_.Below(nearest_.size());
+            const size_t i = nearest_[pick];
+            const uint64_t set = images_[pick];
             const uint64_t block = blocks[i];
             const uint64_t outs = block & ~set;
             const uint64_t ins = set & ~block;
@@ -510,8 +589,8 @@ class Annealing {
         }
         const uint64_t block = blocks[chosen];
         ForChanged(block, xBit, yBit, [&](uint64_t lost, uint64_t gained) {
-            state_.Cover(state_.Rank(gained));
-            state_.Uncover(state_.Rank(lost), lost);
+            state_.Cover(state_.Index(gained));
+            state_.Uncover(state_.Index(lost), lost);
         });
         state_.SetBlock(chosen, (block & ~xBit) | yBit);
         return work;
@@ -536,6 +615,25 @@ class Annealing {
     // covered.
     int64_t Delta(uint64_t block, uint64_t xBit, uint64_t yBit, uint64_t& work) {
         int64_t delta = 0;
+        if (state_.Orbits()) {
+            // An orbit may be lost or gained through several of its sets:
+            // the counts changed for the trial (gains first) and put back.
+            trial_.clear();
+            ForChanged(block, xBit, yBit, [&](uint64_t lost, uint64_t gained) {
+                trial_.push_back(state_.Index(gained));
+                trial_.push_back(state_.Index(lost));
+            });
+            for (size_t i = 0; i < trial_.size(); i += 2)
+                delta -= state_.CountOf(trial_[i])++ == 0;
+            for (size_t i = 1; i < trial_.size(); i += 2)
+                delta += --state_.CountOf(trial_[i]) == 0;
+            for (size_t i = 0; i < trial_.size(); i += 2) {
+                --state_.CountOf(trial_[i]);
+                ++state_.CountOf(trial_[i + 1]);
+            }
+            work += 5 * inside_.size() * outside_.size() + 4;
+            return delta;
+        }
         ForChanged(block, xBit, yBit, [&](uint64_t lost, uint64_t gained) {
             const uint32_t l = state_.Rank(lost);
             const uint32_t g = state_.Rank(gained);
@@ -556,7 +654,147 @@ class Annealing {
     std::vector<uint64_t> inside_;
     std::vector<uint64_t> outside_;
     std::vector<uint32_t> nearest_;
+    std::vector<uint64_t> images_;  // the set each of nearest_ is near to
+    std::vector<uint32_t> trial_;
 };
+
+// The groups tried for a wheel's orbits (a search over orbits finds many of
+// the record coverings): cyclic groups turning all points, all but one or
+// two fixed ones, or two or three cycles of equal length at once, and the
+// maps x -> a x + b modulo a prime p (a of order 2 or 3) on p points or on
+// p and a fixed one. Each is built from its generators by closure.
+PointGroup Closure(int v, const std::vector<PointGroup::Permutation>& generators) {
+    PointGroup group;
+    PointGroup::Permutation identity{};
+    for (int x = 0; x < v; ++x)
+        identity[static_cast<size_t>(x)] = static_cast<uint8_t>(x);
+    group.elements.push_back(identity);
+    for (size_t i = 0; i < group.elements.size(); ++i) {
+        for (const PointGroup::Permutation& g : generators) {
+            PointGroup::Permutation product = identity;
+            for (int x = 0; x < v; ++x)
+                product[static_cast<size_t>(x)] = g[group.elements[i][static_cast<size_t>(x)]];
+            if (std::find(group.elements.begin(), group.elements.end(), product) ==
+                group.elements.end())
+                group.elements.push_back(product);
+        }
+    }
+    return group;
+}
+
+// cycles cycles of length n turning together, the other points fixed.
+PointGroup Cyclic(int v, int n, int cycles) {
+    PointGroup::Permutation turn{};
+    for (int x = 0; x < v; ++x)
+        turn[static_cast<size_t>(x)] = static_cast<uint8_t>(x);
+    for (int c = 0; c < cycles; ++c)
+        for (int i = 0; i < n; ++i)
+            turn[static_cast<size_t>(c * n + i)] = static_cast<uint8_t>(c * n + (i + 1) % n);
+    return Closure(v, {turn});
+}
+
+// The translations of Z_p^n on its p^n points (x and its n digits base
+// p), the other points fixed.
+PointGroup Translations(int v, int p, int n) {
+    std::vector<PointGroup::Permutation> generators;
+    int size = 1;
+    for (int i = 0; i < n; ++i)
+        size *= p;
+    for (int digit = 1; digit < size; digit *= p) {
+        PointGroup::Permutation add{};
+        for (int x = 0; x < v; ++x) {
+            const int d = x / digit % p;
+            add[static_cast<size_t>(x)] =
+                static_cast<uint8_t>(x < size ? x - d * digit + (d + 1) % p * digit : x);
+        }
+        generators.push_back(add);
+    }
+    return Closure(v, generators);
+}
+
+bool IsPrime(int n) {
+    if (n < 2) return false;
+    for (int d = 2; d * d <= n; ++d)
+        if (n % d == 0) return false;
+    return true;
+}
+
+// x -> a x + b modulo p, a in the powers of multiplier; a point p fixed
+// when v = p + 1.
+PointGroup Affine(int v, int p, int multiplier) {
+    PointGroup::Permutation shift{};
+    PointGroup::Permutation scale{};
+    for (int x = 0; x < v; ++x) {
+        shift[static_cast<size_t>(x)] = static_cast<uint8_t>(x < p ? (x + 1) % p : x);
+        scale[static_cast<size_t>(x)] = static_cast<uint8_t>(x < p ? x * multiplier % p : x);
+    }
+    return Closure(v, {shift, scale});
+}
+
+// An element of order d of the multiplicative group mod p, or 0.
+int OfOrder(int p, int d) {
+    for (int a = 2; a < p; ++a) {
+        int power = 1;
+        int order = 0;
+        do {
+            power = power * a % p;
+            ++order;
+        } while (power != 1);
+        if (order == d) return a;
+    }
+    return 0;
+}
+
+std::vector<PointGroup> CandidateGroups(const WheelProblem& p, size_t size) {
+    std::vector<PointGroup> groups;
+    const int v = p.v;
+    const auto add = [&](PointGroup group) {
+        // Orbits of blocks no larger than a tenth of the wheel, and more
+        // than one m-set per orbit on average.
+        if (group.elements.size() < 3 || group.elements.size() * 6 > size) return;
+        groups.push_back(std::move(group));
+    };
+    for (int fixed = 0; fixed <= 2; ++fixed)
+        add(Cyclic(v, v - fixed, 1));
+    for (int cycles = 2; cycles <= 3; ++cycles)
+        for (int fixed = 0; fixed <= 1; ++fixed)
+            if ((v - fixed) % cycles == 0) add(Cyclic(v, (v - fixed) / cycles, cycles));
+    for (int fixed = 0; fixed <= 2; ++fixed)
+        for (const auto& [prime, n] : {std::pair{2, 3}, std::pair{2, 4}, std::pair{3, 2},
+                                       std::pair{3, 3}, std::pair{5, 2}, std::pair{2, 5}})
+            if (static_cast<int>(std::pow(prime, n)) == v - fixed) add(Translations(v, prime, n));
+    for (int q = v - 1; q <= v; ++q) {
+        if (!IsPrime(q)) continue;
+        for (const int d : {2, 3})
+            if ((q - 1) % d == 0) add(Affine(v, q, OfOrder(q, d)));
+    }
+    return groups;
+}
+
+// The wheel of the orbits of blocks: every image, once, the blocks no other
+// needs removed (an image may cover only what others cover).
+std::vector<uint64_t> Expanded(const WheelProblem& p, const PointGroup& group,
+                               const std::vector<uint64_t>& representatives) {
+    std::vector<uint64_t> blocks;
+    for (const uint64_t block : representatives)
+        for (size_t g = 0; g < group.elements.size(); ++g)
+            blocks.push_back(group.Apply(g, block));
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    CoverState state(p);
+    for (const uint64_t block : blocks)
+        state.AddBlock(block);
+    for (size_t i = state.Blocks().size(); i-- > 0;)
+        if (state.SoleCovered(i) == 0) state.RemoveBlock(i);
+    return state.Blocks();
+}
+
+// The share of the budget for the searches over orbits, and the most m-sets
+// for them (the orbit of each set is listed).
+constexpr double kFirstShare = 0.1;
+constexpr double kOrbitShare = 0.5;
+constexpr int kRounds = 3;
+constexpr uint64_t kMostOrbitSets = 3'000'000;
 
 }  // namespace
 
@@ -655,6 +893,7 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
                                       std::chrono::duration<double>(10 * seconds + 5));
     const uint64_t budget = static_cast<uint64_t>(seconds * kWorkPerSecond);
     const uint64_t bound = SchoenheimBound(problem);
+    const uint64_t enough = std::max<uint64_t>({bound, settings.target, 1});
 
     WheelResult result;
     CoverState state(problem);
@@ -673,46 +912,114 @@ WheelResult GenerateWheel(const WheelProblem& problem, const WheelSettings& sett
                         static_cast<int>(result.blocks.size()), 0.0};
     if (progress) progress(shown);
 
-    Annealing annealing(problem, state, random);
-    const uint64_t round = std::max<uint64_t>(
-        1000, static_cast<uint64_t>(static_cast<double>(problem.k * (problem.v - problem.k)) *
-                                    static_cast<double>(result.blocks.size()) * kRound));
     uint64_t work = 0;
-    uint64_t moves = 0;
+    bool stopped = cancel && *cancel;  // by cancel or the clock
     uint64_t nextShown = budget / 100;
-    while (work < budget) {
-        if (state.Cost() == 0) {
-            result.blocks = state.Blocks();
-            result.bestSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-            shown.best = static_cast<int>(result.blocks.size());
-            if (result.blocks.size() <= std::max<uint64_t>({bound, settings.target, 1})) break;
-            DropBlock(state);
-            shown.trying = static_cast<int>(state.Blocks().size());
-            if (progress) progress(shown);
-            continue;
-        }
-        work += annealing.Step();
-        if (++moves % round == 0) {
-            const double cooler = annealing.Temperature() * kCooling;
-            annealing.SetTemperature(cooler < kCold ? kHot : cooler);
-        }
-        if ((moves & 1023) == 0) {
-            if (cancel && *cancel) {
-                result.cancelled = true;
-                break;
+    const auto offer = [&](const std::vector<uint64_t>& blocks) {
+        if (blocks.size() >= result.blocks.size()) return;
+        result.blocks = blocks;
+        result.bestSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        shown.best = static_cast<int>(blocks.size());
+        if (progress) progress(shown);
+    };
+    // Anneals wheel up to the work limit, one block less each time it
+    // covers everything; covered() is told each time and says whether to
+    // go on. scale: the blocks each block of the wheel stands for.
+    const auto anneal = [&](CoverState& wheel, uint64_t limit, size_t scale, auto&& covered) {
+        Annealing annealing(problem, wheel, random);
+        const uint64_t round = std::max<uint64_t>(
+            1000, static_cast<uint64_t>(static_cast<double>(problem.k * (problem.v - problem.k)) *
+                                        static_cast<double>(wheel.Blocks().size()) * kRound));
+        uint64_t moves = 0;
+        while (work < limit) {
+            if (wheel.Cost() == 0) {
+                if (!covered() || wheel.Blocks().size() <= 1) return;
+                DropBlock(wheel);
+                shown.trying = static_cast<int>(wheel.Blocks().size() * scale);
+                if (progress) progress(shown);
+                continue;
             }
-            if (Clock::now() > deadline) break;
-            if (progress && work >= nextShown) {
-                shown.fraction = static_cast<double>(work) / static_cast<double>(budget);
-                progress(shown);
-                nextShown = work + budget / 100;
+            work += annealing.Step();
+            if (++moves % round == 0) {
+                const double cooler = annealing.Temperature() * kCooling;
+                annealing.SetTemperature(cooler < kCold ? kHot : cooler);
             }
+            if ((moves & 1023) == 0) {
+                if ((cancel && *cancel) || Clock::now() > deadline) {
+                    stopped = true;
+                    break;
+                }
+                if (progress && work >= nextShown) {
+                    shown.fraction = static_cast<double>(work) / static_cast<double>(budget);
+                    progress(shown);
+                    nextShown = work + budget / 100;
+                }
+            }
+        }
+        // The last move may have covered everything.
+        if (wheel.Cost() == 0) covered();
+    };
+
+    // The plain search from the start, a share of the budget (enough for
+    // the small cases).
+    const auto plain = [&](uint64_t limit, const std::vector<uint64_t>& from) {
+        if (stopped || result.blocks.size() <= enough) return;
+        CoverState wheel(problem);
+        for (const uint64_t block : from)
+            wheel.AddBlock(block);
+        anneal(wheel, limit, 1, [&] {
+            offer(wheel.Blocks());
+            return result.blocks.size() > enough;
+        });
+    };
+    const auto share = [&](double fraction) {
+        return static_cast<uint64_t>(static_cast<double>(budget) * fraction);
+    };
+    plain(share(kFirstShare), result.blocks);
+
+    // Rounds of the searches over orbits (each group a share of the round)
+    // and the plain search from the smallest wheel of orbits of the round:
+    // from its order the plain search goes further than from a smaller
+    // wheel without it, and from some such wheels much further than from
+    // others, hence the rounds.
+    std::vector<PointGroup> groups;
+    std::vector<SetOrbits> orbits;
+    if (!stopped && result.blocks.size() > enough &&
+        Binomial(problem.v, problem.m) <= kMostOrbitSets) {
+        groups = CandidateGroups(problem, result.blocks.size());
+        for (const PointGroup& group : groups) {
+            orbits.push_back(OrbitsOf(problem, group));
+            // Listing the orbits is work too.
+            work += Binomial(problem.v, problem.m) * group.elements.size() / 2;
         }
     }
-    // The last move may have covered everything with one block less.
-    if (state.Cost() == 0 && state.Blocks().size() < result.blocks.size()) {
-        result.blocks = state.Blocks();
-        result.bestSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const uint64_t roundsFrom = std::min(work, budget);
+    const int rounds = groups.empty() ? 1 : kRounds;
+    for (int round = 0; round < rounds && !stopped && result.blocks.size() > enough; ++round) {
+        const auto at = [&](double fraction) {
+            return roundsFrom + static_cast<uint64_t>(static_cast<double>(budget - roundsFrom) *
+                                                      (round + fraction) / rounds);
+        };
+        std::vector<uint64_t> orbitBest;
+        for (size_t i = 0; i < groups.size() && !stopped && result.blocks.size() > enough; ++i) {
+            const PointGroup& group = groups[i];
+            CoverState reps(problem, &orbits[i]);
+            AddGreedyBlocks(problem, reps, random, cancel);
+            if (cancel && *cancel) {
+                stopped = true;
+                break;
+            }
+            const uint64_t limit =
+                at(kOrbitShare * static_cast<double>(i + 1) / static_cast<double>(groups.size()));
+            anneal(reps, limit, group.elements.size(), [&] {
+                std::vector<uint64_t> wheel = Expanded(problem, group, reps.Blocks());
+                offer(wheel);
+                if (orbitBest.empty() || wheel.size() < orbitBest.size())
+                    orbitBest = std::move(wheel);
+                return result.blocks.size() > enough;
+            });
+        }
+        plain(at(1.0), orbitBest.empty() ? result.blocks : orbitBest);
     }
     if (cancel && *cancel) result.cancelled = true;
     result.blocks = Sorted(std::move(result.blocks));

@@ -29,6 +29,17 @@
 // uncovers fewest sets is dropped, and the annealing goes on with one block
 // less, until the budget ends or the size reaches the lower bound.
 //
+// That plain annealing is given a tenth of the budget; the rest goes to
+// rounds of a search over wheels invariant under a small group acting on
+// the points (cyclic groups turning all points, all but one or two, or two
+// or three cycles at once; the translations of Z_p^n, the maps x -> a x + b
+// modulo a prime), where a wheel is a union of orbits of blocks: the same
+// annealing over one block per orbit, the m-sets counted by orbit, which
+// shrinks the space by the group's order. Each orbit wheel found is
+// expanded, its blocks that no set needs removed, and the round ends with
+// the plain annealing from the round's smallest orbit wheel (from its order
+// it goes further than from the smaller wheels of the first tenth).
+//
 // The budget is work, not time: a fixed amount of moves per second asked,
 // so that the same seed and the same seconds give the same wheel on every
 // machine; the clock only stops a search that a slow (or busy) machine has

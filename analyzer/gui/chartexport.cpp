@@ -86,10 +86,20 @@ int RunChart(std::vector<std::string> args, const std::filesystem::path& program
         err << Usage();
         return 2;
     }
+    if (const std::string why = DrawFileGameError(gameOption.game, drawFile, registry);
+        !why.empty()) {
+        err << why << '\n';
+        return 2;
+    }
     const Game& game = ChooseGame(gameOption.game, drawFile, registry);
     const std::optional<ChartRequest> request = ParseChartRequest(args[0], game);
     if (!request) {
         err << "dravix: " << ChartRequestError(args[0], game) << '\n' << Usage();
+        return 2;
+    }
+    if (const std::string tooMany = common::ExactCountError(game);
+        request->kind == ChartKind::Distribution && !tooMany.empty()) {
+        err << tooMany << '\n';
         return 2;
     }
     if (out && !HasImageSuffix(*out)) {

@@ -1,6 +1,7 @@
 #include "analyzer/gui/dravixwindows.h"
 
 #include <QLocale>
+#include <QMessageBox>
 
 namespace analyzer {
 
@@ -30,7 +31,18 @@ DravixWindows::DravixWindows(MainWindowSettings settings)
         runBoardWindow.raise();
         runBoardWindow.activateWindow();
     });
+    // The Tickets window counts exactly: a game of more draws than 2^64 has
+    // none (every other window works on it).
+    QObject::connect(&notifier, &HistoryNotifier::gameChanged, &ticketsWindow, [this] {
+        if (!common::ExactCountError(history.GameOf()).empty()) ticketsWindow.hide();
+    });
     mainWindow.SetTicketsWindow([this] {
+        if (const std::string tooMany = common::ExactCountError(history.GameOf());
+            !tooMany.empty()) {
+            QMessageBox::warning(&mainWindow, mainWindow.windowTitle(),
+                                 QString::fromStdString(tooMany));
+            return;
+        }
         ticketsWindow.show();
         ticketsWindow.raise();
         ticketsWindow.activateWindow();

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <system_error>
 
 #include "analyzer/gui/formutil.h"
 #include "common/gamesfile.h"
@@ -136,15 +135,19 @@ std::string GamesDialog::Add(const std::string& name, const std::string& shape) 
 std::string GamesDialog::Rename(const std::string& from, const std::string& to) {
     const std::vector<common::UserGame> before = games_;
     std::string error = common::RenameUserGame(games_, from, to);
-    if (error.empty()) error = Save(before);
+    // The game's files go with it: its draws, its state and its settings;
+    // none onto a file of the new name (then nothing changes).
+    std::vector<FileRename> made;
     if (error.empty()) {
-        // The draw file goes with its game, unless one of the new name is
-        // there already (then both stay as they are).
-        std::error_code ignored;
-        const std::filesystem::path old = dataFolder_ / (from + ".txt");
-        const std::filesystem::path now = dataFolder_ / (to + ".txt");
-        if (std::filesystem::exists(old, ignored) && !std::filesystem::exists(now, ignored))
-            std::filesystem::rename(old, now, ignored);
+        error = RenameGameFiles(dataFolder_, *GameRegistry(before).Find(from),
+                                *GameRegistry(games_).Find(to), &made);
+        if (!error.empty()) games_ = before;
+    }
+    if (error.empty()) {
+        error = Save(before);
+        if (!error.empty()) UndoRenameGameFiles(dataFolder_, made);
+    }
+    if (error.empty()) {
         for (auto& [first, last] : renamed_)
             if (last == from) last = to;
         if (!renamed_.contains(from)) renamed_[from] = to;
@@ -189,7 +192,10 @@ void GamesDialog::RenameClick() {
 
 void GamesDialog::RemoveClick() {
     const std::string name = SelectedName();
-    if (!Ask(this, QString::fromStdString("Remove the game \"" + name + "\"? Its draw file stays."),
+    if (!Ask(this,
+             QString::fromStdString(
+                 "Remove the game \"" + name +
+                 "\"? Its files stay in the data folder: its draws, its state and its settings."),
              QStringLiteral("Remove"), QStringLiteral("Keep")))
         return;
     const std::string error = Remove(name);

@@ -3,7 +3,9 @@
 // games (the operator games cannot be renamed or removed). Every change is
 // written to the games file in the data folder at once; a change that
 // cannot be written is undone and told. A rename also renames the game's
-// draw file (NAME.txt) when there is one and the new name's is not there.
+// files (its draw file NAME.txt, its state file and its "Numbers" and
+// "Charts" settings), and is refused when a file of the new name is there;
+// a game removed leaves its files where they are.
 #pragma once
 
 #include <QDialog>

@@ -290,7 +290,8 @@ void MainWindow::FormCreate() {
         ShowMessage(this, QString::fromStdString(message));
 
     if (settings_.listenForUpdates && !listener_) {
-        listener_ = new common::UpdateListener([this](int gameIndex) { WndProc(gameIndex); }, this);
+        listener_ = new common::UpdateListener(
+            [this](const std::string& gameName) { WndProc(gameName); }, this);
         if (!listener_->Listen()) {
             // Without a private socket folder the window works as before; it
             // only cannot hear of updates.
@@ -323,8 +324,13 @@ void MainWindow::ShowAsOf() {
     FormResize();
 }
 
+void MainWindow::WndProc(const std::string& gameName) {
+    // Game names are unique: an operator game's and a user's game's alike.
+    if (gameName == settings_.game->name) FormCreate();
+}
+
 void MainWindow::WndProc(int gameIndex) {
-    if (gameIndex == settings_.game->index) FormCreate();
+    if (const common::Game* game = common::OperatorGame(gameIndex)) WndProc(game->name);
 }
 
 void MainWindow::FillGameCombo() {
@@ -420,6 +426,10 @@ std::filesystem::path MainWindow::DrawFilePath() const {
 }
 
 void MainWindow::OpenDrawFile(const std::filesystem::path& path) {
+    if (const std::string why = DrawFileGameError(nullptr, path, settings_.games); !why.empty()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(why));
+        return;
+    }
     if (const Game* game = GameOfDrawFile(path, settings_.games)) settings_.game = game;
     settings_.commandLineFile = path;
     FillGameCombo();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analyzer/core/game.h"
@@ -69,8 +70,10 @@ class MainWindow : public QWidget {
     // file, listen for updates. Also the reload of "Sorted" and of the
     // update notification.
     void FormCreate();
-    // Answers the update notification: reloads when the game index is the
-    // window's game's.
+    // Answers the update notification: reloads when the notified game is the
+    // window's game (an operator game or one of the user's own).
+    void WndProc(const std::string& gameName);
+    // The same for an operator game by its index ("1\n" on the wire).
     void WndProc(int gameIndex);
     // Switches the window to the game's draw file in the data folder (the
     // game selector's choice).

@@ -19,7 +19,9 @@
 namespace common {
 namespace {
 
-constexpr qint64 kMaxPayload = 8;
+// The longest line: "game ", a name of at most 40 bytes and the line feed.
+constexpr qint64 kMaxPayload = 64;
+constexpr std::string_view kUserGamePrefix = "game ";
 
 // A socket file name is the listener's process id.
 bool ParsePid(const QString& name, pid_t* pid) {
@@ -44,6 +46,31 @@ bool PeerIsSameUser(const QLocalSocket* socket) {
 
 }  // namespace
 
+std::string NotificationPayload(std::string_view gameName) {
+    for (const Game& game : OperatorGames())
+        if (game.name == gameName) return std::to_string(game.index) + '\n';
+    if (!UserGameNameError(gameName).empty()) return {};
+    std::string line(kUserGamePrefix);
+    line.append(gameName);
+    line.push_back('\n');
+    return line;
+}
+
+std::optional<std::string> NotifiedGame(std::string_view line) {
+    if (line.size() > static_cast<size_t>(kMaxPayload) || line.size() < 2 || line.back() != '\n')
+        return std::nullopt;
+    line.remove_suffix(1);
+    if (line.size() == 1) {
+        const Game* game = line[0] >= '0' && line[0] <= '9' ? OperatorGame(line[0] - '0') : nullptr;
+        if (!game) return std::nullopt;
+        return game->name;
+    }
+    if (!line.starts_with(kUserGamePrefix)) return std::nullopt;
+    line.remove_prefix(kUserGamePrefix.size());
+    if (!UserGameNameError(line).empty()) return std::nullopt;
+    return std::string(line);
+}
+
 QString NotificationFolder(QString* error) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
@@ -65,7 +92,7 @@ QString NotificationFolder(QString* error) {
     return folder;
 }
 
-UpdateListener::UpdateListener(std::function<void(int)> handler, QObject* parent)
+UpdateListener::UpdateListener(std::function<void(const std::string&)> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {}
 
 UpdateListener::~UpdateListener() {
@@ -120,12 +147,12 @@ void UpdateListener::OnReadyRead(QLocalSocket* socket) {
     }
     const QByteArray line = socket->readLine(kMaxPayload + 1);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    if (line.size() != 2 || line[1] != '\n' || line[0] < '0' ||
-        line[0] >= '0' + kOperatorGameCount) {
+    std::optional<std::string> game = NotifiedGame(std::string_view(line.constData(), line.size()));
+    if (!game) {
         socket->abort();  // not a notification: ignored, no answer
         return;
     }
-    pending_.push_back({socket, line[0] - '0'});
+    pending_.push_back({socket, std::move(*game)});
     HandlePending();
 }
 
@@ -137,7 +164,7 @@ void UpdateListener::HandlePending() {
     while (!pending_.empty()) {
         const Pending next = pending_.front();
         pending_.pop_front();
-        if (handler_) handler_(next.gameIndex);
+        if (handler_) handler_(next.gameName);
         if (next.socket->state() == QLocalSocket::ConnectedState) {
             next.socket->write("ok\n");
             next.socket->flush();
@@ -159,13 +186,14 @@ struct Probe {
 
 }  // namespace
 
-NotifyOutcome SendUpdateNotification(int gameIndex, int deadlineMs) {
+namespace {
+
+NotifyOutcome SendPayload(const QByteArray& payload, int deadlineMs) {
     NotifyOutcome outcome;
-    if (gameIndex < 0 || gameIndex >= kOperatorGameCount) return outcome;
+    if (payload.isEmpty()) return outcome;
     const QString folder = NotificationFolder();
     if (folder.isEmpty()) return outcome;
 
-    const QByteArray payload = QByteArray::number(gameIndex) + '\n';
     QEventLoop loop;
     int open = 0;
     std::vector<std::unique_ptr<Probe>> probes;
@@ -226,6 +254,17 @@ NotifyOutcome SendUpdateNotification(int gameIndex, int deadlineMs) {
         p->socket->abort();
     }
     return outcome;
+}
+
+}  // namespace
+
+NotifyOutcome SendUpdateNotification(int gameIndex, int deadlineMs) {
+    const Game* game = OperatorGame(gameIndex);
+    return game ? SendUpdateNotificationFor(game->name, deadlineMs) : NotifyOutcome{};
+}
+
+NotifyOutcome SendUpdateNotificationFor(std::string_view gameName, int deadlineMs) {
+    return SendPayload(QByteArray::fromStdString(NotificationPayload(gameName)), deadlineMs);
 }
 
 }  // namespace common

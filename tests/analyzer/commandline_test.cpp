@@ -1,6 +1,8 @@
 // dravix's command line: which command runs, what RunExport and RunChart
 // get of it, and the help that lists every option of the table.
 #include "analyzer/core/commandline.h"
+#include "analyzer/core/game.h"
+#include "common/gamesfile.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,26 @@ TEST(CommandLine, HelpListsEveryOption) {
         SCOPED_TRACE(rule.name);
         EXPECT_NE(usage.find("  " + std::string(rule.name)), std::string::npos);
         EXPECT_NE(usage.find(std::string(rule.help) + "\n"), std::string::npos);
+    }
+}
+
+// The help names the games as --game takes them: the registry's own names,
+// the shape forms within their bounds, and the games file. Each example the
+// help gives is a game --game takes.
+TEST(CommandLine, HelpNamesTheGamesAsTheRegistryTakesThem) {
+    const std::string usage = UsageText();
+    std::string games = "Games: ";
+    for (const Game& game : common::OperatorGames())
+        games.append(game.name).append(", ");
+    EXPECT_NE(usage.find(games + "any KxN (K of 1..N), KxN+J (and J more of 1..N)\nor KxN+JxM"),
+              std::string::npos)
+        << usage;
+    EXPECT_NE(usage.find("1 <= K <= 20, K < N <= 99, 1 <= J <= 5, J < M <= 99"), std::string::npos);
+    EXPECT_NE(usage.find(common::kGamesFileName), std::string::npos);
+    const GameRegistry registry({{"Lotto 6aus49", {6, 49, 0, 0}}});
+    for (const char* name : {"6x49", "5x50+2x12", "Lotto 6aus49"}) {
+        EXPECT_NE(registry.Find(name), nullptr) << name;
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }
 

@@ -358,5 +358,45 @@ TEST_F(GamesTest, AnUnknownGameIsAWrongCommandLine) {
               "Error - game \"21x80\": a game draws 1 to 20 numbers!");
 }
 
+// A draw file named as a game out of bounds says why, as --game does of the
+// name; a file whose name is no game name is 6 of 52 as ever.
+TEST_F(GamesTest, ADrawFileNamedAsAGameOutOfBoundsSaysWhy) {
+    const struct {
+        const char* stem;
+        const char* why;
+    } cases[] = {
+        {"0x5", "a game draws 1 to 20 numbers"},
+        {"21x80", "a game draws 1 to 20 numbers"},
+        {"6x5", "the numbers of a game run from 1 to N, with K < N <= 99"},
+        {"6x100", "the numbers of a game run from 1 to N, with K < N <= 99"},
+        {"5x50+9x12", "a second pool draws 1 to 5 numbers"},
+        {"5x50+2x2", "the numbers of a second pool run from 1 to M, with J < M <= 99"},
+        {"6x8+2", "bonus numbers from the same pool need K + J < N"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = folder / (std::string(c.stem) + ".txt");
+        Write(file, "1 01.01.2001 1 2 3 4 5 6\n");
+        std::string expected = "Error - file ";
+        expected.append(file.string()).append(": game \"").append(c.stem).append("\": ");
+        expected.append(c.why).append("!\n");
+        EXPECT_EQ(Run({"main", file.string()}), 2) << c.stem;
+        EXPECT_EQ(out.str(), "") << c.stem;
+        EXPECT_EQ(err.str(), expected);
+        // The same game named by --game is told in the same words.
+        Run({"main", "--game", c.stem});
+        EXPECT_NE(err.str().find(std::string(c.why) + "!"), std::string::npos) << err.str();
+        // --game says which game the file is: then its name tells nothing.
+        EXPECT_EQ(Run({"main", "--game", "6x52", file.string()}), 0) << c.stem << err.str();
+    }
+    // No game name at all: 6 of 52.
+    Write(folder / "draws.txt", "1 01.01.2001 1 2 3 4 5 52\n");
+    Write(folder / "6x5 old.txt", "1 01.01.2001 1 2 3 4 5 52\n");
+    for (const char* name : {"draws.txt", "6x5 old.txt"}) {
+        EXPECT_EQ(Run({"main", (folder / name).string()}), 0) << name;
+        EXPECT_EQ(err.str(), "") << name;
+        EXPECT_NE(out.str().find("\t52 \t51 \t"), std::string::npos) << out.str();  // 6 of 52
+    }
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -194,11 +194,11 @@ TEST_F(MainWindowTest, ReloadsForItsOwnGameOnly) {
     Write("6x52.txt", kThreeDraws);
     Open(Settings());
     Write("6x52.txt", "9 09.09.2009 1 2 3 4 5 6\r\n");
-    for (int other : {0, 2, 3}) {
+    for (const char* other : {"5x42", "3x10", "20x80", "6x49", "Euro 5+2"}) {
         form->WndProc(other);
         EXPECT_EQ(history.DrawCount(), 3) << other;
     }
-    form->WndProc(1);
+    form->WndProc("6x52");
     EXPECT_EQ(history.DrawCount(), 1);
     EXPECT_EQ(Cell(0, 1), "9");
     EXPECT_EQ(RowCount(), 2);
@@ -220,6 +220,31 @@ TEST_F(MainWindowTest, ReloadsWhenTheNotificationArrives) {
     EXPECT_EQ(history.DrawCount(), 1);  // reloaded before the answer
     form.reset();
     EXPECT_EQ(common::SendUpdateNotification(1).answered, 0);
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(MainWindowTest, AWindowOnAGameOfTheUsersOwnReloadsForThatGameOnly) {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    Write("Euro 5+2.txt",
+          "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
+    MainWindowSettings s = Settings();
+    s.games = common::GameRegistry({{"Euro 5+2", {5, 50, 2, 12}}, {"Euro", {5, 50, 2, 12}}});
+    s.game = s.games.Find("Euro 5+2");
+    ASSERT_NE(s.game, nullptr);
+    s.listenForUpdates = true;
+    Open(s);
+    ASSERT_EQ(history.DrawCount(), 2);
+    Write("Euro 5+2.txt", "3 03.02.2025 1 2 3 4 5 + 1 2\r\n");
+    // Other games, the operator's and the user's own, leave it alone.
+    for (const char* other : {"5x42", "6x52", "3x10", "20x80", "Euro"}) {
+        EXPECT_EQ(common::SendUpdateNotificationFor(other).answered, 1) << other;
+        EXPECT_EQ(history.DrawCount(), 2) << other;
+    }
+    EXPECT_EQ(common::SendUpdateNotificationFor("Euro 5+2").answered, 1);
+    EXPECT_EQ(history.DrawCount(), 1);  // reloaded before the answer
+    EXPECT_EQ(Cell(0, 1), "3");
+    form.reset();
     qunsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <array>
 
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/gamesdialog.h"
@@ -95,6 +96,24 @@ TEST_F(OwnGamesWindowTest, AShapeNameOfTheCommandLineIsInTheSelectorToo) {
     EXPECT_EQ(windows->history.Grid(StatisticsGrid::Table)->Cell(6, 0), "1..17");
 }
 
+// "Open" of a file named as a game out of bounds says why and keeps the
+// window as it was.
+TEST_F(OwnGamesWindowTest, OpeningADrawFileNamedOutOfBoundsSaysWhy) {
+    Write("6x52.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Write("6x5.txt", "1 01.01.2001 1 2 3 4 5 6\r\n");
+    Start(Settings());
+    ModalBoxes boxes;
+    windows->mainWindow.OpenDrawFile(folder / "6x5.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }));
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromStdString(
+                               "Error - file " + (folder / "6x5.txt").string() +
+                               ": game \"6x5\": the numbers of a game run from 1 to N, with K < N "
+                               "<= 99!")});
+    EXPECT_EQ(windows->mainWindow.windowTitle(), "Dravix 6x52");
+    EXPECT_EQ(windows->history.DrawCount(), 1);
+    EXPECT_EQ(MainGrid().Cell(7, 1), "6");
+}
+
 TEST_F(OwnGamesWindowTest, TheGamesDialogKeepsTheGamesFile) {
     Write("Lotto.txt", "1 01.01.2001 1 2 3 4 5 49\r\n");
     GamesDialog dialog(folder, {{"Lotto", {6, 49, 0, 0}}}, nullptr);
@@ -117,10 +136,19 @@ TEST_F(OwnGamesWindowTest, TheGamesDialogKeepsTheGamesFile) {
               "Error - game \"6x100\": the numbers of a game run from 1 to N, with K < N <= 99!");
     EXPECT_EQ(list->count(), 6);
 
-    // A rename takes the draw file along.
+    // A rename takes the game's files along: draws, state, settings.
+    Write("state_dravix_Lotto.txt", "state");
+    Write("numbers_dravix_Lotto.ini", "numbers");
+    Write("charts_dravix_Lotto.ini", "charts");
     EXPECT_EQ(dialog.Rename("Lotto", "Lotto 6aus49"), "");
-    EXPECT_TRUE(std::filesystem::exists(folder / "Lotto 6aus49.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "Lotto.txt"));
+    for (const auto& [gone, there, text] : std::vector<std::array<std::string, 3>>{
+             {"Lotto.txt", "Lotto 6aus49.txt", "1 01.01.2001 1 2 3 4 5 49\r\n"},
+             {"state_dravix_Lotto.txt", "state_dravix_Lotto 6aus49.txt", "state"},
+             {"numbers_dravix_Lotto.ini", "numbers_dravix_Lotto 6aus49.ini", "numbers"},
+             {"charts_dravix_Lotto.ini", "charts_dravix_Lotto 6aus49.ini", "charts"}}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+        EXPECT_EQ(common::ReadFileBytes(folder / there), text) << there;
+    }
     const GameRegistry after(dialog.UserGames());
     EXPECT_EQ(dialog.RenamedGame(*GameRegistry({{"Lotto", {6, 49, 0, 0}}}).Find("Lotto"), after),
               after.Find("Lotto 6aus49"));
@@ -129,6 +157,47 @@ TEST_F(OwnGamesWindowTest, TheGamesDialogKeepsTheGamesFile) {
     EXPECT_EQ(common::ReadTextLines(folder / common::kGamesFileName),
               (std::vector<std::string>{"6x49 Lotto 6aus49"}));
     EXPECT_TRUE(std::filesystem::exists(folder / "Lotto 6aus49.txt")) << "the draws stay";
+    EXPECT_TRUE(std::filesystem::exists(folder / "state_dravix_Lotto 6aus49.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "charts_dravix_Lotto 6aus49.ini"));
+}
+
+// A rename never writes over a file: when the new name has a file of its
+// own where the game has one, nothing changes.
+TEST_F(OwnGamesWindowTest, ARenameOntoAFileThatIsThereIsRefused) {
+    Write("Lotto.txt", "1 01.01.2001 1 2 3 4 5 49\r\n");
+    Write("numbers_dravix_Lotto.ini", "mine");
+    Write("numbers_dravix_Euro.ini", "other");
+    Write("state_dravix_Euro.txt", "other state");  // the game has none: not in the way
+    GamesDialog dialog(folder, {{"Lotto", {6, 49, 0, 0}}}, nullptr);
+    EXPECT_EQ(dialog.Rename("Lotto", "Euro"),
+              "Error - file " + (folder / "numbers_dravix_Euro.ini").string() +
+                  " exists already: the game \"Lotto\" is not renamed!");
+    EXPECT_EQ(dialog.UserGames(), (std::vector<common::UserGame>{{"Lotto", {6, 49, 0, 0}}}));
+    EXPECT_FALSE(std::filesystem::exists(folder / common::kGamesFileName));
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"Lotto.txt", "1 01.01.2001 1 2 3 4 5 49\r\n"},
+             {"numbers_dravix_Lotto.ini", "mine"},
+             {"numbers_dravix_Euro.ini", "other"},
+             {"state_dravix_Euro.txt", "other state"}})
+        EXPECT_EQ(common::ReadFileBytes(folder / name), text) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "Euro.txt"));
+    EXPECT_EQ(dialog.RenamedGame(*GameRegistry(dialog.UserGames()).Find("Lotto"),
+                                 GameRegistry(dialog.UserGames())),
+              nullptr);
+}
+
+// When the games file cannot be written, the files renamed go back.
+TEST_F(OwnGamesWindowTest, ARenameThatCannotBeWrittenPutsTheFilesBack) {
+    Write("Lotto.txt", "draws");
+    Write("state_dravix_Lotto.txt", "state");
+    std::filesystem::create_directories(folder / common::kGamesFileName);
+    GamesDialog dialog(folder, {{"Lotto", {6, 49, 0, 0}}}, nullptr);
+    EXPECT_TRUE(dialog.Rename("Lotto", "Lotto 6aus49").starts_with("Error - file "));
+    EXPECT_EQ(dialog.UserGames(), (std::vector<common::UserGame>{{"Lotto", {6, 49, 0, 0}}}));
+    EXPECT_EQ(common::ReadFileBytes(folder / "Lotto.txt"), "draws");
+    EXPECT_EQ(common::ReadFileBytes(folder / "state_dravix_Lotto.txt"), "state");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Lotto 6aus49.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "state_dravix_Lotto 6aus49.txt"));
 }
 
 TEST_F(OwnGamesWindowTest, AGamesFileThatCannotBeWrittenChangesNothing) {

@@ -177,12 +177,64 @@ TEST(WheelsTest, GeneratedWheelsHoldTheirGuarantee) {
     }
 }
 
+// Under AddressSanitizer the work of a budget takes many times its seconds,
+// and the clock ends a search at twice them: what it finds then is the
+// clock's, not the seed's alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
 TEST(WheelsTest, TheSameSeedGivesTheSameWheel) {
-    const WheelProblem p{16, 6, 3, 3};
-    const WheelResult a = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
-    const WheelResult b = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
-    EXPECT_EQ(a.blocks, b.blocks);
-    EXPECT_TRUE(VerifyWheel(16, 3, 3, a.blocks).Holds());
+    // The last two go through the searches over orbits too (3 if 4 with
+    // the sets counted by orbit).
+    std::vector<WheelProblem> problems{{16, 6, 3, 3}, {18, 6, 4, 4}, {20, 6, 3, 4}};
+    if (kSlowBuild) problems.resize(1);
+    for (const WheelProblem p : problems) {
+        SCOPED_TRACE(p.v);
+        const WheelResult a = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
+        const WheelResult b = GenerateWheel(p, {.seconds = 0.3, .seed = 42});
+        EXPECT_EQ(a.blocks, b.blocks);
+        EXPECT_TRUE(VerifyWheel(p.v, p.t, p.m, a.blocks).Holds());
+    }
+}
+
+TEST(WheelsTest, WheelsOfOrbitsHoldTheirGuarantee) {
+    // Cases whose greedy start is large enough for the groups (cyclic,
+    // with fixed points, two or three cycles, translations of Z_2^4 and
+    // Z_3^2, x -> a x + b mod 17 and 19), t = m and t < m: every wheel
+    // checked directly, no ticket twice.
+    for (const WheelProblem p :
+         {WheelProblem{18, 6, 4, 4}, WheelProblem{16, 5, 3, 3}, WheelProblem{17, 5, 3, 4},
+          WheelProblem{20, 7, 3, 3}, WheelProblem{9, 3, 2, 2}, WheelProblem{19, 6, 2, 3},
+          WheelProblem{11, 4, 3, 3}}) {
+        SCOPED_TRACE("v " + std::to_string(p.v) + " k " + std::to_string(p.k) + " t " +
+                     std::to_string(p.t) + " m " + std::to_string(p.m));
+        const WheelResult wheel = GenerateWheel(p, {.seconds = 0.5, .seed = 7});
+        EXPECT_TRUE(VerifyWheel(p.v, p.t, p.m, wheel.blocks).Holds());
+        EXPECT_GE(wheel.blocks.size(), SchoenheimBound(p));
+        EXPECT_LT(wheel.blocks.size(), GreedyWheel(p, 7).size());
+        for (const uint64_t block : wheel.blocks)
+            EXPECT_EQ(std::popcount(block), p.k);
+        EXPECT_EQ(std::adjacent_find(wheel.blocks.begin(), wheel.blocks.end()), wheel.blocks.end());
+    }
+}
+
+TEST(WheelsTest, TheSearchOverOrbitsReachesSteinerSystems) {
+    // S(3,5,17) and the inversive plane S(3,6,26) (130 blocks) are unions
+    // of orbits of a cyclic group of order 17 and 26; the plain annealing
+    // alone stays far above 130 (185 in 60 s). The search ends at the bound:
+    // S(3,6,26) after a tenth of the budget.
+    if (kSlowBuild) GTEST_SKIP() << "the clock ends the search under AddressSanitizer";
+    for (const auto& [problem, size] :
+         {std::pair{WheelProblem{17, 5, 3, 3}, 68u}, std::pair{WheelProblem{26, 6, 3, 3}, 130u}}) {
+        SCOPED_TRACE(problem.v);
+        const WheelResult wheel = GenerateWheel(problem, {.seconds = 60, .seed = 1});
+        EXPECT_EQ(wheel.blocks.size(), size);
+        EXPECT_EQ(SchoenheimBound(problem), size);
+        EXPECT_TRUE(VerifyWheel(problem.v, problem.t, problem.m, wheel.blocks).Holds());
+    }
 }
 
 TEST(WheelsTest, CancelGivesTheBestSoFarAndProgressFalls) {

@@ -90,8 +90,6 @@ TEST(GamesTest, NamesOutOfBoundsAreClearErrors) {
         {"6x49+2x2", "the numbers of a second pool run from 1 to M, with J < M <= 99"},
         {"6x49+1x100", "the numbers of a second pool run from 1 to M, with J < M <= 99"},
         {"5x7+2", "bonus numbers from the same pool need K + J < N"},
-        {"20x87", "the draws of K of N are too many to count exactly (more than 2^64)"},
-        {"18x98+1x5", "the draws of K of N are too many to count exactly (more than 2^64)"},
         {"6X49", ""},
         {"06x49", ""},
         {"6x49+", ""},
@@ -120,16 +118,17 @@ TEST(GamesTest, NamesOutOfBoundsAreClearErrors) {
     }
 }
 
-TEST(GamesTest, EveryGameWithinTheBoundsHasCountsOf64Bits) {
+TEST(GamesTest, EveryGameWithinTheBoundsIsCountedIn64BitsButTwentyThree) {
     // C(n, k) >= 2^64 for 18 of 98 and 99, 19 of 92 to 99 and 20 of 87 to
-    // 99 alone (counted apart, in exact integers): 23 shapes.
+    // 99 alone (counted apart, in exact integers): 23 shapes. They are games
+    // as every other; the exact counts alone refuse them.
     int refused = 0;
     for (int k = 1; k <= 20; ++k) {
         for (int n = k + 1; n <= 99; ++n) {
             const bool beyond =
                 (k == 18 && n >= 98) || (k == 19 && n >= 92) || (k == 20 && n >= 87);
-            EXPECT_EQ(ParseGameShape(ShapeName({k, n, 0, 0})).has_value(), !beyond)
-                << k << "x" << n;
+            ASSERT_TRUE(ParseGameShape(ShapeName({k, n, 0, 0})).has_value()) << k << "x" << n;
+            EXPECT_EQ(ExactCountError(KOfN(k, n)).empty(), !beyond) << k << "x" << n;
             refused += beyond;
         }
     }
@@ -238,6 +237,34 @@ TEST(GamesTest, TheGamesDialogsChanges) {
     EXPECT_EQ(RenameUserGame(games, "Lotto", "lotto"), "") << "a new case of its own name";
     EXPECT_EQ(RemoveUserGame(games, "Euro"), "");
     EXPECT_EQ(games, (std::vector<UserGame>{{"lotto", {6, 49, 0, 0}}}));
+}
+
+// Games of 18 to 20 numbers of many have more draws than 2^64: they are
+// games all the same, and only the exact counts refuse them, from the
+// smallest such game on.
+TEST(GameShapeTest, GamesOfMoreDrawsThan2To64AreGamesThatCannotBeCountedExactly) {
+    const struct {
+        const char* name;
+        bool countable;
+    } cases[] = {
+        {"20x86", true},      {"20x87", false},     {"20x99", false},
+        {"18x98+1x5", false}, {"18x97+5x99", true}, {"20x80", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const Game* game = GameOfShapeName(c.name, &error);
+        ASSERT_NE(game, nullptr) << error;
+        EXPECT_EQ(game->name, c.name);
+        std::string tooMany;
+        if (!c.countable) {
+            tooMany = "Error - the draws of ";
+            tooMany.append(std::to_string(game->drawn)).append(" of ");
+            tooMany.append(std::to_string(game->highest));
+            tooMany.append(" are too many to count exactly (more than 2^64)!");
+        }
+        EXPECT_EQ(ExactCountError(*game), tooMany);
+    }
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(NotificationTest, EveryListenerHandlesItBeforeTheSenderReturns) {
     EXPECT_EQ(outcome.answered, 2);
     EXPECT_EQ(outcome.unanswered, 0);
     // Written by the listeners' handlers before they answered.
-    EXPECT_EQ(Read(Marker(1)), "handled 2\n");
-    EXPECT_EQ(Read(Marker(2)), "handled 2\n");
+    EXPECT_EQ(Read(Marker(1)), "handled 3x10\n");
+    EXPECT_EQ(Read(Marker(2)), "handled 3x10\n");
 }
 
 TEST_F(NotificationTest, SenderInAnotherProcessReachesTheListeners) {
@@ -72,7 +72,75 @@ TEST_F(NotificationTest, SenderInAnotherProcessReachesTheListeners) {
     sender.start(kPeer, {"send", "1"});
     ASSERT_TRUE(sender.waitForFinished(10000));
     EXPECT_EQ(sender.readAll().trimmed(), "answered 1 unanswered 0 stale 0");
-    EXPECT_EQ(Read(Marker(1)), "handled 1\n");
+    EXPECT_EQ(Read(Marker(1)), "handled 6x52\n");
+}
+
+TEST_F(NotificationTest, AGameOfTheUsersOwnReachesListenersInOtherProcesses) {
+    StartPeer({"listen", Marker(1)});
+    StartPeer({"listen", Marker(2)});
+    QProcess sender;
+    sender.start(kPeer, {"send-game", "Euro 5+2"});
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    EXPECT_EQ(sender.readAll().trimmed(), "answered 2 unanswered 0 stale 0");
+    EXPECT_EQ(Read(Marker(1)), "handled Euro 5+2\n");
+    EXPECT_EQ(Read(Marker(2)), "handled Euro 5+2\n");
+
+    // An operator game by its name goes out as its index, as it always has.
+    EXPECT_EQ(SendUpdateNotificationFor("5x42").answered, 2);
+    EXPECT_EQ(Read(Marker(1)), "handled Euro 5+2\nhandled 5x42\n");
+    // A name no game may have sends nothing.
+    for (const char* bad : {"6x49", "a/b", "", "-x", "Euro\n1"})
+        EXPECT_EQ(SendUpdateNotificationFor(bad).answered, 0) << bad;
+    EXPECT_EQ(Read(Marker(2)), "handled Euro 5+2\nhandled 5x42\n");
+}
+
+TEST(NotificationPayloadTest, OperatorGamesKeepTheirDigitAndUserGamesTheirName) {
+    const struct {
+        const char* name;
+        std::string payload;
+    } cases[] = {
+        {"5x42", "0\n"},
+        {"6x52", "1\n"},
+        {"3x10", "2\n"},
+        {"20x80", "3\n"},
+        {"Euro 5+2", "game Euro 5+2\n"},
+        {"Lotto 6 aus 49", "game Lotto 6 aus 49\n"},
+        {"L\xc3\xb6tto", "game L\xc3\xb6tto\n"},  // UTF-8 bytes are a name's own
+        {"6x49", ""},                             // a shape name names no user's game
+        {"", ""},
+        {" Euro", ""},
+        {"Euro ", ""},
+        {".hidden", ""},
+        {"-x", ""},
+        {"a/b", ""},
+        {"a\\b", ""},
+        {"a\"b", ""},
+        {"a\nb", ""},
+        {"a\x7f", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NotificationPayload(c.name), c.payload);
+        if (!c.payload.empty()) {
+            EXPECT_EQ(NotifiedGame(c.payload), std::string(c.name));
+        }
+    }
+    const std::string forty(40, 'a');
+    EXPECT_EQ(NotifiedGame(std::string("game ").append(forty).append("\n")), forty);
+    EXPECT_EQ(NotificationPayload(forty + "a"), "");
+
+    // Lines that name no game.
+    for (const std::string& line :
+         {std::string("4\n"), std::string("9\n"), std::string("x\n"), std::string("12\n"),
+          std::string("1"), std::string("1\r\n"), std::string(" 1\n"), std::string("game \n"),
+          std::string("game Euro"), std::string("Game Euro\n"), std::string("gameEuro\n"),
+          std::string("game  Euro\n"), std::string("game 6x49\n"), std::string("game a/b\n"),
+          std::string("game a\x01\n"), std::string("game a\nb\n"),
+          std::string("game ").append(forty).append("a\n"), std::string("game Euro 5+2\n\n"),
+          std::string("\n")}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(NotifiedGame(line), std::nullopt);
+    }
 }
 
 TEST_F(NotificationTest, SocketOfAKilledListenerIsRemoved) {
@@ -87,7 +155,7 @@ TEST_F(NotificationTest, SocketOfAKilledListenerIsRemoved) {
     EXPECT_EQ(outcome.staleRemoved, 1);
     EXPECT_EQ(outcome.answered, 1);
     EXPECT_EQ(Sockets().size(), 1);
-    EXPECT_EQ(Read(Marker(2)), "handled 3\n");
+    EXPECT_EQ(Read(Marker(2)), "handled 20x80\n");
 }
 
 TEST_F(NotificationTest, HungListenerIsGivenUpAtTheDeadline) {
@@ -99,7 +167,7 @@ TEST_F(NotificationTest, HungListenerIsGivenUpAtTheDeadline) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(outcome.answered, 1);
     EXPECT_EQ(outcome.unanswered, 1);
-    EXPECT_EQ(Read(Marker(1)), "handled 1\n");
+    EXPECT_EQ(Read(Marker(1)), "handled 6x52\n");
 }
 
 TEST_F(NotificationTest, NoListenerAndBadGameIndexSendNothing) {
@@ -111,11 +179,14 @@ TEST_F(NotificationTest, NoListenerAndBadGameIndexSendNothing) {
 }
 
 TEST_F(NotificationTest, ListenerIgnoresEveryOtherPayload) {
-    std::vector<int> handled;
-    UpdateListener listener([&](int game) { handled.push_back(game); });
+    std::vector<std::string> handled;
+    UpdateListener listener([&](const std::string& game) { handled.push_back(game); });
     ASSERT_TRUE(listener.Listen());
-    for (const QByteArray& payload : {QByteArray("7\n"), QByteArray("x\n"), QByteArray("12\n"),
-                                      QByteArray("1"), QByteArray(" 1\n"), QByteArray(100, '1')}) {
+    for (const QByteArray& payload :
+         {QByteArray("7\n"), QByteArray("x\n"), QByteArray("12\n"), QByteArray("1"),
+          QByteArray(" 1\n"), QByteArray(100, '1'), QByteArray("game 6x49\n"),
+          QByteArray("game a/b\n"), QByteArray("game ") + QByteArray(41, 'a') + "\n",
+          QByteArray("game ") + QByteArray(200, 'a') + "\n"}) {
         SCOPED_TRACE(payload.left(10).toStdString());
         QLocalSocket socket;
         socket.connectToServer(listener.SocketPath());
@@ -135,7 +206,15 @@ TEST_F(NotificationTest, ListenerIgnoresEveryOtherPayload) {
     socket.write("1\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return socket.canReadLine(); }, 2000));
     EXPECT_EQ(socket.readLine(), "ok\n");
-    EXPECT_EQ(handled, std::vector<int>{1});
+    EXPECT_EQ(handled, std::vector<std::string>{"6x52"});
+
+    QLocalSocket own;
+    own.connectToServer(listener.SocketPath());
+    ASSERT_TRUE(own.waitForConnected(2000));
+    own.write("game Euro 5+2\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own.canReadLine(); }, 2000));
+    EXPECT_EQ(own.readLine(), "ok\n");
+    EXPECT_EQ(handled, (std::vector<std::string>{"6x52", "Euro 5+2"}));
 }
 
 TEST_F(NotificationTest, FolderThatIsNotPrivateIsRefused) {
@@ -145,7 +224,7 @@ TEST_F(NotificationTest, FolderThatIsNotPrivateIsRefused) {
     QString error;
     EXPECT_EQ(NotificationFolder(&error), QString());
     EXPECT_FALSE(error.isEmpty());
-    UpdateListener listener([](int) {});
+    UpdateListener listener([](const std::string&) {});
     EXPECT_FALSE(listener.Listen());
 
     QDir(folder).removeRecursively();

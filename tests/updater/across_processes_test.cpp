@@ -17,6 +17,7 @@
 #include "operator_site.h"
 #include "updater/core/zipreader.h"
 #include "updater/gui/radiogroup.h"
+#include "updater/gui/settingsfile.h"
 #include "updater/gui/updaterwindow.h"
 #include "window_test_support.h"
 
@@ -145,6 +146,95 @@ TEST_F(AcrossProcessesTest, UnattendedRunReloadsARunningDravix) {
     // dravix read the new draw file before the run told its last line.
     EXPECT_TRUE(events.OpenedAfterLastRenameOnto("6x52.txt"));
     EXPECT_NE(result.errors.find("dravix-updater: Telling running analyzers\n"), std::string::npos);
+}
+
+// Games of the user's own, each with its draw file, and a source for one.
+struct OwnGameAcrossProcessesTest : ::testing::Test {
+    ProgramFolder folder;
+    HttpTestServer server;
+    ZipArchiveReader reader;
+    std::vector<std::unique_ptr<QProcess>> processes;
+
+    static constexpr char kOldDraw[] = "1 28.01.2025 50 1 2 3 4 + 11 1\r\n";
+    void SetUp() override {
+        folder.Write("games_dravix.txt", "5x50+2x12 Euro 5+2\n5x50+2x12 Euro\n");
+        folder.Write("Euro 5+2.txt", kOldDraw);
+        folder.Write("Euro.txt", kOldDraw);
+        server.Serve("/main/euro.csv", {200,
+                                        "Date;N1;N2;N3;N4;N5;Star 1;Star 2\r\n"
+                                        "2025-01-31;5;17;23;34;41;3;12\r\n"
+                                        "2025-01-28;50;1;2;3;4;11;1\r\n"});
+    }
+    void TearDown() override {
+        for (auto& p : processes) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+    QProcess* Start(const QString& program, const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", folder.runtime.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        const QString socket =
+            common::NotificationFolder() + "/" + QString::number(process->processId());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000));
+        processes.push_back(std::move(process));
+        return processes.back().get();
+    }
+    // A dravix on a game of the games file in the program folder.
+    QProcess* StartDravix(const QString& game) {
+        return Start(DRAVIX_BIN_DIR "/dravix",
+                     {"--data-dir", QString::fromStdString(folder.path.string()), "--game", game});
+    }
+    QString Marker() const { return QString::fromStdString((folder.path / "marker").string()); }
+};
+
+TEST_F(OwnGameAcrossProcessesTest, ADravixOnTheUpdatedGameReloadsBeforeTheWindowsRunEnds) {
+    StartDravix("Euro 5+2");
+    StartDravix("Euro");
+    UpdaterSetup setup = SetupFor(folder, server.BaseUrl());
+    setup.settings.sources.push_back({"Euro 5+2", server.BaseUrl() + "euro.csv", "*.csv"});
+    UpdaterWindow form(std::move(setup), reader);
+    ASSERT_EQ(form.SourceGames().size(), 1u);
+    QTest::mouseClick(
+        Control<RadioGroup>(form, "RadioGroup1")->findChildren<QRadioButton*>().at(kGameCount),
+        Qt::LeftButton);
+    FolderEvents events(folder.path);
+    {
+        ModalBoxes boxes;
+        QTest::mouseClick(Control<QPushButton>(form, "xpButton_Update"), Qt::LeftButton);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
+    }
+    EXPECT_EQ(form.LastRunOutcome(), RunOutcome::Converted);
+    EXPECT_EQ(folder.Read("Euro 5+2.txt"),
+              "2 31.01.2025 5 17 23 34 41 + 3 12\r\n1 28.01.2025 50 1 2 3 4 + 11 1\r\n");
+    // Both heard of it and answered; the one on the game read the new file
+    // before it answered.
+    ASSERT_TRUE(form.LastNotifyOutcome().has_value());
+    EXPECT_EQ(form.LastNotifyOutcome()->answered, 2);
+    EXPECT_EQ(form.LastNotifyOutcome()->unanswered, 0);
+    EXPECT_TRUE(events.OpenedAfterLastRenameOnto("Euro 5+2.txt"));
+    EXPECT_EQ(folder.Read("Euro.txt"), kOldDraw);
+}
+
+TEST_F(OwnGameAcrossProcessesTest, AnUnattendedRunOfTheGameIsSeenByAListener) {
+    Settings settings;
+    settings.baseUrl = server.BaseUrl();
+    settings.sources.push_back({"Euro 5+2", server.BaseUrl() + "euro.csv", "*.csv"});
+    ASSERT_TRUE(SaveSettings(settings, folder.SettingsPath()));
+    Start(DRAVIX_NOTIFY_PEER, {"listen", Marker()});
+    InstallUpdaterIn(folder);
+    const ProcessResult result = RunUpdaterIn(folder, {"--run", "Euro 5+2"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("did not answer"), std::string::npos) << result.errors;
+    // Written by the listener before it answered, so before the run ended.
+    QFile marker(Marker());
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), "handled Euro 5+2\n");
 }
 
 }  // namespace

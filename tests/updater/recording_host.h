@@ -24,8 +24,10 @@ struct RecordingRunHost : RunHost {
     std::vector<std::string> texts;
     std::vector<std::string> listed;
     int notified = 0;
+    int unanswered = 0;  // analyzers that give no answer to the notification
     void ShowMessage(const std::string& text) override { texts.push_back(text); }
     void NotifyAnalyzers() override { ++notified; }
+    int UnansweredAnalyzers() override { return unanswered; }
     void ClearMemberNames() override { listed.clear(); }
     void AddMemberName(const std::string& name) override { listed.push_back(name); }
     std::string UrlText() override { return url; }

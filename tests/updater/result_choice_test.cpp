@@ -41,14 +41,12 @@ std::string Results(int first, int count, int month = 1) {
 // was free (another run could lock it) when it was said.
 struct RecordingHost : RecordingRunHost {
     fs::path folder;
-    int unanswered = 0;
     std::vector<bool> folderFree;
     void ShowMessage(const std::string& text) override {
         RecordingRunHost::ShowMessage(text);
         FolderLock other;
         folderFree.push_back(other.Lock(folder / kLockFileName, 0) == FolderLock::Status::Locked);
     }
-    int UnansweredAnalyzers() override { return unanswered; }
 };
 
 struct ResultChoiceTest : RunFixture<RecordingHost> {

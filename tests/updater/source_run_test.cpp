@@ -55,6 +55,26 @@ TEST_F(SourceRunTest, AHistoryFileOfAnyAddressBecomesTheDrawFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.path / (game.DrawFileName() + ".bak")));
 }
 
+TEST_F(SourceRunTest, AnalyzersThatDoNotAnswerAreToldAsForTheOperatorGames) {
+    server.Serve("/main/euro.csv", {200, kHistory});
+    host.url = server.BaseUrl() + "euro.csv";
+    const struct {
+        int unanswered;
+        const char* note;
+    } cases[] = {{1, "Note - 1 analyzer did not answer in 10 s"},
+                 {2, "Note - 2 analyzers did not answer in 10 s"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unanswered);
+        folder.Write(game.DrawFileName(), "1 01.01.2025 1 2 3 4 5 + 1 2\r\n");
+        host.unanswered = c.unanswered;
+        host.notified = 0;
+        EXPECT_EQ(Run(), RunOutcome::Converted);
+        EXPECT_EQ(host.notified, 1);
+        ASSERT_FALSE(host.texts.empty());
+        EXPECT_EQ(host.texts.back(), c.note);
+    }
+}
+
 TEST_F(SourceRunTest, AZipArchiveOfAHistoryIsReadByTheProjectsReader) {
     folder.Write(game.DrawFileName(), "13 03.02.2025 1 2 3 4 5 + 1 2\r\n");
     server.Serve("/main/euro.zip",

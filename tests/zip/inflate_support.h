@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,37 @@ inline Bytes RandomData(size_t size, uint64_t seed = 3) {
     Bytes out(size);
     for (auto& b : out)
         b = static_cast<uint8_t>(rng.Next());
+    return out;
+}
+
+// A draw history in the draw file's shape, newest first, CR LF:
+// "1234 12.03.2005 5 17 23 34 41 50". Few distinct literals with short
+// codes, and short matches: what the updater unpacks.
+inline Bytes HistoryData(size_t size, uint64_t seed = 6) {
+    Rng rng(seed);
+    Bytes out;
+    out.reserve(size + 64);
+    uint32_t draw = 9000 + rng.Below(1000);
+    uint32_t day = 1 + rng.Below(28), month = 1 + rng.Below(12), year = 2026;
+    while (out.size() < size && draw > 0) {
+        bool taken[53] = {};
+        for (int k = 0; k < 6;) {
+            const uint32_t n = 1 + rng.Below(52);
+            if (!taken[n]) taken[n] = true, ++k;
+        }
+        char line[64];
+        int at = std::snprintf(line, sizeof line, "%u %02u.%02u.%04u", draw--, day, month, year);
+        for (uint32_t n = 1; n <= 52; ++n) {
+            if (taken[n]) at += std::snprintf(line + at, sizeof line - at, " %u", n);
+        }
+        out.insert(out.end(), line, line + at);
+        out.push_back('\r');
+        out.push_back('\n');
+        // Two draws a week, going back.
+        day = day > 4 ? day - 3 - rng.Below(2) : 28;
+        if (day == 28 && --month == 0) month = 12, --year;
+    }
+    out.resize(size);
     return out;
 }
 

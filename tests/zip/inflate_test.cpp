@@ -618,11 +618,9 @@ struct DataKind {
     const char* name;
     Bytes (*make)(size_t, uint64_t);
 };
-const DataKind kKinds[] = {{"text", TextData},
-                           {"binary", BinaryData},
-                           {"compressed", CompressedData},
-                           {"runs", RunsData},
-                           {"random", RandomData}};
+const DataKind kKinds[] = {{"text", TextData},     {"history", HistoryData},
+                           {"binary", BinaryData}, {"compressed", CompressedData},
+                           {"runs", RunsData},     {"random", RandomData}};
 
 TEST(InflateZlib, EveryLevel) {
     for (const DataKind& kind : kKinds) {

@@ -82,7 +82,11 @@ class ConsoleHost : public RunHost {
         ShowNote(HeadNotFoundNote(folder));
     }
     void NotifyAnalyzers() override {
-        unanswered_ = common::SendUpdateNotification(command_.game, kNotifyDeadlineMs).unanswered;
+        const common::NotifyOutcome outcome =
+            userGameName.empty()
+                ? common::SendUpdateNotification(command_.game, kNotifyDeadlineMs)
+                : common::SendUpdateNotificationFor(userGameName, kNotifyDeadlineMs);
+        unanswered_ = outcome.unanswered;
     }
     int UnansweredAnalyzers() override { return unanswered_; }
     void ClearMemberNames() override {}
@@ -114,6 +118,10 @@ class ConsoleHost : public RunHost {
     }
     bool StopRequested() override { return g_stopSignal != 0; }
     void KeepResponsive() override { QCoreApplication::processEvents(); }
+
+    // The game of the user's own being run, by its name in the games file;
+    // empty for an operator game.
+    std::string userGameName;
 
   private:
     const RunCommand& command_;
@@ -199,6 +207,7 @@ int RunUserGame(const RunCommand& command, const std::filesystem::path& programF
         return kRunFailed;
     }
     ConsoleHost host(command, settings);
+    host.userGameName = game->name;
     QtHttpClient http;
     ZipArchiveReader reader;
     RunServices services{http, reader, host};

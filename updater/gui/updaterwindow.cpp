@@ -317,9 +317,8 @@ void UpdaterWindow::ReportSettingsSave(bool saved, const std::string& error) {
 }
 
 void UpdaterWindow::NotifyAnalyzers() {
-    // The notification carries the operator games only.
-    if (SelectedSourceGame()) {
-        lastNotify_.reset();
+    if (const common::Game* own = SelectedSourceGame()) {
+        lastNotify_ = common::SendUpdateNotificationFor(own->name, kNotifyDeadlineMs);
         return;
     }
     lastNotify_ = common::SendUpdateNotification(gameGroup_->ItemIndex(), kNotifyDeadlineMs);
