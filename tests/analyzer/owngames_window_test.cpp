@@ -19,6 +19,7 @@
 #include "analyzer/gui/stringgrid.h"
 #include "common/gamesfile.h"
 #include "common/textfile.h"
+#include "game_selector_test.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
 #include "qt_printers.h"
@@ -31,26 +32,12 @@ const char kEuroDraws[] =
     "2 02.01.2026 2 3 4 5 6 + 1 2\r\n"
     "1 01.01.2026 7 8 9 10 11 + 3 4\r\n";
 
-struct OwnGamesWindowTest : ProgramFolderTest {
-    std::unique_ptr<DravixWindows> windows;
-
-    void TearDown() override { windows.reset(); }
-    void Start(MainWindowSettings s) { windows = std::make_unique<DravixWindows>(std::move(s)); }
-    QComboBox* Selector() const {
-        return Control<QComboBox>(&windows->mainWindow, "ComboBox_game");
-    }
-    const TextGrid& MainGrid() const {
-        return Control<StringGrid>(&windows->mainWindow, "StringGrid1")->Grid();
-    }
+struct OwnGamesWindowTest : GameSelectorTest {
     QStringList Items() const {
         QStringList items;
         for (int i = 0; i < Selector()->count(); ++i)
             items << Selector()->itemText(i);
         return items;
-    }
-    void Choose(int index) {
-        Selector()->setCurrentIndex(index);
-        emit Selector()->activated(index);
     }
 };
 
