@@ -58,8 +58,8 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
-#include "inflate.h"
+#include "zip/frame.h"
+#include "zip/inflate.h"
 
 namespace {
 

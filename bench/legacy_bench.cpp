@@ -34,13 +34,13 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "explode.h"
-#include "legacy_testkit.h"
-#include "unshrink.h"
-#include "unzip.h"
-#include "zip_test_support.h"
-#include "zipformat.h"
+#include "tests/zip/legacy_testkit.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/crc32.h"
+#include "zip/explode.h"
+#include "zip/unshrink.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace {
 

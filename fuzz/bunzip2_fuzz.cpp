@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bunzip2.h"
-#include "method_fuzz.h"
+#include "fuzz/method_fuzz.h"
+#include "zip/bunzip2.h"
 
 namespace {
 

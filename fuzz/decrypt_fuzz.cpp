@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "crypto_writer.h"
-#include "fuzz_scratch.h"
-#include "unzip.h"
+#include "fuzz/fuzz_scratch.h"
+#include "tests/zip/crypto_writer.h"
+#include "zip/crc32.h"
+#include "zip/unzip.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "explode.h"
-#include "fuzz_member.h"
+#include "fuzz/fuzz_member.h"
+#include "zip/explode.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip::fuzz {
 

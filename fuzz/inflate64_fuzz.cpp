@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "inflate64.h"
-#include "method_fuzz.h"
+#include "fuzz/method_fuzz.h"
+#include "zip/inflate64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > 65536) return 0;

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frame.h"
-#include "inflate.h"
+#include "zip/frame.h"
+#include "zip/inflate.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip::fuzz {
 

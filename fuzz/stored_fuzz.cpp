@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "fuzz_scratch.h"
-#include "unzip.h"
+#include "fuzz/fuzz_scratch.h"
+#include "zip/crc32.h"
+#include "zip/unzip.h"
 
 namespace {
 

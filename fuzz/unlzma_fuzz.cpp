@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "method_fuzz.h"
-#include "unlzma.h"
+#include "fuzz/method_fuzz.h"
+#include "zip/unlzma.h"
 
 namespace {
 

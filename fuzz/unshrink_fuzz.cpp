@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz_member.h"
-#include "unshrink.h"
+#include "fuzz/fuzz_member.h"
+#include "zip/unshrink.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "method_fuzz.h"
-#include "unxz.h"
+#include "fuzz/method_fuzz.h"
+#include "zip/unxz.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_scratch.h"
-#include "unzip.h"
+#include "fuzz/fuzz_scratch.h"
+#include "zip/unzip.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "method_fuzz.h"
-#include "unzstd.h"
+#include "fuzz/method_fuzz.h"
+#include "zip/unzstd.h"
 
 namespace {
 

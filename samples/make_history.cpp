@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/games.h"
-#include "splitmix64.h"
+#include "samples/splitmix64.h"
 
 namespace {
 

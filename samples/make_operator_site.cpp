@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "operator_site.h"
+#include "samples/operator_site.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

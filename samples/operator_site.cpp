@@ -1,11 +1,11 @@
-#include "operator_site.h"
+#include "samples/operator_site.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 
-#include "crc32.h"
-#include "splitmix64.h"
+#include "samples/splitmix64.h"
+#include "zip/crc32.h"
 
 namespace samples {
 namespace {

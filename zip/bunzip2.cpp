@@ -1,11 +1,11 @@
-#include "bunzip2.h"
+#include "zip/bunzip2.h"
 
 #include <bzlib.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "librarystream.h"
+#include "zip/librarystream.h"
 
 namespace zip {
 namespace {

@@ -13,7 +13,7 @@
 // the output limit, OutputOverrun set), ZipUserAbort.
 #pragma once
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

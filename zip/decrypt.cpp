@@ -1,4 +1,4 @@
-#include "decrypt.h"
+#include "zip/decrypt.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -9,7 +9,7 @@
 #include <array>
 #include <cstring>
 
-#include "zipformat.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

@@ -40,8 +40,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame.h"
-#include "ziptypes.h"
+#include "zip/frame.h"
+#include "zip/ziptypes.h"
 
 namespace zip {
 

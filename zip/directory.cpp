@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "decrypt.h"
-#include "unzip.h"
-#include "zipformat.h"
+#include "zip/decrypt.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

@@ -1,12 +1,12 @@
-#include "explode.h"
+#include "zip/explode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 
-#include "huffman.h"
-#include "matchcopy.h"
+#include "zip/huffman.h"
+#include "zip/matchcopy.h"
 
 namespace zip {
 namespace {

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "common/writeall.h"
-#include "decrypt.h"
-#include "folderwalk.h"
-#include "methods.h"
-#include "run.h"
-#include "unzip.h"
-#include "zipformat.h"
+#include "zip/decrypt.h"
+#include "zip/folderwalk.h"
+#include "zip/methods.h"
+#include "zip/run.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

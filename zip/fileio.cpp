@@ -1,4 +1,4 @@
-#include "fileio.h"
+#include "zip/fileio.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

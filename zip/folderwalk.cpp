@@ -1,5 +1,5 @@
 // The no-follow walk of the folders below a destination (folderwalk.h).
-#include "folderwalk.h"
+#include "zip/folderwalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

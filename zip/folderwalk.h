@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace zip {
 

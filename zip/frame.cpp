@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "zip/frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -78,8 +78,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crc32.h"
-#include "ziptypes.h"
+#include "zip/crc32.h"
+#include "zip/ziptypes.h"
 
 namespace zip {
 

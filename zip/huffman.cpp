@@ -1,4 +1,4 @@
-#include "huffman.h"
+#include "zip/huffman.h"
 
 #include <algorithm>
 #include <array>

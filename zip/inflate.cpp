@@ -1,4 +1,4 @@
-#include "inflate.h"
+#include "zip/inflate.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <span>
 #include <utility>
 
-#include "huffman.h"
-#include "matchcopy.h"
+#include "zip/huffman.h"
+#include "zip/matchcopy.h"
 
 // Two decoding paths share every block, and one set of tables: per code,
 // a packed first-level table of kRootBits bits with sub-tables for longer

@@ -34,7 +34,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

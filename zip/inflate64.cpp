@@ -1,4 +1,4 @@
-#include "inflate64.h"
+#include "zip/inflate64.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <new>
 #include <span>
 
-#include "huffman.h"
+#include "zip/huffman.h"
 
 namespace zip {
 namespace {

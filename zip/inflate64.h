@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

@@ -27,7 +27,7 @@
 #include <memory>
 #include <new>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

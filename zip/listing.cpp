@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

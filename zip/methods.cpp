@@ -1,17 +1,17 @@
-#include "methods.h"
+#include "zip/methods.h"
 
 #include <algorithm>
 #include <array>
 
-#include "bunzip2.h"
-#include "explode.h"
-#include "inflate.h"
-#include "inflate64.h"
-#include "unlzma.h"
-#include "unshrink.h"
-#include "unxz.h"
-#include "unzip.h"
-#include "unzstd.h"
+#include "zip/bunzip2.h"
+#include "zip/explode.h"
+#include "zip/inflate.h"
+#include "zip/inflate64.h"
+#include "zip/unlzma.h"
+#include "zip/unshrink.h"
+#include "zip/unxz.h"
+#include "zip/unzip.h"
+#include "zip/unzstd.h"
 
 namespace zip {
 namespace {

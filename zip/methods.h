@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "frame.h"
-#include "ziptypes.h"
+#include "zip/frame.h"
+#include "zip/ziptypes.h"
 
 namespace zip {
 

@@ -1,5 +1,5 @@
 // Member names as text (names.h).
-#include "names.h"
+#include "zip/names.h"
 
 #include <iconv.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "crc32.h"
-#include "zipformat.h"
+#include "zip/crc32.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

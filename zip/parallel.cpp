@@ -11,8 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "run.h"
-#include "unzip.h"
+#include "zip/run.h"
+#include "zip/unzip.h"
 
 namespace zip {
 

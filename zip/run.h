@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace zip {
 

@@ -1,12 +1,12 @@
-#include "unlzma.h"
+#include "zip/unlzma.h"
 
 #include <lzma.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "librarystream.h"
-#include "zipformat.h"
+#include "zip/librarystream.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

@@ -20,7 +20,7 @@
 // output limit, OutputOverrun set), ZipUserAbort, ZipNotSupported.
 #pragma once
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

@@ -1,10 +1,10 @@
-#include "unshrink.h"
+#include "zip/unshrink.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "matchcopy.h"
+#include "zip/matchcopy.h"
 
 // The string of a code is the string of its prefix (its parent) followed by
 // its last byte: the exact path finds it by walking the chain of parents

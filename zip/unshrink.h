@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

@@ -1,8 +1,8 @@
-#include "unxz.h"
+#include "zip/unxz.h"
 
 #include <lzma.h>
 
-#include "librarystream.h"
+#include "zip/librarystream.h"
 
 namespace zip {
 

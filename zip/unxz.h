@@ -17,8 +17,8 @@
 // ZipUserAbort.
 #pragma once
 
-#include "frame.h"
-#include "unlzma.h"
+#include "zip/frame.h"
+#include "zip/unlzma.h"
 
 namespace zip {
 

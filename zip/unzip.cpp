@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <map>
 
-#include "run.h"
-#include "unzip.h"
-#include "zipformat.h"
+#include "zip/run.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 

@@ -47,11 +47,11 @@
 #include <utility>
 #include <vector>
 
-#include "decrypt.h"
-#include "fileio.h"
-#include "frame.h"
-#include "names.h"
-#include "ziptypes.h"
+#include "zip/decrypt.h"
+#include "zip/fileio.h"
+#include "zip/frame.h"
+#include "zip/names.h"
+#include "zip/ziptypes.h"
 
 namespace zip {
 

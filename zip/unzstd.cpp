@@ -1,11 +1,11 @@
-#include "unzstd.h"
+#include "zip/unzstd.h"
 
 #include <zstd.h>
 
 #include <algorithm>
 #include <bit>
 
-#include "librarystream.h"
+#include "zip/librarystream.h"
 
 namespace zip {
 namespace {

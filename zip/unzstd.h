@@ -15,7 +15,7 @@
 // past the output limit, OutputOverrun set), ZipUserAbort.
 #pragma once
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip {
 

@@ -1,9 +1,9 @@
-#include "ziptypes.h"
+#include "zip/ziptypes.h"
 
 #include <cstring>
 #include <limits>
 
-#include "methods.h"
+#include "zip/methods.h"
 
 namespace zip {
 

@@ -13,7 +13,7 @@
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/core/runboard.h"
 #include "analyzer/core/tables.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

@@ -16,8 +16,8 @@
 #include "analyzer/gui/chartexport.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
 
 namespace analyzer {
 namespace {

@@ -15,7 +15,7 @@
 #include "analyzer/core/chartdata.h"
 #include "analyzer/core/measures.h"
 #include "analyzer/stats/distributions.h"
-#include "three_draws.h"
+#include "tests/analyzer/three_draws.h"
 
 namespace analyzer {
 namespace {

@@ -24,8 +24,8 @@
 #include "analyzer/core/chartdata.h"
 #include "analyzer/gui/chartview.h"
 #include "analyzer/gui/dravixwindows.h"
-#include "program_folder_test.h"
-#include "three_draws.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/analyzer/three_draws.h"
 
 namespace analyzer {
 namespace {

@@ -9,7 +9,7 @@
 #include "analyzer/core/export.h"
 #include "analyzer/core/exportformat.h"
 #include "analyzer/core/wronggame.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

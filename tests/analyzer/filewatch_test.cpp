@@ -13,8 +13,8 @@
 #include "analyzer/gui/filewatch.h"
 #include "analyzer/gui/historynotifier.h"
 #include "analyzer/gui/mainwindow.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
 
 namespace analyzer {
 namespace {

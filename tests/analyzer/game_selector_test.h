@@ -8,7 +8,7 @@
 
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
-#include "program_folder_test.h"
+#include "tests/analyzer/program_folder_test.h"
 
 namespace analyzer {
 

@@ -17,7 +17,7 @@
 
 #include "analyzer/core/export.h"
 #include "analyzer/core/game.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

@@ -13,10 +13,10 @@
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/textfile.h"
-#include "game_selector_test.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
-#include "qt_printers.h"
+#include "tests/analyzer/game_selector_test.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/qt_printers.h"
 
 namespace analyzer {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "analyzer/core/export.h"
 #include "common/textfile.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

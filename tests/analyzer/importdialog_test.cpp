@@ -21,8 +21,8 @@
 #include "analyzer/gui/historynotifier.h"
 #include "common/gamesfile.h"
 #include "common/textfile.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
 
 namespace analyzer {
 namespace {

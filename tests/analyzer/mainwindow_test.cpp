@@ -25,9 +25,9 @@
 #include "analyzer/gui/mainwindow.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/notify/notification.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
-#include "qt_printers.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/qt_printers.h"
 
 namespace analyzer {
 namespace {

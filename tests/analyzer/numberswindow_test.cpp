@@ -19,10 +19,10 @@
 #include "analyzer/core/numbersgrid.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
-#include "qt_printers.h"
-#include "three_draws.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/analyzer/three_draws.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/qt_printers.h"
 
 namespace analyzer {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "analyzer/core/history.h"
 #include "analyzer/gui/printing.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

@@ -19,9 +19,9 @@
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
 #include "analyzer/gui/stringgrid.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
-#include "qt_printers.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/qt_printers.h"
 
 namespace analyzer {
 namespace {

@@ -11,7 +11,7 @@
 #include "analyzer/core/maingrid.h"
 #include "analyzer/core/tables.h"
 #include "common/textfile.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

@@ -12,7 +12,7 @@
 #include "analyzer/core/filtercount.h"
 #include "analyzer/core/ticketcommands.h"
 #include "analyzer/core/tickets.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

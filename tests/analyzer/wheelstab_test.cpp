@@ -11,7 +11,7 @@
 
 #include "analyzer/core/wheels.h"
 #include "analyzer/gui/wheelstab.h"
-#include "temp_folder_test.h"
+#include "tests/analyzer/temp_folder_test.h"
 
 namespace analyzer {
 namespace {

@@ -26,8 +26,8 @@
 #include "analyzer/gui/gamesdialog.h"
 #include "analyzer/gui/importdialog.h"
 #include "analyzer/gui/stringgrid.h"
-#include "modal_boxes.h"
-#include "program_folder_test.h"
+#include "tests/analyzer/program_folder_test.h"
+#include "tests/support/modal_boxes.h"
 
 namespace analyzer {
 namespace {

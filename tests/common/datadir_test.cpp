@@ -2,7 +2,7 @@
 // installed layout, the per-user folder, the sample files, and folders that cannot be
 // used.
 #include "common/datadir.h"
-#include "as_unprivileged_user.h"
+#include "tests/common/as_unprivileged_user.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

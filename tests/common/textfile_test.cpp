@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "as_unprivileged_user.h"
 #include "common/textfile.h"
+#include "tests/common/as_unprivileged_user.h"
 
 namespace common {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "modal_boxes.h"
+#include "tests/support/modal_boxes.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "http_test_server.h"
-#include "modal_boxes.h"
-#include "operator_site.h"
+#include "samples/operator_site.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/window_test_support.h"
 #include "updater/core/zipreader.h"
 #include "updater/gui/radiogroup.h"
 #include "updater/gui/settingsfile.h"
 #include "updater/gui/updaterwindow.h"
-#include "window_test_support.h"
 
 namespace updater {
 namespace {

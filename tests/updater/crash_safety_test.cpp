@@ -15,10 +15,10 @@
 #include <QProcess>
 #include <set>
 
-#include "file_step_hook.h"
-#include "http_test_server.h"
-#include "operator_site.h"
-#include "run_test_support.h"
+#include "samples/operator_site.h"
+#include "tests/updater/file_step_hook.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/filesteps.h"
 #include "updater/gui/runmode.h"

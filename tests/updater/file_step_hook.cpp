@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "file_step_hook.h"
+#include "tests/updater/file_step_hook.h"
 #include "updater/core/filesteps.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "http_test_server.h"
+#include "tests/updater/http_test_server.h"
 #include "updater/core/messages.h"
 #include "updater/gui/httpclient.h"
 

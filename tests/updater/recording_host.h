@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "http_test_server.h"
-#include "run_test_support.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/core/updaterun.h"
 #include "updater/core/zipreader.h"
 #include "updater/gui/httpclient.h"

@@ -15,10 +15,10 @@
 
 #include <QProcess>
 
-#include "http_test_server.h"
-#include "operator_site.h"
-#include "recording_host.h"
-#include "run_test_support.h"
+#include "samples/operator_site.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/recording_host.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/folderlock.h"
 #include "updater/core/updaterun.h"

@@ -11,9 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "http_test_server.h"
-#include "operator_site.h"
-#include "run_test_support.h"
+#include "samples/operator_site.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/folderlock.h"
 #include "updater/core/games.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "common/textfile.h"
-#include "operator_site.h"
+#include "samples/operator_site.h"
 #include "updater/core/games.h"
 
 namespace {

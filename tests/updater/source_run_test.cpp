@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "common/games.h"
-#include "http_test_server.h"
-#include "operator_site.h"
-#include "recording_host.h"
-#include "run_test_support.h"
+#include "samples/operator_site.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/recording_host.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/core/decisions.h"
 #include "updater/core/updaterun.h"
 #include "updater/core/zipreader.h"

@@ -20,9 +20,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "http_test_server.h"
-#include "modal_boxes.h"
-#include "operator_site.h"
+#include "samples/operator_site.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/updater/http_test_server.h"
+#include "tests/updater/window_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/folderlock.h"
 #include "updater/core/games.h"
@@ -32,7 +33,6 @@
 #include "updater/gui/settingsfile.h"
 #include "updater/gui/skin.h"
 #include "updater/gui/updaterwindow.h"
-#include "window_test_support.h"
 
 namespace updater {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "run_test_support.h"
+#include "tests/updater/run_test_support.h"
 #include "updater/gui/updaterwindow.h"
 
 // The window's control of that objectName (a failure when there is none).

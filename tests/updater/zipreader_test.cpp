@@ -3,10 +3,10 @@
 // written, whatever the terminal.
 #include <gtest/gtest.h>
 
-#include "crypto_writer.h"
+#include "tests/zip/crypto_writer.h"
+#include "tests/zip/zip_test_support.h"
 #include "updater/core/messages.h"
 #include "updater/core/zipreader.h"
-#include "zip_test_support.h"
 
 namespace updater {
 namespace {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "unzip.h"
-#include "zip_test_support.h"
-#include "zipformat.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

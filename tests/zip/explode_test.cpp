@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "explode.h"
-#include "failing_allocation.h"
-#include "legacy_testkit.h"
+#include "tests/zip/failing_allocation.h"
+#include "tests/zip/legacy_testkit.h"
+#include "zip/explode.h"
 
 namespace zip {
 namespace {

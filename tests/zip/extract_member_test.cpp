@@ -5,8 +5,8 @@
 #include <climits>
 #include <stdexcept>
 
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

@@ -1,5 +1,5 @@
 // TEST-ONLY: see failing_allocation.h.
-#include "failing_allocation.h"
+#include "tests/zip/failing_allocation.h"
 
 #include <cstddef>
 #include <new>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "frame.h"
+#include "zip/crc32.h"
+#include "zip/frame.h"
 
 namespace zip {
 namespace {

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "legacy_testkit.h"
-#include "unzip.h"
-#include "zip_test_support.h"
-#include "zipformat.h"
+#include "tests/zip/legacy_testkit.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
+#include "zip/zipformat.h"
 
 namespace zip {
 namespace {

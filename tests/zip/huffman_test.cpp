@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "code_support.h"
-#include "failing_allocation.h"
-#include "huffman.h"
+#include "tests/zip/code_support.h"
+#include "tests/zip/failing_allocation.h"
+#include "zip/huffman.h"
 
 namespace zip {
 namespace {

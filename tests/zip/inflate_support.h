@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip::test {
 

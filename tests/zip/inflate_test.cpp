@@ -2,7 +2,7 @@
 // deflate output on real-looking data, and the fast loop held to the exact
 // path (same bytes, statuses, flushes, refills and reader position) at every
 // buffer edge, truncation, abort and write failure.
-#include "inflate.h"
+#include "zip/inflate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "code_support.h"
-#include "failing_allocation.h"
-#include "inflate_support.h"
+#include "tests/zip/code_support.h"
+#include "tests/zip/failing_allocation.h"
+#include "tests/zip/inflate_support.h"
 
 namespace zip::test {
 namespace {

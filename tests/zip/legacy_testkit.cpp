@@ -1,5 +1,5 @@
 // TEST-ONLY: see legacy_testkit.h.
-#include "legacy_testkit.h"
+#include "tests/zip/legacy_testkit.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
+#include "zip/crc32.h"
 
 namespace zip::testkit {
 

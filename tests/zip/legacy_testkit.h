@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "zip/frame.h"
 
 namespace zip::testkit {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

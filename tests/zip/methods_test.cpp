@@ -10,10 +10,10 @@
 #include <functional>
 #include <string>
 
-#include "method_encoders.h"
-#include "methods.h"
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/method_encoders.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/methods.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "names.h"
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/names.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

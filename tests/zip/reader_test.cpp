@@ -14,8 +14,8 @@
 #include <set>
 #include <thread>
 
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
 
 // The test program's own futimens and close: they fail on request, to show
 // what the reader does when a finished file cannot be stamped or closed.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "legacy_testkit.h"
-#include "unshrink.h"
+#include "tests/zip/legacy_testkit.h"
+#include "zip/unshrink.h"
 
 namespace zip {
 namespace {

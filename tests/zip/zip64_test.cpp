@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crc32.h"
-#include "frame.h"
+#include "zip/crc32.h"
+#include "zip/frame.h"
 
 namespace zip::testing {
 

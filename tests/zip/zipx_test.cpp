@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto_writer.h"
-#include "unzip.h"
-#include "zip_test_support.h"
+#include "tests/zip/crypto_writer.h"
+#include "tests/zip/zip_test_support.h"
+#include "zip/unzip.h"
 
 namespace zip {
 namespace {

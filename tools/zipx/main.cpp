@@ -47,7 +47,7 @@
 #include <thread>
 
 #include "common/commandline.h"
-#include "unzip.h"
+#include "zip/unzip.h"
 
 namespace {
 
