@@ -34,7 +34,9 @@ class GameStore {
     const Game& Intern(const Game& game) {
         const std::lock_guard<std::mutex> hold(lock_);
         for (const Game& g : games_) {
-            if (g.name == game.name && g.Shape() == game.Shape() && g.index == game.index) return g;
+            if (g.name == game.name && g.Shape() == game.Shape() && g.index == game.index &&
+                g.kenoStyle == game.kenoStyle)
+                return g;
         }
         return games_.emplace_back(game);
     }
@@ -67,12 +69,17 @@ std::optional<int> TakeNumber(std::string_view& text) {
 const std::array<Game, 4>& OperatorGames() {
     // CMake reads the names of these rows (cmake/DravixGames.cmake): keep
     // each row on one line, in this form.
-    static const std::array<Game, 4> games{{
-        Operator(0, "5x42", "Orvia 5x42"),
-        Operator(1, "6x52", "Dravix 6x52"),
-        Operator(2, "3x10", "Tessel 3x10"),
-        Operator(3, "20x80", "Кено 20x80"),
-    }};
+    static const std::array<Game, 4> games = [] {
+        std::array<Game, 4> rows{{
+            Operator(0, "5x42", "Orvia 5x42"),
+            Operator(1, "6x52", "Dravix 6x52"),
+            Operator(2, "3x10", "Tessel 3x10"),
+            Operator(3, "20x80", "Кено 20x80"),
+        }};
+        // The operator's keno: 20 of 80 drawn, tickets of 1 to 10 spots.
+        rows[3].kenoStyle = true;
+        return rows;
+    }();
     return games;
 }
 
@@ -187,6 +194,10 @@ const Game& KOfN(int drawn, int highest) {
     return *GameOfShapeName(ShapeName({drawn, highest, 0, 0}));
 }
 
+const Game& TicketGame(const Game& game, int size) {
+    return size == game.drawn ? game : KOfN(size, game.highest);
+}
+
 const Game& BonusPool(const Game& game) {
     return KOfN(game.bonusDrawn, game.BonusPoolHighest());
 }
@@ -227,14 +238,16 @@ GameRegistry::GameRegistry(const std::vector<UserGame>& userGames) : GameRegistr
             return SameGameName(g->name, user.name);
         });
         if (taken) continue;
-        all_.push_back(&Store().Intern(MakeGame(user.name, user.shape)));
+        Game game = MakeGame(user.name, user.shape);
+        game.kenoStyle = user.kenoStyle;
+        all_.push_back(&Store().Intern(game));
     }
 }
 
 std::vector<UserGame> GameRegistry::UserGames() const {
     std::vector<UserGame> games;
     for (const Game* game : all_)
-        if (!game->IsOperatorGame()) games.push_back({game->name, game->Shape()});
+        if (!game->IsOperatorGame()) games.push_back({game->name, game->Shape(), game->kenoStyle});
     return games;
 }
 

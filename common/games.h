@@ -37,6 +37,9 @@ inline constexpr int kMaxDrawn = 20;
 inline constexpr int kMaxHighest = 99;
 inline constexpr int kMaxBonusDrawn = 5;
 inline constexpr int kMaxBonusHighest = 99;
+// A keno-style game is played with tickets of 1 to kMaxSpots numbers
+// ("spots"), whatever k it draws.
+inline constexpr int kMaxSpots = 10;
 
 // What a game draws: the main pool and the second one.
 struct GameShape {
@@ -58,8 +61,21 @@ struct Game {
     // item: 0 to 3 for the operator games, -1 for every other game.
     int index = -1;
     std::string updaterName;  // the updater's selector text; operator games only
+    // Keno-style: k numbers drawn of n, tickets of 1 to kMaxSpots spots
+    // (20x80; a user's game when marked so).
+    bool kenoStyle = false;
 
     GameShape Shape() const { return {drawn, highest, bonusDrawn, bonusHighest}; }
+    // The sizes a ticket of the game may have: k (and for a keno-style game
+    // also 1 to kMaxSpots).
+    // A game with a second pool takes full tickets only.
+    bool TakesTicketSize(int size) const {
+        return size == drawn || (kenoStyle && !HasBonus() && size >= 1 && size <= kMaxSpots);
+    }
+    // The most numbers a ticket of the game has (its bonus numbers aside).
+    int MostTicketNumbers() const {
+        return kenoStyle && !HasBonus() && kMaxSpots > drawn ? kMaxSpots : drawn;
+    }
     bool HasBonus() const { return bonusDrawn > 0; }
     // The bonus numbers are j more of 1..n ("6x59+1").
     bool BonusFromMainPool() const { return bonusDrawn > 0 && bonusHighest == 0; }
@@ -115,10 +131,16 @@ const Game& KOfN(int drawn, int highest);
 // fair draw with chance j/m (j/n). The game must have a second pool.
 const Game& BonusPool(const Game& game);
 
+// The game whose combinations are the tickets of `size` numbers of a game:
+// the game itself for its own k, else (keno spots, game.TakesTicketSize)
+// the game of size of n.
+const Game& TicketGame(const Game& game, int size);
+
 // A game of the user's own: a name and a shape.
 struct UserGame {
     std::string name;
     GameShape shape;
+    bool kenoStyle = false;  // tickets of 1 to kMaxSpots spots
     friend bool operator==(const UserGame&, const UserGame&) = default;
 };
 

@@ -36,16 +36,19 @@ GamesFileContents ParseGamesFile(std::string_view text) {
         const std::string_view line = TrimControlAndSpace(raw);
         if (line.empty() || line.front() == '#') return;
         const size_t space = line.find(' ');
-        const std::string_view shapeText = line.substr(0, space);
+        std::string_view shapeText = line.substr(0, space);
+        const bool keno = shapeText.ends_with(kKenoMark);
+        if (keno) shapeText.remove_suffix(std::string_view(kKenoMark).size());
         const std::string_view name = space == std::string_view::npos
                                           ? std::string_view{}
                                           : TrimControlAndSpace(line.substr(space + 1));
         const std::optional<GameShape> shape = ParseGameShape(shapeText);
-        if (!shape || !NameProblem(contents.games, name, contents.games.size()).empty()) {
+        if (!shape || (keno && shape->bonusDrawn > 0) ||
+            !NameProblem(contents.games, name, contents.games.size()).empty()) {
             contents.badLines.push_back(lineNumber);
             return;
         }
-        contents.games.push_back({std::string(name), *shape});
+        contents.games.push_back({std::string(name), *shape, keno});
     });
     return contents;
 }
@@ -53,7 +56,8 @@ GamesFileContents ParseGamesFile(std::string_view text) {
 std::string GamesFileText(const std::vector<UserGame>& games) {
     std::vector<std::string> lines;
     for (const UserGame& game : games)
-        lines.push_back(ShapeName(game.shape) + " " + game.name);
+        lines.push_back(ShapeName(game.shape) + (game.kenoStyle ? kKenoMark : "") + " " +
+                        game.name);
     return JoinLines(lines);
 }
 
@@ -84,16 +88,20 @@ bool WriteGamesFile(const std::filesystem::path& path, const std::vector<UserGam
 }
 
 std::string AddUserGame(std::vector<UserGame>& games, std::string_view name,
-                        std::string_view shapeName) {
+                        std::string_view shapeName, bool kenoStyle) {
     std::string bounds;
     const std::optional<GameShape> shape = ParseGameShape(shapeName, &bounds);
     if (!shape) {
         return "Error - game \"" + std::string(shapeName) + "\": " +
                (bounds.empty() ? "a game is named " + std::string(kShapeNameForms) : bounds) + "!";
     }
+    if (kenoStyle && shape->bonusDrawn > 0) {
+        return "Error - game \"" + std::string(shapeName) +
+               "\": a keno-style game has no second pool!";
+    }
     std::string problem = NameProblem(games, name, games.size());
     if (!problem.empty()) return problem;
-    games.push_back({std::string(name), *shape});
+    games.push_back({std::string(name), *shape, kenoStyle});
     return "";
 }
 

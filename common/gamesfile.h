@@ -4,6 +4,10 @@
 //
 //     6x49 Lotto 6aus49
 //     5x50+2x12 Euro 5+2
+//     10x70/keno Keno 10 of 70
+//
+// "/keno" after the shape marks a keno-style game (tickets of 1 to 10
+// spots); a name never holds a '/', so the mark is never part of one.
 //
 // Lines are read as text files are (textfile.h); an empty line or one that
 // starts with '#' says nothing. A line with no valid shape, a name a user may
@@ -20,6 +24,8 @@
 namespace common {
 
 inline constexpr char kGamesFileName[] = "games_dravix.txt";
+// The mark of a keno-style game after its shape.
+inline constexpr char kKenoMark[] = "/keno";
 
 struct GamesFileContents {
     std::vector<UserGame> games;
@@ -43,8 +49,10 @@ bool WriteGamesFile(const std::filesystem::path& path, const std::vector<UserGam
 // Changes to the user's games as the "Games" dialog makes them. Each checks
 // its arguments against the registry of games: "" when done, else why not
 // ("Error - ...!"), and games is left as it was.
-std::string AddUserGame(std::vector<UserGame>& games, std::string_view name,
-                        std::string_view shape);
+// kenoStyle marks the game keno-style (tickets of 1 to kMaxSpots spots);
+// a game with a second pool cannot be.
+std::string AddUserGame(std::vector<UserGame>& games, std::string_view name, std::string_view shape,
+                        bool kenoStyle = false);
 std::string RenameUserGame(std::vector<UserGame>& games, std::string_view from,
                            std::string_view to);
 std::string RemoveUserGame(std::vector<UserGame>& games, std::string_view name);

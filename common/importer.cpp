@@ -247,6 +247,21 @@ class JsonParser {
             ++pos_;
         }
     }
+    // After an item of an object or array: a ',' means another item follows
+    // (more stays true), the closing bracket ends the list (more becomes
+    // false); anything else is no JSON.
+    bool NextItem(char close, bool& more) {
+        Skip();
+        if (pos_ >= s_.size()) return false;
+        if (s_[pos_] == ',') {
+            ++pos_;
+            return true;
+        }
+        if (s_[pos_] != close) return false;
+        ++pos_;
+        more = false;
+        return true;
+    }
     bool String(std::string& out) {
         ++pos_;  // the opening quote
         while (pos_ < s_.size()) {
@@ -293,7 +308,7 @@ class JsonParser {
             ++pos_;
             Skip();
             if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
-            while (true) {
+            for (bool more = true; more;) {
                 Skip();
                 if (pos_ >= s_.size() || s_[pos_] != '"') return false;
                 std::string key;
@@ -305,34 +320,22 @@ class JsonParser {
                 if (!Value(value, depth + 1)) return false;
                 out.keys.push_back(std::move(key));
                 out.items.push_back(std::move(value));
-                Skip();
-                if (pos_ >= s_.size()) return false;
-                if (s_[pos_] == ',') {
-                    ++pos_;
-                    continue;
-                }
-                if (s_[pos_] == '}') return ++pos_, true;
-                return false;
+                if (!NextItem('}', more)) return false;
             }
+            return true;
         }
         if (c == '[') {
             out.type = JsonValue::Type::Array;
             ++pos_;
             Skip();
             if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
-            while (true) {
+            for (bool more = true; more;) {
                 JsonValue value;
                 if (!Value(value, depth + 1)) return false;
                 out.items.push_back(std::move(value));
-                Skip();
-                if (pos_ >= s_.size()) return false;
-                if (s_[pos_] == ',') {
-                    ++pos_;
-                    continue;
-                }
-                if (s_[pos_] == ']') return ++pos_, true;
-                return false;
+                if (!NextItem(']', more)) return false;
             }
+            return true;
         }
         if (c == '"') {
             out.type = JsonValue::Type::Scalar;

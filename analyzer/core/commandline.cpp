@@ -14,6 +14,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.error = "Error - " + line.command + " and --filter do not go together!";
         }
     }
+    if (line.error.empty() && line.Has("--spots") && line.command != "--filter" &&
+        line.command != "--generate") {
+        line.error = "Error - --spots goes with --filter or --generate!";
+    }
     if (line.error.empty() && line.Has("--print-to") && line.command != "--export" &&
         line.command != "--chart" && line.command != "--check" && line.command != "--generate") {
         line.error = "Error - --print-to goes with --export, --chart, --check or --generate!";

@@ -54,6 +54,8 @@ inline constexpr common::OptionRule kCommandLineOptions[] = {
     {"--filter", "FILTERFILE", "a filter file",
      "count the combinations and past draws the filter set passes"},
     {"--generate", "COUNT", "a count", "print COUNT different tickets among those that pass", true},
+    {"--spots", "S", "a count of spots",
+     "keno: the filter set and the generator on tickets of S spots (1 to 10)"},
     {"--seed", "S", "a seed", "the generator's seed: the same S, the same tickets", false,
      "--generate --wheel"},
     {"--wheel", "V", "a count of numbers",

@@ -620,22 +620,76 @@ bool Constraints::Passes(std::span<const uint8_t> combination) const {
     return true;
 }
 
+std::vector<uint8_t> BonusOfRank(const Constraints::SecondPool& pool, std::span<const uint8_t> main,
+                                 uint64_t rank) {
+    std::vector<uint8_t> candidates;
+    for (int x = 1; x <= pool.highest; ++x) {
+        if (pool.fromMain && std::find(main.begin(), main.end(), x) != main.end()) continue;
+        candidates.push_back(static_cast<uint8_t>(x));
+    }
+    // The combinatorial number system: the first number is the first
+    // candidate c whose combinations of the rest, C(left after c, j - 1),
+    // hold the rank; and so on.
+    std::vector<uint8_t> chosen;
+    size_t next = 0;
+    for (int i = 0; i < pool.drawn; ++i) {
+        for (; next < candidates.size(); ++next) {
+            const uint64_t with =
+                stats::Choose(static_cast<int>(candidates.size() - next - 1), pool.drawn - i - 1);
+            if (rank < with) break;
+            rank -= with;
+        }
+        chosen.push_back(candidates[next++]);
+    }
+    return chosen;
+}
+
+std::string TimesText(uint64_t count, uint64_t ways) {
+    __extension__ typedef unsigned __int128 Wide;
+    Wide value = static_cast<Wide>(count) * ways;
+    if (value == 0) return "0";
+    std::string digits;
+    for (; value > 0; value /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    return digits;
+}
+
+std::string PassingText(const PassCount& count) {
+    return TimesText(count.passing, count.bonusWays);
+}
+
+std::string TotalText(const PassCount& count) {
+    return TimesText(count.total, count.bonusWays);
+}
+
 Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers newest) {
     Constraints c(game.drawn, game.highest);
+    if (game.HasBonus()) {
+        Constraints::SecondPool pool;
+        pool.drawn = game.bonusDrawn;
+        pool.fromMain = game.BonusFromMainPool();
+        pool.highest = game.BonusPoolHighest();
+        pool.ways = stats::Choose(pool.fromMain ? game.highest - game.drawn : game.bonusHighest,
+                                  game.bonusDrawn);
+        c.SetSecondPool(pool);
+    }
     const MeasureTable& table = MeasureTable::Of(game);
     for (const FilterRange& range : set.ranges) {
         const auto allows = [&](int partValue) {
-            const int value = range.measure ? table.FromPart(*range.measure, partValue) : partValue;
+            const int value = range.measure.IsSharedWithNewest()
+                                  ? partValue
+                                  : table.FromPart(range.measure.TableMeasure(), partValue);
             return value >= range.low && value <= range.high;
         };
         std::vector<int> weight(static_cast<size_t>(game.highest) + 1, 0);
-        if (!range.measure) {
+        if (range.measure.IsSharedWithNewest()) {
             for (const uint8_t x : newest)
                 if (x >= 1 && x <= game.highest) weight[x] = 1;
             c.AddAdditive(std::move(weight), allows);
             continue;
         }
-        switch (range.measure->part) {
+        const Measure& measure = range.measure.TableMeasure();
+        switch (measure.part) {
             case Part::Min:
                 c.RestrictMin(allows);
                 break;
@@ -649,7 +703,7 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
                 throw std::invalid_argument("a filter on a measure a combination does not decide");
             default:
                 for (int x = 1; x <= game.highest; ++x)
-                    weight[static_cast<size_t>(x)] = table.PartWeight(*range.measure, x);
+                    weight[static_cast<size_t>(x)] = table.PartWeight(measure, x);
                 c.AddAdditive(std::move(weight), allows);
                 break;
         }
@@ -657,10 +711,11 @@ Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers 
     return c;
 }
 
-ValueSpan MeasureSpan(const Game& game, const Measure* measure) {
+ValueSpan MeasureSpan(const Game& game, const FilterMeasure& filterMeasure) {
     const int k = game.drawn;
     const int n = game.highest;
-    if (!measure) return {std::max(0, 2 * k - n), k};
+    if (filterMeasure.IsSharedWithNewest()) return {std::max(0, 2 * k - n), k};
+    const Measure* measure = &filterMeasure.TableMeasure();
     const MeasureTable& table = MeasureTable::Of(game);
     std::vector<int> parts;  // the values the part can take
     switch (measure->part) {
@@ -699,39 +754,6 @@ ValueSpan MeasureSpan(const Game& game, const Measure* measure) {
     return span;
 }
 
-std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measure,
-                                          std::string_view low, std::string_view high,
-                                          std::string* error) {
-    low = common::TrimControlAndSpace(low);
-    high = common::TrimControlAndSpace(high);
-    if (low.empty() && high.empty()) return std::nullopt;
-    const ValueSpan span = MeasureSpan(game, measure);
-    const std::optional<int> from = low.empty() ? span.low : ParseFilterValue(measure, low);
-    const std::optional<int> to = high.empty() ? span.high : ParseFilterValue(measure, high);
-    const std::string kind =
-        measure && measure->decimals > 0 ? "a number with up to two decimals" : "a whole number";
-    for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
-        if (!value) {
-            if (error) {
-                // "-5" is a number, only one the measure never takes.
-                *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
-                             ? std::string("\"").append(text) + "\" is below the smallest value, " +
-                                   FilterValueText(measure, span.low)
-                             : std::string("\"").append(text) + "\" is not " + kind;
-            }
-            return std::nullopt;
-        }
-    }
-    if (*from > *to) {
-        if (error) {
-            *error = "the low bound " + FilterValueText(measure, *from) +
-                     " is above the high bound " + FilterValueText(measure, *to);
-        }
-        return std::nullopt;
-    }
-    return FilterRange{measure, *from, *to};
-}
-
 // --- Counts --------------------------------------------------------------
 
 namespace {
@@ -764,14 +786,16 @@ std::string EstimateNumber(double value, double halfWidth) {
 }
 
 EstimateTexts EstimateTextsOf(const PassCount& count) {
-    const double halfWidth = (count.high - count.low) / 2;
-    const double passing = static_cast<double>(count.passing);
+    // The second pool's combinations multiply every figure.
+    const double ways = static_cast<double>(count.bonusWays);
+    const double halfWidth = ways * (count.high - count.low) / 2;
+    const double passing = ways * static_cast<double>(count.passing);
     // Every number with the estimate's digits (the total's too: a count of
     // the same size, read against it).
     const int digits = passing > 0 ? EstimateDigits(passing, halfWidth) : 2;
     const auto text = [&](double v) { return v > 0 ? Scientific(v, digits) : std::string("0"); };
-    return {text(passing), text(static_cast<double>(count.total)), text(count.low),
-            text(count.high)};
+    return {text(passing), text(ways * static_cast<double>(count.total)), text(ways * count.low),
+            text(ways * count.high)};
 }
 
 std::optional<uint64_t> CountByEnumeration(const Constraints& constraints,
@@ -838,6 +862,13 @@ std::optional<PassCount> EstimateBySampling(const Constraints& constraints,
 }
 
 std::optional<PassCount> CountPassing(const Constraints& constraints, const CountControl& control) {
+    std::optional<PassCount> count = CountMainPassing(constraints, control);
+    if (count) count->bonusWays = constraints.Bonus().ways;
+    return count;
+}
+
+std::optional<PassCount> CountMainPassing(const Constraints& constraints,
+                                          const CountControl& control) {
     PassCount count;
     count.total = stats::Choose(constraints.Highest(), constraints.Drawn());
     if (control.method == CountMethod::Sampling) return EstimateBySampling(constraints, control);

@@ -72,6 +72,19 @@ class Constraints {
     void RestrictMax(const std::function<bool(int)>& allows);
     void RestrictSpread(const std::function<bool(int)>& allows);
 
+    // A game's second pool: j numbers of 1..m, or (fromMain) j of the
+    // numbers of 1..n that the main combination leaves. The measures are of
+    // the main numbers, so each passing main combination passes with every
+    // one of the `ways` choices of the second pool.
+    struct SecondPool {
+        int drawn = 0;    // j; 0: none
+        int highest = 0;  // m (n for fromMain)
+        bool fromMain = false;
+        uint64_t ways = 1;  // C(m, j), or C(n - k, j)
+    };
+    void SetSecondPool(const SecondPool& pool) { bonus_ = pool; }
+    const SecondPool& Bonus() const { return bonus_; }
+
     // Whether the combination (k different numbers of 1..n, any order)
     // passes: the parts computed directly.
     bool Passes(std::span<const uint8_t> combination) const;
@@ -99,30 +112,31 @@ class Constraints {
     std::vector<uint8_t> min_;
     std::vector<uint8_t> max_;
     std::vector<uint8_t> spread_;
+    SecondPool bonus_;
 };
+
+// The choice of the second pool of the given rank (0 <= rank < pool.ways)
+// that goes with a main combination, in the lexicographic order of the
+// numbers it may take; ascending.
+std::vector<uint8_t> BonusOfRank(const Constraints::SecondPool& pool, std::span<const uint8_t> main,
+                                 uint64_t rank);
+
+// count x ways, exactly, in decimal digits (it may exceed 64 bits).
+std::string TimesText(uint64_t count, uint64_t ways);
 
 // The constraints of a filter set for the game: each range of a measure on
 // the measure's part, "Shared with newest" as the additive part of weight 1
 // on the numbers of newest (an empty newest: 0 shared for every
-// combination).
+// combination); the game's second pool, when it has one.
 Constraints MakeConstraints(const Game& game, const FilterSet& set, DrawNumbers newest);
 
-// The least and the greatest value a filter measure (nothing: "Shared with
-// newest") takes over the game's combinations.
+// The least and the greatest value a filter measure takes over the game's
+// combinations.
 struct ValueSpan {
     int low = 0;
     int high = 0;
 };
-ValueSpan MeasureSpan(const Game& game, const Measure* measure);
-
-// A range as the "Filters" tab's grid gives it: the low and high texts of a
-// measure's row, trimmed; an empty one leaves that side open (the measure's
-// least or greatest value). Nothing for two empty texts, or with *error
-// set for a text that is no value of the measure (ParseFilterValue) or a
-// low above the high.
-std::optional<FilterRange> RangeFromTexts(const Game& game, const Measure* measure,
-                                          std::string_view low, std::string_view high,
-                                          std::string* error);
+ValueSpan MeasureSpan(const Game& game, const FilterMeasure& measure);
 
 enum class CountMethod { Enumeration, Dynamic, Sampling };
 
@@ -150,8 +164,11 @@ struct CountControl {
 inline constexpr uint64_t kEnumerationLimit = 50'000'000;
 
 struct PassCount {
+    // Of the main numbers: the combinations of the second pool multiply
+    // both (bonusWays; PassingText, TotalText).
     uint64_t passing = 0;  // exact, or the estimate
     uint64_t total = 0;    // C(n, k)
+    uint64_t bonusWays = 1;
     CountMethod method = CountMethod::Enumeration;
     bool estimated = false;
     // An estimate's 95% interval of the count (Wilson's score interval).
@@ -159,6 +176,11 @@ struct PassCount {
     double high = 0;
     uint64_t samples = 0;
 };
+
+// The passing combinations and all of them, second pools included, exact
+// in decimal digits.
+std::string PassingText(const PassCount& count);
+std::string TotalText(const PassCount& count);
 
 // A number of an estimate with the digits its 95% interval supports: the
 // digits down to the place of the interval's half-width and one more, in
@@ -177,6 +199,10 @@ EstimateTexts EstimateTextsOf(const PassCount& count);
 // given, picks the method (the programme still falls back to sampling).
 std::optional<PassCount> CountPassing(const Constraints& constraints,
                                       const CountControl& control = {});
+
+// The count of the main numbers alone (bonusWays 1).
+std::optional<PassCount> CountMainPassing(const Constraints& constraints,
+                                          const CountControl& control = {});
 
 // The methods on their own (tests and the benchmark compare them). The two
 // exact ones give nothing when cancelled, and the programme also when it

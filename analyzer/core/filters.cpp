@@ -25,13 +25,17 @@ std::string NamesList(const Game& game) {
 
 }  // namespace
 
-std::string FilterRange::Name() const {
-    return measure ? measure->header : std::string(kSharedWithNewest);
+std::string FilterMeasure::Name() const {
+    return kind_ == Kind::Table ? measure_->header : std::string(kSharedWithNewest);
+}
+
+int FilterMeasure::Decimals() const {
+    return kind_ == Kind::Table ? measure_->decimals : 0;
 }
 
 bool FilterSet::UsesNewest() const {
     return std::any_of(ranges.begin(), ranges.end(),
-                       [](const FilterRange& r) { return r.measure == nullptr; });
+                       [](const FilterRange& r) { return r.measure.IsSharedWithNewest(); });
 }
 
 std::vector<std::string> FilterNames(const Game& game) {
@@ -42,23 +46,23 @@ std::vector<std::string> FilterNames(const Game& game) {
     return names;
 }
 
-FilterMeasure FindFilterMeasure(const Game& game, std::string_view name) {
-    if (SameName(name, kSharedWithNewest)) return {true, nullptr};
+std::optional<FilterMeasure> FindFilterMeasure(const Game& game, std::string_view name) {
+    if (SameName(name, kSharedWithNewest)) return FilterMeasure::SharedWithNewest();
     for (const Measure* m : MeasureTable::Of(game).CombinationMeasures())
-        if (SameName(m->header, name)) return {true, m};
-    return {};
+        if (SameName(m->header, name)) return FilterMeasure(*m);
+    return std::nullopt;
 }
 
-std::string FilterValueText(const Measure* measure, int value) {
-    if (!measure || measure->decimals == 0) return std::to_string(value);
+std::string FilterValueText(const FilterMeasure& measure, int value) {
+    if (measure.Decimals() == 0) return std::to_string(value);
     std::string fraction = std::to_string(value % 100);
     if (fraction.size() < 2) fraction = std::string("0").append(fraction);
     return std::to_string(value / 100) + "." + fraction;
 }
 
-std::optional<int> ParseFilterValue(const Measure* measure, std::string_view text) {
+std::optional<int> ParseFilterValue(const FilterMeasure& measure, std::string_view text) {
     text = Trim(text);
-    const int decimals = measure ? measure->decimals : 0;
+    const int decimals = measure.Decimals();
     const size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     std::string_view fraction =
@@ -111,8 +115,8 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
         }
         const std::string name(Trim(trimmed.substr(0, equals)));
         const std::string_view bounds = Trim(trimmed.substr(equals + 1));
-        const FilterMeasure found = FindFilterMeasure(game, name);
-        if (!found.found) {
+        const std::optional<FilterMeasure> found = FindFilterMeasure(game, name);
+        if (!found) {
             const Measure* other = nullptr;
             for (const Measure& m : MeasureTable::Of(game).All()) {
                 if (SameName(m.header, name)) {
@@ -134,14 +138,12 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
             return;
         }
         const size_t dots = bounds.find("..");
-        const std::optional<int> low =
-            dots == std::string_view::npos
-                ? std::nullopt
-                : ParseFilterValue(found.measure, bounds.substr(0, dots));
-        const std::optional<int> high =
-            dots == std::string_view::npos
-                ? std::nullopt
-                : ParseFilterValue(found.measure, bounds.substr(dots + 2));
+        const std::optional<int> low = dots == std::string_view::npos
+                                           ? std::nullopt
+                                           : ParseFilterValue(*found, bounds.substr(0, dots));
+        const std::optional<int> high = dots == std::string_view::npos
+                                            ? std::nullopt
+                                            : ParseFilterValue(*found, bounds.substr(dots + 2));
         if (!low || !high) {
             // "-5..10": a number, only one below every value of a measure.
             std::string_view negative;
@@ -149,48 +151,85 @@ FilterFile ParseFilterText(std::string_view text, const Game& game) {
                 for (const std::string_view bound :
                      {Trim(bounds.substr(0, dots)), Trim(bounds.substr(dots + 2))}) {
                     if (negative.empty() && bound.starts_with('-') &&
-                        ParseFilterValue(found.measure, bound.substr(1)))
+                        ParseFilterValue(*found, bound.substr(1)))
                         negative = bound;
                 }
             }
             if (!negative.empty()) {
-                file.errors.push_back(
-                    at + "\"" + std::string(negative) + "\" is below the smallest value of " +
-                    FilterRange{found.measure, 0, 0}.Name() + ", " +
-                    FilterValueText(found.measure, MeasureSpan(game, found.measure).low) + "!");
+                file.errors.push_back(at + "\"" + std::string(negative) +
+                                      "\" is below the smallest value of " + found->Name() + ", " +
+                                      FilterValueText(*found, MeasureSpan(game, *found).low) + "!");
                 return;
             }
-            file.errors.push_back(at + "\"" + std::string(bounds) + "\" is no range LOW..HIGH of " +
-                                  (found.measure && found.measure->decimals > 0
-                                       ? "numbers with up to two decimals"
-                                       : "whole numbers") +
-                                  "!");
+            file.errors.push_back(
+                at + "\"" + std::string(bounds) + "\" is no range LOW..HIGH of " +
+                (found->Decimals() > 0 ? "numbers with up to two decimals" : "whole numbers") +
+                "!");
             return;
         }
         if (*low > *high) {
-            file.errors.push_back(at + "the low bound " + FilterValueText(found.measure, *low) +
-                                  " is above the high bound " +
-                                  FilterValueText(found.measure, *high) + "!");
+            file.errors.push_back(at + "the low bound " + FilterValueText(*found, *low) +
+                                  " is above the high bound " + FilterValueText(*found, *high) +
+                                  "!");
             return;
         }
         // "sum" and "Sum" are one measure.
-        const std::string measure = FilterRange{found.measure, 0, 0}.Name();
+        const std::string measure = found->Name();
         if (const auto before = seen.find(measure); before != seen.end()) {
             file.errors.push_back(at + "\"" + measure + "\" is given twice (line " +
                                   std::to_string(before->second) + ")!");
             return;
         }
         seen.emplace(measure, lineNumber);
-        file.set.ranges.push_back({found.measure, *low, *high});
+        file.set.ranges.push_back({*found, *low, *high});
     });
     return file;
 }
 
+std::optional<FilterRange> RangeFromTexts(const Game& game, const FilterMeasure& measure,
+                                          std::string_view low, std::string_view high,
+                                          std::string* error) {
+    low = common::TrimControlAndSpace(low);
+    high = common::TrimControlAndSpace(high);
+    if (low.empty() && high.empty()) return std::nullopt;
+    const ValueSpan span = MeasureSpan(game, measure);
+    const std::optional<int> from = low.empty() ? span.low : ParseFilterValue(measure, low);
+    const std::optional<int> to = high.empty() ? span.high : ParseFilterValue(measure, high);
+    const std::string kind =
+        measure.Decimals() > 0 ? "a number with up to two decimals" : "a whole number";
+    for (const auto& [text, value] : {std::pair(low, from), std::pair(high, to)}) {
+        if (!value) {
+            if (error) {
+                // "-5" is a number, only one the measure never takes.
+                *error = text.starts_with('-') && ParseFilterValue(measure, text.substr(1))
+                             ? std::string("\"").append(text) + "\" is below the smallest value, " +
+                                   FilterValueText(measure, span.low)
+                             : std::string("\"").append(text) + "\" is not " + kind;
+            }
+            return std::nullopt;
+        }
+    }
+    if (*from > *to) {
+        if (error) {
+            *error = "the low bound " + FilterValueText(measure, *from) +
+                     " is above the high bound " + FilterValueText(measure, *to);
+        }
+        return std::nullopt;
+    }
+    return FilterRange{measure, *from, *to};
+}
+
 int FilterValue(const MeasureTable& table, const FilterRange& range, DrawNumbers numbers,
                 DrawNumbers newest) {
-    if (range.measure) return table.Value(*range.measure, numbers, {});
-    // "Prev" of the numbers against the newest draw: the numbers they share.
-    return table.Value(*table.Find("Prev"), numbers, newest);
+    switch (range.measure.GetKind()) {
+        case FilterMeasure::Kind::Table:
+            return table.Value(range.measure.TableMeasure(), numbers, {});
+        case FilterMeasure::Kind::SharedWithNewest:
+            // "Prev" of the numbers against the newest draw: the numbers
+            // they share.
+            return table.Value(*table.Find("Prev"), numbers, newest);
+    }
+    return 0;
 }
 
 bool Passes(const MeasureTable& table, const FilterSet& set, DrawNumbers numbers,

@@ -39,14 +39,43 @@ namespace analyzer {
 
 inline constexpr char kSharedWithNewest[] = "Shared with newest";
 
+// What a filter range ranges over: a measure of the table that the numbers
+// of a combination decide (Measure::CombinationDecides), or the filter's own
+// measure, "Shared with newest", which no grid shows: its value depends on
+// the newest draw as much as on the combination.
+class FilterMeasure {
+  public:
+    enum class Kind { Table, SharedWithNewest };
+
+    // A measure of the table.
+    explicit FilterMeasure(const Measure& measure) : kind_(Kind::Table), measure_(&measure) {}
+    static FilterMeasure SharedWithNewest() { return FilterMeasure(); }
+
+    Kind GetKind() const { return kind_; }
+    bool IsSharedWithNewest() const { return kind_ == Kind::SharedWithNewest; }
+    // The measure of the table (Kind::Table only).
+    const Measure& TableMeasure() const { return *measure_; }
+    // The column header, or "Shared with newest".
+    std::string Name() const;
+    // The decimals its values are written with: 2 for "Average" (its values
+    // are hundredths), 0 for every other.
+    int Decimals() const;
+    bool operator==(const FilterMeasure&) const = default;
+
+  private:
+    FilterMeasure() = default;
+
+    Kind kind_ = Kind::SharedWithNewest;
+    const Measure* measure_ = nullptr;  // Kind::Table
+};
+
 struct FilterRange {
-    // The measure, or nothing for "Shared with newest".
-    const Measure* measure = nullptr;
+    FilterMeasure measure = FilterMeasure::SharedWithNewest();
     // Both included, in the measure's values ("Average": hundredths).
     int low = 0;
     int high = 0;
 
-    std::string Name() const;
+    std::string Name() const { return measure.Name(); }
     bool operator==(const FilterRange&) const = default;
 };
 
@@ -62,20 +91,25 @@ struct FilterSet {
 // CombinationMeasures, then "Shared with newest".
 std::vector<std::string> FilterNames(const Game& game);
 
-// The filter measure of that name: found is false for a name that is none
-// (measure is nothing for "Shared with newest").
-struct FilterMeasure {
-    bool found = false;
-    const Measure* measure = nullptr;
-};
-FilterMeasure FindFilterMeasure(const Game& game, std::string_view name);
+// The filter measure of that name (SameName: case aside); nothing for a
+// name that is none.
+std::optional<FilterMeasure> FindFilterMeasure(const Game& game, std::string_view name);
 
 // A bound as the file writes it: "25.50" for "Average" (hundredths), else
 // the whole number.
-std::string FilterValueText(const Measure* measure, int value);
+std::string FilterValueText(const FilterMeasure& measure, int value);
 // A bound as the file reads it (trimmed); nothing when it is no number the
 // measure takes: digits, for "Average" also a point and up to two decimals.
-std::optional<int> ParseFilterValue(const Measure* measure, std::string_view text);
+std::optional<int> ParseFilterValue(const FilterMeasure& measure, std::string_view text);
+
+// A range as the "Filters" tab's grid gives it: the low and high texts of a
+// measure's row, trimmed; an empty one leaves that side open (the measure's
+// least or greatest value, MeasureSpan). Nothing for two empty texts, or
+// with *error set for a text that is no value of the measure
+// (ParseFilterValue) or a low above the high.
+std::optional<FilterRange> RangeFromTexts(const Game& game, const FilterMeasure& measure,
+                                          std::string_view low, std::string_view high,
+                                          std::string* error);
 
 // "Sum = 120..200"
 std::string FilterLineText(const FilterRange& range);

@@ -33,6 +33,14 @@ void Shuffle(std::vector<T>& items, Random& random) {
         std::swap(items[i - 1], items[static_cast<size_t>(random.Below(i))]);
 }
 
+// A choice of the second pool drawn uniformly for a main combination;
+// nothing for a game without one.
+std::vector<uint8_t> RandomBonus(const Constraints::SecondPool& pool, std::span<const uint8_t> main,
+                                 Random& random) {
+    if (pool.drawn == 0) return {};
+    return BonusOfRank(pool, main, random.Below(pool.ways));
+}
+
 // Uniform draws, kept when they pass and are new.
 Generation ByRejection(const Constraints& constraints, uint64_t count, Random& random,
                        const CountControl& control, Generation g) {
@@ -56,7 +64,8 @@ Generation ByRejection(const Constraints& constraints, uint64_t count, Random& r
         if (!constraints.Passes(combination)) continue;
         std::sort(combination.begin(), combination.end());
         if (!seen.insert(combination).second) continue;
-        g.tickets.push_back(Ticket{std::move(combination)});
+        std::vector<uint8_t> bonus = RandomBonus(constraints.Bonus(), combination, random);
+        g.tickets.push_back(Ticket{std::move(combination), std::move(bonus)});
     }
     return g;
 }
@@ -74,13 +83,40 @@ Generation GenerateTickets(const Constraints& constraints, uint64_t count, uint6
     }
     g.passing = counted->passing;
     g.estimated = counted->estimated;
+    const Constraints::SecondPool& pool = constraints.Bonus();
+    g.bonusWays = pool.ways;
     Random random(seed);
-    if (!g.estimated) {
+    // A rank of the product: main rank x ways + the second pool's rank.
+    uint64_t product = g.passing;
+    const bool pairs = pool.drawn > 0 && !__builtin_mul_overflow(g.passing, pool.ways, &product);
+    if (!g.estimated && pairs) {
+        const std::vector<uint64_t> ranks =
+            DistinctRanks(product, std::min(count, product), random);
+        std::vector<uint64_t> mainRanks;
+        for (const uint64_t r : ranks)
+            if (mainRanks.empty() || mainRanks.back() != r / pool.ways)
+                mainRanks.push_back(r / pool.ways);
+        if (const auto combinations = PassingCombinations(constraints, mainRanks, control)) {
+            size_t at = 0;
+            for (const uint64_t r : ranks) {
+                while (mainRanks[at] != r / pool.ways)
+                    ++at;
+                const std::vector<uint8_t>& main = (*combinations)[at];
+                g.tickets.push_back(Ticket{main, BonusOfRank(pool, main, r % pool.ways)});
+            }
+            Shuffle(g.tickets, random);
+            return g;
+        }
+        if (control.Cancelled()) {
+            g.cancelled = true;
+            return g;
+        }
+    } else if (!g.estimated) {
         const std::vector<uint64_t> ranks =
             DistinctRanks(g.passing, std::min(count, g.passing), random);
         if (const auto combinations = PassingCombinations(constraints, ranks, control)) {
             for (const std::vector<uint8_t>& c : *combinations)
-                g.tickets.push_back(Ticket{c});
+                g.tickets.push_back(Ticket{c, RandomBonus(pool, c, random)});
             Shuffle(g.tickets, random);
             return g;
         }

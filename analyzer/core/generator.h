@@ -10,6 +10,12 @@
 // need too many states), combinations are drawn uniformly and kept when
 // they pass and are new: a uniform draw again, only slower where few pass.
 //
+// A game with a second pool: the tickets are drawn the same way among the
+// passing main combinations times the choices of the second pool (each rank
+// one pair); where that product exceeds 64 bits or the count is an
+// estimate, the main combinations are drawn as above and each gets a second
+// pool's choice drawn uniformly.
+//
 // The random numbers come from the seed alone (random.h): the same seed,
 // filter set and game give the same tickets, in the same order.
 #pragma once
@@ -30,9 +36,11 @@ struct Generation {
     // min(count, the passing combinations), in the order drawn; fewer only
     // when the count was estimated and the draws ran out before.
     std::vector<Ticket> tickets;
-    // How many combinations pass, and whether that is an estimate.
+    // How many combinations of the main numbers pass, and whether that is
+    // an estimate; each goes with bonusWays choices of a second pool.
     uint64_t passing = 0;
     bool estimated = false;
+    uint64_t bonusWays = 1;
 };
 
 // count at most kMaxGenerated.

@@ -68,14 +68,18 @@ std::optional<TicketCommand> TicketCommandOf(std::string_view command) {
 
 std::string PassingLine(const PassCount& count) {
     if (!count.estimated) {
-        return "passing combinations: " + std::to_string(count.passing) + " of " +
-               std::to_string(count.total);
+        return "passing combinations: " + PassingText(count) + " of " + TotalText(count);
     }
     // With the digits the interval supports: the rest would be noise.
     const EstimateTexts texts = EstimateTextsOf(count);
     return "passing combinations: ~" + texts.passing + " of " + texts.total + " (95% interval " +
            texts.low + ".." + texts.high + ", estimated from " + std::to_string(count.samples) +
            " combinations drawn)";
+}
+
+std::string NoBackTestLine(const Game& game, int spots) {
+    return "past draws passing: none judged (a draw of " + std::to_string(game.drawn) +
+           " numbers is no ticket of " + std::to_string(spots) + " spots)";
 }
 
 std::string BackTestLines(const FilterSet& set, const PassCount& count, const BackTest& test) {
@@ -139,6 +143,23 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
         return 2;
     }
     const fs::path drawPath = drawFile.value_or(programFolder / DrawFileName(game));
+    // Keno spots: the filter set and the tickets are of s numbers.
+    int spots = game.drawn;
+    if (const std::optional<std::string> spotsText = line.Value("--spots")) {
+        const std::optional<uint64_t> s = ParseWhole(*spotsText);
+        if (!game.kenoStyle) {
+            return wrong("Error - " + game.name + " takes tickets of " +
+                         std::to_string(game.drawn) +
+                         " numbers only: --spots is for a keno-style game!");
+        }
+        if (!s || !game.TakesTicketSize(static_cast<int>(std::min<uint64_t>(*s, 100)))) {
+            return wrong("Error - the spots must be a whole number from 1 to " +
+                         std::to_string(common::kMaxSpots) + " (or " + std::to_string(game.drawn) +
+                         ")!");
+        }
+        spots = static_cast<int>(*s);
+    }
+    const Game& ticketGame = common::TicketGame(game, spots);
 
     // The tickets or the filter file first: nothing is loaded for a file
     // that is not there.
@@ -151,7 +172,7 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
     }
     FilterSet set;
     if (command != TicketCommand::Check && text) {
-        const std::optional<FilterSet> read = ReadFilterSet(*text, game, err);
+        const std::optional<FilterSet> read = ReadFilterSet(*text, ticketGame, err);
         if (!read) return 2;
         set = *read;
     }
@@ -172,14 +193,20 @@ int RunTicketCommand(const CommandLine& line, const fs::path& programFolder, std
             break;
         }
         case TicketCommand::Filter: {
-            const Constraints constraints = MakeConstraints(game, set, Newest(history));
+            const Constraints constraints = MakeConstraints(ticketGame, set, Newest(history));
             const PassCount passing = *CountPassing(constraints);
+            out << PassingLine(passing) << '\n';
+            if (&ticketGame != &game) {
+                // A draw of k numbers is no ticket of s spots: nothing to judge.
+                out << NoBackTestLine(game, spots) << '\n';
+                break;
+            }
             const BackTest test = *RunBackTest(history, set);
-            out << PassingLine(passing) << '\n' << BackTestLines(set, passing, test);
+            out << BackTestLines(set, passing, test);
             break;
         }
         case TicketCommand::Generate: {
-            const Constraints constraints = MakeConstraints(game, set, Newest(history));
+            const Constraints constraints = MakeConstraints(ticketGame, set, Newest(history));
             const Generation g =
                 GenerateTickets(constraints, *count, seed.value_or(std::random_device{}()));
             out << TicketsText(g.tickets);

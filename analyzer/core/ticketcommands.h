@@ -1,16 +1,24 @@
 // The tickets on the command line, without a window:
 //
 //     dravix --check TICKETS [--game G] [--as-of N] [DRAWFILE]
-//     dravix --filter FILTERFILE [--game G] [--as-of N] [DRAWFILE]
-//     dravix --generate COUNT [--filter FILTERFILE] [--game G] [--seed S] [--as-of N] [DRAWFILE]
+//     dravix --filter FILTERFILE [--game G] [--spots S] [--as-of N] [DRAWFILE]
+//     dravix --generate COUNT [--filter FILTERFILE] [--game G] [--spots S] [--seed S]
+//            [--as-of N] [DRAWFILE]
+//
+// --spots S (a keno-style game only): the filter set ranges over tickets of
+// S spots (1 to 10; its names those of S of n) and the generator gives such
+// tickets; the back-test, which judges the draws as tickets, is then left
+// out (NoBackTestLine).
 //
 // DRAWFILE, G and N as for --export (export.h, asof.h). Standard output gets
 // exactly:
 //   --check: per ticket of TICKETS (tickets.h), in the file's order, its
-//     numbers ascending separated by single spaces, a TAB and the k + 1
-//     counts of the draws sharing 0..k numbers with it separated by TABs;
-//     then "expected", a TAB and the k + 1 counts fair draws give, with two
-//     decimals, separated by TABs.
+//     numbers ascending separated by single spaces, a TAB and the s + 1
+//     counts of the draws sharing 0..s numbers with it separated by TABs (s
+//     its size: k, or the spots of a keno ticket); then "expected", a TAB
+//     and the s + 1 counts fair draws give, with two decimals, separated by
+//     TABs; when the tickets' sizes differ, one such line "expected S" per
+//     size S, ascending.
 //   --filter: "passing combinations: X of C" (X and C whole numbers; "~X of
 //     C (95% interval A..B, estimated from S combinations drawn)" when
 //     estimated), "past draws passing: Y of D (expected E, p = P)", then per
@@ -39,6 +47,7 @@
 #include <vector>
 
 #include "analyzer/core/commandline.h"
+#include "analyzer/core/game.h"
 
 namespace analyzer {
 
@@ -57,6 +66,9 @@ struct BackTest;
 struct FilterSet;
 struct PassCount;
 std::string PassingLine(const PassCount& count);
+// In place of the back-test for tickets of s spots of a keno game: "past
+// draws passing: none judged (a draw of 20 numbers is no ticket of 5 spots)".
+std::string NoBackTestLine(const Game& game, int spots);
 std::string BackTestLines(const FilterSet& set, const PassCount& count, const BackTest& test);
 
 }  // namespace analyzer

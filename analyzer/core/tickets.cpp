@@ -63,13 +63,13 @@ bool ParseTicketLine(std::string_view line, const Game& game, Ticket& out) {
         }
         std::vector<uint8_t>& part = inBonus ? bonus : numbers;
         const int highest = inBonus ? game.BonusPoolHighest() : game.highest;
-        const int count = inBonus ? game.bonusDrawn : game.drawn;
+        const int count = inBonus ? game.bonusDrawn : game.MostTicketNumbers();
         if (value < 1 || value > highest || used[value]) return false;
         if (static_cast<int>(part.size()) == count) return false;
         used[value] = true;
         part.push_back(static_cast<uint8_t>(value));
     }
-    if (static_cast<int>(numbers.size()) != game.drawn) return false;
+    if (!game.TakesTicketSize(static_cast<int>(numbers.size()))) return false;
     if (static_cast<int>(bonus.size()) != game.bonusDrawn) return false;
     std::sort(numbers.begin(), numbers.end());
     std::sort(bonus.begin(), bonus.end());
@@ -226,14 +226,24 @@ long double Ways(int n, int k) {
 
 }  // namespace
 
-std::vector<double> ExpectedShared(const Game& game, int draws) {
+std::vector<double> ExpectedShared(const Game& game, int draws, int spots) {
     const int k = game.drawn;
     const int n = game.highest;
-    const long double total = Ways(n, k);
+    const int s = spots > 0 ? spots : k;
+    const long double total = Ways(n, s);
     std::vector<double> expected;
-    for (int j = 0; j <= k; ++j)
-        expected.push_back(static_cast<double>(draws * Ways(k, j) * Ways(n - k, k - j) / total));
+    for (int j = 0; j <= s; ++j)
+        expected.push_back(static_cast<double>(draws * Ways(k, j) * Ways(n - k, s - j) / total));
     return expected;
+}
+
+std::vector<int> TicketSizes(const std::vector<Ticket>& tickets) {
+    std::vector<int> sizes;
+    for (const Ticket& t : tickets)
+        sizes.push_back(static_cast<int>(t.numbers.size()));
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
 }
 
 std::vector<double> ExpectedPairs(const Game& game, int draws) {
@@ -310,10 +320,16 @@ std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tic
             text += '\t' + std::to_string(count);
         text += '\n';
     }
-    text += "expected";
-    for (const double e : ExpectedShared(history.GameOf(), history.DrawCount()))
-        text += '\t' + FixedTwo(e);
-    text += '\n';
+    // One "expected" line for tickets of one size (the game's k when there
+    // are none); "expected S" per size, ascending, when sizes differ.
+    std::vector<int> sizes = TicketSizes(tickets);
+    if (sizes.empty()) sizes.push_back(game.drawn);
+    for (const int s : sizes) {
+        text += sizes.size() == 1 ? std::string("expected") : "expected " + std::to_string(s);
+        for (const double e : ExpectedShared(game, history.DrawCount(), s))
+            text += '\t' + FixedTwo(e);
+        text += '\n';
+    }
     return text;
 }
 

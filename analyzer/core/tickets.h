@@ -1,7 +1,8 @@
 // Tickets: files of tickets, and the check of tickets against a history.
 //
 // A tickets file holds one ticket per line: the game's k different numbers
-// in 1..n, in any order, separated by spaces, TABs or commas:
+// in 1..n (a keno-style game's 1 to 10 "spots", or k), in any order,
+// separated by spaces, TABs or commas:
 //     5 17 23 34 41 50
 //     # my numbers          (a line starting with '#' is skipped,
 //                            and so is a blank line)
@@ -10,8 +11,9 @@
 // the draw file's are ("Error - incorrect lines: 7 3 ") and skipped.
 //
 // The check counts, for each ticket, the draws of a history that share
-// exactly 0, 1, ..., k numbers with it, beside what fair draws give:
-// draws x C(k, j) C(n - k, k - j) / C(n, k) for j shared numbers.
+// exactly 0, 1, ..., s numbers with it (s its size, k but for keno spots),
+// beside what fair draws give: draws x C(k, j) C(n - k, s - j) / C(n, s)
+// for j shared numbers.
 //
 // A ticket of a game with a second pool is written as its draw lines are:
 // the k numbers, a "+" and the j bonus numbers ("5 17 23 34 41 + 3 12").
@@ -36,8 +38,8 @@
 
 namespace analyzer {
 
-// A ticket: the game's k numbers, ascending, and for a game with a second
-// pool its j bonus numbers, ascending.
+// A ticket: the game's k numbers (a keno-style game's s spots), ascending, and for a game with a
+// second pool its j bonus numbers, ascending.
 struct Ticket {
     Ticket() = default;
     Ticket(std::vector<uint8_t> main,
@@ -87,7 +89,8 @@ struct NumberSet {
 
 // A ticket checked against the draws of a history.
 struct TicketCheck {
-    // shared[j]: the draws sharing exactly j numbers with the ticket, j = 0..k.
+    // shared[j]: the draws sharing exactly j numbers with the ticket, j = 0..s
+    // (s the ticket's size).
     std::vector<int> shared;
     // The most numbers any draw shared with it (0 without draws).
     int most = 0;
@@ -108,9 +111,12 @@ std::vector<TicketCheck> CheckTickets(const DrawHistory& history,
 std::vector<int> DrawsSharing(const DrawHistory& history, const Ticket& ticket, int most,
                               size_t limit);
 
-// What fair draws give: draws x C(k, j) C(n - k, k - j) / C(n, k), for j =
-// 0..k.
-std::vector<double> ExpectedShared(const Game& game, int draws);
+// What fair draws give a ticket of s numbers (0: the game's k): draws x
+// C(k, j) C(n - k, s - j) / C(n, s), for j = 0..s.
+std::vector<double> ExpectedShared(const Game& game, int draws, int spots = 0);
+
+// The sizes of the tickets (their main numbers), ascending, each once.
+std::vector<int> TicketSizes(const std::vector<Ticket>& tickets);
 
 // For a game with a second pool: draws x the chance that a fair draw shares
 // exactly a main and b bonus numbers with a ticket, at a * (j + 1) + b. With
@@ -126,10 +132,12 @@ std::string PairName(int mainShared, int bonusShared);
 // A number with two decimals and a point, whatever the locale ("12.35").
 std::string FixedTwo(double value);
 
-// The "--check" lines: per ticket its numbers, a TAB and the k + 1 counts
-// separated by TABs; then "expected", a TAB and the k + 1 expected counts
-// with two decimals (a point, whatever the locale), separated by TABs. Each
-// line ends with "\n". For a game with a second pool the counts are the
+// The "--check" lines: per ticket its numbers, a TAB and the s + 1 counts
+// separated by TABs (s its size: k, or a keno ticket's spots); then
+// "expected", a TAB and the s + 1 expected counts with two decimals (a
+// point, whatever the locale), separated by TABs, when every ticket has s
+// numbers, or one line "expected S" per size S, ascending, when the sizes
+// differ. Each line ends with "\n". For a game with a second pool the counts are the
 // (k + 1)(j + 1) pairs in the order 0+0, 0+1, .., 0+j, 1+0, .., k+j, after a
 // first line "pairs" that names them the same way.
 std::string CheckText(const DrawHistory& history, const std::vector<Ticket>& tickets);

@@ -1,5 +1,6 @@
 #include "analyzer/gui/gamesdialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ namespace {
 QString ItemText(const Game& game) {
     const std::string shape = common::ShapeName(game.Shape());
     std::string text = game.name;
-    if (shape != game.name) text += "  (" + shape + ")";
+    if (shape != game.name) text += "  (" + shape + (game.kenoStyle ? ", keno-style" : "") + ")";
     if (game.IsOperatorGame()) text += "  - " + game.updaterName;
     return QString::fromStdString(text);
 }
@@ -36,10 +37,13 @@ AddGameDialog::AddGameDialog(QWidget* parent) : QDialog(parent) {
     shapeEdit_ = new QLineEdit(this);
     shapeEdit_->setObjectName(QStringLiteral("Edit_shape"));
     shapeEdit_->setPlaceholderText(QStringLiteral("6x49, 6x59+1, 5x50+2x12"));
+    kenoCheck_ = new QCheckBox(QStringLiteral("Keno-style: tickets of 1 to 10 spots"), this);
+    kenoCheck_->setObjectName(QStringLiteral("CheckBox_keno"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Name"), nameEdit_);
     form->addRow(QStringLiteral("Numbers"), shapeEdit_);
+    form->addRow(QString(), kenoCheck_);
     form->addRow(new QLabel(QStringLiteral("KxN: K of 1..N; KxN+J: and J more of 1..N;\n"
                                            "KxN+JxM: and J of a second pool 1..M"),
                             this));
@@ -54,6 +58,10 @@ std::string AddGameDialog::Name() const {
 
 std::string AddGameDialog::Shape() const {
     return shapeEdit_->text().trimmed().toStdString();
+}
+
+bool AddGameDialog::KenoStyle() const {
+    return kenoCheck_->isChecked();
 }
 
 GamesDialog::GamesDialog(std::filesystem::path dataFolder, std::vector<common::UserGame> games,
@@ -124,9 +132,9 @@ std::string GamesDialog::Save(const std::vector<common::UserGame>& before) {
     return error;
 }
 
-std::string GamesDialog::Add(const std::string& name, const std::string& shape) {
+std::string GamesDialog::Add(const std::string& name, const std::string& shape, bool kenoStyle) {
     const std::vector<common::UserGame> before = games_;
-    std::string error = common::AddUserGame(games_, name, shape);
+    std::string error = common::AddUserGame(games_, name, shape, kenoStyle);
     if (error.empty()) error = Save(before);
     Fill(error.empty() ? name : SelectedName());
     return error;
@@ -175,7 +183,7 @@ const Game* GamesDialog::RenamedGame(const Game& game, const GameRegistry& regis
 void GamesDialog::AddClick() {
     AddGameDialog ask(this);
     if (ask.exec() != QDialog::Accepted) return;
-    const std::string error = Add(ask.Name(), ask.Shape());
+    const std::string error = Add(ask.Name(), ask.Shape(), ask.KenoStyle());
     if (!error.empty()) ShowMessage(this, QString::fromStdString(error));
 }
 

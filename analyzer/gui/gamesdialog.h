@@ -16,6 +16,7 @@
 
 #include "analyzer/core/game.h"
 
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -29,12 +30,14 @@ class AddGameDialog : public QDialog {
     explicit AddGameDialog(QWidget* parent);
     std::string Name() const;
     std::string Shape() const;
+    bool KenoStyle() const;
     QLineEdit* nameEdit() const { return nameEdit_; }
     QLineEdit* shapeEdit() const { return shapeEdit_; }
 
   private:
     QLineEdit* nameEdit_;
     QLineEdit* shapeEdit_;
+    QCheckBox* kenoCheck_;
 };
 
 class GamesDialog : public QDialog {
@@ -51,7 +54,7 @@ class GamesDialog : public QDialog {
 
     // The changes the buttons make, for the buttons and for tests: "" when
     // done (and written), else the message shown.
-    std::string Add(const std::string& name, const std::string& shape);
+    std::string Add(const std::string& name, const std::string& shape, bool kenoStyle = false);
     std::string Rename(const std::string& from, const std::string& to);
     std::string Remove(const std::string& name);
 

@@ -46,9 +46,10 @@ FilterRange RandomRange(const Game& game, Random& random, DrawNumbers sample) {
     const std::vector<const Measure*>& measures = table.CombinationMeasures();
     const uint64_t pick = random.Below(measures.size() + 1);
     FilterRange range;
-    range.measure = pick < measures.size() ? measures[pick] : nullptr;
+    range.measure =
+        pick < measures.size() ? FilterMeasure(*measures[pick]) : FilterMeasure::SharedWithNewest();
     const int centre = FilterValue(table, range, sample, sample);
-    const int width = range.measure && range.measure->decimals ? 800 : 1 + centre / 4;
+    const int width = range.measure.Decimals() > 0 ? 800 : 1 + centre / 4;
     range.low = std::max(0, centre - static_cast<int>(random.Below(static_cast<uint64_t>(width))));
     range.high = centre + static_cast<int>(random.Below(static_cast<uint64_t>(width)));
     return range;
@@ -164,8 +165,19 @@ TEST_P(SmallGameCountTest, BothCountsAndTheRanksMatchBruteForce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, SmallGameCountTest,
-                         ::testing::Values(SmallGameCase{"3x10", 300}, SmallGameCase{"5x42", 4}),
-                         [](const auto& p) { return std::string("g") + p.param.game; });
+                         ::testing::Values(SmallGameCase{"3x10", 300}, SmallGameCase{"5x42", 4},
+                                           SmallGameCase{"5x35", 6}, SmallGameCase{"7x35", 3},
+                                           // Keno spots: tickets of 3 of 80.
+                                           SmallGameCase{"3x80", 20},
+                                           // Second pools: the main numbers'
+                                           // counts (the pool multiplies).
+                                           SmallGameCase{"4x12+2x5", 60},
+                                           SmallGameCase{"6x20+1", 6}),
+                         [](const auto& p) {
+                             std::string name = std::string("g") + p.param.game;
+                             std::replace(name.begin(), name.end(), '+', '_');
+                             return name;
+                         });
 
 struct MadeUpGame {
     int k;
@@ -436,8 +448,8 @@ TEST(FilterCountTest, EachMeasureSpansTheValuesItsCombinationsTake) {
         const DrawNumbers shared(newest, static_cast<size_t>(game.drawn));
         std::vector<FilterRange> ranges;
         for (const Measure* m : table.CombinationMeasures())
-            ranges.push_back({m, 0, 0});
-        ranges.push_back({nullptr, 0, 0});
+            ranges.push_back({FilterMeasure(*m), 0, 0});
+        ranges.push_back({FilterMeasure::SharedWithNewest(), 0, 0});
         std::vector<ValueSpan> seen(ranges.size(), ValueSpan{INT_MAX, INT_MIN});
         ForEachCombination(game.drawn, game.highest, [&](std::span<const uint8_t> c) {
             for (size_t r = 0; r < ranges.size(); ++r) {
@@ -453,41 +465,16 @@ TEST(FilterCountTest, EachMeasureSpansTheValuesItsCombinationsTake) {
         }
     }
     const MeasureTable& six = MeasureTable::Of(common::DravixGame());
-    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum")).low, 21);
-    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum")).high, 297);
-    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Average")).high, 4950);
-    EXPECT_EQ(MeasureSpan(common::DravixGame(), six.Find("Sum of 1..18")).high, 93);
-}
-
-TEST(FilterCountTest, RangesFromTheGridsTexts) {
-    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
-    const Measure* sum = table.Find("Sum");
-    const Measure* average = table.Find("Average");
-    std::string error;
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, " ", "", &error));
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", " 200 ", &error),
-              (FilterRange{sum, 100, 200}));
-    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "", "200", &error),
-              (FilterRange{sum, 21, 200}));
-    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", "", &error),
-              (FilterRange{sum, 100, 297}));
-    EXPECT_EQ(RangeFromTexts(common::DravixGame(), average, "20.5", "", &error),
-              (FilterRange{average, 2050, 4950}));
-    EXPECT_EQ(RangeFromTexts(common::DravixGame(), nullptr, "", "1", &error),
-              (FilterRange{nullptr, 0, 1}));
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
-    EXPECT_EQ(error, "\"x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
-    EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
-    EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
-    EXPECT_EQ(error, "\"-x\" is not a whole number");
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
-    EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
-    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));
-    EXPECT_EQ(error, "the low bound 200 is above the high bound 100");
+    const auto span = [&](const char* name) {
+        return MeasureSpan(common::DravixGame(), FilterMeasure(*six.Find(name)));
+    };
+    EXPECT_EQ(span("Sum").low, 21);
+    EXPECT_EQ(span("Sum").high, 297);
+    EXPECT_EQ(span("Average").high, 4950);
+    EXPECT_EQ(span("Sum of 1..18").high, 93);
+    // "Shared with newest": 0 to k where n >= 2k; 2k - n at least else.
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), FilterMeasure::SharedWithNewest()).low, 0);
+    EXPECT_EQ(MeasureSpan(common::DravixGame(), FilterMeasure::SharedWithNewest()).high, 6);
 }
 
 }  // namespace

@@ -30,11 +30,12 @@ TEST(FiltersTest, AFileOfEveryKindOfLine) {
         common::DravixGame());
     ASSERT_TRUE(file.errors.empty()) << file.errors.front();
     const MeasureTable& table = MeasureTable::Of(common::DravixGame());
-    const std::vector<FilterRange> expected = {{table.Find("Sum"), 120, 200},
-                                               {table.Find("E = O"), 1, 1},
-                                               {table.Find("Average"), 2050, 3300},
-                                               {table.Find("Sum of 19..36"), 0, 90},
-                                               {nullptr, 0, 1}};
+    const auto measure = [&](const char* name) { return FilterMeasure(*table.Find(name)); };
+    const std::vector<FilterRange> expected = {{measure("Sum"), 120, 200},
+                                               {measure("E = O"), 1, 1},
+                                               {measure("Average"), 2050, 3300},
+                                               {measure("Sum of 19..36"), 0, 90},
+                                               {FilterMeasure::SharedWithNewest(), 0, 1}};
     EXPECT_EQ(file.set.ranges, expected);
     EXPECT_TRUE(file.set.UsesNewest());
     // Written back: one line per range, the way it reads again.
@@ -175,6 +176,64 @@ TEST(FiltersTest, BinomialPValues) {
     EXPECT_DOUBLE_EQ(BinomialPValue(5, 1, 0.0), 0.0);
     EXPECT_DOUBLE_EQ(BinomialPValue(5, 5, 1.0), 1.0);
     EXPECT_LT(BinomialPValue(100000, 30000, 0.25), 1e-100);
+}
+
+TEST(FiltersTest, RangesFromTheGridsTexts) {
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
+    const FilterMeasure sum(*table.Find("Sum"));
+    const FilterMeasure average(*table.Find("Average"));
+    const FilterMeasure shared = FilterMeasure::SharedWithNewest();
+    std::string error;
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, " ", "", &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", " 200 ", &error),
+              (FilterRange{sum, 100, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "", "200", &error),
+              (FilterRange{sum, 21, 200}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), sum, "100", "", &error),
+              (FilterRange{sum, 100, 297}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), average, "20.5", "", &error),
+              (FilterRange{average, 2050, 4950}));
+    EXPECT_EQ(RangeFromTexts(common::DravixGame(), shared, "", "1", &error),
+              (FilterRange{shared, 0, 1}));
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "x", "", &error));
+    EXPECT_EQ(error, "\"x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-5", "", &error));
+    EXPECT_EQ(error, "\"-5\" is below the smallest value, 21");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "", "-0.5", &error));
+    EXPECT_EQ(error, "\"-0.5\" is below the smallest value, 3.50");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "-x", "", &error));
+    EXPECT_EQ(error, "\"-x\" is not a whole number");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), average, "1.234", "", &error));
+    EXPECT_EQ(error, "\"1.234\" is not a number with up to two decimals");
+    EXPECT_FALSE(RangeFromTexts(common::DravixGame(), sum, "200", "100", &error));
+    EXPECT_EQ(error, "the low bound 200 is above the high bound 100");
+}
+
+TEST(FiltersTest, AFilterMeasureIsAMeasureOfTheTableOrSharedWithNewest) {
+    const MeasureTable& table = MeasureTable::Of(common::DravixGame());
+    const std::optional<FilterMeasure> sum = FindFilterMeasure(common::DravixGame(), "sum");
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->GetKind(), FilterMeasure::Kind::Table);
+    EXPECT_EQ(&sum->TableMeasure(), table.Find("Sum"));
+    EXPECT_EQ(sum->Name(), "Sum");
+    const std::optional<FilterMeasure> shared =
+        FindFilterMeasure(common::DravixGame(), "SHARED WITH NEWEST");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->GetKind(), FilterMeasure::Kind::SharedWithNewest);
+    EXPECT_EQ(shared->Name(), "Shared with newest");
+    EXPECT_EQ(shared->Decimals(), 0);
+    EXPECT_EQ(FindFilterMeasure(common::DravixGame(), "Average")->Decimals(), 2);
+    EXPECT_NE(*sum, *shared);
+    // Not filter measures: the order of drawing, the draw before, no measure.
+    for (const char* name : {"First", "Prev", "Total"})
+        EXPECT_FALSE(FindFilterMeasure(common::DravixGame(), name)) << name;
+    // A range is judged by its kind: the table's rule, or the numbers shared
+    // with the newest draw.
+    const uint8_t ticket[] = {1, 2, 3, 4, 5, 6};
+    const uint8_t newest[] = {4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(FilterValue(table, {*sum, 0, 0}, ticket, newest), 21);
+    EXPECT_EQ(FilterValue(table, {*shared, 0, 0}, ticket, newest), 3);
 }
 
 }  // namespace

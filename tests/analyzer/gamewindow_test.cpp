@@ -13,6 +13,7 @@
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/stringgrid.h"
 #include "common/textfile.h"
+#include "game_selector_test.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
 #include "qt_printers.h"
@@ -28,22 +29,7 @@ const char kFiveOf42Draws[] =
     "11 11.02.2002 2 3 4 5 6\r\n"
     "10 10.02.2002 7 8 9 10 11\r\n";
 
-struct GameWindowTest : ProgramFolderTest {
-    std::unique_ptr<DravixWindows> windows;
-
-    void TearDown() override { windows.reset(); }
-    void Start(MainWindowSettings s) { windows = std::make_unique<DravixWindows>(std::move(s)); }
-    QComboBox* Selector() const {
-        return Control<QComboBox>(&windows->mainWindow, "ComboBox_game");
-    }
-    const TextGrid& MainGrid() const {
-        return Control<StringGrid>(&windows->mainWindow, "StringGrid1")->Grid();
-    }
-    void Choose(int index) {
-        Selector()->setCurrentIndex(index);
-        emit Selector()->activated(index);
-    }
-};
+using GameWindowTest = GameSelectorTest;
 
 TEST_F(GameWindowTest, TheSelectorSwitchesToTheGamesDrawFile) {
     Write("6x52.txt", kSixOf52Draws);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <set>
 #include <vector>
@@ -149,6 +150,106 @@ TEST(GeneratorTest, ACancelledGenerationSaysSo) {
     control.cancel = &cancel;
     EXPECT_TRUE(
         GenerateTickets(MakeConstraints(common::DravixGame(), {}, {}), 5, 1, control).cancelled);
+}
+
+// --- Games with a second pool ----------------------------------------------
+
+// Every (main, bonus) pair of a small game with a second pool, by brute
+// force: the main combinations ascending, each with every choice of j of the
+// bonus pool (of 1..m, or of the 1..n the main ones leave).
+std::vector<Ticket> EveryPair(const Game& game) {
+    std::vector<Ticket> all;
+    const int n = game.highest;
+    const int m = game.BonusPoolHighest();
+    for (uint32_t mask = 0; mask < (1u << n); ++mask) {
+        if (std::popcount(mask) != game.drawn) continue;
+        std::vector<uint8_t> main;
+        for (int x = 1; x <= n; ++x)
+            if (mask & (1u << (x - 1))) main.push_back(static_cast<uint8_t>(x));
+        for (uint32_t b = 0; b < (1u << m); ++b) {
+            if (std::popcount(b) != game.bonusDrawn) continue;
+            if (game.BonusFromMainPool() && (b & mask) != 0) continue;
+            std::vector<uint8_t> bonus;
+            for (int x = 1; x <= m; ++x)
+                if (b & (1u << (x - 1))) bonus.push_back(static_cast<uint8_t>(x));
+            all.push_back(Ticket{main, bonus});
+        }
+    }
+    return all;
+}
+
+TEST(GeneratorTest, SecondPoolsAreCountedAndGeneratedAsEveryPairByBruteForce) {
+    // Small games of both kinds of second pool, an empty set and a cutting one.
+    for (const char* name : {"4x12+2x5", "4x10+1", "3x9+2", "5x13+1x4"}) {
+        const Game& game = *common::GameOfShapeName(name);
+        SCOPED_TRACE(name);
+        for (const char* text : {"", "Sum = 12..24\nOdd = 1..3\n"}) {
+            const Constraints c = MakeConstraints(game, Parsed(game, text), {});
+            std::set<std::string> passing;  // the tickets' texts
+            const std::vector<Ticket> all = EveryPair(game);
+            for (const Ticket& t : all)
+                if (c.Passes(t.numbers)) passing.insert(t.Text());
+            const std::optional<PassCount> count = CountPassing(c);
+            ASSERT_TRUE(count);
+            EXPECT_EQ(PassingText(*count), std::to_string(passing.size())) << text;
+            EXPECT_EQ(TotalText(*count), std::to_string(all.size())) << text;
+            // Asked for more than pass: every passing pair once.
+            const Generation g = GenerateTickets(c, all.size() + 5, 9);
+            EXPECT_EQ(g.bonusWays, count->bonusWays);
+            std::set<std::string> given;
+            for (const Ticket& t : g.tickets) {
+                ASSERT_TRUE(passing.count(t.Text())) << t.Text();
+                given.insert(t.Text());
+            }
+            EXPECT_EQ(given.size(), g.tickets.size());
+            EXPECT_EQ(given, passing);
+        }
+    }
+}
+
+TEST(GeneratorTest, SecondPoolsAreUniformOverEveryPair) {
+    const Game& game = *common::GameOfShapeName("4x10+1");
+    const Constraints c = MakeConstraints(game, Parsed(game, "Sum = 14..20\n"), {});
+    std::map<std::string, int> index;
+    for (const Ticket& t : EveryPair(game))
+        if (c.Passes(t.numbers)) index.emplace(t.Text(), 0);
+    int i = 0;
+    for (auto& [text, at] : index)
+        at = i++;
+    ASSERT_GT(index.size(), 50u);
+    std::vector<int> observed;
+    for (uint64_t seed = 0; seed < 4000; ++seed) {
+        for (const Ticket& t : GenerateTickets(c, 3, seed).tickets) {
+            ASSERT_TRUE(index.count(t.Text())) << t.Text();
+            observed.push_back(index[t.Text()]);
+        }
+    }
+    stats::Distribution uniform;
+    uniform.ways.assign(index.size(), 1);
+    uniform.total = index.size();
+    const stats::ChiSquareResult fit = stats::ChiSquareTest(uniform, observed);
+    ASSERT_TRUE(fit.pValue);
+    EXPECT_GT(*fit.pValue, 0.001) << fit.statistic;
+}
+
+TEST(GeneratorTest, TheRanksOfASecondPoolAreItsChoicesInOrder) {
+    Constraints::SecondPool own{2, 5, false, 10};
+    const uint8_t main[] = {1, 3};
+    std::vector<std::vector<uint8_t>> seen;
+    for (uint64_t r = 0; r < own.ways; ++r)
+        seen.push_back(BonusOfRank(own, main, r));
+    EXPECT_EQ(seen.front(), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(seen[4], (std::vector<uint8_t>{2, 3}));
+    EXPECT_EQ(seen.back(), (std::vector<uint8_t>{4, 5}));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    // Of the main pool: never a main number.
+    Constraints::SecondPool same{2, 5, true, 3};
+    EXPECT_EQ(BonusOfRank(same, main, 0), (std::vector<uint8_t>{2, 4}));
+    EXPECT_EQ(BonusOfRank(same, main, 2), (std::vector<uint8_t>{4, 5}));
+    // Products beyond 64 bits, exactly.
+    EXPECT_EQ(TimesText(18446744073709551615u, 10), "184467440737095516150");
+    EXPECT_EQ(TimesText(0, 66), "0");
 }
 
 }  // namespace

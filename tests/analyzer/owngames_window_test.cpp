@@ -5,6 +5,7 @@
 // main grid and as a block of their own in "Numbers".
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include "analyzer/gui/stringgrid.h"
 #include "common/gamesfile.h"
 #include "common/textfile.h"
+#include "game_selector_test.h"
 #include "modal_boxes.h"
 #include "program_folder_test.h"
 #include "qt_printers.h"
@@ -30,26 +32,12 @@ const char kEuroDraws[] =
     "2 02.01.2026 2 3 4 5 6 + 1 2\r\n"
     "1 01.01.2026 7 8 9 10 11 + 3 4\r\n";
 
-struct OwnGamesWindowTest : ProgramFolderTest {
-    std::unique_ptr<DravixWindows> windows;
-
-    void TearDown() override { windows.reset(); }
-    void Start(MainWindowSettings s) { windows = std::make_unique<DravixWindows>(std::move(s)); }
-    QComboBox* Selector() const {
-        return Control<QComboBox>(&windows->mainWindow, "ComboBox_game");
-    }
-    const TextGrid& MainGrid() const {
-        return Control<StringGrid>(&windows->mainWindow, "StringGrid1")->Grid();
-    }
+struct OwnGamesWindowTest : GameSelectorTest {
     QStringList Items() const {
         QStringList items;
         for (int i = 0; i < Selector()->count(); ++i)
             items << Selector()->itemText(i);
         return items;
-    }
-    void Choose(int index) {
-        Selector()->setCurrentIndex(index);
-        emit Selector()->activated(index);
     }
 };
 
@@ -223,6 +211,22 @@ TEST_F(OwnGamesWindowTest, AGamesFileThatCannotBeWrittenChangesNothing) {
         << error;
     EXPECT_TRUE(dialog.UserGames().empty());
     EXPECT_EQ(Control<QListWidget>(&dialog, "ListBox_games")->count(), 4);
+}
+
+TEST_F(OwnGamesWindowTest, AKenoStyleGameIsMarkedInTheDialogAndTheGamesFile) {
+    AddGameDialog ask(nullptr);
+    auto* keno = Control<QCheckBox>(&ask, "CheckBox_keno");
+    EXPECT_FALSE(ask.KenoStyle());
+    keno->setChecked(true);
+    EXPECT_TRUE(ask.KenoStyle());
+    GamesDialog dialog(folder, {}, nullptr);
+    EXPECT_EQ(dialog.Add("Keno 70", "10x70", true), "");
+    EXPECT_EQ(common::ReadTextLines(folder / common::kGamesFileName),
+              (std::vector<std::string>{"10x70/keno Keno 70"}));
+    ASSERT_EQ(dialog.UserGames().size(), 1u);
+    EXPECT_TRUE(dialog.UserGames()[0].kenoStyle);
+    const auto* list = Control<QListWidget>(&dialog, "ListBox_games");
+    EXPECT_EQ(list->item(list->count() - 1)->text(), "Keno 70  (10x70, keno-style)");
 }
 
 TEST_F(OwnGamesWindowTest, GamesInTheSelectorOpensTheDialogAndTheSelectorFollowsIt) {

@@ -340,5 +340,129 @@ TEST(TicketsTest, CheckTextOfAGameWithASecondPool) {
               "expected\t0.60\t0.30\t1.20\t0.60\t0.20\t0.10\n");
 }
 
+// --- Keno spots ------------------------------------------------------------
+
+// C(n, k) by Pascal's rule, as a double: independent of the library's.
+double PascalChoose(int n, int k) {
+    if (k < 0 || k > n) return 0;
+    std::vector<double> row(static_cast<size_t>(n) + 1, 0);
+    row[0] = 1;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i; j > 0; --j)
+            row[static_cast<size_t>(j)] += row[static_cast<size_t>(j - 1)];
+    return row[static_cast<size_t>(k)];
+}
+
+TEST(TicketsTest, KenoTicketsHaveOneToTenSpotsOrTwenty) {
+    const Game& keno = *common::GameOfShapeName("20x80");
+    ASSERT_TRUE(keno.kenoStyle);
+    std::string line;
+    for (int size = 1; size <= 21; ++size) {
+        if (!line.empty()) line += ' ';
+        line += std::to_string(3 * size + 1);
+        Ticket ticket;
+        const bool correct = ParseTicketLine(line, keno, ticket);
+        EXPECT_EQ(correct, size <= common::kMaxSpots || size == 20) << size;
+        if (correct) {
+            EXPECT_EQ(ticket.numbers.size(), static_cast<size_t>(size));
+        }
+    }
+    Ticket ticket;
+    EXPECT_FALSE(ParseTicketLine("", keno, ticket));
+    EXPECT_FALSE(ParseTicketLine("5 5", keno, ticket));
+    EXPECT_FALSE(ParseTicketLine("81", keno, ticket));
+    // The other games keep their full tickets.
+    for (const Game& game : common::OperatorGames()) {
+        if (&game == &keno) continue;
+        EXPECT_FALSE(game.kenoStyle) << game.name;
+        EXPECT_FALSE(ParseTicketLine("1 2", game, ticket)) << game.name;
+    }
+}
+
+TEST(TicketsTest, KenoSpotsAreCheckedAsAPlainCountAndAgainstTheirOwnLaw) {
+    const Game& keno = *common::GameOfShapeName("20x80");
+    DrawHistory history(".", keno);
+    history.LoadText(RandomHistory(keno, 500, 11), true);
+    ASSERT_EQ(history.DrawCount(), 500);
+    Random random(13);
+    std::vector<Ticket> tickets;
+    for (int i = 0; i < 200; ++i) {
+        const int spots = 1 + static_cast<int>(random.Below(10));
+        std::set<uint8_t> chosen;
+        while (static_cast<int>(chosen.size()) < spots)
+            chosen.insert(static_cast<uint8_t>(1 + random.Below(80)));
+        tickets.push_back(Ticket{{chosen.begin(), chosen.end()}});
+    }
+    const std::vector<TicketCheck> checks = CheckTickets(history, tickets);
+    ASSERT_EQ(checks.size(), tickets.size());
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        const size_t s = tickets[i].numbers.size();
+        std::vector<int> plain(s + 1, 0);
+        const std::set<uint8_t> mine(tickets[i].numbers.begin(), tickets[i].numbers.end());
+        for (int slot = 0; slot < history.DrawCount(); ++slot) {
+            int shared = 0;
+            for (const uint8_t x : history.Draws()[slot])
+                shared += static_cast<int>(mine.count(x));
+            ++plain[static_cast<size_t>(shared)];
+        }
+        ASSERT_EQ(checks[i].shared, plain) << i;
+    }
+    // Every ticket of s spots against every draw of a small keno-like game
+    // (5 of 12): the share of the draws sharing j of them is the law.
+    for (int s = 1; s <= 10; ++s) {
+        const std::vector<double> law = ExpectedShared(keno, 1, s);
+        ASSERT_EQ(law.size(), static_cast<size_t>(s) + 1);
+        double sum = 0;
+        for (int j = 0; j <= s; ++j) {
+            // The ticket's view: j of its s among the 20 drawn, the rest of
+            // the draw from the 80 - s others.
+            const double direct =
+                PascalChoose(s, j) * PascalChoose(80 - s, 20 - j) / PascalChoose(80, 20);
+            EXPECT_NEAR(law[static_cast<size_t>(j)], direct, 1e-12 * std::max(1.0, direct))
+                << s << " " << j;
+            sum += law[static_cast<size_t>(j)];
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-12);
+    }
+    // 10 spots, all 10 hit: 1 in 8,911,711.18 (the known keno odds).
+    EXPECT_NEAR(1.0 / ExpectedShared(keno, 1, 10)[10], 8911711.18, 0.01);
+    // Brute force on 5 of 12 with tickets of 3: every draw once.
+    const Game& small = *common::GameOfShapeName("5x12");
+    const std::vector<double> expected = ExpectedShared(small, 792, 3);
+    std::vector<double> counted(4, 0);
+    for (int mask = 0; mask < (1 << 12); ++mask) {
+        if (std::popcount(static_cast<unsigned>(mask)) != 5) continue;
+        counted[static_cast<size_t>(std::popcount(static_cast<unsigned>(mask) & 0b111u))] += 1;
+    }
+    for (size_t j = 0; j < 4; ++j)
+        EXPECT_NEAR(expected[j], counted[j], 1e-9) << j;
+}
+
+TEST(TicketsTest, CheckTextOfKenoSpots) {
+    const Game& keno = *common::GameOfShapeName("20x80");
+    std::string text;
+    for (int d = 2; d >= 1; --d) {
+        text += std::to_string(d) + " 01.01.2001";
+        for (int x = 1; x <= 20; ++x)
+            text += ' ' + std::to_string(d == 2 ? x : x + 40);
+        text += '\n';
+    }
+    DrawHistory history(".", keno);
+    ASSERT_TRUE(history.LoadText(text, true).messages.empty());
+    const auto expectedLine = [&](const std::string& head, int s) {
+        std::string line = head;
+        for (const double e : ExpectedShared(keno, 2, s))
+            line += '\t' + FixedTwo(e);
+        return line + '\n';
+    };
+    // One size: one "expected" line of s + 1 counts.
+    EXPECT_EQ(CheckText(history, {Ticket{{1, 2, 41}}, Ticket{{3, 50, 70}}}),
+              "1 2 41\t0\t1\t1\t0\n3 50 70\t0\t2\t0\t0\n" + expectedLine("expected", 3));
+    // Sizes that differ: one "expected S" line per size, ascending.
+    EXPECT_EQ(CheckText(history, {Ticket{{1, 2, 41}}, Ticket{{5}}, Ticket{{61, 62}}}),
+              "1 2 41\t0\t1\t1\t0\n5\t1\t1\n61 62\t2\t0\t0\n" + expectedLine("expected 1", 1) +
+                  expectedLine("expected 2", 2) + expectedLine("expected 3", 3));
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -19,6 +19,7 @@
 
 #include "analyzer/core/filtercount.h"
 #include "analyzer/core/filters.h"
+#include "analyzer/core/generator.h"
 #include "analyzer/core/random.h"
 #include "analyzer/gui/dravixwindows.h"
 #include "analyzer/gui/formutil.h"
@@ -390,6 +391,69 @@ TEST_F(TicketsWindowTest, CopiesAreThoseOfTheGridShown) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(QApplication::clipboard()->text(), "Ticket\r\n1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n");
+}
+
+TEST_F(TicketsWindowTest, KenoSpotsInCheckFiltersAndGenerate) {
+    const Game& keno = *common::GameOfShapeName("20x80");
+    Write("20x80.txt", RandomHistory(keno, 60, 3));
+    Start();
+    windows->mainWindow.ComboBox_gameChange(keno);
+    Open();
+    Settle();
+    EXPECT_TRUE(Label("Label_notice").contains("In keno a ticket has 1 to 10 spots"));
+    // Check: tickets of 3 and of 10 spots, each counted 0..s.
+    Tickets().SetTicketLines({"1 2 3", "4 5 6 7 8 9 10 11 12 13", "1 2 3 4 5 6 7 8 9 10 11"});
+    Settle();
+    ASSERT_EQ(Tickets().Tickets().size(), 2u);
+    const std::vector<TicketCheck> checks = CheckTickets(Analysed(), Tickets().Tickets());
+    EXPECT_EQ(Cell("StringGrid_check", 0, 1), "1 2 3");
+    for (int j = 0; j <= 3; ++j)
+        EXPECT_EQ(Cell("StringGrid_check", j + 1, 1),
+                  std::to_string(checks[0].shared[static_cast<size_t>(j)]));
+    EXPECT_EQ(Cell("StringGrid_check", 11, 0), "10");
+    EXPECT_EQ(Cell("StringGrid_check", 12, 0), "Most");
+    EXPECT_EQ(Cell("StringGrid_check", 11, 2), std::to_string(checks[1].shared[10]));
+    // The headline: the chance of each hit count of the first ticket's size
+    // (3 of 3: C(80, 3) / C(20, 3) = 72.07), then the second's when chosen.
+    EXPECT_TRUE(Label("Label_check").contains("A ticket of 3 spots"))
+        << Label("Label_check").toStdString();
+    EXPECT_TRUE(Label("Label_check").contains("3: 1 in 72")) << Label("Label_check").toStdString();
+    Grid("StringGrid_check")->setCurrentIndex(Grid("StringGrid_check")->model()->index(1, 0));
+    EXPECT_TRUE(Label("Label_check").contains("A ticket of 10 spots"));
+    EXPECT_TRUE(Label("Label_check").contains("10: 1 in 8"));
+    // Filters on tickets of 3 spots: the rows and the count of 3 of 80, no
+    // back-test.
+    auto* spots = Control<QComboBox>(&Tickets(), "ComboBox_spots");
+    EXPECT_FALSE(spots->isHidden());
+    EXPECT_EQ(spots->currentText(), "20");
+    spots->setCurrentIndex(spots->findText("3"));
+    const Game& three = common::KOfN(3, 80);
+    const FilterSet set = Parsed(three, "Sum = 30..60\n");
+    Tickets().SetFilters(set);
+    Settle();
+    ASSERT_TRUE(Tickets().ShownCount());
+    EXPECT_EQ(Tickets().ShownCount()->passing,
+              CountPassing(MakeConstraints(three, set, Analysed().Draws()[0]))->passing);
+    EXPECT_EQ(Tickets().ShownCount()->total, 82160u);
+    EXPECT_FALSE(Tickets().ShownBackTest());
+    EXPECT_EQ(Label("Label_backTest"),
+              "Past draws passing: none judged: a draw of 20 numbers is no ticket of 3 spots.");
+    auto* grid = Control<QTableWidget>(&Tickets(), "StringGrid_filters");
+    for (int row = 0; row < grid->rowCount(); ++row)
+        EXPECT_NE(grid->item(row, 0)->text(), "E = O");  // 3 is odd
+    // Generate: tickets of 3 spots that pass.
+    Control<QSpinBox>(&Tickets(), "SpinEdit_count")->setValue(7);
+    Control<QLineEdit>(&Tickets(), "Edit_seed")->setText("5");
+    Control<QPushButton>(&Tickets(), "Button_generate")->click();
+    Settle();
+    ASSERT_EQ(Tickets().Generated().size(), 7u);
+    for (const Ticket& t : Tickets().Generated()) {
+        EXPECT_EQ(t.numbers.size(), 3u);
+        EXPECT_TRUE(Passes(MeasureTable::Of(three), set, t.numbers, {})) << t.Text();
+    }
+    // Another game has no spots box.
+    windows->mainWindow.ComboBox_gameChange(common::DravixGame());
+    EXPECT_TRUE(spots->isHidden());
 }
 
 }  // namespace

@@ -268,4 +268,44 @@ TEST(GameShapeTest, GamesOfMoreDrawsThan2To64AreGamesThatCannotBeCountedExactly)
 }
 
 }  // namespace
+TEST(GamesTest, KenoStyleGamesAreMarkedInTheRegistryAndTheGamesFile) {
+    EXPECT_TRUE(OperatorGame(3)->kenoStyle);
+    for (int index : {0, 1, 2})
+        EXPECT_FALSE(OperatorGame(index)->kenoStyle) << index;
+    EXPECT_TRUE(OperatorGame(3)->TakesTicketSize(1));
+    EXPECT_TRUE(OperatorGame(3)->TakesTicketSize(10));
+    EXPECT_FALSE(OperatorGame(3)->TakesTicketSize(11));
+    EXPECT_TRUE(OperatorGame(3)->TakesTicketSize(20));
+    EXPECT_FALSE(DravixGame().TakesTicketSize(5));
+
+    const GamesFileContents file =
+        ParseGamesFile("10x70/keno Keno Plus\n6x49 Lotto\n7x35/kenO x\n");
+    ASSERT_EQ(file.games.size(), 2u);
+    EXPECT_EQ(file.badLines, std::vector<int>{3});
+    EXPECT_TRUE(file.games[0].kenoStyle);
+    EXPECT_EQ(file.games[0].name, "Keno Plus");
+    EXPECT_EQ(file.games[0].shape, (GameShape{10, 70, 0, 0}));
+    EXPECT_FALSE(file.games[1].kenoStyle);
+    EXPECT_EQ(GamesFileText(file.games),
+              GamesFileText(ParseGamesFile(GamesFileText(file.games)).games));
+    EXPECT_NE(GamesFileText(file.games).find("10x70/keno Keno Plus"), std::string::npos);
+
+    const GameRegistry registry(file.games);
+    const Game* plus = registry.Find("Keno Plus");
+    ASSERT_NE(plus, nullptr);
+    EXPECT_TRUE(plus->kenoStyle);
+    EXPECT_TRUE(plus->TakesTicketSize(4));
+    EXPECT_FALSE(registry.Find("Lotto")->kenoStyle);
+    EXPECT_EQ(registry.UserGames(), file.games);
+    // A keno-style game with a second pool is none: refused, a bad line.
+    EXPECT_EQ(ParseGamesFile("6x49+1/keno Odd one\n").badLines, std::vector<int>{1});
+    std::vector<UserGame> games;
+    EXPECT_EQ(AddUserGame(games, "Keno 70", "10x70", true), "");
+    EXPECT_NE(AddUserGame(games, "Keno bonus", "10x70+1", true).find("no second pool"),
+              std::string::npos);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games[0].kenoStyle);
+    EXPECT_EQ(GamesFileText(games), "10x70/keno Keno 70\r\n");
+}
+
 }  // namespace common

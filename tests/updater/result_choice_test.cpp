@@ -10,6 +10,7 @@
 
 #include "http_test_server.h"
 #include "operator_site.h"
+#include "recording_host.h"
 #include "run_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/folderlock.h"
@@ -38,38 +39,17 @@ std::string Results(int first, int count, int month = 1) {
 
 // The window's part in a run, recorded; each text with whether the folder
 // was free (another run could lock it) when it was said.
-struct RecordingHost : RunHost {
+struct RecordingHost : RecordingRunHost {
     fs::path folder;
-    std::string url;
-    std::string mask = "loto9*.txt";
-    bool format2 = true;
-    int unanswered = 0;
-    std::vector<std::string> texts;
     std::vector<bool> folderFree;
-    int notified = 0;
-    void Record(const std::string& text) {
-        texts.push_back(text);
+    void ShowMessage(const std::string& text) override {
+        RecordingRunHost::ShowMessage(text);
         FolderLock other;
         folderFree.push_back(other.Lock(folder / kLockFileName, 0) == FolderLock::Status::Locked);
     }
-    void ShowMessage(const std::string& text) override { Record(text); }
-    void NotifyAnalyzers() override { ++notified; }
-    int UnansweredAnalyzers() override { return unanswered; }
-    void ClearMemberNames() override { listed.clear(); }
-    void AddMemberName(const std::string& name) override { listed.push_back(name); }
-    std::string UrlText() override { return url; }
-    std::string MaskText() override { return mask; }
-    bool Format2Checked() override { return format2; }
-    std::vector<std::string> listed;
 };
 
-struct ResultChoiceTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    RecordingHost host;
-
+struct ResultChoiceTest : RunFixture<RecordingHost> {
     void SetUp() override {
         host.folder = folder.path;
         host.url = server.BaseUrl() + "loto_txt.zip";

@@ -17,6 +17,7 @@
 
 #include "http_test_server.h"
 #include "operator_site.h"
+#include "recording_host.h"
 #include "run_test_support.h"
 #include "updater/core/conversion.h"
 #include "updater/core/folderlock.h"
@@ -31,20 +32,8 @@ namespace fs = std::filesystem;
 
 const char kOldDrawFile[] = "1 01.01.2000 1 2 3 4 5 6";
 
-// The window's part in a run, recorded.
-struct RecordingHost : RunHost {
-    std::string url;
-    std::string mask = "loto9*.txt";
-    std::vector<std::string> messages;
-    std::vector<std::string> listed;
-    int notified = 0;
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void NotifyAnalyzers() override { ++notified; }
-    void ClearMemberNames() override { listed.clear(); }
-    void AddMemberName(const std::string& name) override { listed.push_back(name); }
-    std::string UrlText() override { return url; }
-    std::string MaskText() override { return mask; }
-    bool Format2Checked() override { return true; }
+// A recorded run that the user may stop at a stage.
+struct RecordingHost : RecordingRunHost {
     // The user stops the run once it has reached this stage.
     std::optional<RunStage> stopAt;
     bool stopping = false;
@@ -56,13 +45,7 @@ struct RecordingHost : RunHost {
     bool StopRequested() override { return stopping; }
 };
 
-struct RunFaultTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    RecordingHost host;
-
+struct RunFaultTest : RunFixture<RecordingHost> {
     void SetUp() override {
         const samples::SampleArchive sample = samples::OperatorArchive(1);
         server.Serve("/main/loto_txt.zip", {200, sample.bytes});
@@ -87,8 +70,8 @@ TEST_F(RunFaultTest, FailedBackupStopsTheRun) {
     };
     EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::BackupFailed);
     const std::string drawFile = (folder.path / "6x52.txt").string();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Error - file " + drawFile +
-                                                      " cannot be kept as " + drawFile + ".bak!"});
+    EXPECT_EQ(host.texts, std::vector<std::string>{"Error - file " + drawFile +
+                                                   " cannot be kept as " + drawFile + ".bak!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);
     EXPECT_FALSE(folder.Has("temp.zip"));
     EXPECT_EQ(host.notified, 0);
@@ -107,10 +90,10 @@ TEST_F(RunFaultTest, FailedRenameOfTheNewDrawFileMovesTheBackupBack) {
         RenameFile(from, to, ec);
     };
     EXPECT_EQ(Run(failing), RunOutcome::ResultRenameFailed);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_TRUE(host.messages[0].ends_with(" cannot be renamed to " +
-                                           (folder.path / "6x52.txt").string() + "!"))
-        << host.messages[0];
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_TRUE(host.texts[0].ends_with(" cannot be renamed to " +
+                                        (folder.path / "6x52.txt").string() + "!"))
+        << host.texts[0];
     EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(host.notified, 0);
 }
@@ -160,7 +143,7 @@ TEST_F(RunFaultTest, TheOldDrawFileIsKeptWithoutReplacingAnyName) {
         services.link = c.link;
         services.renameNoReplace = c.renameNoReplace;
         EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Converted);
-        EXPECT_EQ(host.messages, std::vector<std::string>{});
+        EXPECT_EQ(host.texts, std::vector<std::string>{});
         EXPECT_EQ(folder.Read("6x52.txt"), NewDrawFile());
         EXPECT_EQ(folder.Read(c.backup), kOldDrawFile);
         struct stat backup {};
@@ -210,11 +193,10 @@ TEST_F(RunFaultTest, AnotherRunOfTheFolderMakesTheRunFailAndChangeNothing) {
     RunServices services{http, reader, host};
     services.limits.lockWaitMs = 50;
     EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Busy);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{
-                  "Another update of this folder is running: " + folder.path.string() +
-                  "\nThis update changed nothing; try again when the other one "
-                  "has ended."});
+    EXPECT_EQ(host.texts, std::vector<std::string>{
+                              "Another update of this folder is running: " + folder.path.string() +
+                              "\nThis update changed nothing; try again when the other one "
+                              "has ended."});
     EXPECT_EQ(host.stages, std::vector<RunStage>{RunStage::Waiting});
     EXPECT_EQ(folder.Contents(), before);
     EXPECT_EQ(host.notified, 0);
@@ -258,7 +240,7 @@ TEST_F(RunFaultTest, OnlyTheResultMemberLeavesTheStagingFolder) {
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"5x42.txt", "6x52.txt", "6x52.txt.bak", "6x52.txt.bak[1]",
                                         "head_1.txt", "notes.txt"}));
-    EXPECT_EQ(host.messages,
+    EXPECT_EQ(host.texts,
               std::vector<std::string>{
                   "Note - 4 members match the mask *.txt; loto9.txt, newest draw 250 of "
                   "23.05.2026, is used. Not used: 5x42.txt (no draws), notes.txt (no draws), "
@@ -274,7 +256,7 @@ TEST_F(RunFaultTest, AnExceptionInAStepEndsTheRunWithAMessageAndNothingChanged) 
     const auto before = folder.Contents();
     RunServices services{http, reader, throwing};
     EXPECT_EQ(RunUpdate({folder.path, "6x52.txt", 1}, services).outcome, RunOutcome::Unexpected);
-    EXPECT_EQ(throwing.messages, std::vector<std::string>{"Error - the update stopped: no memory"});
+    EXPECT_EQ(throwing.texts, std::vector<std::string>{"Error - the update stopped: no memory"});
     EXPECT_EQ(folder.Contents(), before);
 }
 
@@ -290,7 +272,7 @@ TEST_F(RunFaultTest, StopAtAnyStageChangesNothing) {
         host.stopAt = stage;
         EXPECT_EQ(Run(), RunOutcome::Stopped);
         EXPECT_EQ(host.stages.back(), stage);
-        EXPECT_EQ(host.messages, std::vector<std::string>{});
+        EXPECT_EQ(host.texts, std::vector<std::string>{});
         EXPECT_EQ(folder.Contents(), before);
         EXPECT_EQ(host.notified, 0);
     }
@@ -353,7 +335,7 @@ TEST_F(RunFaultTest, FullDiskIsNamedAndChangesNothing) {
         host.url = server.BaseUrl() + "loto_txt.zip";
         RunServices services{http, reader, host};
         EXPECT_EQ(RunUpdate({disk.path, "6x52.txt", 1}, services).outcome, c.outcome);
-        EXPECT_EQ(host.messages,
+        EXPECT_EQ(host.texts,
                   std::vector<std::string>{"Error - file " + (disk.path / c.file).string() +
                                            " cannot be written: the disk is full.\nFree some "
                                            "space and try again."});
@@ -394,7 +376,7 @@ TEST_F(RunFaultTest, DrawFileThatCannotBeWrittenLeavesTheOldOne) {
         outcome = Run();
     }
     EXPECT_EQ(outcome, RunOutcome::ConvertFailed);
-    EXPECT_EQ(host.messages,
+    EXPECT_EQ(host.texts,
               std::vector<std::string>{"Error - file " + (folder.path / "6x52.txt").string() +
                                        " cannot be written!"});
     EXPECT_EQ(folder.Read("6x52.txt"), kOldDrawFile);

@@ -6,6 +6,7 @@
 #include "common/games.h"
 #include "http_test_server.h"
 #include "operator_site.h"
+#include "recording_host.h"
 #include "run_test_support.h"
 #include "updater/core/decisions.h"
 #include "updater/core/updaterun.h"
@@ -15,21 +16,8 @@
 namespace updater {
 namespace {
 
-struct SourceHost : RunHost {
-    std::string url;
-    std::string mask = "*.csv";
-    std::vector<std::string> texts;
-    std::vector<std::string> listed;
-    int notified = 0;
-    int unanswered = 0;  // analyzers that give no answer to the notification
-    void ShowMessage(const std::string& text) override { texts.push_back(text); }
-    void NotifyAnalyzers() override { ++notified; }
-    int UnansweredAnalyzers() override { return unanswered; }
-    void ClearMemberNames() override { listed.clear(); }
-    void AddMemberName(const std::string& name) override { listed.push_back(name); }
-    std::string UrlText() override { return url; }
-    std::string MaskText() override { return mask; }
-    bool Format2Checked() override { return true; }
+struct SourceHost : RecordingRunHost {
+    SourceHost() { mask = "*.csv"; }
 };
 
 const char kHistory[] =
@@ -40,12 +28,7 @@ const char kHistory[] =
 const char kDrawFile[] =
     "12 31.01.2025 5 17 23 34 41 + 3 12\r\n11 28.01.2025 50 1 2 3 4 + 11 1\r\n";
 
-struct SourceRunTest : ::testing::Test {
-    ProgramFolder folder;
-    HttpTestServer server;
-    QtHttpClient http;
-    ZipArchiveReader reader;
-    SourceHost host;
+struct SourceRunTest : RunFixture<SourceHost> {
     const common::Game& game = *common::GameOfShapeName("5x50+2x12");
 
     RunOutcome Run() {

@@ -46,6 +46,24 @@ class ZipxTest : public TempDirTest {
                 {e.begin(), e.end()}};
     }
 
+    // A command line that dravix-zipx refuses, and what it says on stderr.
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    // Each command line fails with exit status 1, prints nothing on stdout
+    // and says its error on stderr.
+    template <size_t N>
+    void ExpectRefused(const Refusal (&cases)[N]) {
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+            Outcome o = Run(c.args);
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, c.err);
+        }
+    }
+
     std::string SaveSample() {
         Entry big = Entry::Deflated("dir/big.txt", std::string(1000, 'b'));
         return Save(BuildArchive(
@@ -113,23 +131,13 @@ TEST_F(ZipxTest, AnArchiveThatCannotBeReadIsToldInOneFormForBothCommands) {
     const std::string text = Save(ToBytes("not an archive\n"), "text.txt");
     const std::string missing = (root / "missing.zip").string();
     const std::string dest = (root / "out").string();
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {{"list", text}, "cannot open " + text + ": not a ZIP archive\n"},
         {{"extract", text, dest}, "cannot open " + text + ": not a ZIP archive\n"},
         {{"list", missing}, "cannot open " + missing + ": No such file or directory\n"},
         {{"extract", missing, dest}, "cannot open " + missing + ": No such file or directory\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        Outcome o = Run(c.args);
-        EXPECT_EQ(o.exitCode, 1);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.err);
-    }
+    ExpectRefused(cases);
     EXPECT_FALSE(std::filesystem::exists(dest));
 }
 
@@ -244,10 +252,6 @@ TEST_F(ZipxTest, ASplitSetAndAFolderAreToldForWhatTheyAre) {
     const std::string folder = (root / "folder").string();
     std::filesystem::create_directories(folder);
     const std::string dest = (root / "out").string();
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
     const std::string splitText =
         ": this is the last part of a split archive; join the parts with zip -s 0\n";
     // The first part of a split set opens with the split signature and has
@@ -261,7 +265,7 @@ TEST_F(ZipxTest, ASplitSetAndAFolderAreToldForWhatTheyAre) {
     const std::string notSplit = Save(Bytes(1000, 'x'), "set.z1");
     const std::string partText =
         ": this is a part of a split archive; join the parts with zip -s 0\n";
-    const Case cases[] = {
+    const Refusal cases[] = {
         {{"list", firstPart}, "cannot open " + firstPart + partText},
         {{"extract", firstPart, dest}, "cannot open " + firstPart + partText},
         {{"list", firstAnyName}, "cannot open " + firstAnyName + partText},
@@ -274,13 +278,7 @@ TEST_F(ZipxTest, ASplitSetAndAFolderAreToldForWhatTheyAre) {
         {{"extract", folder, dest},
          "cannot open " + folder + ": it is a folder, not a ZIP archive\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        Outcome o = Run(c.args);
-        EXPECT_EQ(o.exitCode, 1);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.err);
-    }
+    ExpectRefused(cases);
     EXPECT_FALSE(std::filesystem::exists(dest));
 }
 
