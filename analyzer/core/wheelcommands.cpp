@@ -184,9 +184,13 @@ int RunCoverage(const CommandLine& line, const Game& game, std::ostream& out, st
         err << tooMany << '\n';
         return 2;
     }
-    const uint64_t draws = Binomial(game.highest, game.drawn);
-    if (game.highest > 64 || draws > kMaxCoverageDraws) {
-        err << "Error - the " << game.name << " game has " << draws
+    const std::optional<uint64_t> draws =
+        game.HasBonus()
+            ? BonusGameDraws(game.highest, game.drawn, game.bonusDrawn, game.bonusHighest)
+            : std::optional<uint64_t>(Binomial(game.highest, game.drawn));
+    if (!draws || game.highest > 64 || game.bonusHighest > 64 || *draws > kMaxCoverageDraws) {
+        err << "Error - the " << game.name << " game has "
+            << (draws ? std::to_string(*draws) : std::string("more than 18446744073709551615"))
             << " draws, too many to count one by one!\n";
         return 2;
     }
@@ -195,12 +199,27 @@ int RunCoverage(const CommandLine& line, const Game& game, std::ostream& out, st
     if (!text) return 1;
     const TicketsFile file = ReadTickets(*text, game);
     if (!file.message.empty()) err << file.message << '\n';
-    std::vector<uint64_t> tickets;
-    for (const Ticket& ticket : file.tickets) {
+    const auto setOf = [](const std::vector<uint8_t>& numbers) {
         uint64_t set = 0;
-        for (const uint8_t x : ticket.numbers)
+        for (const uint8_t x : numbers)
             set |= uint64_t{1} << (x - 1);
-        tickets.push_back(set);
+        return set;
+    };
+    std::vector<uint64_t> tickets;
+    std::vector<uint64_t> bonusTickets;
+    for (const Ticket& ticket : file.tickets) {
+        tickets.push_back(setOf(ticket.numbers));
+        bonusTickets.push_back(setOf(ticket.bonus));
+    }
+    if (game.HasBonus()) {
+        const std::vector<uint64_t> pairs = *CountBonusCoverage(
+            game.highest, game.drawn, game.bonusDrawn, game.bonusHighest, tickets, bonusTickets);
+        const size_t width = static_cast<size_t>(game.bonusDrawn) + 1;
+        for (int i = game.drawn; i >= 0; --i)
+            for (int b = game.bonusDrawn; b >= 0; --b)
+                out << PairName(i, b) << '\t'
+                    << pairs[static_cast<size_t>(i) * width + static_cast<size_t>(b)] << '\n';
+        return out.good() ? 0 : 1;
     }
     const std::vector<uint64_t> counts = *CountCoverage(game.highest, game.drawn, tickets);
     for (int j = game.drawn; j >= 0; --j)

@@ -18,7 +18,12 @@
 //   --coverage: for j = k down to 0 a line "j", a TAB and the number of the
 //     game's C(n, k) draws whose best ticket shares exactly j numbers. The
 //     tickets are a tickets file of the game (tickets.h): its incorrect
-//     lines are told on standard error and skipped.
+//     lines are told on standard error and skipped. For a game with a second
+//     pool the tickets hold their bonus numbers, and the lines are "i+b", a
+//     TAB and the number of the game's draws (main and bonus together) whose
+//     best ticket (the most main numbers shared, then the most bonus
+//     numbers) shares exactly i main and b bonus numbers, i = k down to 0
+//     and within each b = j down to 0.
 // Every line ends with "\n".
 //
 // Exit status: 0 done (and the wheel holds); 1 --verify-wheel's wheel

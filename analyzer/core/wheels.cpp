@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "analyzer/core/bitcount.h"
 #include "analyzer/core/random.h"
@@ -1245,6 +1246,107 @@ std::vector<uint64_t> CountCoveragePlain(int n, int k, const std::vector<uint64_
         for (int j = i + 1; j < k; ++j)
             index[j] = index[j - 1] + 1;
     }
+    return counts;
+}
+
+std::optional<uint64_t> BonusGameDraws(int n, int k, int j, int m) {
+    const uint64_t main = Binomial(n, k);
+    const uint64_t bonus = m > 0 ? Binomial(m, j) : Binomial(n - k, j);
+    if (bonus != 0 && main > std::numeric_limits<uint64_t>::max() / bonus) return std::nullopt;
+    return main * bonus;
+}
+
+namespace {
+
+// Calls visit(set) for every set of r of the numbers in pool (bits).
+template <typename Visit>
+void ForEachSubset(uint64_t pool, int r, Visit&& visit) {
+    int bits[64];
+    int size = 0;
+    for (uint64_t rest = pool; rest != 0; rest &= rest - 1)
+        bits[size++] = std::countr_zero(rest);
+    if (r < 0 || r > size) return;
+    int index[64];
+    for (int i = 0; i < r; ++i)
+        index[i] = i;
+    for (;;) {
+        uint64_t set = 0;
+        for (int i = 0; i < r; ++i)
+            set |= uint64_t{1} << bits[index[i]];
+        visit(set);
+        int i = r - 1;
+        while (i >= 0 && index[i] == size - r + i)
+            --i;
+        if (i < 0) return;
+        ++index[i];
+        for (int x = i + 1; x < r; ++x)
+            index[x] = index[x - 1] + 1;
+    }
+}
+
+uint64_t LowBits(int count) {
+    return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint64_t>> CountBonusCoverage(int n, int k, int j, int m,
+                                                        const std::vector<uint64_t>& mainTickets,
+                                                        const std::vector<uint64_t>& bonusTickets,
+                                                        const std::atomic<bool>* cancel) {
+    const size_t width = static_cast<size_t>(std::max(j, 0)) + 1;
+    std::vector<uint64_t> counts((static_cast<size_t>(std::max(k, 0)) + 1) * width, 0);
+    if (k < 1 || k > n || n > 64 || j < 1 || m > 64 || (m == 0 && k + j > n) || (m > 0 && j > m) ||
+        mainTickets.size() != bonusTickets.size())
+        return counts;
+    const uint64_t everyMain = LowBits(n);
+    const uint64_t bonusDraws = m > 0 ? Binomial(m, j) : Binomial(n - k, j);
+    // The bonus figures of a set of distinct bonus sets, the last few asked.
+    std::map<std::vector<uint64_t>, std::vector<uint64_t>> remembered;
+    std::vector<uint64_t> key;
+    std::vector<uint64_t> figures(width);
+    uint64_t mainDraws = 0;
+    ForEachSubset(everyMain, k, [&](uint64_t draw) {
+        if (cancel && (++mainDraws & 0x3FF) == 0 && *cancel) return;
+        int best = 0;
+        key.clear();
+        for (size_t t = 0; t < mainTickets.size(); ++t) {
+            const int shared = Popcount(draw & mainTickets[t]);
+            if (shared < best) continue;
+            if (shared > best) {
+                best = shared;
+                key.clear();
+            }
+            key.push_back(bonusTickets[t] & (m > 0 ? ~uint64_t{0} : ~draw));
+        }
+        uint64_t* row = counts.data() + static_cast<size_t>(best) * width;
+        std::sort(key.begin(), key.end());
+        key.erase(std::unique(key.begin(), key.end()), key.end());
+        if (key.empty() || (key.size() == 1 && key[0] == 0)) {
+            row[0] += bonusDraws;
+            return;
+        }
+        // With the bonus numbers from the main pool, the figures depend on
+        // the sets within the n - k numbers left, and so only on the sets.
+        if (const auto found = remembered.find(key); found != remembered.end()) {
+            for (size_t b = 0; b < width; ++b)
+                row[b] += found->second[b];
+            return;
+        }
+        std::fill(figures.begin(), figures.end(), 0);
+        const uint64_t pool = m > 0 ? LowBits(m) : everyMain & ~draw;
+        ForEachSubset(pool, j, [&](uint64_t bonus) {
+            int most = 0;
+            for (const uint64_t set : key)
+                most = std::max(most, Popcount(bonus & set));
+            ++figures[static_cast<size_t>(most)];
+        });
+        for (size_t b = 0; b < width; ++b)
+            row[b] += figures[b];
+        if (remembered.size() >= 4096) remembered.clear();
+        remembered.emplace(key, figures);
+    });
+    if (cancel && *cancel) return std::nullopt;
     return counts;
 }
 

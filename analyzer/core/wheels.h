@@ -175,6 +175,24 @@ std::optional<std::vector<uint64_t>> CountCoverage(int n, int k,
 // The same by a plain loop: every draw against every ticket.
 std::vector<uint64_t> CountCoveragePlain(int n, int k, const std::vector<uint64_t>& tickets);
 
+// Exact coverage over a game with a second pool: k of 1..n and j bonus
+// numbers, of 1..m, or (m = 0) j more of 1..n different from the main ones.
+// The best ticket of a draw is the one with the most main numbers shared,
+// then, among those, the most bonus numbers shared; counts[i * (j + 1) + b]
+// is the number of draws (main and bonus together) whose best ticket shares
+// exactly i main and b bonus numbers. Ticket t is mainTickets[t] and
+// bonusTickets[t] (bit x - 1 for the number x; n, m <= 64). The count walks
+// the main draws and, per main draw, the bonus draws against the distinct
+// bonus sets of its best tickets only, remembering the last results.
+// Nothing when cancel is set meanwhile.
+std::optional<std::vector<uint64_t>> CountBonusCoverage(int n, int k, int j, int m,
+                                                        const std::vector<uint64_t>& mainTickets,
+                                                        const std::vector<uint64_t>& bonusTickets,
+                                                        const std::atomic<bool>* cancel = nullptr);
+// The number of draws of such a game (C(n, k) C(m, j), or C(n, k) C(n - k, j)),
+// or nothing above 2^64.
+std::optional<uint64_t> BonusGameDraws(int n, int k, int j, int m);
+
 // "43 tickets; 3 if 3 on 14 numbers; verified; lower bound 37".
 std::string WheelSummary(const WheelProblem& problem, size_t tickets, uint64_t bound);
 

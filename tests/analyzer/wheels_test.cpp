@@ -313,6 +313,82 @@ TEST(WheelsTest, CoverageAgreesWithAPlainEnumeration) {
     }
 }
 
+// The oracle of a game with a second pool: every main draw and every bonus
+// draw (of 0..m - 1, or m = 0: of the n - k main numbers not drawn), each
+// ticket compared number by number; the best by main, then bonus numbers.
+std::vector<uint64_t> PlainBonusCoverage(int n, int k, int j, int m,
+                                         const std::vector<uint64_t>& mainTickets,
+                                         const std::vector<uint64_t>& bonusTickets) {
+    std::vector<uint64_t> counts(static_cast<size_t>((k + 1) * (j + 1)), 0);
+    for (const std::vector<int>& draw : AllSubsets(n, k)) {
+        std::vector<int> left;
+        for (int x = 0; x < n; ++x)
+            if (std::find(draw.begin(), draw.end(), x) == draw.end()) left.push_back(x);
+        for (const std::vector<int>& picks : AllSubsets(m > 0 ? m : n - k, j)) {
+            std::vector<int> bonus = picks;
+            if (m == 0)
+                for (int& x : bonus)
+                    x = left[static_cast<size_t>(x)];
+            std::pair<int, int> best{0, 0};
+            for (size_t t = 0; t < mainTickets.size(); ++t) {
+                std::pair<int, int> shared{0, 0};
+                for (const int x : draw)
+                    shared.first += static_cast<int>(mainTickets[t] >> x & 1);
+                for (const int x : bonus)
+                    shared.second += static_cast<int>(bonusTickets[t] >> x & 1);
+                best = std::max(best, shared);
+            }
+            ++counts[static_cast<size_t>(best.first * (j + 1) + best.second)];
+        }
+    }
+    return counts;
+}
+
+TEST(WheelsTest, BonusCoverageAgreesWithAPlainEnumeration) {
+    Random random(12);
+    struct Row {
+        int n, k, j, m;
+        size_t tickets;
+    };
+    const Row rows[] = {{12, 5, 2, 5, 0}, {12, 5, 2, 5, 1},  {12, 5, 2, 5, 9},  {12, 5, 2, 5, 70},
+                        {10, 4, 1, 0, 1}, {10, 4, 1, 0, 12}, {10, 4, 2, 0, 40}, {9, 3, 3, 7, 20},
+                        {8, 2, 5, 0, 6},  {11, 1, 1, 4, 5},  {7, 6, 1, 0, 3},   {10, 3, 1, 2, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.n) + " " + std::to_string(row.k) + " " +
+                     std::to_string(row.j) + " " + std::to_string(row.m) + " " +
+                     std::to_string(row.tickets));
+        std::vector<uint64_t> mainTickets;
+        std::vector<uint64_t> bonusTickets;
+        for (size_t i = 0; i < row.tickets; ++i) {
+            mainTickets.push_back(RandomSet(random, row.n, row.k));
+            uint64_t bonus = 0;
+            // A ticket's bonus numbers of the main pool are not its main ones.
+            while (std::popcount(bonus) < row.j) {
+                const int x = static_cast<int>(
+                    random.Below(static_cast<uint64_t>(row.m > 0 ? row.m : row.n)));
+                if (row.m == 0 && (mainTickets.back() >> x & 1)) continue;
+                bonus |= uint64_t{1} << x;
+            }
+            bonusTickets.push_back(bonus);
+        }
+        const std::vector<uint64_t> expected =
+            PlainBonusCoverage(row.n, row.k, row.j, row.m, mainTickets, bonusTickets);
+        EXPECT_EQ(*CountBonusCoverage(row.n, row.k, row.j, row.m, mainTickets, bonusTickets),
+                  expected);
+        uint64_t total = 0;
+        for (const uint64_t c : expected)
+            total += c;
+        EXPECT_EQ(total, *BonusGameDraws(row.n, row.k, row.j, row.m));
+    }
+    // The best ticket is the one with most main numbers even when another
+    // shares more bonus numbers: 1 2 + 1 against 3 4 + 2 in 2 of 4, 1 of 2.
+    // Draw 1 2: 2+1 or 2+0; draws 1 3, 1 4, 2 3, 2 4: 1+1 for either bonus;
+    // draw 3 4: 2+1 or 2+0.
+    EXPECT_EQ(*CountBonusCoverage(4, 2, 1, 2, {0b0011, 0b1100}, {0b01, 0b10}),
+              (std::vector<uint64_t>{0, 0, 0, 8, 2, 2}));
+    EXPECT_FALSE(BonusGameDraws(64, 32, 5, 64).has_value());
+}
+
 TEST(WheelsTest, NumberListsAndTicketFiles) {
     std::string error;
     EXPECT_EQ(ParseWheelNumbers("1-4, 9 7,7", error)->numbers,
@@ -430,6 +506,48 @@ TEST_F(WheelCommandTest, CoverageCountsEveryDrawOfTheGame) {
     EXPECT_EQ(counts[3], 2u);
     EXPECT_EQ(counts[0], 4u);  // C(4, 3): 7..10 only
     EXPECT_NE(err.str().find("incorrect lines: 3"), std::string::npos);
+}
+
+TEST_F(WheelCommandTest, CoverageOfAGameWithASecondPoolCountsPairs) {
+    struct Row {
+        const char* game;
+        const char* tickets;
+        int n, k, j, m;
+        std::vector<uint64_t> mainTickets, bonusTickets;
+    };
+    const Row rows[] = {
+        {"5x12+2x5",
+         "1 2 3 4 5 + 1 2\n8 9 10 11 12 + 4 5\n1 2 3 4 5\n",
+         12,
+         5,
+         2,
+         5,
+         {0x1F, 0xF80},
+         {0b11, 0b11000}},
+        {"4x10+1", "1 2 3 4 + 5\n# mine\n7 8 9 10 + 1\n", 10, 4, 1, 0, {0xF, 0x3C0}, {0x10, 0x1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.game);
+        Write(Path("t.txt"), row.tickets);
+        ASSERT_EQ(Run({"--coverage", Path("t.txt"), "--game", row.game}), 0);
+        const std::vector<uint64_t> counts =
+            PlainBonusCoverage(row.n, row.k, row.j, row.m, row.mainTickets, row.bonusTickets);
+        std::string expected;
+        for (int i = row.k; i >= 0; --i)
+            for (int b = row.j; b >= 0; --b) {
+                expected.append(std::to_string(i)).append("+").append(std::to_string(b));
+                expected.append("\t")
+                    .append(std::to_string(counts[static_cast<size_t>(i * (row.j + 1) + b)]))
+                    .append("\n");
+            }
+        EXPECT_EQ(out.str(), expected);
+        out.str("");
+        err.str("");
+    }
+    // A second pool too large to count draw by draw.
+    Write(Path("t.txt"), "1 2 3 4 5 6 + 1\n");
+    EXPECT_EQ(Run({"--coverage", Path("t.txt"), "--game", "6x49+1x20"}), 2);
+    EXPECT_NE(err.str().find("draws, too many to count one by one!"), std::string::npos);
 }
 
 }  // namespace
