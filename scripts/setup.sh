@@ -24,9 +24,10 @@ packages=(
   libqt6printsupport6
   libgtest-dev libgmock-dev
   zlib1g-dev libdeflate-dev
-  # the ZIP reader's bzip2, LZMA and zstd members; 7zip makes archives of
-  # every method during a test (which skips where 7zz is missing)
-  libbz2-dev liblzma-dev libzstd-dev 7zip
+  # the ZIP reader's bzip2, LZMA, XZ and zstd members; 7zip and xz make
+  # archives and streams of every method during tests (which skip where they
+  # are missing)
+  libbz2-dev liblzma-dev libzstd-dev 7zip xz-utils
   # encrypted members: libcrypto (PBKDF2, HMAC-SHA1, AES); Info-ZIP's zip makes
   # traditional-encrypted archives during a test (skipped where it is missing)
   libssl-dev zip
