@@ -123,4 +123,12 @@ int FlowLayout::Arrange(const QRect& rect, bool place) const {
     return y + lineHeight - rect.y() + m.bottom();
 }
 
+QHBoxLayout* KeptTogether(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    return row;
+}
+
 }  // namespace analyzer

@@ -10,8 +10,10 @@
 //     page->addLayout(row);
 #pragma once
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QList>
+#include <initializer_list>
 
 namespace analyzer {
 
@@ -46,5 +48,9 @@ class FlowLayout : public QLayout {
 
     QList<QLayoutItem*> items_;
 };
+
+// Widgets kept side by side as one item of a flow (a box and its label),
+// so that a line breaks between such items, never inside one.
+QHBoxLayout* KeptTogether(std::initializer_list<QWidget*> widgets);
 
 }  // namespace analyzer

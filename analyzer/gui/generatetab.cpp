@@ -64,18 +64,11 @@ GenerateTab::GenerateTab(const Game& game, TicketsFolder& folder, Sources source
     // One line, or two in a narrow window: each box with its label.
     auto* generateRow = new FlowLayout;
     generateRow->setSpacing(12);
-    const auto together = [](std::initializer_list<QWidget*> widgets) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets)
-            row->addWidget(w);
-        return row;
-    };
     printGeneratedButton_ = Button(QStringLiteral("Print..."), "Button_printGenerated", this);
-    generateRow->addLayout(together({countLabel, countSpin_}));
-    generateRow->addLayout(together({seedLabel, seedEdit_, newSeedButton_}));
+    generateRow->addLayout(KeptTogether({countLabel, countSpin_}));
+    generateRow->addLayout(KeptTogether({seedLabel, seedEdit_, newSeedButton_}));
     generateRow->addLayout(
-        together({generateButton_, saveGeneratedButton_, printGeneratedButton_}));
+        KeptTogether({generateButton_, saveGeneratedButton_, printGeneratedButton_}));
     auto* generateLayout = new QVBoxLayout(this);
     generateLayout->addLayout(generateRow);
     generateLayout->addWidget(generateLabel_);

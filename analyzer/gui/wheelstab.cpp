@@ -155,17 +155,11 @@ WheelsTab::WheelsTab(int k, int n, QWidget* parent)
     // scale factor), each box with its label.
     auto* guaranteeRow = new FlowLayout;
     guaranteeRow->setSpacing(12);
-    const auto together = [](std::initializer_list<QWidget*> widgets) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets)
-            row->addWidget(w);
-        return row;
-    };
-    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Ticket of"), this), kSpin_}));
-    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Guarantee"), this), tSpin_,
-                                      new QLabel(QStringLiteral("if"), this), mSpin_}));
-    guaranteeRow->addLayout(together({new QLabel(QStringLiteral("Seconds"), this), secondsSpin_}));
+    guaranteeRow->addLayout(KeptTogether({new QLabel(QStringLiteral("Ticket of"), this), kSpin_}));
+    guaranteeRow->addLayout(KeptTogether({new QLabel(QStringLiteral("Guarantee"), this), tSpin_,
+                                          new QLabel(QStringLiteral("if"), this), mSpin_}));
+    guaranteeRow->addLayout(
+        KeptTogether({new QLabel(QStringLiteral("Seconds"), this), secondsSpin_}));
     auto* buttonsRow = new FlowLayout;
     for (QPushButton* button :
          {generateButton_, cancelButton_, openButton_, verifyButton_, saveButton_})
