@@ -46,6 +46,9 @@
 //     literals and matches.
 //   * The uniform loop takes every symbol through the same steps, a literal
 //     as a match of length 1: two lookups per symbol, and nothing to guess.
+//     Where its block's code has short codes enough, an entry holds two
+//     literals, or a literal and the length after it: two symbols for the
+//     cost of one.
 // A block's code tells how often its encoder saw literals; where they are
 // fewer than kUniformLiteralShare of the symbols (text, machine code, and
 // most of what compresses well), the uniform loop is the faster one, by a
@@ -245,16 +248,24 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
 //                  length
-//   literal pair   (the uniform loop's blocks only) two literals whose
-//                  codes fit in the first level together, the second byte
-//                  below 128: as a literal, and bit 13; bits 24..30 the
-//                  second byte; bits 8..11 the first code's length, bits
-//                  0..5 both codes'
+//   literal pair   (combined entries, below) two literals whose codes fit
+//                  in the first level together, the second byte below 128:
+//                  as a literal, and bit 13; bits 24..30 the second byte;
+//                  bits 8..11 the first code's length, bits 0..5 both
+//                  codes'
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
-//   link           bit 15 (in an entry that is no literal): the code is
-//                  longer than kRootBits; bits 16..30
+//   literal, then  (combined entries) a literal and the length after it,
+//   length         whose codes fit in the first level together, the base
+//                  below 128: bits 14 and 15; bits 16..23 the byte; bits
+//                  24..30 the base; bits 8..13 both codes' length (the
+//                  length's extra bits start there), bits 0..5 both
+//                  symbols' bits, extra bits included. The literal's own
+//                  code length is not in the entry: the exact path finds it
+//                  among the code's lengths (BlockCodes)
+//   link           bit 15 (in an entry that is no literal, without bit
+//                  14): the code is longer than kRootBits; bits 16..30
 //                  give the sub-table's offset, bits 8..11 its width; it is
 //                  indexed by the bits that follow the first kRootBits, and
 //                  its entries count the whole code (first-level bits
@@ -270,16 +281,31 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // a 64-bit shift counts only its low six bits, so bit 14 does not disturb
 // it), and a literal's bit 12 is how far the table of no distance lies
 // before the distance table, in bytes (the uniform loop, below).
+//
+// Combined entries (literal pairs and a literal then a length) are made
+// only for blocks that the uniform loop decodes, and only where they repay
+// it (WorthCombining): a round of the uniform loop then decodes two symbols
+// where the codes of both fit in the first level, for the cost of one. The
+// draw histories are digits and spaces of codes of 4 or 5 bits between
+// short matches: nearly half of their literals come two or more in a row,
+// and two matches in five follow a literal.
 constexpr uint32_t kLiteral = 1u << 31;
 constexpr uint32_t kNoDistanceOffset = 1u << 12;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
 constexpr uint32_t kPair = 1u << 13;  // in a literal's entry
+constexpr uint32_t kLiteralThenLength = kLink | kLengthOrDistance;
+// The last length symbol of base below 128 (115, symbol 280).
+constexpr uint32_t kLastCombinedLength = 280;
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
     return static_cast<int32_t>(entry) < 0;
+}
+
+constexpr bool IsLiteralThenLength(uint32_t entry) {
+    return (entry & kLiteralThenLength) == kLiteralThenLength;
 }
 
 // The bits a literal's entry takes on the exact path, which takes the first
@@ -289,7 +315,7 @@ constexpr uint32_t LiteralBits(uint32_t entry) {
 }
 
 // The bytes the uniform loop stores for a literal's entry (the second only
-// counts for a pair).
+// counts for a pair; a literal-then-length's copy overwrites it).
 constexpr uint16_t LiteralBytes(uint32_t entry) {
     return static_cast<uint16_t>((entry >> 16) & 0x7FFF);
 }
@@ -386,8 +412,12 @@ struct BlockCodes {
     // code expects fewer literals than kUniformLiteralShare of its symbols
     // (and not fewer than kUniformMinLiteralShare).
     bool uniform = false;
-    // Whether its literal/length table holds literal pairs (PairLiterals).
-    bool pairs = false;
+    // Whether its literal/length table holds combined entries
+    // (CombineSymbols).
+    bool combined = false;
+    // Then the literal/length code's lengths: the exact path's bits for the
+    // literal of a literal-then-length entry.
+    const uint16_t* literalLengths = nullptr;
 };
 
 // A code's lengths say how often its encoder saw each symbol: a code of
@@ -438,22 +468,30 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     return true;
 }
 
-// Makes literal pairs (the packed tables' note) of the first-level
-// literals whose code leaves room for a second literal's code below 128.
-// The entries are visited from the last: the one of the bits after a
-// literal's code lies at a lower index, still a single literal.
-void PairLiterals(PackedCodes& tables) {
+// Makes the combined entries (the packed tables' note) of the first-level
+// literals whose code leaves room for the code after it: a literal below
+// 128 (a pair) or a length of base below 128 (a literal then a length). The
+// entries are visited from the last: the one of the bits after a literal's
+// code lies at a lower index, still a single symbol.
+void CombineSymbols(PackedCodes& tables) {
     uint32_t* const t = tables.literalLength.data();
     for (uint32_t i = 1u << kLiteralRootBits; i-- > 0;) {
         const uint32_t e = t[i];
         if (!IsLiteral(e)) continue;
         const uint32_t first = e & 63;
         const uint32_t next = t[i >> first];
-        if (!IsLiteral(next)) continue;
-        const uint32_t both = first + (next & 63);
-        const uint32_t byte = (next >> 16) & 0xFF;
-        if (both > kLiteralRootBits || byte >= 128) continue;
-        t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
+        if (IsLiteral(next)) {
+            const uint32_t both = first + (next & 63);
+            const uint32_t byte = (next >> 16) & 0xFF;
+            if (both > kLiteralRootBits || byte >= 128) continue;
+            t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
+        } else if ((next & (kLengthOrDistance | kLink)) == kLengthOrDistance) {
+            const uint32_t base = next >> 16;
+            const uint32_t codes = first + ((next >> 8) & 63);
+            if (codes > kLiteralRootBits || base >= 128) continue;
+            t[i] = base << 24 | (e & 0x00FF0000) | kLiteralThenLength | codes << 8 |
+                   (first + (next & 63));
+        }
     }
 }
 
@@ -646,10 +684,17 @@ template <bool kExtended>
 // starts with at least 28 bits (56 refilled, at most 28 of a distance), the
 // most a first-level literal/length code and its extra bits take (16)
 // leaves 12 for the distance's first-level lookup, and a longer
-// literal/length code refills first. False as LiteralRunRound. kPairs: the
-// block's table holds literal pairs (a round stores one or two literals);
-// without them the round is a few instructions shorter.
-template <bool kExtended, bool kPairs>
+// literal/length code refills first. False as LiteralRunRound.
+//
+// kCombined: the block's table holds combined entries. A round then stores
+// one or two literals and copies nothing of its own (a literal entry), or
+// copies a match after no literal or one (a length): the literals' two
+// bytes are stored whatever the entry, and the copy lands after the
+// literals, over the second byte of a single literal. A literal then a
+// length takes its bits, the base included, as a length would; its base
+// lies a byte higher. Without combined entries the round is a few
+// instructions shorter.
+template <bool kExtended, bool kCombined>
 [[gnu::always_inline]] inline bool UniformRound(FastState& s, const uint32_t* lit,
                                                 const uint32_t* dist) {
     FastReader& r = s.r;
@@ -661,9 +706,10 @@ template <bool kExtended, bool kPairs>
         if (!(e & (kLiteral | kLengthOrDistance))) return false;
         r.Refill();
     }
-    const uint32_t isLiteral = e >> 31;
-    // Literals stored: 1 or 2 (a pair), 0 for a match.
-    const uint32_t literals = kPairs ? isLiteral + ((e >> 13) & 1) : isLiteral;
+    // Literals stored: 1 or 2 (a pair), 1 before a length, 0 for a match;
+    // and whether the entry has no length (kNoDistanceOffset).
+    const uint32_t literals = kCombined ? (e >> 31) + ((e >> 13) & 1) + ((e >> 15) & 1) : e >> 31;
+    const uint32_t literalOnly = kCombined ? (e >> 12) & 1 : e >> 31;
     const uint64_t afterLength = r.bits >> (e & 63);
     // The distance table, or for a literal the table before it.
     const auto* const distances = reinterpret_cast<const uint32_t*>(
@@ -676,11 +722,15 @@ template <bool kExtended, bool kPairs>
         d = SubEntry(dist, d, refilled.bits, kDistanceRootBits);
         if (!(d & kLengthOrDistance)) return false;
     }
+    // Bit 15 moves a literal-then-length's base 8 bits up.
+    const uint32_t base = kCombined ? e >> (16 + ((e >> 12) & 8)) : e >> 16;
+    // The copy's length: a match's; for a literal alone, nothing of its own
+    // (combined entries) or the literal's own length.
     const uint32_t length =
-        Select(isLiteral, literals, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+        Select(literalOnly, kCombined ? 0 : literals, base + ExtraValue<kExtended>(r.bits, e));
     const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
     r.Take(refilled, d);
-    if constexpr (kPairs) {
+    if constexpr (kCombined) {
         const uint16_t bytes = LiteralBytes(e);
         std::memcpy(s.out, &bytes, 2);
     } else {
@@ -689,16 +739,16 @@ template <bool kExtended, bool kPairs>
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
     CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
-    s.out += length;
+    s.out += kCombined ? literals + length : length;
     return true;
 }
 
 // The fast loop a block runs.
-enum class FastKind { LiteralRuns, Uniform, UniformPairs };
+enum class FastKind { LiteralRuns, Uniform, UniformCombined };
 
 // Decodes whole symbols while CanRunFast holds, round by round; see the note
 // at the top. kKind: the literal-run loop, or the uniform one (reading
-// literal pairs or not).
+// combined entries or not).
 // kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
 template <bool kExtended, FastKind kKind>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
@@ -723,7 +773,7 @@ template <bool kExtended, FastKind kKind>
             if constexpr (kKind == FastKind::LiteralRuns) {
                 going = LiteralRunRound<kExtended>(s, lit, dist);
             } else {
-                going = UniformRound<kExtended, kKind == FastKind::UniformPairs>(s, lit, dist);
+                going = UniformRound<kExtended, kKind == FastKind::UniformCombined>(s, lit, dist);
             }
         } while (going && --rounds > 0);
     }
@@ -753,14 +803,14 @@ void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind 
     if (extended) {
         static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
                                           FastLoopExtended<FastKind::Uniform>,
-                                          FastLoopExtended<FastKind::UniformPairs>};
+                                          FastLoopExtended<FastKind::UniformCombined>};
         kLoops[static_cast<int>(kind)](f, o, codes);
         return;
     }
 #endif
     static constexpr Loop kLoops[] = {FastLoopPlain<FastKind::LiteralRuns>,
                                       FastLoopPlain<FastKind::Uniform>,
-                                      FastLoopPlain<FastKind::UniformPairs>};
+                                      FastLoopPlain<FastKind::UniformCombined>};
     kLoops[static_cast<int>(kind)](f, o, codes);
 }
 
@@ -822,7 +872,7 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
 uint32_t ExactEntry(ExtractFrame& f, const uint32_t* table, uint32_t rootBits, uint32_t load) {
     f.NeedBits(load);
     uint32_t e = table[f.BitBuffer & LowMask(rootBits)];
-    if ((e & (kLiteral | kLink)) == kLink) {
+    if ((e & (kLiteral | kLink | kLengthOrDistance)) == kLink) {
         const uint32_t subBits = (e >> 8) & 0xF;
         f.NeedBits(rootBits + subBits);
         e = table[(e >> 16) + ((f.BitBuffer >> rootBits) & LowMask(subBits))];
@@ -849,15 +899,15 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
         if (z.Fast() && CanRunFast(f, o)) {
             RunFastLoop(f, o, *codes.tables,
                         !z.Uniform(codes) ? FastKind::LiteralRuns
-                        : codes.pairs     ? FastKind::UniformPairs
+                        : codes.combined  ? FastKind::UniformCombined
                                           : FastKind::Uniform);
         }
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
-        if (IsLiteral(e)) {
-            f.DropBits(LiteralBits(e));
-            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 16)))
-                return status;
+        if (IsLiteral(e) || IsLiteralThenLength(e)) {
+            const auto byte = static_cast<uint8_t>(e >> 16);
+            f.DropBits(IsLiteral(e) ? LiteralBits(e) : codes.literalLengths[byte]);
+            if (const ZipStatus status = PutByte(f, o, byte)) return status;
             continue;
         }
         if (e & kEndOfBlock) {
@@ -978,32 +1028,48 @@ int64_t InputPosition(const ExtractFrame& f) {
     return f.BytesConsumed - (f.InputLast + 1 - f.InputPos);
 }
 
-// Whether a block's literal pairs repay making them (a pass over the 2,048
-// first-level entries, about 2 microseconds): the blocks must be long, and
-// its literals' codes short. A block's length is only known at its end: the
-// last block's input counts, and for the first block the member's.
-// Measured on the benchmark corpus (inflate_bench): libdeflate -12's blocks
-// of draw histories (about half literals, nearly all of them of codes up to
-// 6 bits) gain 8% to 9%; zlib -6's and 7-Zip's (20% to 44% literals) lose
-// 2% to 3% with pairs, and text barely has codes short enough. Without the
-// block size gate the small files lose a fifth, and the sparse file a third
-// on libdeflate's many short blocks.
-constexpr int64_t kPairingBlockInput = 16384;
-// The share of the symbols (by their codes' lengths, in 1/2^15) that are
-// literals of codes up to kPairingCodeLength bits.
-constexpr uint32_t kPairingCodeLength = 6;
-constexpr uint32_t kPairingShare = 32768 * 47 / 100;
+// Whether a block's combined entries repay making them (a pass over the
+// 2,048 first-level entries, a few microseconds). The block must be long: its
+// length is only known at its end, so the last block's input counts, and for
+// the first block the member's. Without this gate the small files lose a
+// fifth, and the sparse file a third on libdeflate's many short blocks.
+constexpr int64_t kCombiningBlockInput = 16384;
+// And its code must give enough of them: the first-level entries that
+// become combined ones (CombinedEntries) are the share of the rounds that
+// start with two symbols, as far as the code's lengths tell. Measured on the
+// benchmark corpus (inflate_bench): the draw histories have 20% to 65% of
+// them and decode 15% to 24% faster, text 18% (9% faster), code 12% to 18%
+// (up to 9% faster); machine code mostly has fewer than 10%, and is 5% to 7%
+// slower when every block makes them, as fast as without them at 12%.
+constexpr uint32_t kCombiningEntries = (1u << kLiteralRootBits) * 12 / 100;
 
-bool WorthPairing(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
+// The first-level entries CombineSymbols makes of a code: a literal of a
+// code of a bits and a literal below 128 or a length of base below 128 of a
+// code of b bits share 2^(11 - a - b) of them when a + b <= 11.
+uint32_t CombinedEntries(std::span<const uint16_t> lengths) {
+    std::array<uint32_t, 16> literals{};
+    std::array<uint32_t, 16> seconds{};
+    for (uint32_t s = 0; s < 256; ++s) {
+        ++literals[lengths[s]];
+        if (s < 128) ++seconds[lengths[s]];
+    }
+    for (uint32_t s = kFirstLengthSymbol;
+         s < std::min<size_t>(lengths.size(), kLastCombinedLength + 1); ++s)
+        ++seconds[lengths[s]];
+    uint32_t entries = 0;
+    for (uint32_t a = 1; a < kLiteralRootBits; ++a) {
+        for (uint32_t b = 1; a + b <= kLiteralRootBits; ++b)
+            entries += literals[a] * seconds[b] << (kLiteralRootBits - a - b);
+    }
+    return entries;
+}
+
+bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
     const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
                                : z.f.CompressedSize == SizeUnknown ? INT64_MAX
                                                                    : z.f.CompressedSize;
-    if (blockInput < kPairingBlockInput) return false;
-    uint32_t share = 0;
-    for (const uint16_t length : literalLengthLengths.first(256)) {
-        if (length != 0 && length <= kPairingCodeLength) share += uint32_t{1} << (15 - length);
-    }
-    return share >= kPairingShare;
+    return blockInput >= kCombiningBlockInput &&
+           CombinedEntries(literalLengthLengths) >= kCombiningEntries;
 }
 
 ZipStatus InflateDynamic(Inflater& z) {
@@ -1066,10 +1132,11 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
-    // Only the uniform loop (and the exact path) reads pairs.
-    if (z.Uniform(codes) && WorthPairing(z, literalLength.lengths)) {
-        PairLiterals(z.area->dynamic);
-        codes.pairs = true;
+    // Only the uniform loop (and the exact path) reads combined entries.
+    if (z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
+        CombineSymbols(z.area->dynamic);
+        codes.combined = true;
+        codes.literalLengths = lengths.data();
     }
     return InflateCodes(z, codes);
 }
