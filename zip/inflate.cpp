@@ -43,7 +43,9 @@
 //   * The literal-run loop branches on each symbol: a literal then costs one
 //     lookup, a run of them goes without a wrong guess, and a match costs
 //     its two lookups and, mostly, a wrong guess at each change between
-//     literals and matches.
+//     literals and matches. Where nearly every symbol is a short match whose
+//     two codes fit in the first level together (zlib -1's draw histories),
+//     an entry holds the whole match: one lookup.
 //   * The uniform loop takes every symbol through the same steps, a literal
 //     as a match of length 1: two lookups per symbol, and nothing to guess.
 //     Where its block's code has short codes enough, an entry holds two
@@ -256,6 +258,14 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
+//   whole match    (the literal-run loop's blocks only) a length without
+//                  extra bits (3..10) and its distance, whose codes fit in
+//                  the first level together: bits 14 and 30; bits 16..18
+//                  the length less 3, bits 24..28 the distance symbol;
+//                  bits 8..13 both codes' length (the distance's extra
+//                  bits start there), bits 0..5 the bits of the whole
+//                  match. The exact path takes the length alone, its code
+//                  length from the code's lengths (BlockCodes)
 //   literal, then  (combined entries) a literal and the length after it,
 //   length         whose codes fit in the first level together, the base
 //                  below 128: bits 14 and 15; bits 16..23 the byte; bits
@@ -298,6 +308,9 @@ constexpr uint32_t kPair = 1u << 13;  // in a literal's entry
 constexpr uint32_t kLiteralThenLength = kLink | kLengthOrDistance;
 // The last length symbol of base below 128 (115, symbol 280).
 constexpr uint32_t kLastCombinedLength = 280;
+constexpr uint32_t kWholeMatch = 1u << 30;  // with kLengthOrDistance
+// Whole matches are of the lengths without extra bits: 3..10.
+constexpr uint32_t kLongestWholeMatch = 10;
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
@@ -306,6 +319,19 @@ constexpr bool IsLiteral(uint32_t entry) {
 
 constexpr bool IsLiteralThenLength(uint32_t entry) {
     return (entry & kLiteralThenLength) == kLiteralThenLength;
+}
+
+constexpr bool IsWholeMatch(uint32_t entry) {
+    return (entry & (kLiteral | kLink | kLengthOrDistance | kWholeMatch)) ==
+           (kLengthOrDistance | kWholeMatch);
+}
+
+// A whole match's length and distance symbol.
+constexpr uint32_t WholeMatchLength(uint32_t entry) {
+    return ((entry >> 16) & 7) + 3;
+}
+constexpr uint32_t WholeMatchDistanceSymbol(uint32_t entry) {
+    return (entry >> 24) & 31;
 }
 
 // The bits a literal's entry takes on the exact path, which takes the first
@@ -415,8 +441,9 @@ struct BlockCodes {
     // Whether its literal/length table holds combined entries
     // (CombineSymbols).
     bool combined = false;
-    // Then the literal/length code's lengths: the exact path's bits for the
-    // literal of a literal-then-length entry.
+    // Then, or with whole matches (CombineMatches), the literal/length
+    // code's lengths: the exact path's bits for the literal of a
+    // literal-then-length entry, or the length of a whole match.
     const uint16_t* literalLengths = nullptr;
 };
 
@@ -492,6 +519,29 @@ void CombineSymbols(PackedCodes& tables) {
             t[i] = base << 24 | (e & 0x00FF0000) | kLiteralThenLength | codes << 8 |
                    (first + (next & 63));
         }
+    }
+}
+
+// Makes whole matches (the packed tables' note) of the first-level lengths
+// without extra bits whose code leaves room for the distance's code after it.
+void CombineMatches(PackedCodes& tables) {
+    uint32_t* const t = tables.literalLength.data();
+    const uint32_t* const dist = tables.distance.data();
+    for (uint32_t i = 0; i < (1u << kLiteralRootBits); ++i) {
+        const uint32_t e = t[i];
+        if ((e & (kLiteral | kLink | kLengthOrDistance)) != kLengthOrDistance) continue;
+        const uint32_t first = e & 63;
+        const uint32_t length = e >> 16;
+        if (((e >> 8) & 63) != first || length > kLongestWholeMatch) continue;
+        const uint32_t d = dist[(i >> first) & LowMask(kDistanceRootBits)];
+        if ((d & (kLink | kLengthOrDistance)) != kLengthOrDistance) continue;
+        const uint32_t codes = first + ((d >> 8) & 63);
+        if (codes > kLiteralRootBits) continue;
+        const uint32_t base = d >> 16;
+        const auto symbol = static_cast<uint32_t>(
+            std::find(kDistanceBase.begin(), kDistanceBase.end(), base) - kDistanceBase.begin());
+        t[i] = symbol << 24 | kWholeMatch | (length - 3) << 16 | kLengthOrDistance | codes << 8 |
+               (first + (d & 63));
     }
 }
 
@@ -644,6 +694,20 @@ template <bool kExtended>
             return true;
         }
         if (!(e & kLengthOrDistance)) return false;
+    }
+
+    if (e & kWholeMatch) {
+        // A whole match (at most 24 bits): one lookup, and the next symbol's
+        // entry loads while the match is copied.
+        const uint32_t length = WholeMatchLength(e);
+        const uint32_t distance =
+            kDistanceBase[WholeMatchDistanceSymbol(e)] + ExtraValue<kExtended>(r.bits, e);
+        r.Consume(e);
+        e = lit[r.bits & kLiteralMask];
+        r.Refill();
+        CopyMatchWithOverrun<kExtended>(out, distance, length);
+        out += length;
+        return true;
     }
 
     // A length (at most 20 bits) and its distance (at most 28).
@@ -915,7 +979,14 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
             return ZipOk;
         }
         if (!(e & kLengthOrDistance)) return ZipFormatError;
-        const uint32_t length = TakeLengthOrDistance(f, e);
+        uint32_t length;
+        if (IsWholeMatch(e)) {
+            // Its length alone: a symbol without extra bits.
+            length = WholeMatchLength(e);
+            f.DropBits(codes.literalLengths[kFirstLengthSymbol - 3 + length]);
+        } else {
+            length = TakeLengthOrDistance(f, e);
+        }
         if (codes.distanceLoad == 0) return ZipFormatError;  // no distance codes
         const uint32_t d = ExactEntry(f, dist, kDistanceRootBits, codes.distanceLoad);
         if (!(d & kLengthOrDistance)) return ZipFormatError;
@@ -1072,6 +1143,43 @@ bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLe
            CombinedEntries(literalLengthLengths) >= kCombiningEntries;
 }
 
+// Whether a block's whole matches repay making them: a block as long as for
+// combined entries, and a code where they are the most of the symbols (by
+// the first-level entries they take, as for combined entries). Each one
+// saves a lookup, but a match that is not whole is then a branch guessed
+// wrong: zlib -1's draw histories (all but 3% of the entries whole matches)
+// decode 25% faster, but the blocks of machine code and binary data of
+// 10% to 25% are 1% to 3% slower, and of 30% to 50% no faster.
+constexpr uint32_t kWholeMatchEntries = (1u << kLiteralRootBits) / 2;
+
+// The first-level entries CombineMatches makes of a code: a length of a
+// code of a bits and a distance of a code of b bits share 2^(11 - a - b) of
+// them when a + b <= 11.
+uint32_t WholeMatchEntries(std::span<const uint16_t> literalLengthLengths,
+                           std::span<const uint16_t> distanceLengths) {
+    std::array<uint32_t, 16> lengths{};
+    std::array<uint32_t, 16> distances{};
+    for (uint32_t s = kFirstLengthSymbol; s <= kFirstLengthSymbol + kLongestWholeMatch - 3; ++s)
+        ++lengths[literalLengthLengths[s]];
+    for (uint32_t s = 0; s < std::min<size_t>(distanceLengths.size(), 30); ++s)
+        ++distances[distanceLengths[s]];
+    uint32_t entries = 0;
+    for (uint32_t a = 1; a < kLiteralRootBits; ++a) {
+        for (uint32_t b = 1; a + b <= kLiteralRootBits; ++b)
+            entries += lengths[a] * distances[b] << (kLiteralRootBits - a - b);
+    }
+    return entries;
+}
+
+bool WorthWholeMatches(const Inflater& z, std::span<const uint16_t> literalLengthLengths,
+                       std::span<const uint16_t> distanceLengths) {
+    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
+                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
+                                                                   : z.f.CompressedSize;
+    return blockInput >= kCombiningBlockInput &&
+           WholeMatchEntries(literalLengthLengths, distanceLengths) >= kWholeMatchEntries;
+}
+
 ZipStatus InflateDynamic(Inflater& z) {
     ExtractFrame& f = z.f;
     const uint32_t literalCount = 257 + TakeBits(f, 5);
@@ -1136,6 +1244,10 @@ ZipStatus InflateDynamic(Inflater& z) {
     if (z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
         CombineSymbols(z.area->dynamic);
         codes.combined = true;
+        codes.literalLengths = lengths.data();
+    } else if (!z.Uniform(codes) && codes.distanceLoad != 0 &&
+               WorthWholeMatches(z, literalLength.lengths, distance.lengths)) {
+        CombineMatches(z.area->dynamic);
         codes.literalLengths = lengths.data();
     }
     return InflateCodes(z, codes);

@@ -925,13 +925,13 @@ TEST(InflateExactStop, DecodingStopsAtTheFirstBytePastTheLimit) {
 
 TEST(InflateExactStop, HistoriesStopAtEveryLimitAlikeOnBothPaths) {
     // Draw histories are where the uniform loop's entries hold two symbols
-    // (two literals, or a literal and a length): a limit may fall between
-    // them, inside the match after the literal, or just past both; the fast
-    // loop must stop where the exact path does. Limits around the first
-    // flush and spread over the rest, with the input in one piece and in
-    // small reads.
+    // (two literals, or a literal and a length; zlib -6 and -9) and the
+    // literal-run loop's a whole match (zlib -1): a limit may fall between
+    // the two symbols, inside the match, or just past it; the fast loop must
+    // stop where the exact path does. Limits around the first flush and
+    // spread over the rest, with the input in one piece and in small reads.
     const Bytes data = HistoryData(3 * F / 2, 21);
-    for (const int level : {6, 9}) {
+    for (const int level : {1, 6, 9}) {
         const Bytes stream = RawDeflate(data, level);
         std::vector<uint64_t> limits;
         for (uint64_t limit = F - 24; limit <= F + 24; ++limit)
