@@ -497,27 +497,49 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
 
 // Makes the combined entries (the packed tables' note) of the first-level
 // literals whose code leaves room for the code after it: a literal below
-// 128 (a pair) or a length of base below 128 (a literal then a length). The
-// entries are visited from the last: the one of the bits after a literal's
-// code lies at a lower index, still a single symbol.
-void CombineSymbols(PackedCodes& tables) {
+// 128 (a pair) or a length of base below 128 (a literal then a length).
+// Each pair of codes of a and b bits (a + b <= 11) fills its 2^(11 - a - b)
+// entries, found from both codes: the pass costs what it makes, not the
+// table's size.
+void CombineSymbols(const SortedCode& literalLength, PackedCodes& tables) {
+    struct Code {
+        uint32_t entry;  // the symbol's first-level entry
+        uint32_t code;   // reversed
+        uint32_t bits;
+    };
+    std::array<Code, 256> firsts;
+    std::array<Code, 128 + kLastCombinedLength + 1 - kFirstLengthSymbol> seconds;
+    uint32_t firstCount = 0;
+    uint32_t secondCount = 0;
+    const CanonicalOrder& order = literalLength.order;
+    for (uint32_t i = 0, code = 0; i < order.codes; ++i) {
+        const uint32_t symbol = order.symbols[i];
+        const uint32_t bits = literalLength.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;  // canonical order: the rest are longer
+        const Code c{LiteralLengthEntry(symbol, bits), code, bits};
+        if (symbol < 256) firsts[firstCount++] = c;
+        if (symbol < 128 || (symbol >= kFirstLengthSymbol && symbol <= kLastCombinedLength))
+            seconds[secondCount++] = c;
+        code = NextReversedCode(code, bits);
+    }
     uint32_t* const t = tables.literalLength.data();
-    for (uint32_t i = 1u << kLiteralRootBits; i-- > 0;) {
-        const uint32_t e = t[i];
-        if (!IsLiteral(e)) continue;
-        const uint32_t first = e & 63;
-        const uint32_t next = t[i >> first];
-        if (IsLiteral(next)) {
-            const uint32_t both = first + (next & 63);
-            const uint32_t byte = (next >> 16) & 0xFF;
-            if (both > kLiteralRootBits || byte >= 128) continue;
-            t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
-        } else if ((next & (kLengthOrDistance | kLink)) == kLengthOrDistance) {
-            const uint32_t base = next >> 16;
-            const uint32_t codes = first + ((next >> 8) & 63);
-            if (codes > kLiteralRootBits || base >= 128) continue;
-            t[i] = base << 24 | (e & 0x00FF0000) | kLiteralThenLength | codes << 8 |
-                   (first + (next & 63));
+    for (uint32_t i = 0; i < firstCount; ++i) {
+        const Code& first = firsts[i];
+        const uint32_t a = first.bits;
+        for (uint32_t j = 0; j < secondCount && a + seconds[j].bits <= kLiteralRootBits; ++j) {
+            const Code& second = seconds[j];
+            const uint32_t next = second.entry;
+            const uint32_t both = a + second.bits;
+            uint32_t entry;
+            if (IsLiteral(next)) {
+                entry = (first.entry & ~63u) | kPair | ((next >> 16) & 0xFF) << 24 | a << 8 | both;
+            } else {
+                entry = (next >> 16) << 24 | (first.entry & 0x00FF0000) | kLiteralThenLength |
+                        both << 8 | (a + (next & 63));
+            }
+            for (uint32_t index = first.code | second.code << a; index < (1u << kLiteralRootBits);
+                 index += 1u << both)
+                t[index] = entry;
         }
     }
 }
@@ -1100,11 +1122,21 @@ int64_t InputPosition(const ExtractFrame& f) {
 }
 
 // Whether a block's combined entries repay making them (a pass over the
-// 2,048 first-level entries, a few microseconds). The block must be long: its
-// length is only known at its end, so the last block's input counts, and for
-// the first block the member's. Without this gate the small files lose a
-// fifth, and the sparse file a third on libdeflate's many short blocks.
-constexpr int64_t kCombiningBlockInput = 16384;
+// pairs of short codes, well under a microsecond). The block must not be
+// short: its length is only known at its end, so the last block's input
+// counts, and for the first block the member's. Without this gate the
+// sparse file loses 4% to 6% on the many short blocks of libdeflate and
+// 7-Zip; with it at 16 KB the small files lose 5%, and the blocks of binary
+// data of libdeflate -12 (about 8 KB) 6%.
+constexpr int64_t kCombiningBlockInput = 1024;
+
+// The input of the block before, or of the member for the first block: a
+// guess at a block's length before it is decoded.
+int64_t BlockInput(const Inflater& z) {
+    return z.lastBlockInput >= 0               ? z.lastBlockInput
+           : z.f.CompressedSize == SizeUnknown ? INT64_MAX
+                                               : z.f.CompressedSize;
+}
 // And its code must give enough of them: the first-level entries that
 // become combined ones (CombinedEntries) are the share of the rounds that
 // start with two symbols, as far as the code's lengths tell. Measured on the
@@ -1136,21 +1168,20 @@ uint32_t CombinedEntries(std::span<const uint16_t> lengths) {
 }
 
 bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
-    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
-                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
-                                                                   : z.f.CompressedSize;
-    return blockInput >= kCombiningBlockInput &&
+    return BlockInput(z) >= kCombiningBlockInput &&
            CombinedEntries(literalLengthLengths) >= kCombiningEntries;
 }
 
-// Whether a block's whole matches repay making them: a block as long as for
-// combined entries, and a code where they are the most of the symbols (by
-// the first-level entries they take, as for combined entries). Each one
-// saves a lookup, but a match that is not whole is then a branch guessed
-// wrong: zlib -1's draw histories (all but 3% of the entries whole matches)
-// decode 25% faster, but the blocks of machine code and binary data of
-// 10% to 25% are 1% to 3% slower, and of 30% to 50% no faster.
+// Whether a block's whole matches repay making them (a pass over the 2,048
+// first-level entries, a few microseconds): a block of 16 KB of input or
+// more, and a code where they are most of the symbols (by the first-level
+// entries they take, as for combined entries). Each one saves a lookup, but
+// a match that is not whole is then a branch guessed wrong: zlib -1's draw
+// histories (all but 3% of the entries whole matches) decode 25% faster,
+// but the blocks of machine code and binary data of 10% to 25% are 1% to 3%
+// slower, and of 30% to 50% no faster.
 constexpr uint32_t kWholeMatchEntries = (1u << kLiteralRootBits) / 2;
+constexpr int64_t kWholeMatchBlockInput = 16384;
 
 // The first-level entries CombineMatches makes of a code: a length of a
 // code of a bits and a distance of a code of b bits share 2^(11 - a - b) of
@@ -1173,10 +1204,7 @@ uint32_t WholeMatchEntries(std::span<const uint16_t> literalLengthLengths,
 
 bool WorthWholeMatches(const Inflater& z, std::span<const uint16_t> literalLengthLengths,
                        std::span<const uint16_t> distanceLengths) {
-    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
-                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
-                                                                   : z.f.CompressedSize;
-    return blockInput >= kCombiningBlockInput &&
+    return BlockInput(z) >= kWholeMatchBlockInput &&
            WholeMatchEntries(literalLengthLengths, distanceLengths) >= kWholeMatchEntries;
 }
 
@@ -1242,7 +1270,7 @@ ZipStatus InflateDynamic(Inflater& z) {
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
     // Only the uniform loop (and the exact path) reads combined entries.
     if (z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
-        CombineSymbols(z.area->dynamic);
+        CombineSymbols(literalLength, z.area->dynamic);
         codes.combined = true;
         codes.literalLengths = lengths.data();
     } else if (!z.Uniform(codes) && codes.distanceLoad != 0 &&
