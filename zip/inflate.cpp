@@ -1182,6 +1182,11 @@ bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLe
 // slower, and of 30% to 50% no faster.
 constexpr uint32_t kWholeMatchEntries = (1u << kLiteralRootBits) / 2;
 constexpr int64_t kWholeMatchBlockInput = 16384;
+// A block of fewer literals than this whose whole matches repay making them
+// goes to the literal-run loop, which reads them, rather than to the uniform
+// one: zlib -1's text (7% to 8% literals, 88% of the entries whole matches)
+// decodes a tenth faster. Its code (20% literals) is 13% slower there.
+constexpr uint32_t kWholeMatchLiteralShare = 32768 * 15 / 100;
 
 // The first-level entries CombineMatches makes of a code: a length of a
 // code of a bits and a distance of a code of b bits share 2^(11 - a - b) of
@@ -1268,13 +1273,16 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
+    const bool wholeMatches =
+        codes.distanceLoad != 0 && WorthWholeMatches(z, literalLength.lengths, distance.lengths);
+    if (wholeMatches && LiteralShare(literalLength.lengths) < kWholeMatchLiteralShare)
+        codes.uniform = false;
     // Only the uniform loop (and the exact path) reads combined entries.
     if (z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
         CombineSymbols(literalLength, z.area->dynamic);
         codes.combined = true;
         codes.literalLengths = lengths.data();
-    } else if (!z.Uniform(codes) && codes.distanceLoad != 0 &&
-               WorthWholeMatches(z, literalLength.lengths, distance.lengths)) {
+    } else if (!z.Uniform(codes) && wholeMatches) {
         CombineMatches(z.area->dynamic);
         codes.literalLengths = lengths.data();
     }
