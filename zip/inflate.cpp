@@ -1273,12 +1273,14 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
-    const bool wholeMatches =
-        codes.distanceLoad != 0 && WorthWholeMatches(z, literalLength.lengths, distance.lengths);
+    // The exact path alone (InflateWithoutFastLoop) decodes from the plain
+    // tables: it stays the reference for the entries of two symbols.
+    const bool wholeMatches = z.Fast() && codes.distanceLoad != 0 &&
+                              WorthWholeMatches(z, literalLength.lengths, distance.lengths);
     if (wholeMatches && LiteralShare(literalLength.lengths) < kWholeMatchLiteralShare)
         codes.uniform = false;
     // Only the uniform loop (and the exact path) reads combined entries.
-    if (z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
+    if (z.Fast() && z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
         CombineSymbols(literalLength, z.area->dynamic);
         codes.combined = true;
         codes.literalLengths = lengths.data();
