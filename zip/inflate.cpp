@@ -545,25 +545,48 @@ void CombineSymbols(const SortedCode& literalLength, PackedCodes& tables) {
 }
 
 // Makes whole matches (the packed tables' note) of the first-level lengths
-// without extra bits whose code leaves room for the distance's code after it.
-void CombineMatches(PackedCodes& tables) {
+// without extra bits whose code leaves room for the distance's code after
+// it; as CombineSymbols, from the pairs of codes.
+void CombineMatches(const SortedCode& literalLength, const SortedCode& distance,
+                    PackedCodes& tables) {
+    struct Code {
+        uint32_t symbol;
+        uint32_t code;  // reversed
+        uint32_t bits;
+    };
+    std::array<Code, kLongestWholeMatch - 2> lengths;
+    std::array<Code, 30> distances;
+    uint32_t lengthCount = 0;
+    uint32_t distanceCount = 0;
+    for (uint32_t i = 0, code = 0; i < literalLength.order.codes; ++i) {
+        const uint32_t symbol = literalLength.order.symbols[i];
+        const uint32_t bits = literalLength.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;  // canonical order: the rest are longer
+        if (symbol >= kFirstLengthSymbol && symbol <= kFirstLengthSymbol + kLongestWholeMatch - 3)
+            lengths[lengthCount++] = {symbol, code, bits};
+        code = NextReversedCode(code, bits);
+    }
+    for (uint32_t i = 0, code = 0; i < distance.order.codes; ++i) {
+        const uint32_t symbol = distance.order.symbols[i];
+        const uint32_t bits = distance.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;
+        if (symbol < 30) distances[distanceCount++] = {symbol, code, bits};
+        code = NextReversedCode(code, bits);
+    }
     uint32_t* const t = tables.literalLength.data();
-    const uint32_t* const dist = tables.distance.data();
-    for (uint32_t i = 0; i < (1u << kLiteralRootBits); ++i) {
-        const uint32_t e = t[i];
-        if ((e & (kLiteral | kLink | kLengthOrDistance)) != kLengthOrDistance) continue;
-        const uint32_t first = e & 63;
-        const uint32_t length = e >> 16;
-        if (((e >> 8) & 63) != first || length > kLongestWholeMatch) continue;
-        const uint32_t d = dist[(i >> first) & LowMask(kDistanceRootBits)];
-        if ((d & (kLink | kLengthOrDistance)) != kLengthOrDistance) continue;
-        const uint32_t codes = first + ((d >> 8) & 63);
-        if (codes > kLiteralRootBits) continue;
-        const uint32_t base = d >> 16;
-        const auto symbol = static_cast<uint32_t>(
-            std::find(kDistanceBase.begin(), kDistanceBase.end(), base) - kDistanceBase.begin());
-        t[i] = symbol << 24 | kWholeMatch | (length - 3) << 16 | kLengthOrDistance | codes << 8 |
-               (first + (d & 63));
+    for (uint32_t i = 0; i < lengthCount; ++i) {
+        const Code& length = lengths[i];
+        const uint32_t a = length.bits;
+        for (uint32_t j = 0; j < distanceCount && a + distances[j].bits <= kLiteralRootBits; ++j) {
+            const Code& d = distances[j];
+            const uint32_t codes = a + d.bits;
+            const uint32_t entry = d.symbol << 24 | kWholeMatch |
+                                   (length.symbol - kFirstLengthSymbol) << 16 | kLengthOrDistance |
+                                   codes << 8 | (codes + kDistanceExtra[d.symbol]);
+            for (uint32_t index = length.code | d.code << a; index < (1u << kLiteralRootBits);
+                 index += 1u << codes)
+                t[index] = entry;
+        }
     }
 }
 
@@ -1172,20 +1195,19 @@ bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLe
            CombinedEntries(literalLengthLengths) >= kCombiningEntries;
 }
 
-// Whether a block's whole matches repay making them (a pass over the 2,048
-// first-level entries, a few microseconds): a block of 16 KB of input or
-// more, and a code where they are most of the symbols (by the first-level
-// entries they take, as for combined entries). Each one saves a lookup, but
-// a match that is not whole is then a branch guessed wrong: zlib -1's draw
-// histories (all but 3% of the entries whole matches) decode 25% faster,
-// but the blocks of machine code and binary data of 10% to 25% are 1% to 3%
-// slower, and of 30% to 50% no faster.
+// Whether a block's whole matches repay making them: a block of 16 KB of
+// input or more, and a code where they are most of the symbols (by the
+// first-level entries they take, as for combined entries). Each one saves a
+// lookup, but a match that is not whole is then a branch guessed wrong:
+// zlib -1's draw histories (all but 3% of the entries whole matches) decode
+// 45% faster, but the blocks of machine code and binary data of 10% to 25%
+// are 1% to 3% slower, and of 30% to 50% no faster.
 constexpr uint32_t kWholeMatchEntries = (1u << kLiteralRootBits) / 2;
 constexpr int64_t kWholeMatchBlockInput = 16384;
 // A block of fewer literals than this whose whole matches repay making them
 // goes to the literal-run loop, which reads them, rather than to the uniform
 // one: zlib -1's text (7% to 8% literals, 88% of the entries whole matches)
-// decodes a tenth faster. Its code (20% literals) is 13% slower there.
+// decodes 30% faster. Its code (20% literals) is 13% slower there.
 constexpr uint32_t kWholeMatchLiteralShare = 32768 * 15 / 100;
 
 // The first-level entries CombineMatches makes of a code: a length of a
@@ -1285,7 +1307,7 @@ ZipStatus InflateDynamic(Inflater& z) {
         codes.combined = true;
         codes.literalLengths = lengths.data();
     } else if (!z.Uniform(codes) && wholeMatches) {
-        CombineMatches(z.area->dynamic);
+        CombineMatches(literalLength, distance, z.area->dynamic);
         codes.literalLengths = lengths.data();
     }
     return InflateCodes(z, codes);
