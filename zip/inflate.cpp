@@ -1165,7 +1165,7 @@ int64_t BlockInput(const Inflater& z) {
 // start with two symbols, as far as the code's lengths tell. Measured on the
 // benchmark corpus (inflate_bench): the draw histories have 20% to 65% of
 // them and decode 15% to 24% faster, text 18% (9% faster), code 12% to 18%
-// (up to 9% faster); machine code mostly has fewer than 10%, and is 5% to 7%
+// (up to 9% faster); machine code mostly has fewer than 10%, and is 2% to 3%
 // slower when every block makes them, as fast as without them at 12%.
 constexpr uint32_t kCombiningEntries = (1u << kLiteralRootBits) * 12 / 100;
 
