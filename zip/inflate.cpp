@@ -249,7 +249,9 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 //
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
-//                  length
+//                  length. In the literal-run loop's blocks bits 8..15 hold
+//                  the first level's width instead of bit 12
+//                  (LiteralRunEntry)
 //   literal pair   (combined entries, below) two literals whose codes fit
 //                  in the first level together, the second byte below 128:
 //                  as a literal, and bit 13; bits 24..30 the second byte;
@@ -377,6 +379,10 @@ struct PackedCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceFirstLevel> noDistance;
     std::array<uint32_t, kDistanceTableSize> distance;
+    // Whether the literal entries are the literal-run loop's
+    // (LiteralRunEntry): that loop needs them, the uniform one the plain
+    // ones.
+    bool literalRunEntries = false;
 };
 static_assert(offsetof(PackedCodes, noDistance) == sizeof(uint32_t) * kLiteralTableSize);
 static_assert(offsetof(PackedCodes, distance) ==
@@ -455,10 +461,6 @@ struct BlockCodes {
     // code's lengths: the exact path's bits for the literal of a
     // literal-then-length entry, or the length of a whole match.
     const uint16_t* literalLengths = nullptr;
-    // Whether its literal entries are the literal-run loop's
-    // (LiteralRunEntry): that loop needs them, the others need the plain
-    // ones.
-    bool literalRuns = false;
 };
 
 // A code's lengths say how often its encoder saw each symbol: a code of
@@ -516,7 +518,7 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
     codes.uniform = uniform;
-    codes.literalRuns = literalRuns;
+    tables.literalRunEntries = literalRuns;
     return true;
 }
 
@@ -966,6 +968,9 @@ void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
 
 void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
     using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
+    // Each loop reads literal entries of its own kind; tables built for the
+    // other loop are left to the exact path: slower, never wrong.
+    if (codes.literalRunEntries != (kind == FastKind::LiteralRuns)) return;
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool extended = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                                  __builtin_cpu_supports("ssse3");
