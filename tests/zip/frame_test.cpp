@@ -2,6 +2,7 @@
 // window flush, abort polling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -79,6 +80,15 @@ TEST(Crc32, EveryMethodGivesTheSameRegister) {
             const uint32_t expected = bitwise(reg, p, len);
             ASSERT_EQ(CrcUpdateTables(reg, p, len), expected) << len << " at " << offset;
             ASSERT_EQ(CrcUpdate(reg, p, len), expected) << len << " at " << offset;
+            // The copy that folds as it goes: the same register, the bytes
+            // copied exactly, nothing written around them.
+            std::vector<uint8_t> copy(len + 32, 0xEE);
+            ASSERT_EQ(CrcCopy(reg, copy.data() + 16, p, len), expected) << len << " at " << offset;
+            ASSERT_TRUE(std::equal(p, p + len, copy.begin() + 16)) << len << " at " << offset;
+            ASSERT_TRUE(
+                std::all_of(copy.begin(), copy.begin() + 16, [](uint8_t b) { return b == 0xEE; }));
+            ASSERT_TRUE(
+                std::all_of(copy.end() - 16, copy.end(), [](uint8_t b) { return b == 0xEE; }));
         }
     }
 }
