@@ -644,7 +644,7 @@ template <bool kExtended>
 
     // A distance reaching before the member's first byte copies the zeros of
     // the history (Output).
-    CopyMatchWithOverrun<kExtended>(out, distance, length);
+    CopyMatchWithOverrun<kExtended, kExtended>(out, distance, length);
     out += length;
     return true;
 }
@@ -702,7 +702,7 @@ template <bool kExtended, bool kPairs>
     }
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
-    CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
+    CopyMatchWithOverrun<kExtended, kExtended>(s.out + literals, distance, length);
     s.out += length;
     return true;
 }
@@ -763,7 +763,8 @@ void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
 void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
     using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
+    static const bool extended = __builtin_cpu_supports("bmi2") &&
+                                 __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2");
     if (extended) {
         static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
                                           FastLoopExtended<FastKind::Uniform>,
