@@ -39,6 +39,22 @@ inline void Copy32(uint8_t* dst, const uint8_t* src) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The rest of a long match that reads only bytes from before it (below),
+// from its 33rd byte on, in 32-byte blocks, the last one ending at the
+// match's end; the registers' upper halves are cleared afterwards for the
+// SSE code around it. Out of line: the decoders' loops that copy matches
+// keep their registers, and were measured 2% to 7% faster with the copy
+// apart than with it in them.
+[[gnu::noinline]] inline void CopyLongWide(uint8_t* dst, const uint8_t* src, uint32_t length) {
+    uint32_t i = 32;
+    for (; i + 32 < length; i += 32)
+        Copy32(dst + i, src + i);
+    Copy32(dst + length - 32, src + length - 32);
+    asm volatile("vzeroupper" ::: "xmm15");
+}
+#endif
+
 // CopyMatchWithOverrun may write up to kCopyRoom - 1 bytes past the end of
 // a match: a decoder keeps that much room after the bytes it may decode, and
 // whatever lands there is overwritten by the output that follows before any
@@ -96,13 +112,12 @@ template <bool kSsse3>
 // 1 <= distance <= what lies before dst in its buffer; writes up to
 // kCopyRoom - 1 bytes more after the match. kWide: only in code run on
 // processors with AVX2 (inflate's loops for BMI2 and SSSE3 are chosen only
-// where it is too): a match longer than 32 bytes at a distance of 32 or
-// more goes on in 32-byte blocks, the last one ending at the match's end.
-// So a match no longer than its distance (zlib -1's runs of zeros: 258
-// bytes from 258 back) reads nothing the copy itself has just written,
-// which a load overlapping such a store would have to wait for, and half
-// as many blocks move (sparse data 11% faster). The registers' upper halves
-// are cleared afterwards for the SSE code around it.
+// where it is too): a match of 128 bytes or more that is no longer than
+// its distance (zlib -1's runs of zeros: 258 bytes from 258 back) goes on
+// through CopyLongWide. Its last block then reads nothing the copy itself
+// has just written (the 16-byte blocks' last one read the match's first
+// bytes, and a load overlapping a store still in flight waits for it), and
+// half as many blocks move: sparse data at zlib -1 13% faster.
 template <bool kSsse3, bool kWide = false>
 [[gnu::always_inline]] inline void CopyMatchWithOverrun(uint8_t* dst, uint32_t distance,
                                                         uint32_t length) {
@@ -116,12 +131,8 @@ template <bool kSsse3, bool kWide = false>
         if (length <= 32) return;
 #if defined(__x86_64__) && defined(__GNUC__)
         if constexpr (kWide) {
-            if (distance >= 32) {
-                uint32_t i = 32;
-                for (; i + 32 < length; i += 32)
-                    Copy32(dst + i, src + i);
-                Copy32(dst + length - 32, src + length - 32);
-                asm volatile("vzeroupper" ::: "xmm15");
+            if (length >= 128 && distance >= length) [[unlikely]] {
+                CopyLongWide(dst, src, length);
                 return;
             }
         }
