@@ -483,6 +483,21 @@ constexpr uint32_t kUniformLiteralShare = 32768 * 70 / 100;
 // 3% faster with it, its text (7% to 12%) 3% slower.
 constexpr uint32_t kUniformMinLiteralShare = 32768 * 5 / 100;
 
+// A block whose code gives the longest match (length symbol 285, 258 bytes)
+// a code of kLongestMatchCodeBits or fewer expects an eighth of its symbols
+// or more to be such matches: its time goes to the copies, and the
+// literal-run loop, whose branch then guesses a match, decodes it faster.
+// Runs of zeros (sparse.img in the benchmark corpus): 5% to 18% faster at
+// every encoder, the other data untouched (their 285 codes are longer).
+constexpr uint32_t kLongestMatchCodeBits = 3;
+
+bool MostlyLongestMatches(std::span<const uint16_t> literalLengthLengths) {
+    constexpr size_t kLongestMatch = 285;
+    return literalLengthLengths.size() > kLongestMatch &&
+           literalLengthLengths[kLongestMatch] != 0 &&
+           literalLengthLengths[kLongestMatch] <= kLongestMatchCodeBits;
+}
+
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
     while (longest > 0 && sorted.count[longest] == 0)
@@ -505,7 +520,7 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
     const uint32_t literals = LiteralShare(literalLength.lengths);
     codes.uniform = codes.distanceLoad != 0 && literals >= kUniformMinLiteralShare &&
-                    literals < kUniformLiteralShare;
+                    literals < kUniformLiteralShare && !MostlyLongestMatches(literalLength.lengths);
     return true;
 }
 
