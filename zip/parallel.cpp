@@ -230,6 +230,7 @@ bool Reader::ParallelRun::StartWorker() {
             std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
         worker->kernelCopy_ = reader_.kernelCopy_;
         worker->archiveSize_ = reader_.archiveSize_;
+        worker->memberJobs_ = reader_.memberJobs_;
         workers_.push_back(std::move(worker));
         threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
         return true;

@@ -511,6 +511,9 @@ class Reader {
     const ExtractFrame* writing_ = nullptr;
     DecoderCache cache_;
     bool kernelCopy_ = true;
+    // Threads a large deflated member is decoded on (parallelinflate.h):
+    // the jobs of the ExtractMatching running; 1 decodes it on this thread.
+    unsigned memberJobs_ = 1;
     std::string codePage_;  // of names (SetNameCodePage); "" is CP437
 };
 
