@@ -23,8 +23,10 @@ namespace {
 
 constexpr uint32_t kWindow = kUnknownWindow;
 // Compressed bytes a chunk reads past its end, for the block that crosses
-// it; a chunk that needs more stops there (the calling thread goes on).
-constexpr uint64_t kChunkOverlap = uint64_t{1} << 20;
+// it (as much as the chunk, between these bounds); a chunk that needs more
+// fails, and the calling thread decodes that part.
+constexpr uint64_t kMinOverlap = uint64_t{64} << 10;
+constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
 // Starts the search may find in a chunk before it gives up on the chunk.
 constexpr int kMaxSearches = 64;
 // How often the calling thread runs the pump while it waits.
@@ -240,7 +242,8 @@ void Run::Work() {
 }
 
 void Run::DecodeChunk(size_t index, Chunk& c) {
-    const uint64_t readEnd = std::min(size_, c.End + kChunkOverlap);
+    const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
+    const uint64_t readEnd = std::min(size_, c.End + overlap);
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
     if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
         return;
@@ -339,19 +342,18 @@ ZipStatus Run::Emit(const uint8_t* data, size_t n, uint32_t crc) {
     ExtractFrame& f = frame_;
     const uint64_t room = f.OutputLimit > f.BytesWritten ? f.OutputLimit - f.BytesWritten : 0;
     if (n > room) {
-        // Inflate stops at the first byte past the limit, with its whole
-        // flushes before it written.
+        // Inflate stops at the first byte past the limit, having written
+        // its whole flushes before it (the output goes: what it holds past
+        // them does not matter, their count does).
         const uint64_t whole = WholeFlushes(f.OutputLimit);
         if (whole > f.BytesWritten) {
             const auto part = static_cast<size_t>(whole - f.BytesWritten);
-            if (!f.Output.Write(data, part)) {
-                f.CrcUpdate(data, part);
-                f.BytesWritten += part;
-                return ZipWriteError;
-            }
+            const bool written = f.Output.Write(data, part);
             f.CrcUpdate(data, part);
-            f.BytesWritten = whole;
+            f.BytesWritten += part;
+            if (!written) return ZipWriteError;
         }
+        f.BytesWritten = whole;
         f.OutputOverrun = true;
         return ZipWriteError;
     }
@@ -482,6 +484,7 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
     const auto pass = [&] {
         if (!WaitFor(k)) return false;
         Chunk& c = *chunks_[k];
+        if (c.Ok && c.Speculative) ++stats.Unused;
         c = Chunk{};
         c.Done = true;
         Release(++k);

@@ -58,6 +58,7 @@ struct ParallelInflateOptions {
 struct ParallelInflateStats {
     uint32_t Chunks = 0;       // the data were cut into
     uint32_t Speculative = 0;  // chunks after the first decoded from a found start, and used
+    uint32_t Unused = 0;       // chunks decoded from a found start that decoding never reached
     uint32_t Redecoded = 0;    // parts decoded again by the calling thread
 };
 
