@@ -700,8 +700,8 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
     } writing{writing_ = &frame};
     // A large deflated member, with jobs to spare: decoded on several threads
     // (parallelinflate.h), straight from the archive file.
-    const bool inParallel = memberJobs_ > 1 && plan.Method == fmt::kMethodDeflated &&
-                            plan.SizesKnown && !cipher &&
+    const bool inParallel = memberJobs_ >= kParallelInflateMinJobs &&
+                            plan.Method == fmt::kMethodDeflated && plan.SizesKnown && !cipher &&
                             plan.CompressedSize >= kParallelInflateMin;
     int copyError = 0;
     ZipStatus result = ZipOk;

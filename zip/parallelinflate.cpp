@@ -29,6 +29,28 @@ constexpr uint64_t kMinOverlap = uint64_t{64} << 10;
 constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
 // Starts the search may find in a chunk before it gives up on the chunk.
 constexpr int kMaxSearches = 64;
+// Symbols a chunk decodes one by one, waiting for its window to hold
+// bytes only, before it goes on as bytes twice.
+constexpr uint64_t kSymbolBudget = uint64_t{256} << 10;
+
+// The bytes put in for byte i of the unknown window in the two decodings:
+// they differ for every i, and the pair gives i back.
+constexpr uint8_t WindowFirst(uint32_t i) {
+    return static_cast<uint8_t>(i & 0xFF);
+}
+constexpr uint8_t WindowSecond(uint32_t i) {
+    return static_cast<uint8_t>((i & 0xFF) ^ ((i >> 8) + 1));
+}
+// The symbol of one place from its bytes in the two decodings: the byte
+// where they agree, else kWindowSymbol + i, which is (i >> 8) + 1 = first ^
+// second in the high byte and first in the low one.
+constexpr uint16_t Merge(uint8_t first, uint8_t second) {
+    return static_cast<uint16_t>(first | (first ^ second) << 8);
+}
+static_assert(Merge(WindowFirst(0), WindowSecond(0)) == kWindowSymbol);
+static_assert(Merge(WindowFirst(32767), WindowSecond(32767)) == kWindowSymbol + 32767);
+static_assert(Merge(WindowFirst(0x1234), WindowSecond(0x1234)) == kWindowSymbol + 0x1234);
+
 // How often the calling thread runs the pump while it waits.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
@@ -136,7 +158,7 @@ class Run {
             chunk->End = std::min(size_, at + step);
             chunks_.push_back(std::move(chunk));
         }
-        inFlight_ = options.Threads + 4;
+        inFlight_ = options.Threads + 2;
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -167,8 +189,16 @@ class Run {
   private:
     void Work();
     void DecodeChunk(size_t index, Chunk& c);
-    bool DecodeBytes(Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                     uint64_t outputLimit);
+    struct BytesRun {
+        bool Ok = false;
+        uint64_t EndBit = 0;  // absolute
+        bool Final = false;
+        uint32_t Crc = 0;
+    };
+    // Decodes the chunk as bytes from fromBit (relative to its start) with
+    // the window given, appending to out.
+    BytesRun DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
+                        uint64_t outputLimit, std::vector<uint8_t>& out);
     // Waits until chunk k is decoded, running the pump; false on abort.
     bool WaitFor(size_t k);
     bool AbortKeyDown() const {
@@ -177,11 +207,17 @@ class Run {
     bool Matches(const Chunk& c, uint64_t bit) const;
     ZipStatus Emit(const uint8_t* data, size_t n, uint32_t crc);
     ZipStatus Take(Chunk& c);
-    static void Resolve(Chunk& c);
+    void Resolve(Chunk& c);
     // Writes the taken chunks, all of them or all but `keep`.
     ZipStatus WriteTaken(size_t keep);
     ZipStatus Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bool& final);
     void Release(size_t k);
+    // Fresh memory costs a page fault per page: the buffers of the chunks
+    // done with serve the next ones.
+    std::vector<uint8_t> SpareBytes();
+    std::vector<uint16_t> SpareSymbols();
+    // Frees the chunk, keeping its buffers (it stays Done).
+    void Recycle(Chunk& c);
 
     ExtractFrame& frame_;
     const MemberReadAt& readAt_;
@@ -201,7 +237,43 @@ class Run {
     std::deque<Chunk*> writing_;    // taken chunks, in order, not yet written
     size_t written_ = 0;            // chunks written or passed
     History history_;
+    std::mutex spareMutex_;
+    std::vector<std::vector<uint8_t>> spareBytes_;
+    std::vector<std::vector<uint16_t>> spareSymbols_;
 };
+
+std::vector<uint8_t> Run::SpareBytes() {
+    const std::lock_guard lock(spareMutex_);
+    if (spareBytes_.empty()) return {};
+    std::vector<uint8_t> v = std::move(spareBytes_.back());
+    spareBytes_.pop_back();
+    return v;
+}
+
+std::vector<uint16_t> Run::SpareSymbols() {
+    const std::lock_guard lock(spareMutex_);
+    if (spareSymbols_.empty()) return {};
+    std::vector<uint16_t> v = std::move(spareSymbols_.back());
+    spareSymbols_.pop_back();
+    return v;
+}
+
+void Run::Recycle(Chunk& c) {
+    {
+        const std::lock_guard lock(spareMutex_);
+        for (std::vector<uint8_t>* v : {&c.Input, &c.Bytes, &c.Resolved}) {
+            if (v->capacity() == 0 || spareBytes_.size() >= 2 * inFlight_) continue;
+            v->clear();
+            spareBytes_.push_back(std::move(*v));
+        }
+        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_ / 2) {
+            c.Symbols.clear();
+            spareSymbols_.push_back(std::move(c.Symbols));
+        }
+    }
+    c = Chunk{};
+    c.Done = true;
+}
 
 void Run::Work() {
     for (;;) {
@@ -244,6 +316,9 @@ void Run::Work() {
 void Run::DecodeChunk(size_t index, Chunk& c) {
     const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
     const uint64_t readEnd = std::min(size_, c.End + overlap);
+    c.Input = SpareBytes();
+    c.Bytes = SpareBytes();
+    c.Symbols = SpareSymbols();
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
     if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
         return;
@@ -252,45 +327,98 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
     const uint64_t limit = options_.ChunkOutputLimit;
     if (index == 0) {
         c.Start = {0, false};
-        DecodeBytes(c, 0, {}, limit);
+        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes);
+        if (!bytes.Ok) return;
+        c.EndBit = bytes.EndBit;
+        c.Final = bytes.Final;
+        c.BytesCrc = bytes.Crc;
+        c.Ok = true;
         return;
     }
     c.Speculative = true;
     SymbolInflater symbols(data);
     uint64_t from = 0;
     SymbolRun run;
+    const uint64_t budget = std::min<uint64_t>(limit, kSymbolBudget);
     for (int searches = 0;; ++searches) {
         if (searches == kMaxSearches || stop_) return;
         const std::optional<BlockStart> start = FindBlockStart(data, from, 8 * (c.End - c.Begin));
         if (!start) return;
         c.Symbols.clear();
-        run = symbols.Run(*start, stopBit, limit, c.Symbols);
+        run = symbols.Run(*start, stopBit, budget, c.Symbols);
         if (run.Stop != SymbolStop::Error) {
             c.Start = *start;
             break;
         }
         from = start->Bit + 1;
     }
-    if (run.Stop != SymbolStop::Clean) {
+    if (run.Stop == SymbolStop::Final || run.EndBit >= stopBit) {
         c.EndBit = 8 * c.Begin + run.EndBit;
         c.Final = run.Stop == SymbolStop::Final;
         c.BytesCrc = 0;  // of no bytes
         c.Ok = true;
         return;
     }
-    std::array<uint8_t, kWindow> window;
+    const uint64_t left = limit - std::min<uint64_t>(limit, c.Symbols.size());
     const uint16_t* tail = c.Symbols.data() + c.Symbols.size() - kWindow;
-    for (uint32_t i = 0; i < kWindow; ++i)
-        window[i] = static_cast<uint8_t>(tail[i]);
-    DecodeBytes(c, run.EndBit, window, limit - std::min<uint64_t>(limit, c.Symbols.size()));
+    if (run.Stop == SymbolStop::Clean) {
+        std::array<uint8_t, kWindow> window;
+        for (uint32_t i = 0; i < kWindow; ++i)
+            window[i] = static_cast<uint8_t>(tail[i]);
+        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes);
+        if (!bytes.Ok) return;
+        c.EndBit = bytes.EndBit;
+        c.Final = bytes.Final;
+        c.BytesCrc = bytes.Crc;
+        c.Ok = true;
+        return;
+    }
+    // Placeholders stay: the rest decoded twice as bytes, each time with
+    // other bytes put in for the unknown ones. The blocks are the same, and
+    // so is every byte that does not come from the unknown window; one
+    // that does differs between the two, and the pair names its place.
+    std::array<uint8_t, kWindow> first;
+    std::array<uint8_t, kWindow> second;
+    const size_t known = std::min<size_t>(c.Symbols.size(), kWindow);
+    first.fill(0);
+    second.fill(0);
+    for (uint32_t i = 0; i < kWindow; ++i) {
+        const uint32_t at = i + kWindow - static_cast<uint32_t>(known);
+        if (i + known < kWindow) {
+            first[i] = WindowFirst(i);  // before the start: unknown
+            second[i] = WindowSecond(i);
+            continue;
+        }
+        const uint16_t s = tail[at - (kWindow - static_cast<uint32_t>(known))];
+        first[i] = s < kWindowSymbol ? static_cast<uint8_t>(s) : WindowFirst(s - kWindowSymbol);
+        second[i] = s < kWindowSymbol ? static_cast<uint8_t>(s) : WindowSecond(s - kWindowSymbol);
+    }
+    // Each worker's own, kept from chunk to chunk.
+    thread_local std::vector<uint8_t> a;
+    thread_local std::vector<uint8_t> b;
+    a.clear();
+    b.clear();
+    const BytesRun runA = DecodeInto(c, run.EndBit, first, left, a);
+    if (!runA.Ok) return;
+    const BytesRun runB = DecodeInto(c, run.EndBit, second, left, b);
+    if (!runB.Ok || runB.EndBit != runA.EndBit || a.size() != b.size()) return;
+    const size_t base = c.Symbols.size();
+    c.Symbols.resize(base + a.size());
+    uint16_t* const out = c.Symbols.data() + base;
+    for (size_t i = 0; i < a.size(); ++i)
+        out[i] = Merge(a[i], b[i]);
+    c.EndBit = runA.EndBit;
+    c.Final = runA.Final;
+    c.BytesCrc = 0;  // of no bytes
+    c.Ok = true;
 }
 
-bool Run::DecodeBytes(Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                      uint64_t outputLimit) {
+Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
+                              uint64_t outputLimit, std::vector<uint8_t>& out) {
     const auto byte = static_cast<size_t>(fromBit / 8);
     MemorySource source(c.Input.data() + byte, c.Input.size() - byte);
-    c.Bytes.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
-    ChunkSink sink(c.Bytes);
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
+    ChunkSink sink(out);
     ExtractFrame f(source, sink);
     f.Hooks = &workerHooks_;
     f.CompressedSize = static_cast<int64_t>(c.Input.size() - byte);
@@ -304,12 +432,13 @@ bool Run::DecodeBytes(Chunk& c, uint64_t fromBit, std::span<const uint8_t> windo
     // Input read past the chunk's bytes that are not the member's end
     // would be the frame's zeros, not the data.
     const bool cut = c.Begin + c.Input.size() != size_;
-    if (status != ZipOk || (cut && f.InputEnded)) return false;
-    c.EndBit = 8 * (c.Begin + byte) + part.EndBit;
-    c.Final = part.LastBlock;
-    c.BytesCrc = ~f.CrcRegister;
-    c.Ok = true;
-    return true;
+    BytesRun run;
+    if (status != ZipOk || (cut && f.InputEnded)) return run;
+    run.Ok = true;
+    run.EndBit = 8 * (c.Begin + byte) + part.EndBit;
+    run.Final = part.LastBlock;
+    run.Crc = ~f.CrcRegister;
+    return run;
 }
 
 bool Run::WaitFor(size_t k) {
@@ -392,14 +521,26 @@ ZipStatus Run::Take(Chunk& c) {
 }
 
 void Run::Resolve(Chunk& c) {
+    // Every symbol's byte from one table: bytes stand for themselves.
+    std::array<uint8_t, kWindowSymbol + kWindow> bytes;
+    for (uint32_t i = 0; i < kWindowSymbol; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    std::memcpy(bytes.data() + kWindowSymbol, c.Window->Bytes().data(), kWindow);
+    c.Resolved = SpareBytes();
     c.Resolved.resize(c.Symbols.size());
-    const History& w = *c.Window;
-    for (size_t i = 0; i < c.Resolved.size(); ++i) {
-        const uint16_t s = c.Symbols[i];
-        c.Resolved[i] = s < kWindowSymbol ? static_cast<uint8_t>(s) : w[s - kWindowSymbol];
-    }
+    const uint16_t* const from = c.Symbols.data();
+    uint8_t* const to = c.Resolved.data();
+    for (size_t i = 0; i < c.Resolved.size(); ++i)
+        to[i] = bytes[from[i]];
     c.ResolvedCrc = Crc32(c.Resolved.data(), c.Resolved.size());
-    std::vector<uint16_t>().swap(c.Symbols);
+    // Done with: for the next chunk.
+    const std::lock_guard lock(spareMutex_);
+    if (spareSymbols_.size() < inFlight_ / 2) {
+        c.Symbols.clear();
+        spareSymbols_.push_back(std::move(c.Symbols));
+    } else {
+        std::vector<uint16_t>().swap(c.Symbols);
+    }
 }
 
 ZipStatus Run::WriteTaken(size_t keep) {
@@ -409,6 +550,15 @@ ZipStatus Run::WriteTaken(size_t keep) {
             std::unique_lock lock(mutex_);
             if (writing_.size() <= keep) return ZipOk;
             c = writing_.front();
+            // Not yet taken by a worker: resolved here, rather than waited for.
+            if (const auto queued = std::find(resolving_.begin(), resolving_.end(), c);
+                queued != resolving_.end()) {
+                resolving_.erase(queued);
+                lock.unlock();
+                Resolve(*c);
+                lock.lock();
+                c->IsResolved = true;
+            }
             while (!c->IsResolved) {
                 done_.wait_for(lock, kPumpInterval);
                 lock.unlock();
@@ -425,8 +575,7 @@ ZipStatus Run::WriteTaken(size_t keep) {
         ZipStatus status = Emit(c->Resolved.data(), c->Resolved.size(), c->ResolvedCrc);
         if (status == ZipOk) status = Emit(c->Bytes.data(), c->Bytes.size(), c->BytesCrc);
         // Freed; its slot among the chunks in flight goes to the next one.
-        *c = Chunk{};
-        c->Done = true;
+        Recycle(*c);
         ++written_;
         if (status != ZipOk) return status;
     }
@@ -485,8 +634,7 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
         if (!WaitFor(k)) return false;
         Chunk& c = *chunks_[k];
         if (c.Ok && c.Speculative) ++stats.Unused;
-        c = Chunk{};
-        c.Done = true;
+        Recycle(c);
         Release(++k);
         return true;
     };

@@ -43,8 +43,11 @@ namespace zip {
 // Deflated members of at least this much compressed data are decoded on
 // several threads when the reader has more than one job.
 constexpr uint64_t kParallelInflateMin = uint64_t{64} << 20;
+// The fewest jobs that decode such a member on several threads: with
+// fewer, the work the unknown windows add outweighs the threads.
+constexpr unsigned kParallelInflateMinJobs = 4;
 // Compressed bytes per chunk.
-constexpr uint64_t kParallelChunkSize = uint64_t{4} << 20;
+constexpr uint64_t kParallelChunkSize = uint64_t{2} << 20;
 // The most output a chunk keeps in memory.
 constexpr uint64_t kParallelChunkOutput = uint64_t{64} << 20;
 
