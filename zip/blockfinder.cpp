@@ -60,6 +60,7 @@ class Bits {
         return v;
     }
     void Skip(uint32_t n) { pos_ += n; }
+    void SetPosition(uint64_t bit) { pos_ = bit; }
     void Align() { pos_ = (pos_ + 7) & ~uint64_t{7}; }
     bool Past() const { return pos_ > uint64_t{8} * data_.size(); }
     uint64_t Position() const { return pos_; }
@@ -72,11 +73,13 @@ class Bits {
 
 // --- Code tables --------------------------------------------------------------------
 //
-// Packed tables (huffman.h) whose entries are the symbol in bits 16..24,
-// kValid, and the code length in bits 0..4; unused codes, and the symbols
-// that may be declared but not used (literal/length 286 and 287, distance 30
-// and 31), are kPackedUnused.
+// Packed tables (huffman.h) whose entries hold kValid and the code length
+// in bits 0..4; a literal or the end of block its symbol in bits 16..24; a
+// length (kLength) or a distance its base in bits 16..31 and its extra bits
+// in bits 8..11. Unused codes, and the symbols that may be declared but not
+// used (literal/length 286 and 287, distance 30 and 31), are kPackedUnused.
 constexpr uint32_t kValid = 1u << 14;
+constexpr uint32_t kLength = 1u << 13;
 constexpr uint32_t kLiteralRoot = 10;
 constexpr uint32_t kDistanceRoot = 8;
 // Sub-tables: a complete code has at most 144 prefixes longer than the
@@ -87,11 +90,21 @@ constexpr uint32_t kDistanceTable = (1u << kDistanceRoot) + 30 * (1u << (15 - kD
 
 uint32_t LiteralEntry(uint32_t symbol, uint32_t length) {
     if (symbol > 285) return kPackedUnused;
-    return symbol << 16 | kValid | length;
+    if (symbol <= kEndOfBlock) return symbol << 16 | kValid | length;
+    const uint32_t i = symbol - 257;
+    return uint32_t{kLengthBase[i]} << 16 | uint32_t{kLengthExtra[i]} << 8 | kLength | kValid |
+           length;
 }
 uint32_t DistanceEntry(uint32_t symbol, uint32_t length) {
     if (symbol > 29) return kPackedUnused;
-    return symbol << 16 | kValid | length;
+    return uint32_t{kDistanceBase[symbol]} << 16 | uint32_t{kDistanceExtra[symbol]} << 8 | kValid |
+           length;
+}
+
+// The base plus the extra bits of a length or distance entry, from the
+// bits after its code.
+inline uint32_t BaseAndExtra(uint32_t e, uint64_t after) {
+    return (e >> 16) + static_cast<uint32_t>(after & ((1u << ((e >> 8) & 15)) - 1));
 }
 
 [[gnu::always_inline]] inline uint32_t Lookup(const uint32_t* table, uint32_t root, uint64_t bits) {
@@ -242,6 +255,104 @@ bool IsStoredStart(std::span<const uint8_t> data, size_t p, uint64_t fromBit) {
     return false;
 }
 
+// Whether the kUnknownWindow symbols from `from` hold a placeholder.
+bool HasPlaceholder(const uint16_t* from) {
+    uint16_t any = 0;
+    for (uint32_t i = 0; i < kUnknownWindow; ++i)
+        any |= from[i];
+    return any >= kWindowSymbol;
+}
+
+// Output room the fast loop keeps: a longest match, and the overrun of its
+// 16-symbol copies.
+constexpr size_t kFastRoom = 258 + 16;
+// Input the fast loop leaves unread: a refill's 8-byte load from at most 7
+// bytes further on.
+constexpr size_t kFastInput = 16;
+
+// Decodes symbols of the current block while the input lasts, through a
+// 64-bit accumulator refilled by 8-byte loads; leaves the reader at the
+// first symbol it does not take (one that reaches before the start, or an
+// invalid one: the exact loop decides) and true after the end of block.
+bool FastSymbols(Bits& in, const Codes& codes, std::vector<uint16_t>& out, size_t& n) {
+    const std::span<const uint8_t> data = in.Data();
+    if (data.size() < kFastInput) return false;
+    const uint8_t* const start = data.data();
+    const uint8_t* const end = start + data.size() - kFastInput;
+    const uint64_t position = in.Position();
+    const uint8_t* p = start + (position >> 3);
+    if (p > end) return false;
+    uint64_t bits = Load64(p) >> (position & 7);
+    uint32_t count = 64 - static_cast<uint32_t>(position & 7);
+    p += 8;
+    const uint32_t* const lit = codes.literal.data();
+    const uint32_t* const dist = codes.distance.data();
+    const bool hasDistance = codes.hasDistance;
+    bool endOfBlock = false;
+    for (;;) {
+        if (count < 48) {
+            bits |= Load64(p) << count;
+            p += (63 - count) >> 3;
+            count |= 56;
+        }
+        if (p > end) break;
+        if (n + kFastRoom > out.size()) out.resize(std::max(out.size() * 2, n + (size_t{1} << 20)));
+        const uint32_t e = Lookup(lit, kLiteralRoot, bits);
+        if (!(e & kValid)) break;
+        uint32_t used = e & 31;
+        if (!(e & kLength)) {
+            bits >>= used;
+            count -= used;
+            if ((e >> 16) == kEndOfBlock) {
+                endOfBlock = true;
+                break;
+            }
+            out[n++] = static_cast<uint16_t>(e >> 16);
+            // At least 33 bits are left: a second literal needs no refill.
+            const uint32_t next = Lookup(lit, kLiteralRoot, bits);
+            if ((next & (kValid | kLength)) == kValid && (next >> 16) != kEndOfBlock) {
+                out[n++] = static_cast<uint16_t>(next >> 16);
+                bits >>= next & 31;
+                count -= next & 31;
+            }
+            continue;
+        }
+        if (!hasDistance) break;
+        uint64_t rest = bits >> used;
+        const uint32_t length = BaseAndExtra(e, rest);
+        rest >>= (e >> 8) & 15;
+        used += (e >> 8) & 15;
+        const uint32_t d = Lookup(dist, kDistanceRoot, rest);
+        if (!(d & kValid)) break;
+        rest >>= d & 31;
+        const uint32_t distance = BaseAndExtra(d, rest);
+        used += (d & 31) + ((d >> 8) & 15);
+        if (distance > n) break;  // placeholders: the exact loop's
+        bits >>= used;
+        count -= used;
+        uint16_t* const o = out.data() + n;
+        const uint16_t* const from = o - distance;
+        if (distance >= 16) {
+            // Pieces of 16 never read what they write; the last may run
+            // past the match, into the room kept.
+            std::memcpy(o, from, 32);
+            for (uint32_t j = 16; j < length; j += 16)
+                std::memcpy(o + j, from + j, 32);
+        } else if (distance >= 8) {
+            for (uint32_t j = 0; j < length; j += 8)
+                std::memcpy(o + j, from + j, 16);
+        } else if (distance == 1) {
+            std::fill_n(o, length, from[0]);
+        } else {
+            for (uint32_t j = 0; j < length; ++j)
+                o[j] = from[j];
+        }
+        n += length;
+    }
+    in.SetPosition(static_cast<uint64_t>(p - start) * 8 - count);
+    return endOfBlock;
+}
+
 }  // namespace
 
 bool IsDynamicHeader(std::span<const uint8_t> data, uint64_t bit) {
@@ -271,14 +382,6 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
     Bits in(data_, start.Bit);
     auto dynamic = std::make_unique<Codes>();
     size_t n = out.size();
-    // One past the last placeholder in `out`; 0: none.
-    size_t lastMarker = 0;
-    for (size_t i = n; i-- > 0;) {
-        if (out[i] >= kWindowSymbol) {
-            lastMarker = i + 1;
-            break;
-        }
-    }
     const auto reserve = [&](size_t more) {
         if (n + more > out.size()) out.resize(std::max(out.size() * 2, n + more + 65536));
     };
@@ -319,38 +422,31 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
             const uint32_t* const lit = codes.literal.data();
             const uint32_t* const dist = codes.distance.data();
             for (;;) {
+                if (FastSymbols(in, codes, out, n)) {
+                    break;  // the end of the block
+                }
                 if (in.Past()) return fail();
                 uint64_t bits = in.Peek();
                 const uint32_t e = Lookup(lit, kLiteralRoot, bits);
                 if (!(e & kValid)) return fail();
-                const uint32_t symbol = e >> 16;
                 uint32_t used = e & 31;
-                if (symbol < 256) {
-                    reserve(1);
-                    out[n++] = static_cast<uint16_t>(symbol);
+                if (!(e & kLength)) {
                     in.Skip(used);
+                    if ((e >> 16) == kEndOfBlock) break;
+                    reserve(1);
+                    out[n++] = static_cast<uint16_t>(e >> 16);
                     continue;
                 }
-                if (symbol == kEndOfBlock) {
-                    in.Skip(used);
-                    break;
-                }
                 if (!codes.hasDistance) return fail();
-                const uint32_t ls = symbol - 257;
                 bits >>= used;
-                const uint32_t length =
-                    kLengthBase[ls] + static_cast<uint32_t>(bits & ((1u << kLengthExtra[ls]) - 1));
-                bits >>= kLengthExtra[ls];
-                used += kLengthExtra[ls];
+                const uint32_t length = BaseAndExtra(e, bits);
+                bits >>= (e >> 8) & 15;
+                used += (e >> 8) & 15;
                 const uint32_t d = Lookup(dist, kDistanceRoot, bits);
                 if (!(d & kValid)) return fail();
-                const uint32_t ds = d >> 16;
                 bits >>= d & 31;
-                used += d & 31;
-                const uint32_t distance =
-                    kDistanceBase[ds] +
-                    static_cast<uint32_t>(bits & ((1u << kDistanceExtra[ds]) - 1));
-                used += kDistanceExtra[ds];
+                const uint32_t distance = BaseAndExtra(d, bits);
+                used += (d & 31) + ((d >> 8) & 15);
                 in.Skip(used);
                 reserve(length);
                 uint16_t* const o = out.data() + n;
@@ -361,20 +457,10 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
                     const uint32_t k = std::min(length, reach);
                     for (; j < k; ++j)
                         o[j] = static_cast<uint16_t>(kWindowSymbol + kUnknownWindow - reach + j);
-                    lastMarker = n + k;
                 }
                 const uint16_t* const base = out.data();
                 for (; j < length; ++j)
                     o[j] = base[n + j - distance];
-                if (n < lastMarker + distance) {
-                    // The copy read where placeholders may be.
-                    for (uint32_t i = length; i-- > 0;) {
-                        if (o[i] >= kWindowSymbol) {
-                            lastMarker = std::max(lastMarker, n + i + 1);
-                            break;
-                        }
-                    }
-                }
                 n += length;
             }
         }
@@ -389,7 +475,8 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
             run.Stop = SymbolStop::Boundary;
             break;
         }
-        if (run.Blocks >= 2 && n >= kUnknownWindow && lastMarker <= n - kUnknownWindow) {
+        if (run.Blocks >= 2 && n >= kUnknownWindow &&
+            !HasPlaceholder(out.data() + n - kUnknownWindow)) {
             run.Stop = SymbolStop::Clean;
             break;
         }

@@ -29,28 +29,6 @@ constexpr uint64_t kMinOverlap = uint64_t{64} << 10;
 constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
 // Starts the search may find in a chunk before it gives up on the chunk.
 constexpr int kMaxSearches = 64;
-// Symbols a chunk decodes one by one, waiting for its window to hold
-// bytes only, before it goes on as bytes twice.
-constexpr uint64_t kSymbolBudget = uint64_t{256} << 10;
-
-// The bytes put in for byte i of the unknown window in the two decodings:
-// they differ for every i, and the pair gives i back.
-constexpr uint8_t WindowFirst(uint32_t i) {
-    return static_cast<uint8_t>(i & 0xFF);
-}
-constexpr uint8_t WindowSecond(uint32_t i) {
-    return static_cast<uint8_t>((i & 0xFF) ^ ((i >> 8) + 1));
-}
-// The symbol of one place from its bytes in the two decodings: the byte
-// where they agree, else kWindowSymbol + i, which is (i >> 8) + 1 = first ^
-// second in the high byte and first in the low one.
-constexpr uint16_t Merge(uint8_t first, uint8_t second) {
-    return static_cast<uint16_t>(first | (first ^ second) << 8);
-}
-static_assert(Merge(WindowFirst(0), WindowSecond(0)) == kWindowSymbol);
-static_assert(Merge(WindowFirst(32767), WindowSecond(32767)) == kWindowSymbol + 32767);
-static_assert(Merge(WindowFirst(0x1234), WindowSecond(0x1234)) == kWindowSymbol + 0x1234);
-
 // How often the calling thread runs the pump while it waits.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
@@ -339,13 +317,12 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
     SymbolInflater symbols(data);
     uint64_t from = 0;
     SymbolRun run;
-    const uint64_t budget = std::min<uint64_t>(limit, kSymbolBudget);
     for (int searches = 0;; ++searches) {
         if (searches == kMaxSearches || stop_) return;
         const std::optional<BlockStart> start = FindBlockStart(data, from, 8 * (c.End - c.Begin));
         if (!start) return;
         c.Symbols.clear();
-        run = symbols.Run(*start, stopBit, budget, c.Symbols);
+        run = symbols.Run(*start, stopBit, limit, c.Symbols);
         if (run.Stop != SymbolStop::Error) {
             c.Start = *start;
             break;
@@ -360,8 +337,8 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         return;
     }
     const uint64_t left = limit - std::min<uint64_t>(limit, c.Symbols.size());
-    const uint16_t* tail = c.Symbols.data() + c.Symbols.size() - kWindow;
     if (run.Stop == SymbolStop::Clean) {
+        const uint16_t* tail = c.Symbols.data() + c.Symbols.size() - kWindow;
         std::array<uint8_t, kWindow> window;
         for (uint32_t i = 0; i < kWindow; ++i)
             window[i] = static_cast<uint8_t>(tail[i]);
@@ -373,42 +350,10 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         c.Ok = true;
         return;
     }
-    // Placeholders stay: the rest decoded twice as bytes, each time with
-    // other bytes put in for the unknown ones. The blocks are the same, and
-    // so is every byte that does not come from the unknown window; one
-    // that does differs between the two, and the pair names its place.
-    std::array<uint8_t, kWindow> first;
-    std::array<uint8_t, kWindow> second;
-    const size_t known = std::min<size_t>(c.Symbols.size(), kWindow);
-    first.fill(0);
-    second.fill(0);
-    for (uint32_t i = 0; i < kWindow; ++i) {
-        const uint32_t at = i + kWindow - static_cast<uint32_t>(known);
-        if (i + known < kWindow) {
-            first[i] = WindowFirst(i);  // before the start: unknown
-            second[i] = WindowSecond(i);
-            continue;
-        }
-        const uint16_t s = tail[at - (kWindow - static_cast<uint32_t>(known))];
-        first[i] = s < kWindowSymbol ? static_cast<uint8_t>(s) : WindowFirst(s - kWindowSymbol);
-        second[i] = s < kWindowSymbol ? static_cast<uint8_t>(s) : WindowSecond(s - kWindowSymbol);
-    }
-    // Each worker's own, kept from chunk to chunk.
-    thread_local std::vector<uint8_t> a;
-    thread_local std::vector<uint8_t> b;
-    a.clear();
-    b.clear();
-    const BytesRun runA = DecodeInto(c, run.EndBit, first, left, a);
-    if (!runA.Ok) return;
-    const BytesRun runB = DecodeInto(c, run.EndBit, second, left, b);
-    if (!runB.Ok || runB.EndBit != runA.EndBit || a.size() != b.size()) return;
-    const size_t base = c.Symbols.size();
-    c.Symbols.resize(base + a.size());
-    uint16_t* const out = c.Symbols.data() + base;
-    for (size_t i = 0; i < a.size(); ++i)
-        out[i] = Merge(a[i], b[i]);
-    c.EndBit = runA.EndBit;
-    c.Final = runA.Final;
+    // Placeholders stay to the chunk's end (Boundary past the chunk's
+    // output limit): the calling thread decodes on from there.
+    c.EndBit = 8 * c.Begin + run.EndBit;
+    c.Final = false;
     c.BytesCrc = 0;  // of no bytes
     c.Ok = true;
 }
