@@ -38,7 +38,7 @@ Result Decode(const Bytes& input, bool parallel, uint64_t chunk, uint64_t limit)
                                                   size_t count) -> int64_t {
             if (offset >= input.size()) return 0;
             const size_t n = std::min<size_t>(count, input.size() - offset);
-            std::memcpy(buffer, input.data() + offset, n);
+            if (n != 0) std::memcpy(buffer, input.data() + offset, n);
             return static_cast<int64_t>(n);
         };
         zip::ParallelInflateOptions options;
@@ -68,7 +68,8 @@ void Compare(const Result& serial, const Result& parallel) {
     }
     // Before a failure both agree as far as both wrote.
     const size_t common = std::min(parallel.bytes.size(), serial.bytes.size());
-    if (std::memcmp(parallel.bytes.data(), serial.bytes.data(), common) != 0) std::abort();
+    if (common != 0 && std::memcmp(parallel.bytes.data(), serial.bytes.data(), common) != 0)
+        std::abort();
 }
 
 }  // namespace

@@ -228,12 +228,9 @@ bool ReadDynamicHeader(Bits& in, Codes* codes) {
     if (CheckCode(literalOrder) != HuffmanComplete || literalOrder.codes == 0) return false;
     SortCanonical(distance, distanceOrder);
     if (CheckCode(distanceOrder) > HuffmanIncomplete) return false;
-    if (codes == nullptr) {
-        // The tables must fit, as they will when built.
-        Codes scratch;
-        return BuildCodes(literal, distance, literalOrder, distanceOrder, scratch);
-    }
-    return BuildCodes(literal, distance, literalOrder, distanceOrder, *codes);
+    // The tables fit the codes accepted here (their sizes are made for
+    // them); without a place for them, none are built.
+    return codes == nullptr || BuildCodes(literal, distance, literalOrder, distanceOrder, *codes);
 }
 
 uint16_t Load16(const uint8_t* p) {

@@ -1088,9 +1088,11 @@ ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {
     }
 }
 
-// Bits of the member's data read so far.
+// Bits of the member's data read so far (the zeros served past its end
+// count too).
 uint64_t BitPosition(const ExtractFrame& f) {
-    return static_cast<uint64_t>(InputPosition(f)) * 8 - f.BitCount;
+    const int64_t bytes = f.InputEnded ? f.BytesConsumed + f.InputPos : InputPosition(f);
+    return static_cast<uint64_t>(bytes) * 8 - f.BitCount;
 }
 
 // The whole stream, or with `part` the piece of it InflatePart describes.
@@ -1105,7 +1107,8 @@ ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop, InflatePart* par
         // The history before the part's first byte, as the blocks before it
         // left it.
         const size_t keep = std::min<size_t>(part->Window.size(), kHistorySize);
-        std::memcpy(z.o.start - keep, part->Window.data() + part->Window.size() - keep, keep);
+        if (keep != 0)
+            std::memcpy(z.o.start - keep, part->Window.data() + part->Window.size() - keep, keep);
         z.area->historyWritten = kHistorySize;
         z.o.valid = z.o.start - keep;
         if (part->SkipBits != 0) TakeBits(frame, part->SkipBits);
@@ -1121,7 +1124,9 @@ ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop, InflatePart* par
     };
     bool lastBlock = false;
     do {
-        if (BitPosition(frame) >= stopBit) break;
+        // Once the input's end is reached, its last blocks are decoded as
+        // the whole stream's are: to the last one, or to the failure.
+        if (!frame.InputEnded && BitPosition(frame) >= stopBit) break;
         const int64_t start = InputPosition(frame);
         const ZipStatus status = InflateBlock(z, lastBlock);
         if (status != ZipOk) return finish(status);

@@ -70,8 +70,9 @@ ZipStatus InflateWith(ExtractFrame& frame, InflateLoop loop);
 // piece's first block header, and its output is what the blocks from there
 // give. Decoding runs as Inflate does (the same statuses, flushes and
 // limits), from that header with the history the blocks before it left,
-// and stops before the first block that starts at or past StopBit, or after
-// the last block.
+// and stops before the first block that starts at or past StopBit (unless
+// the input's end was reached: then the blocks go on as in Inflate), or
+// after the last block.
 struct InflatePart {
     // In: the bits of the first byte before the first block header (0..7),
     // the bytes output before the piece (the last 32768 count; fewer: the

@@ -71,6 +71,7 @@ class History {
   public:
     History() { bytes_.fill(0); }
     void Add(const uint8_t* data, size_t n) {
+        if (n == 0) return;
         if (n >= kWindow) {
             std::memcpy(bytes_.data(), data + n - kWindow, kWindow);
             return;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/zip/inflate_support.h"
 #include "tests/zip/parallel_inflate_support.h"
 #include "zip/blockfinder.h"
@@ -198,6 +200,38 @@ TEST(ParallelInflate, DamagedAndTruncatedStreamsFailAsInflateFails) {
                 damaged[k] = static_cast<uint8_t>(rng.Next());
         }
         ExpectParallelLikeSerial(damaged, Chunks(16 << 10));
+    }
+}
+
+// Streams cut just after a block that ends inside a byte, in chunks of a
+// few bytes: the pieces the calling thread decodes stop at that boundary
+// after the decoder looked past the end of the input into the zeros served
+// after it; the boundary must count where it is, and the blocks after it
+// (in those zeros) fail as in Inflate.
+TEST(ParallelInflate, StreamsCutAfterABlockInTinyChunks) {
+    const Bytes data = HistoryData(40000, 2);
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes stream(deflateBound(&z, data.size()) + 1024);
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    std::vector<size_t> blockEnds;
+    for (size_t at = 0; at < data.size(); at += 7000) {
+        z.next_in = const_cast<Bytef*>(data.data() + at);
+        z.avail_in = static_cast<uInt>(std::min<size_t>(7000, data.size() - at));
+        ASSERT_NE(deflate(&z, Z_BLOCK), Z_STREAM_ERROR);  // ends the block, not the byte
+        blockEnds.push_back(z.total_out);
+    }
+    ASSERT_NE(deflate(&z, Z_FINISH), Z_STREAM_ERROR);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+    for (const size_t end : blockEnds) {
+        for (size_t cut = end - 1; cut <= end + 2; ++cut) {
+            SCOPED_TRACE(cut);
+            const Bytes shorter(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+            for (const uint64_t chunk : {uint64_t{37}, uint64_t{500}, uint64_t{cut - 2}})
+                ExpectParallelLikeSerial(shorter, Chunks(chunk));
+        }
     }
 }
 
