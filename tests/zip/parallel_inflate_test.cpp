@@ -75,7 +75,7 @@ TEST(CrcCombine, GivesTheCrcOfTheConcatenation) {
 }
 
 TEST(ParallelInflate, ZlibStreamsWithFlushesStoredAndFixedBlocks) {
-    const Bytes data = Mixed(3 << 20, 1);
+    const Bytes data = Mixed(2 << 20, 1);
     struct Case {
         const char* name;
         Bytes stream;
