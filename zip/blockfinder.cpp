@@ -293,7 +293,12 @@ bool FastSymbols(Bits& in, const Codes& codes, std::vector<uint16_t>& out, size_
             count |= 56;
         }
         if (p > end) break;
-        if (n + kFastRoom > out.size()) out.resize(std::max(out.size() * 2, n + (size_t{1} << 20)));
+        if (n + kFastRoom > out.size()) {
+            // The room the buffer has, else half as much again.
+            out.resize(out.capacity() >= n + kFastRoom
+                           ? out.capacity()
+                           : std::max(out.size() + out.size() / 2, n + (size_t{1} << 20)));
+        }
         const uint32_t e = Lookup(lit, kLiteralRoot, bits);
         if (!(e & kValid)) break;
         uint32_t used = e & 31;

@@ -115,11 +115,13 @@ struct Chunk {
     std::vector<uint8_t> Bytes;
     uint32_t BytesCrc = 0;  // finished CRC-32 of Bytes
     // Once taken by the calling thread: the window before it, then (by a
-    // worker) the Symbols made bytes, and their CRC-32.
+    // worker) the Symbols made bytes in place, the first Symbols.size()
+    // bytes of their storage, and the CRC-32 of those.
     std::unique_ptr<History> Window;
-    std::vector<uint8_t> Resolved;
     uint32_t ResolvedCrc = 0;
     bool IsResolved = false;
+
+    const uint8_t* Resolved() const { return reinterpret_cast<const uint8_t*>(Symbols.data()); }
 };
 
 class Run {
@@ -193,7 +195,7 @@ class Run {
     void Release(size_t k);
     // Fresh memory costs a page fault per page: the buffers of the chunks
     // done with serve the next ones.
-    std::vector<uint8_t> SpareBytes();
+    std::vector<uint8_t> SpareBytes(bool input);
     std::vector<uint16_t> SpareSymbols();
     // Frees the chunk, keeping its buffers (it stays Done).
     void Recycle(Chunk& c);
@@ -217,15 +219,17 @@ class Run {
     size_t written_ = 0;            // chunks written or passed
     History history_;
     std::mutex spareMutex_;
-    std::vector<std::vector<uint8_t>> spareBytes_;
+    std::vector<std::vector<uint8_t>> spareInput_;  // chunks' compressed bytes
+    std::vector<std::vector<uint8_t>> spareBytes_;  // chunks' output
     std::vector<std::vector<uint16_t>> spareSymbols_;
 };
 
-std::vector<uint8_t> Run::SpareBytes() {
+std::vector<uint8_t> Run::SpareBytes(bool input) {
     const std::lock_guard lock(spareMutex_);
-    if (spareBytes_.empty()) return {};
-    std::vector<uint8_t> v = std::move(spareBytes_.back());
-    spareBytes_.pop_back();
+    auto& spare = input ? spareInput_ : spareBytes_;
+    if (spare.empty()) return {};
+    std::vector<uint8_t> v = std::move(spare.back());
+    spare.pop_back();
     return v;
 }
 
@@ -240,10 +244,11 @@ std::vector<uint16_t> Run::SpareSymbols() {
 void Run::Recycle(Chunk& c) {
     {
         const std::lock_guard lock(spareMutex_);
-        for (std::vector<uint8_t>* v : {&c.Input, &c.Bytes, &c.Resolved}) {
-            if (v->capacity() == 0 || spareBytes_.size() >= 2 * inFlight_) continue;
+        for (const auto& [v, spare] :
+             {std::pair{&c.Input, &spareInput_}, std::pair{&c.Bytes, &spareBytes_}}) {
+            if (v->capacity() == 0 || spare->size() >= inFlight_) continue;
             v->clear();
-            spareBytes_.push_back(std::move(*v));
+            spare->push_back(std::move(*v));
         }
         if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_ / 2) {
             c.Symbols.clear();
@@ -295,9 +300,7 @@ void Run::Work() {
 void Run::DecodeChunk(size_t index, Chunk& c) {
     const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
     const uint64_t readEnd = std::min(size_, c.End + overlap);
-    c.Input = SpareBytes();
-    c.Bytes = SpareBytes();
-    c.Symbols = SpareSymbols();
+    c.Input = SpareBytes(true);
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
     if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
         return;
@@ -306,6 +309,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
     const uint64_t limit = options_.ChunkOutputLimit;
     if (index == 0) {
         c.Start = {0, false};
+        c.Bytes = SpareBytes(false);
         const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
@@ -315,6 +319,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         return;
     }
     c.Speculative = true;
+    c.Symbols = SpareSymbols();
     SymbolInflater symbols(data);
     uint64_t from = 0;
     SymbolRun run;
@@ -343,6 +348,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         std::array<uint8_t, kWindow> window;
         for (uint32_t i = 0; i < kWindow; ++i)
             window[i] = static_cast<uint8_t>(tail[i]);
+        c.Bytes = SpareBytes(false);
         const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
@@ -472,21 +478,15 @@ void Run::Resolve(Chunk& c) {
     for (uint32_t i = 0; i < kWindowSymbol; ++i)
         bytes[i] = static_cast<uint8_t>(i);
     std::memcpy(bytes.data() + kWindowSymbol, c.Window->Bytes().data(), kWindow);
-    c.Resolved = SpareBytes();
-    c.Resolved.resize(c.Symbols.size());
+    // In place: byte i goes where symbol i / 2 was, which is read already.
     const uint16_t* const from = c.Symbols.data();
-    uint8_t* const to = c.Resolved.data();
-    for (size_t i = 0; i < c.Resolved.size(); ++i)
-        to[i] = bytes[from[i]];
-    c.ResolvedCrc = Crc32(c.Resolved.data(), c.Resolved.size());
-    // Done with: for the next chunk.
-    const std::lock_guard lock(spareMutex_);
-    if (spareSymbols_.size() < inFlight_ / 2) {
-        c.Symbols.clear();
-        spareSymbols_.push_back(std::move(c.Symbols));
-    } else {
-        std::vector<uint16_t>().swap(c.Symbols);
+    auto* const to = reinterpret_cast<uint8_t*>(c.Symbols.data());
+    const size_t n = c.Symbols.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t s = from[i];
+        to[i] = bytes[s];
     }
+    c.ResolvedCrc = Crc32(to, n);
 }
 
 ZipStatus Run::WriteTaken(size_t keep) {
@@ -518,7 +518,7 @@ ZipStatus Run::WriteTaken(size_t keep) {
             }
             writing_.pop_front();
         }
-        ZipStatus status = Emit(c->Resolved.data(), c->Resolved.size(), c->ResolvedCrc);
+        ZipStatus status = Emit(c->Resolved(), c->Symbols.size(), c->ResolvedCrc);
         if (status == ZipOk) status = Emit(c->Bytes.data(), c->Bytes.size(), c->BytesCrc);
         // Freed; its slot among the chunks in flight goes to the next one.
         Recycle(*c);
