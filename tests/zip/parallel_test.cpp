@@ -443,6 +443,18 @@ TEST_F(ParallelTest, ALargeDeflatedMemberComesOutWholeOnSeveralThreads) {
         EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
         fs::remove_all(dest);
     }
+    // Its CRC-32 and sizes in a data descriptor after the data.
+    Entry described = e;
+    described.descriptor = Descriptor::Signed;
+    {
+        const std::string path = Save(BuildArchive({described}), "described.zip");
+        const fs::path dest = root / "described";
+        const ExtractResult r = zip::ExtractMatching(path, dest.string(), "", std::nullopt, 4);
+        EXPECT_EQ(r.Status, ZipOk);
+        EXPECT_EQ(r.Files, 1);
+        EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
+        fs::remove_all(dest);
+    }
     // A wrong CRC-32, and a declared size the data pass: the member fails as
     // on one thread, and leaves no file.
     Entry wrongCrc = e;
