@@ -43,9 +43,14 @@
 //   * The literal-run loop branches on each symbol: a literal then costs one
 //     lookup, a run of them goes without a wrong guess, and a match costs
 //     its two lookups and, mostly, a wrong guess at each change between
-//     literals and matches.
+//     literals and matches. Where nearly every symbol is a short match whose
+//     two codes fit in the first level together (zlib -1's draw histories),
+//     an entry holds the whole match: one lookup.
 //   * The uniform loop takes every symbol through the same steps, a literal
 //     as a match of length 1: two lookups per symbol, and nothing to guess.
+//     Where its block's code has short codes enough, an entry holds two
+//     literals, or a literal and the length after it: two symbols for the
+//     cost of one.
 // A block's code tells how often its encoder saw literals; where they are
 // fewer than kUniformLiteralShare of the symbols (text, machine code, and
 // most of what compresses well), the uniform loop is the faster one, by a
@@ -245,16 +250,32 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
 //                  length
-//   literal pair   (the uniform loop's blocks only) two literals whose
-//                  codes fit in the first level together, the second byte
-//                  below 128: as a literal, and bit 13; bits 24..30 the
-//                  second byte; bits 8..11 the first code's length, bits
-//                  0..5 both codes'
+//   literal pair   (combined entries, below) two literals whose codes fit
+//                  in the first level together, the second byte below 128:
+//                  as a literal, and bit 13; bits 24..30 the second byte;
+//                  bits 8..11 the first code's length, bits 0..5 both
+//                  codes'
 //   length or      bit 14; bits 16..30 the base; bits 8..13 the code length
 //   distance       (the extra bits start there); bits 0..5 the bits the
 //                  whole symbol takes, code plus extra bits
-//   link           bit 15 (in an entry that is no literal): the code is
-//                  longer than kRootBits; bits 16..30
+//   whole match    (the literal-run loop's blocks only) a length without
+//                  extra bits (3..10) and its distance, whose codes fit in
+//                  the first level together: bits 14 and 30; bits 16..18
+//                  the length less 3, bits 24..28 the distance symbol;
+//                  bits 8..13 both codes' length (the distance's extra
+//                  bits start there), bits 0..5 the bits of the whole
+//                  match. The exact path takes the length alone, its code
+//                  length from the code's lengths (BlockCodes)
+//   literal, then  (combined entries) a literal and the length after it,
+//   length         whose codes fit in the first level together, the base
+//                  below 128: bits 14 and 15; bits 16..23 the byte; bits
+//                  24..30 the base; bits 8..13 both codes' length (the
+//                  length's extra bits start there), bits 0..5 both
+//                  symbols' bits, extra bits included. The literal's own
+//                  code length is not in the entry: the exact path finds it
+//                  among the code's lengths (BlockCodes)
+//   link           bit 15 (in an entry that is no literal, without bit
+//                  14): the code is longer than kRootBits; bits 16..30
 //                  give the sub-table's offset, bits 8..11 its width; it is
 //                  indexed by the bits that follow the first kRootBits, and
 //                  its entries count the whole code (first-level bits
@@ -270,16 +291,47 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 // a 64-bit shift counts only its low six bits, so bit 14 does not disturb
 // it), and a literal's bit 12 is how far the table of no distance lies
 // before the distance table, in bytes (the uniform loop, below).
+//
+// Combined entries (literal pairs and a literal then a length) are made
+// only for blocks that the uniform loop decodes, and only where they repay
+// it (WorthCombining): a round of the uniform loop then decodes two symbols
+// where the codes of both fit in the first level, for the cost of one. The
+// draw histories are digits and spaces of codes of 4 or 5 bits between
+// short matches: nearly half of their literals come two or more in a row,
+// and two matches in five follow a literal.
 constexpr uint32_t kLiteral = 1u << 31;
 constexpr uint32_t kNoDistanceOffset = 1u << 12;
 constexpr uint32_t kLengthOrDistance = 1u << 14;
 constexpr uint32_t kLink = kPackedLink;
 constexpr uint32_t kEndOfBlock = 1u << 13;
 constexpr uint32_t kPair = 1u << 13;  // in a literal's entry
+constexpr uint32_t kLiteralThenLength = kLink | kLengthOrDistance;
+// The last length symbol of base below 128 (115, symbol 280).
+constexpr uint32_t kLastCombinedLength = 280;
+constexpr uint32_t kWholeMatch = 1u << 30;  // with kLengthOrDistance
+// Whole matches are of the lengths without extra bits: 3..10.
+constexpr uint32_t kLongestWholeMatch = 10;
 constexpr uint32_t kLeave = 0;
 
 constexpr bool IsLiteral(uint32_t entry) {
     return static_cast<int32_t>(entry) < 0;
+}
+
+constexpr bool IsLiteralThenLength(uint32_t entry) {
+    return (entry & kLiteralThenLength) == kLiteralThenLength;
+}
+
+constexpr bool IsWholeMatch(uint32_t entry) {
+    return (entry & (kLiteral | kLink | kLengthOrDistance | kWholeMatch)) ==
+           (kLengthOrDistance | kWholeMatch);
+}
+
+// A whole match's length and distance symbol.
+constexpr uint32_t WholeMatchLength(uint32_t entry) {
+    return ((entry >> 16) & 7) + 3;
+}
+constexpr uint32_t WholeMatchDistanceSymbol(uint32_t entry) {
+    return (entry >> 24) & 31;
 }
 
 // The bits a literal's entry takes on the exact path, which takes the first
@@ -289,7 +341,7 @@ constexpr uint32_t LiteralBits(uint32_t entry) {
 }
 
 // The bytes the uniform loop stores for a literal's entry (the second only
-// counts for a pair).
+// counts for a pair; a literal-then-length's copy overwrites it).
 constexpr uint16_t LiteralBytes(uint32_t entry) {
     return static_cast<uint16_t>((entry >> 16) & 0x7FFF);
 }
@@ -386,8 +438,13 @@ struct BlockCodes {
     // code expects fewer literals than kUniformLiteralShare of its symbols
     // (and not fewer than kUniformMinLiteralShare).
     bool uniform = false;
-    // Whether its literal/length table holds literal pairs (PairLiterals).
-    bool pairs = false;
+    // Whether its literal/length table holds combined entries
+    // (CombineSymbols).
+    bool combined = false;
+    // Then, or with whole matches (CombineMatches), the literal/length
+    // code's lengths: the exact path's bits for the literal of a
+    // literal-then-length entry, or the length of a whole match.
+    const uint16_t* literalLengths = nullptr;
 };
 
 // A code's lengths say how often its encoder saw each symbol: a code of
@@ -438,22 +495,98 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     return true;
 }
 
-// Makes literal pairs (the packed tables' note) of the first-level
-// literals whose code leaves room for a second literal's code below 128.
-// The entries are visited from the last: the one of the bits after a
-// literal's code lies at a lower index, still a single literal.
-void PairLiterals(PackedCodes& tables) {
+// Makes the combined entries (the packed tables' note) of the first-level
+// literals whose code leaves room for the code after it: a literal below
+// 128 (a pair) or a length of base below 128 (a literal then a length).
+// Each pair of codes of a and b bits (a + b <= 11) fills its 2^(11 - a - b)
+// entries, found from both codes: the pass costs what it makes, not the
+// table's size.
+void CombineSymbols(const SortedCode& literalLength, PackedCodes& tables) {
+    struct Code {
+        uint32_t entry;  // the symbol's first-level entry
+        uint32_t code;   // reversed
+        uint32_t bits;
+    };
+    std::array<Code, 256> firsts;
+    std::array<Code, 128 + kLastCombinedLength + 1 - kFirstLengthSymbol> seconds;
+    uint32_t firstCount = 0;
+    uint32_t secondCount = 0;
+    const CanonicalOrder& order = literalLength.order;
+    for (uint32_t i = 0, code = 0; i < order.codes; ++i) {
+        const uint32_t symbol = order.symbols[i];
+        const uint32_t bits = literalLength.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;  // canonical order: the rest are longer
+        const Code c{LiteralLengthEntry(symbol, bits), code, bits};
+        if (symbol < 256) firsts[firstCount++] = c;
+        if (symbol < 128 || (symbol >= kFirstLengthSymbol && symbol <= kLastCombinedLength))
+            seconds[secondCount++] = c;
+        code = NextReversedCode(code, bits);
+    }
     uint32_t* const t = tables.literalLength.data();
-    for (uint32_t i = 1u << kLiteralRootBits; i-- > 0;) {
-        const uint32_t e = t[i];
-        if (!IsLiteral(e)) continue;
-        const uint32_t first = e & 63;
-        const uint32_t next = t[i >> first];
-        if (!IsLiteral(next)) continue;
-        const uint32_t both = first + (next & 63);
-        const uint32_t byte = (next >> 16) & 0xFF;
-        if (both > kLiteralRootBits || byte >= 128) continue;
-        t[i] = (e & ~63u) | kPair | byte << 24 | first << 8 | both;
+    for (uint32_t i = 0; i < firstCount; ++i) {
+        const Code& first = firsts[i];
+        const uint32_t a = first.bits;
+        for (uint32_t j = 0; j < secondCount && a + seconds[j].bits <= kLiteralRootBits; ++j) {
+            const Code& second = seconds[j];
+            const uint32_t next = second.entry;
+            const uint32_t both = a + second.bits;
+            uint32_t entry;
+            if (IsLiteral(next)) {
+                entry = (first.entry & ~63u) | kPair | ((next >> 16) & 0xFF) << 24 | a << 8 | both;
+            } else {
+                entry = (next >> 16) << 24 | (first.entry & 0x00FF0000) | kLiteralThenLength |
+                        both << 8 | (a + (next & 63));
+            }
+            for (uint32_t index = first.code | second.code << a; index < (1u << kLiteralRootBits);
+                 index += 1u << both)
+                t[index] = entry;
+        }
+    }
+}
+
+// Makes whole matches (the packed tables' note) of the first-level lengths
+// without extra bits whose code leaves room for the distance's code after
+// it; as CombineSymbols, from the pairs of codes.
+void CombineMatches(const SortedCode& literalLength, const SortedCode& distance,
+                    PackedCodes& tables) {
+    struct Code {
+        uint32_t symbol;
+        uint32_t code;  // reversed
+        uint32_t bits;
+    };
+    std::array<Code, kLongestWholeMatch - 2> lengths;
+    std::array<Code, 30> distances;
+    uint32_t lengthCount = 0;
+    uint32_t distanceCount = 0;
+    for (uint32_t i = 0, code = 0; i < literalLength.order.codes; ++i) {
+        const uint32_t symbol = literalLength.order.symbols[i];
+        const uint32_t bits = literalLength.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;  // canonical order: the rest are longer
+        if (symbol >= kFirstLengthSymbol && symbol <= kFirstLengthSymbol + kLongestWholeMatch - 3)
+            lengths[lengthCount++] = {symbol, code, bits};
+        code = NextReversedCode(code, bits);
+    }
+    for (uint32_t i = 0, code = 0; i < distance.order.codes; ++i) {
+        const uint32_t symbol = distance.order.symbols[i];
+        const uint32_t bits = distance.lengths[symbol];
+        if (bits >= kLiteralRootBits) break;
+        if (symbol < 30) distances[distanceCount++] = {symbol, code, bits};
+        code = NextReversedCode(code, bits);
+    }
+    uint32_t* const t = tables.literalLength.data();
+    for (uint32_t i = 0; i < lengthCount; ++i) {
+        const Code& length = lengths[i];
+        const uint32_t a = length.bits;
+        for (uint32_t j = 0; j < distanceCount && a + distances[j].bits <= kLiteralRootBits; ++j) {
+            const Code& d = distances[j];
+            const uint32_t codes = a + d.bits;
+            const uint32_t entry = d.symbol << 24 | kWholeMatch |
+                                   (length.symbol - kFirstLengthSymbol) << 16 | kLengthOrDistance |
+                                   codes << 8 | (codes + kDistanceExtra[d.symbol]);
+            for (uint32_t index = length.code | d.code << a; index < (1u << kLiteralRootBits);
+                 index += 1u << codes)
+                t[index] = entry;
+        }
     }
 }
 
@@ -608,6 +741,20 @@ template <bool kExtended>
         if (!(e & kLengthOrDistance)) return false;
     }
 
+    if (e & kWholeMatch) {
+        // A whole match (at most 24 bits): one lookup, and the next symbol's
+        // entry loads while the match is copied.
+        const uint32_t length = WholeMatchLength(e);
+        const uint32_t distance =
+            kDistanceBase[WholeMatchDistanceSymbol(e)] + ExtraValue<kExtended>(r.bits, e);
+        r.Consume(e);
+        e = lit[r.bits & kLiteralMask];
+        r.Refill();
+        CopyMatchWithOverrun<kExtended>(out, distance, length);
+        out += length;
+        return true;
+    }
+
     // A length (at most 20 bits) and its distance (at most 28).
     const uint64_t afterLength = r.bits >> (e & 63);
     const uint32_t length = (e >> 16) + ExtraValue<kExtended>(r.bits, e);
@@ -646,10 +793,17 @@ template <bool kExtended>
 // starts with at least 28 bits (56 refilled, at most 28 of a distance), the
 // most a first-level literal/length code and its extra bits take (16)
 // leaves 12 for the distance's first-level lookup, and a longer
-// literal/length code refills first. False as LiteralRunRound. kPairs: the
-// block's table holds literal pairs (a round stores one or two literals);
-// without them the round is a few instructions shorter.
-template <bool kExtended, bool kPairs>
+// literal/length code refills first. False as LiteralRunRound.
+//
+// kCombined: the block's table holds combined entries. A round then stores
+// one or two literals and copies nothing of its own (a literal entry), or
+// copies a match after no literal or one (a length): the literals' two
+// bytes are stored whatever the entry, and the copy lands after the
+// literals, over the second byte of a single literal. A literal then a
+// length takes its bits, the base included, as a length would; its base
+// lies a byte higher. Without combined entries the round is a few
+// instructions shorter.
+template <bool kExtended, bool kCombined>
 [[gnu::always_inline]] inline bool UniformRound(FastState& s, const uint32_t* lit,
                                                 const uint32_t* dist) {
     FastReader& r = s.r;
@@ -661,9 +815,10 @@ template <bool kExtended, bool kPairs>
         if (!(e & (kLiteral | kLengthOrDistance))) return false;
         r.Refill();
     }
-    const uint32_t isLiteral = e >> 31;
-    // Literals stored: 1 or 2 (a pair), 0 for a match.
-    const uint32_t literals = kPairs ? isLiteral + ((e >> 13) & 1) : isLiteral;
+    // Literals stored: 1 or 2 (a pair), 1 before a length, 0 for a match;
+    // and whether the entry has no length (kNoDistanceOffset).
+    const uint32_t literals = kCombined ? (e >> 31) + ((e >> 13) & 1) + ((e >> 15) & 1) : e >> 31;
+    const uint32_t literalOnly = kCombined ? (e >> 12) & 1 : e >> 31;
     const uint64_t afterLength = r.bits >> (e & 63);
     // The distance table, or for a literal the table before it.
     const auto* const distances = reinterpret_cast<const uint32_t*>(
@@ -676,11 +831,15 @@ template <bool kExtended, bool kPairs>
         d = SubEntry(dist, d, refilled.bits, kDistanceRootBits);
         if (!(d & kLengthOrDistance)) return false;
     }
+    // Bit 15 moves a literal-then-length's base 8 bits up.
+    const uint32_t base = kCombined ? e >> (16 + ((e >> 12) & 8)) : e >> 16;
+    // The copy's length: a match's; for a literal alone, nothing of its own
+    // (combined entries) or the literal's own length.
     const uint32_t length =
-        Select(isLiteral, literals, (e >> 16) + ExtraValue<kExtended>(r.bits, e));
+        Select(literalOnly, kCombined ? 0 : literals, base + ExtraValue<kExtended>(r.bits, e));
     const uint32_t distance = (d >> 16) + ExtraValue<kExtended>(refilled.bits, d);
     r.Take(refilled, d);
-    if constexpr (kPairs) {
+    if constexpr (kCombined) {
         const uint16_t bytes = LiteralBytes(e);
         std::memcpy(s.out, &bytes, 2);
     } else {
@@ -689,16 +848,16 @@ template <bool kExtended, bool kPairs>
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
     CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
-    s.out += length;
+    s.out += kCombined ? literals + length : length;
     return true;
 }
 
 // The fast loop a block runs.
-enum class FastKind { LiteralRuns, Uniform, UniformPairs };
+enum class FastKind { LiteralRuns, Uniform, UniformCombined };
 
 // Decodes whole symbols while CanRunFast holds, round by round; see the note
 // at the top. kKind: the literal-run loop, or the uniform one (reading
-// literal pairs or not).
+// combined entries or not).
 // kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
 template <bool kExtended, FastKind kKind>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
@@ -723,7 +882,7 @@ template <bool kExtended, FastKind kKind>
             if constexpr (kKind == FastKind::LiteralRuns) {
                 going = LiteralRunRound<kExtended>(s, lit, dist);
             } else {
-                going = UniformRound<kExtended, kKind == FastKind::UniformPairs>(s, lit, dist);
+                going = UniformRound<kExtended, kKind == FastKind::UniformCombined>(s, lit, dist);
             }
         } while (going && --rounds > 0);
     }
@@ -753,14 +912,14 @@ void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind 
     if (extended) {
         static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
                                           FastLoopExtended<FastKind::Uniform>,
-                                          FastLoopExtended<FastKind::UniformPairs>};
+                                          FastLoopExtended<FastKind::UniformCombined>};
         kLoops[static_cast<int>(kind)](f, o, codes);
         return;
     }
 #endif
     static constexpr Loop kLoops[] = {FastLoopPlain<FastKind::LiteralRuns>,
                                       FastLoopPlain<FastKind::Uniform>,
-                                      FastLoopPlain<FastKind::UniformPairs>};
+                                      FastLoopPlain<FastKind::UniformCombined>};
     kLoops[static_cast<int>(kind)](f, o, codes);
 }
 
@@ -822,7 +981,7 @@ uint32_t TakeBits(ExtractFrame& f, uint32_t n) {
 uint32_t ExactEntry(ExtractFrame& f, const uint32_t* table, uint32_t rootBits, uint32_t load) {
     f.NeedBits(load);
     uint32_t e = table[f.BitBuffer & LowMask(rootBits)];
-    if ((e & (kLiteral | kLink)) == kLink) {
+    if ((e & (kLiteral | kLink | kLengthOrDistance)) == kLink) {
         const uint32_t subBits = (e >> 8) & 0xF;
         f.NeedBits(rootBits + subBits);
         e = table[(e >> 16) + ((f.BitBuffer >> rootBits) & LowMask(subBits))];
@@ -849,15 +1008,15 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
         if (z.Fast() && CanRunFast(f, o)) {
             RunFastLoop(f, o, *codes.tables,
                         !z.Uniform(codes) ? FastKind::LiteralRuns
-                        : codes.pairs     ? FastKind::UniformPairs
+                        : codes.combined  ? FastKind::UniformCombined
                                           : FastKind::Uniform);
         }
 
         const uint32_t e = ExactEntry(f, lit, kLiteralRootBits, codes.literalLoad);
-        if (IsLiteral(e)) {
-            f.DropBits(LiteralBits(e));
-            if (const ZipStatus status = PutByte(f, o, static_cast<uint8_t>(e >> 16)))
-                return status;
+        if (IsLiteral(e) || IsLiteralThenLength(e)) {
+            const auto byte = static_cast<uint8_t>(e >> 16);
+            f.DropBits(IsLiteral(e) ? LiteralBits(e) : codes.literalLengths[byte]);
+            if (const ZipStatus status = PutByte(f, o, byte)) return status;
             continue;
         }
         if (e & kEndOfBlock) {
@@ -865,7 +1024,14 @@ ZipStatus InflateCodes(Inflater& z, const BlockCodes& codes) {
             return ZipOk;
         }
         if (!(e & kLengthOrDistance)) return ZipFormatError;
-        const uint32_t length = TakeLengthOrDistance(f, e);
+        uint32_t length;
+        if (IsWholeMatch(e)) {
+            // Its length alone: a symbol without extra bits.
+            length = WholeMatchLength(e);
+            f.DropBits(codes.literalLengths[kFirstLengthSymbol - 3 + length]);
+        } else {
+            length = TakeLengthOrDistance(f, e);
+        }
         if (codes.distanceLoad == 0) return ZipFormatError;  // no distance codes
         const uint32_t d = ExactEntry(f, dist, kDistanceRootBits, codes.distanceLoad);
         if (!(d & kLengthOrDistance)) return ZipFormatError;
@@ -978,32 +1144,95 @@ int64_t InputPosition(const ExtractFrame& f) {
     return f.BytesConsumed - (f.InputLast + 1 - f.InputPos);
 }
 
-// Whether a block's literal pairs repay making them (a pass over the 2,048
-// first-level entries, about 2 microseconds): the blocks must be long, and
-// its literals' codes short. A block's length is only known at its end: the
-// last block's input counts, and for the first block the member's.
-// Measured on the benchmark corpus (inflate_bench): libdeflate -12's blocks
-// of draw histories (about half literals, nearly all of them of codes up to
-// 6 bits) gain 8% to 9%; zlib -6's and 7-Zip's (20% to 44% literals) lose
-// 2% to 3% with pairs, and text barely has codes short enough. Without the
-// block size gate the small files lose a fifth, and the sparse file a third
-// on libdeflate's many short blocks.
-constexpr int64_t kPairingBlockInput = 16384;
-// The share of the symbols (by their codes' lengths, in 1/2^15) that are
-// literals of codes up to kPairingCodeLength bits.
-constexpr uint32_t kPairingCodeLength = 6;
-constexpr uint32_t kPairingShare = 32768 * 47 / 100;
+// Whether a block's combined entries repay making them (a pass over the
+// pairs of short codes, well under a microsecond). The block must not be
+// short: its length is only known at its end, so the last block's input
+// counts, and for the first block the member's. Without this gate the
+// sparse file loses 4% to 6% on the many short blocks of libdeflate and
+// 7-Zip; with it at 16 KB the small files lose 5%, and the blocks of binary
+// data of libdeflate -12 (about 8 KB) 6%.
+constexpr int64_t kCombiningBlockInput = 1024;
 
-bool WorthPairing(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
-    const int64_t blockInput = z.lastBlockInput >= 0               ? z.lastBlockInput
-                               : z.f.CompressedSize == SizeUnknown ? INT64_MAX
-                                                                   : z.f.CompressedSize;
-    if (blockInput < kPairingBlockInput) return false;
-    uint32_t share = 0;
-    for (const uint16_t length : literalLengthLengths.first(256)) {
-        if (length != 0 && length <= kPairingCodeLength) share += uint32_t{1} << (15 - length);
+// The input of the block before, or of the member for the first block: a
+// guess at a block's length before it is decoded.
+int64_t BlockInput(const Inflater& z) {
+    return z.lastBlockInput >= 0               ? z.lastBlockInput
+           : z.f.CompressedSize == SizeUnknown ? INT64_MAX
+                                               : z.f.CompressedSize;
+}
+// And its code must give enough of them: the first-level entries that
+// become combined ones (CombinedEntries) are the share of the rounds that
+// start with two symbols, as far as the code's lengths tell. Measured on the
+// benchmark corpus (inflate_bench): the draw histories have 20% to 65% of
+// them and decode 15% to 24% faster, text 18% (9% faster), code 12% to 18%
+// (up to 9% faster); machine code mostly has fewer than 10%, and is 2% to 3%
+// slower when every block makes them, as fast as without them at 12%.
+constexpr uint32_t kCombiningEntries = (1u << kLiteralRootBits) * 12 / 100;
+
+// The first-level entries CombineSymbols makes of a code: a literal of a
+// code of a bits and a literal below 128 or a length of base below 128 of a
+// code of b bits share 2^(11 - a - b) of them when a + b <= 11.
+uint32_t CombinedEntries(std::span<const uint16_t> lengths) {
+    std::array<uint32_t, 16> literals{};
+    std::array<uint32_t, 16> seconds{};
+    for (uint32_t s = 0; s < 256; ++s) {
+        ++literals[lengths[s]];
+        if (s < 128) ++seconds[lengths[s]];
     }
-    return share >= kPairingShare;
+    for (uint32_t s = kFirstLengthSymbol;
+         s < std::min<size_t>(lengths.size(), kLastCombinedLength + 1); ++s)
+        ++seconds[lengths[s]];
+    uint32_t entries = 0;
+    for (uint32_t a = 1; a < kLiteralRootBits; ++a) {
+        for (uint32_t b = 1; a + b <= kLiteralRootBits; ++b)
+            entries += literals[a] * seconds[b] << (kLiteralRootBits - a - b);
+    }
+    return entries;
+}
+
+bool WorthCombining(const Inflater& z, std::span<const uint16_t> literalLengthLengths) {
+    return BlockInput(z) >= kCombiningBlockInput &&
+           CombinedEntries(literalLengthLengths) >= kCombiningEntries;
+}
+
+// Whether a block's whole matches repay making them: a block of 16 KB of
+// input or more, and a code where they are most of the symbols (by the
+// first-level entries they take, as for combined entries). Each one saves a
+// lookup, but a match that is not whole is then a branch guessed wrong:
+// zlib -1's draw histories (all but 3% of the entries whole matches) decode
+// 45% faster, but the blocks of machine code and binary data of 10% to 25%
+// are 1% to 3% slower, and of 30% to 50% no faster.
+constexpr uint32_t kWholeMatchEntries = (1u << kLiteralRootBits) / 2;
+constexpr int64_t kWholeMatchBlockInput = 16384;
+// A block of fewer literals than this whose whole matches repay making them
+// goes to the literal-run loop, which reads them, rather than to the uniform
+// one: zlib -1's text (7% to 8% literals, 88% of the entries whole matches)
+// decodes 30% faster. Its code (20% literals) is 13% slower there.
+constexpr uint32_t kWholeMatchLiteralShare = 32768 * 15 / 100;
+
+// The first-level entries CombineMatches makes of a code: a length of a
+// code of a bits and a distance of a code of b bits share 2^(11 - a - b) of
+// them when a + b <= 11.
+uint32_t WholeMatchEntries(std::span<const uint16_t> literalLengthLengths,
+                           std::span<const uint16_t> distanceLengths) {
+    std::array<uint32_t, 16> lengths{};
+    std::array<uint32_t, 16> distances{};
+    for (uint32_t s = kFirstLengthSymbol; s <= kFirstLengthSymbol + kLongestWholeMatch - 3; ++s)
+        ++lengths[literalLengthLengths[s]];
+    for (uint32_t s = 0; s < std::min<size_t>(distanceLengths.size(), 30); ++s)
+        ++distances[distanceLengths[s]];
+    uint32_t entries = 0;
+    for (uint32_t a = 1; a < kLiteralRootBits; ++a) {
+        for (uint32_t b = 1; a + b <= kLiteralRootBits; ++b)
+            entries += lengths[a] * distances[b] << (kLiteralRootBits - a - b);
+    }
+    return entries;
+}
+
+bool WorthWholeMatches(const Inflater& z, std::span<const uint16_t> literalLengthLengths,
+                       std::span<const uint16_t> distanceLengths) {
+    return BlockInput(z) >= kWholeMatchBlockInput &&
+           WholeMatchEntries(literalLengthLengths, distanceLengths) >= kWholeMatchEntries;
 }
 
 ZipStatus InflateDynamic(Inflater& z) {
@@ -1066,10 +1295,20 @@ ZipStatus InflateDynamic(Inflater& z) {
     }
     BlockCodes codes;
     if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
-    // Only the uniform loop (and the exact path) reads pairs.
-    if (z.Uniform(codes) && WorthPairing(z, literalLength.lengths)) {
-        PairLiterals(z.area->dynamic);
-        codes.pairs = true;
+    // The exact path alone (InflateWithoutFastLoop) decodes from the plain
+    // tables: it stays the reference for the entries of two symbols.
+    const bool wholeMatches = z.Fast() && codes.distanceLoad != 0 &&
+                              WorthWholeMatches(z, literalLength.lengths, distance.lengths);
+    if (wholeMatches && LiteralShare(literalLength.lengths) < kWholeMatchLiteralShare)
+        codes.uniform = false;
+    // Only the uniform loop (and the exact path) reads combined entries.
+    if (z.Fast() && z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
+        CombineSymbols(literalLength, z.area->dynamic);
+        codes.combined = true;
+        codes.literalLengths = lengths.data();
+    } else if (!z.Uniform(codes) && wholeMatches) {
+        CombineMatches(literalLength, distance, z.area->dynamic);
+        codes.literalLengths = lengths.data();
     }
     return InflateCodes(z, codes);
 }

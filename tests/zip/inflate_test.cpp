@@ -924,6 +924,40 @@ TEST(InflateExactStop, DecodingStopsAtTheFirstBytePastTheLimit) {
     }
 }
 
+TEST(InflateExactStop, HistoriesStopAtEveryLimitAlikeOnBothPaths) {
+    // Draw histories are where the uniform loop's entries hold two symbols
+    // (two literals, or a literal and a length; zlib -6 and -9) and the
+    // literal-run loop's a whole match (zlib -1): a limit may fall between
+    // the two symbols, inside the match, or just past it; the fast loop must
+    // stop where the exact path does. Limits around the first flush and
+    // spread over the rest, with the input in one piece and in small reads.
+    const Bytes data = HistoryData(3 * F / 2, 21);
+    for (const int level : {1, 6, 9}) {
+        const Bytes stream = RawDeflate(data, level);
+        std::vector<uint64_t> limits;
+        for (uint64_t limit = F - 24; limit <= F + 24; ++limit)
+            limits.push_back(limit);
+        for (uint64_t limit = 5000; limit < data.size(); limit += 37813)
+            for (uint64_t near = limit; near < limit + 12; ++near)
+                limits.push_back(near);
+        for (const uint64_t limit : limits) {
+            for (const uint64_t chunkSeed : {0, 23}) {
+                SCOPED_TRACE("level " + std::to_string(level) + ", limit " + std::to_string(limit) +
+                             ", chunks " + std::to_string(chunkSeed));
+                RunOptions options;
+                options.outputLimit = limit;
+                options.chunkSeed = chunkSeed;
+                const Outcome o = RunBoth(stream, options);
+                EXPECT_EQ(o.status, ZipWriteError);
+                EXPECT_TRUE(o.overrun);
+                const size_t flushed = limit / F * F;
+                EXPECT_TRUE(o.bytes == Bytes(data.begin(),
+                                             data.begin() + static_cast<std::ptrdiff_t>(flushed)));
+            }
+        }
+    }
+}
+
 // --- The parallel member decoder on the streams above ---------------------------
 
 // Every hand-built stream and zlib's streams of every kind and level,
