@@ -699,10 +699,18 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         ~Writing() { slot = nullptr; }
     } writing{writing_ = &frame};
     // A large deflated member, with jobs to spare: decoded on several threads
-    // (parallelinflate.h), straight from the archive file.
-    const bool inParallel = memberJobs_ >= kParallelInflateMinJobs &&
-                            plan.Method == fmt::kMethodDeflated && plan.SizesKnown && !cipher &&
-                            plan.CompressedSize >= kParallelInflateMin;
+    // (parallelinflate.h), straight from the archive file; one such member
+    // of a run at a time, the others on their worker's thread alone.
+    const bool large = memberJobs_ >= kParallelInflateMinJobs &&
+                       plan.Method == fmt::kMethodDeflated && plan.SizesKnown && !cipher &&
+                       plan.CompressedSize >= kParallelInflateMin;
+    const bool inParallel = large && (!memberThreadsBusy_ || !memberThreadsBusy_->exchange(true));
+    struct Busy {
+        std::atomic<bool>* flag;
+        ~Busy() {
+            if (flag != nullptr) *flag = false;
+        }
+    } busyThreads{inParallel && memberThreadsBusy_ ? memberThreadsBusy_.get() : nullptr};
     int copyError = 0;
     ZipStatus result = ZipOk;
     if (copyFile) {

@@ -443,6 +443,21 @@ TEST_F(ParallelTest, ALargeDeflatedMemberComesOutWholeOnSeveralThreads) {
         EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
         fs::remove_all(dest);
     }
+    // Two of them at once on the run's workers: one is decoded on threads
+    // of its own at a time, both come out whole.
+    {
+        Entry copy = e;
+        copy.name = "copy.bin";
+        const std::string path = Save(BuildArchive({e, copy}), "two.zip");
+        const fs::path dest = root / "two";
+        const ExtractResult r = zip::ExtractMatching(path, dest.string(), "", std::nullopt, 4);
+        EXPECT_EQ(r.Status, ZipOk);
+        EXPECT_EQ(r.Files, 2);
+        EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
+        EXPECT_TRUE(ReadFile(dest / "copy.bin") == m.data);
+        fs::remove_all(dest);
+        fs::remove(path);
+    }
     // Its CRC-32 and sizes in a data descriptor after the data.
     Entry described = e;
     described.descriptor = Descriptor::Signed;
