@@ -22,10 +22,13 @@
 // The streams are made once and kept in CORPUS/inflate-streams/ (made again
 // when the corpus's MANIFEST.txt or the library list changes).
 //
-// Each round decodes every (encoder, class) group with each decoder in turn:
-//   ours        Inflate through an ExtractFrame over a MemorySource, with
-//               the reader's cache between members, CRC-32 included, into
-//               a sink that discards the output;
+// Each round decodes every (encoder, class) group with each decoder in turn,
+// the first of them another one each round (ours, libdeflate, ISA-L, ours,
+// ...; three rounds or more give each one every place):
+//   ours        Inflate through an ExtractFrame over a MemorySource (read in
+//               place, as memory is), with the reader's cache between
+//               members, CRC-32 included, into a sink that discards the
+//               output;
 //   libdeflate  libdeflate_deflate_decompress() into a buffer of the
 //               original size (it needs the whole output in memory), then
 //               libdeflate_crc32() of that output, as an extraction must;
@@ -475,10 +478,20 @@ int main(int argc, char** argv) {
         [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::None); },
     };
     // Each round: every group, each decoder in turn on it (the peers then
-    // share the machine's state of that moment).
+    // share the machine's state of that moment), each round starting with
+    // the next decoder. The order counts where the data do not stay in the
+    // cache: a decoder that follows another on the same streams finds them
+    // there, and one that follows a decoder that wrote its whole output
+    // into a buffer finds the cache full of that output, to be written back
+    // first. In the same order every round, ISA-L always had the streams of
+    // compressed.bin (12 MB) from libdeflate, and ours the cache of ISA-L's
+    // output of the group before (ours 16,000 MB/s there, 32,000 in the
+    // other places).
     for (int round = 0; round < rounds; ++round) {
         for (Group& g : groups) {
-            for (size_t d = 0; d < decoders.size(); ++d) {
+            for (size_t turn = 0; turn < decoders.size(); ++turn) {
+                const size_t d =
+                    only.empty() && turn < 3 ? (turn + static_cast<size_t>(round)) % 3 : turn;
                 if (only.empty() ? d >= 3 : decoders[d] != only) continue;
                 const double start = ThreadSeconds();
                 for (const Stream* s : g.streams) {

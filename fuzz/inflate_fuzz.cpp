@@ -2,7 +2,9 @@
 //
 // Our Inflate must never crash, hang or leak, must agree with its own exact
 // path (InflateWithoutFastLoop) in status, output, CRC and reader position,
-// and so must each of its fast loops run on every block (InflateWith),
+// and so must each of its fast loops run on every block (InflateWith), and
+// Inflate reading from a source that copies (as a file does, where stored
+// bytes may be read straight into the output) instead of from memory,
 // and whenever zlib's raw inflate accepts the bytes as a complete stream it
 // must succeed with the same output, stopping in the same byte. Given an
 // output limit below that output's size, both paths must stop alike at it
@@ -46,6 +48,16 @@ bool ZlibInflate(const uint8_t* data, size_t size, Bytes& out, size_t& consumed)
     return rc == Z_STREAM_END;
 }
 
+// The bytes delivered by copies, as from a file: nothing in place.
+class CopyingSource final : public zip::ByteSource {
+  public:
+    CopyingSource(const uint8_t* data, size_t size) : memory_(data, size) {}
+    int64_t Read(uint8_t* buffer, size_t count) override { return memory_.Read(buffer, count); }
+
+  private:
+    zip::MemorySource memory_;
+};
+
 struct Result {
     int32_t status;
     Bytes bytes;
@@ -55,10 +67,12 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-Result RunOurs(zip::InflateLoop loop, const Bytes& input, uint64_t outputLimit = UINT64_MAX) {
-    zip::MemorySource source(input.data(), input.size());
+Result RunOurs(zip::InflateLoop loop, const Bytes& input, uint64_t outputLimit = UINT64_MAX,
+               bool copying = false) {
+    zip::MemorySource memory(input.data(), input.size());
+    CopyingSource copies(input.data(), input.size());
     zip::VectorSink sink;
-    zip::ExtractFrame frame(source, sink);
+    zip::ExtractFrame frame(copying ? static_cast<zip::ByteSource&>(copies) : memory, sink);
     frame.CompressedSize = zip::SizeUnknown;
     frame.OutputLimit = outputLimit;
     Result r;
@@ -83,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result fast = RunOurs(zip::InflateLoop::PerBlock, input);
     const Result exact = RunOurs(zip::InflateLoop::None, input);
     if (!(fast == exact)) std::abort();
+    if (!(RunOurs(zip::InflateLoop::PerBlock, input, UINT64_MAX, true) == exact)) std::abort();
     for (const zip::InflateLoop loop : {zip::InflateLoop::LiteralRuns, zip::InflateLoop::Uniform}) {
         if (!(RunOurs(loop, input) == exact)) std::abort();
     }
@@ -103,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result fastStop = RunOurs(zip::InflateLoop::PerBlock, input, limit);
     const Result exactStop = RunOurs(zip::InflateLoop::None, input, limit);
     if (!(fastStop == exactStop)) std::abort();
+    if (!(RunOurs(zip::InflateLoop::PerBlock, input, limit, true) == exactStop)) std::abort();
     if (fastStop.status != zip::ZipWriteError || !fastStop.overrun) std::abort();
     const size_t written = limit / zip::kInflateFlushSize * zip::kInflateFlushSize;
     if (fastStop.bytes != Bytes(expected.begin(), expected.begin() + written)) std::abort();

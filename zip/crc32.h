@@ -28,6 +28,12 @@ constexpr uint32_t CrcPreset = 0xFFFFFFFFu;
 // Feeds len bytes into the (preset, not yet complemented) register.
 uint32_t CrcUpdate(uint32_t reg, const uint8_t* data, size_t len);
 
+// Copies len bytes from src to dst (which do not overlap) and feeds them
+// into the register, as CrcUpdate(reg, dst, len) after a memcpy, but where
+// the processor folds 256 bytes at a time (above) in one pass over the
+// bytes: each block is folded as it is copied.
+uint32_t CrcCopy(uint32_t reg, uint8_t* dst, const uint8_t* src, size_t len);
+
 // The same with the tables alone, on every processor.
 uint32_t CrcUpdateTables(uint32_t reg, const uint8_t* data, size_t len);
 

@@ -14,10 +14,17 @@ int64_t MemorySource::Read(uint8_t* buffer, size_t count) {
     return static_cast<int64_t>(n);
 }
 
+std::optional<std::span<const uint8_t>> MemorySource::ReadInPlace(size_t count) {
+    const size_t n = std::min(count, size_ - pos_);
+    const std::span<const uint8_t> bytes(data_ + pos_, n);
+    pos_ += n;
+    return bytes;
+}
+
 ExtractFrame::ExtractFrame(ByteSource& archive, ByteSink& output)
     : Archive(archive), Output(output) {}
 
-void ExtractFrame::RefillInput() {
+size_t ExtractFrame::RefillInto(uint8_t* dest, size_t room) {
     InputPos = 0;
     if (!InputEnded) {
         Pump();
@@ -27,31 +34,51 @@ void ExtractFrame::RefillInput() {
             want = static_cast<size_t>(
                 std::clamp<int64_t>(CompressedSize - BytesConsumed, 0, kInputBufferSize));
         }
-        const int64_t count = want > 0 ? Archive.Read(InputBuffer, want) : 0;
+        int64_t count = 0;
+        if (want > 0) {
+            if (const auto bytes = Archive.ReadInPlace(want)) {
+                InputBuffer = bytes->data();
+                count = static_cast<int64_t>(bytes->size());
+            } else if (want <= room && !AbortRequested) {
+                count = Archive.Read(dest, want);
+                if (count > 0) {
+                    BytesConsumed += count;
+                    InputLast = static_cast<int32_t>(count) - 1;
+                    InputPos = InputLast + 1;
+                    return static_cast<size_t>(count);
+                }
+            } else {
+                InputBuffer = OwnInput;
+                count = Archive.Read(OwnInput, want);
+            }
+        }
         if (count > 0) {
             BytesConsumed += count;
             InputLast = static_cast<int32_t>(count) - 1;
-            return;
+            return 0;
         }
         // The end: a little look-ahead is served as zeros.
         InputEnded = true;
-        std::memset(InputBuffer, 0, kInputEndSlack);
+        InputBuffer = OwnInput;
+        std::memset(OwnInput, 0, kInputEndSlack);
         InputLast = kInputEndSlack - 1;
-        return;
+        return 0;
     }
     // Past the end and its slack: zeros, and the decoder is told.
     InputExhausted = true;
-    std::memset(InputBuffer, 0, sizeof InputBuffer);
+    InputBuffer = OwnInput;
+    std::memset(OwnInput, 0, sizeof OwnInput);
     InputLast = kInputBufferSize - 1;
+    return 0;
 }
 
-bool ExtractFrame::WriteOutput(const uint8_t* data, size_t n) {
+bool ExtractFrame::WriteOutput(const uint8_t* data, size_t n, size_t fed, uint32_t fedRegister) {
     if (n > OutputLimit - BytesWritten) {
         OutputOverrun = true;
         return false;
     }
     const bool written = n == 0 || Output.Write(data, n);
-    CrcUpdate(data, n);
+    CrcRegister = zip::CrcUpdate(fedRegister, data + fed, n - fed);
     BytesWritten += n;
     return written;
 }

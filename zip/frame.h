@@ -24,6 +24,11 @@
 //     BitBuffer and InputBuffer, so after a decoder returns, the caller can
 //     go on reading from exactly where the decoder stopped (the data
 //     descriptor after a deflated member, for instance).
+// A source that holds its bytes in memory (MemorySource) is read in place:
+// InputBuffer then points at the source's bytes instead of the frame's own
+// OwnInput, the blocks and the state being the same, and nothing is copied.
+// A decoder that copies bytes out unchanged (a stored block) may have a
+// refill read straight into its output instead (RefillInto).
 // End of input: the input ends where the member's data end (after
 // CompressedSize bytes; with SizeUnknown, at the end of the archive) or where
 // a read fails. Nothing past that end is read, and no byte is ever delivered
@@ -74,6 +79,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +97,13 @@ class ByteSource {
     // Reads up to count bytes; returns the number read, 0 at the end, -1 on
     // an error.
     virtual int64_t Read(uint8_t* buffer, size_t count) = 0;
+    // A source that holds its bytes in memory hands them over where they
+    // are instead of copying them: the bytes Read would deliver (none at
+    // the end), consumed as by Read, valid while the source lives. Others
+    // give nothing, and are read through Read.
+    virtual std::optional<std::span<const uint8_t>> ReadInPlace(size_t /*count*/) {
+        return std::nullopt;
+    }
 };
 
 // Where decoded bytes go (the output file, or memory).
@@ -105,6 +118,7 @@ class MemorySource final : public ByteSource {
   public:
     MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     int64_t Read(uint8_t* buffer, size_t count) override;
+    std::optional<std::span<const uint8_t>> ReadInPlace(size_t count) override;
 
   private:
     const uint8_t* data_;
@@ -168,10 +182,15 @@ struct ExtractFrame {
     static constexpr uint32_t kWindowSize = 32768;
 
     ExtractFrame(ByteSource& archive, ByteSink& output);
+    // InputBuffer may point into the frame itself.
+    ExtractFrame(const ExtractFrame&) = delete;
+    ExtractFrame& operator=(const ExtractFrame&) = delete;
 
-    // Input: raw member bytes, block by block. Only [0, InputLast] is ever
-    // read, so it needs no clearing.
-    uint8_t InputBuffer[kInputBufferSize];
+    // Input: raw member bytes, block by block, in OwnInput or, from a source
+    // that hands its bytes over in place, where the source holds them. Only
+    // [0, InputLast] is ever read, so it needs no clearing.
+    uint8_t OwnInput[kInputBufferSize];
+    const uint8_t* InputBuffer = OwnInput;
     int32_t InputPos = 0;    // next byte to deliver
     int32_t InputLast = -1;  // last valid byte; -1: empty, the next read refills
     int64_t BytesConsumed = 0;
@@ -221,7 +240,16 @@ struct ExtractFrame {
 
     // Loads the next block of the member's data into InputBuffer (at most
     // what is left of CompressedSize); past the end, zeros (see above).
-    void RefillInput();
+    void RefillInput() { RefillInto(nullptr, 0); }
+
+    // The same refill (the same pump, abort poll and read, InputPos and
+    // InputLast set alike), with the bytes read into dest instead of
+    // InputBuffer when all of them fit in `room` bytes, the source does not
+    // hand them over in place and the poll requested no abort: they count
+    // as delivered (InputPos past InputLast), and their number is returned.
+    // Otherwise 0: the refill went to InputBuffer. For a decoder that
+    // copies the bytes out unchanged (a stored block), the copy saved.
+    size_t RefillInto(uint8_t* dest, size_t room);
 
     // Whether at least n bytes of InputBuffer are still unread.
     bool HasUnreadBytes(int32_t n) const { return InputLast + 1 - InputPos >= n; }
@@ -250,7 +278,12 @@ struct ExtractFrame {
     // Writes n decoded bytes to the output and feeds them to the CRC-32 (even
     // when the write fails). False when a byte was not written; a write that
     // would pass OutputLimit writes nothing and sets OutputOverrun.
-    bool WriteOutput(const uint8_t* data, size_t n);
+    bool WriteOutput(const uint8_t* data, size_t n) { return WriteOutput(data, n, 0, CrcRegister); }
+    // The same for bytes whose first `fed` a decoder has fed to the CRC-32
+    // already (while they were at hand), from CrcRegister as it stands, to
+    // `fedRegister`: the register goes on from there, once the write is
+    // made (a refused write leaves it as it was).
+    bool WriteOutput(const uint8_t* data, size_t n, size_t fed, uint32_t fedRegister);
 
     void CrcUpdate(const uint8_t* data, size_t len) {
         CrcRegister = zip::CrcUpdate(CrcRegister, data, len);

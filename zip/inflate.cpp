@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "zip/crc32.h"
 #include "zip/huffman.h"
 #include "zip/matchcopy.h"
 
@@ -129,6 +130,11 @@ struct Output {
     uint8_t* stop = nullptr;
     // Bytes at the end of the history that may not be zero.
     uint32_t* historyWritten = nullptr;
+    // The bytes [start, fed) of this flush are fed to `crc`, the frame's
+    // CRC-32 register carried on past them (a stored block's, fed as they
+    // are copied); the flush feeds the rest and hands it to the frame.
+    uint8_t* fed = nullptr;
+    uint32_t crc = 0;
 
     void Reset(uint8_t* buffer, uint32_t& written, const ExtractFrame& f) {
         start = buffer + kHistorySize;
@@ -143,6 +149,13 @@ struct Output {
     void SetStop(const ExtractFrame& f) {
         const uint64_t room = f.BytesWritten < f.OutputLimit ? f.OutputLimit - f.BytesWritten : 0;
         stop = start + std::min<uint64_t>(room, kInflateFlushSize);
+        fed = start;
+        crc = f.CrcRegister;
+    }
+    // Feeds the bytes decoded since `fed` to the CRC-32.
+    void FeedCrc() {
+        crc = CrcUpdate(crc, fed, static_cast<size_t>(out - fed));
+        fed = out;
     }
 };
 
@@ -150,7 +163,8 @@ struct Output {
 // (`keepHistory`) the last kHistorySize bytes become the history and the
 // host's pump runs: a flush comes at least every kInflateFlushSize bytes.
 bool Flush(ExtractFrame& f, Output& o, bool keepHistory) {
-    const bool written = f.WriteOutput(o.start, static_cast<size_t>(o.out - o.start));
+    const bool written = f.WriteOutput(o.start, static_cast<size_t>(o.out - o.start),
+                                       static_cast<size_t>(o.fed - o.start), o.crc);
     if (keepHistory) {
         const auto keep = std::min<size_t>(kHistorySize, static_cast<size_t>(o.out - o.valid));
         std::memmove(o.start - keep, o.out - keep, keep);
@@ -469,6 +483,21 @@ constexpr uint32_t kUniformLiteralShare = 32768 * 70 / 100;
 // 3% faster with it, its text (7% to 12%) 3% slower.
 constexpr uint32_t kUniformMinLiteralShare = 32768 * 5 / 100;
 
+// A block whose code gives the longest match (length symbol 285, 258 bytes)
+// a code of kLongestMatchCodeBits or fewer expects an eighth of its symbols
+// or more to be such matches: its time goes to the copies, and the
+// literal-run loop, whose branch then guesses a match, decodes it faster.
+// Runs of zeros (sparse.img in the benchmark corpus): 5% to 18% faster at
+// every encoder, the other data untouched (their 285 codes are longer).
+constexpr uint32_t kLongestMatchCodeBits = 3;
+
+bool MostlyLongestMatches(std::span<const uint16_t> literalLengthLengths) {
+    constexpr size_t kLongestMatch = 285;
+    return literalLengthLengths.size() > kLongestMatch &&
+           literalLengthLengths[kLongestMatch] != 0 &&
+           literalLengthLengths[kLongestMatch] <= kLongestMatchCodeBits;
+}
+
 uint32_t LongestCode(const CanonicalOrder& sorted) {
     uint32_t longest = 15;
     while (longest > 0 && sorted.count[longest] == 0)
@@ -491,7 +520,7 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
     const uint32_t literals = LiteralShare(literalLength.lengths);
     codes.uniform = codes.distanceLoad != 0 && literals >= kUniformMinLiteralShare &&
-                    literals < kUniformLiteralShare;
+                    literals < kUniformLiteralShare && !MostlyLongestMatches(literalLength.lengths);
     return true;
 }
 
@@ -750,7 +779,7 @@ template <bool kExtended>
         r.Consume(e);
         e = lit[r.bits & kLiteralMask];
         r.Refill();
-        CopyMatchWithOverrun<kExtended>(out, distance, length);
+        CopyMatchWithOverrun<kExtended, kExtended>(out, distance, length);
         out += length;
         return true;
     }
@@ -777,7 +806,7 @@ template <bool kExtended>
 
     // A distance reaching before the member's first byte copies the zeros of
     // the history (Output).
-    CopyMatchWithOverrun<kExtended>(out, distance, length);
+    CopyMatchWithOverrun<kExtended, kExtended>(out, distance, length);
     out += length;
     return true;
 }
@@ -847,7 +876,7 @@ template <bool kExtended, bool kCombined>
     }
     // The next symbol's entry loads while the match is copied.
     e = lit[r.bits & LowMask(kLiteralRootBits)];
-    CopyMatchWithOverrun<kExtended>(s.out + literals, distance, length);
+    CopyMatchWithOverrun<kExtended, kExtended>(s.out + literals, distance, length);
     s.out += kCombined ? literals + length : length;
     return true;
 }
@@ -908,7 +937,8 @@ void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
 void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
     using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool extended = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3");
+    static const bool extended = __builtin_cpu_supports("bmi2") &&
+                                 __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2");
     if (extended) {
         static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
                                           FastLoopExtended<FastKind::Uniform>,
@@ -1082,18 +1112,37 @@ ZipStatus InflateStored(Inflater& z) {
     if (count != (~f.BitBuffer & 0xFFFF)) return ZipFormatError;
     f.DropBits(16);
     while (count > 0 && !f.AbortRequested && !f.InputExhausted) {
-        if (z.Fast() && f.BitCount == 0 && f.InputPos <= f.InputLast && o.out < o.stop) {
-            // No bits held: the bytes already in the input buffer go straight
-            // to the output, as the byte loop below would move them.
-            const auto n = static_cast<uint32_t>(
-                std::min<size_t>({count, static_cast<size_t>(f.InputLast + 1 - f.InputPos),
-                                  static_cast<size_t>(o.stop - o.out)}));
-            std::memcpy(o.out, f.InputBuffer + f.InputPos, n);
-            f.InputPos += static_cast<int32_t>(n);
-            o.out += n;
-            count -= n;
-            if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
-            continue;
+        if (z.Fast() && f.BitCount == 0 && o.out < o.stop) {
+            // No bits held: the bytes go straight to the output, as the byte
+            // loop below would move them, fed to the CRC-32 while they are
+            // copied (the output before them first).
+            const auto room = static_cast<size_t>(o.stop - o.out);
+            if (f.InputPos <= f.InputLast) {
+                const auto n = static_cast<uint32_t>(std::min<size_t>(
+                    {count, static_cast<size_t>(f.InputLast + 1 - f.InputPos), room}));
+                o.FeedCrc();
+                o.crc = CrcCopy(o.crc, o.out, f.InputBuffer + f.InputPos, n);
+                f.InputPos += static_cast<int32_t>(n);
+                o.out += n;
+                o.fed = o.out;
+                count -= n;
+                if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
+                continue;
+            }
+            // The next refill, read straight into the output when all of it
+            // falls within the block and the room: the same read the byte
+            // loop makes, the same state after it.
+            if (const size_t n = f.RefillInto(o.out, std::min<size_t>(count, room)); n > 0) {
+                o.FeedCrc();
+                o.out += n;
+                o.FeedCrc();
+                count -= static_cast<uint32_t>(n);
+                if (o.out == o.end && !Flush(f, o, true)) return ZipWriteError;
+                continue;
+            }
+            // Refilled into the input buffer: its first byte goes through
+            // the byte loop, after the flags the refill may have set, as
+            // there.
         }
         --count;
         f.NeedBits(8);

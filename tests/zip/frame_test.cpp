@@ -2,6 +2,7 @@
 // window flush, abort polling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -79,6 +80,15 @@ TEST(Crc32, EveryMethodGivesTheSameRegister) {
             const uint32_t expected = bitwise(reg, p, len);
             ASSERT_EQ(CrcUpdateTables(reg, p, len), expected) << len << " at " << offset;
             ASSERT_EQ(CrcUpdate(reg, p, len), expected) << len << " at " << offset;
+            // The copy that folds as it goes: the same register, the bytes
+            // copied exactly, nothing written around them.
+            std::vector<uint8_t> copy(len + 32, 0xEE);
+            ASSERT_EQ(CrcCopy(reg, copy.data() + 16, p, len), expected) << len << " at " << offset;
+            ASSERT_TRUE(std::equal(p, p + len, copy.begin() + 16)) << len << " at " << offset;
+            ASSERT_TRUE(
+                std::all_of(copy.begin(), copy.begin() + 16, [](uint8_t b) { return b == 0xEE; }));
+            ASSERT_TRUE(
+                std::all_of(copy.end() - 16, copy.end(), [](uint8_t b) { return b == 0xEE; }));
         }
     }
 }
@@ -208,6 +218,119 @@ TEST_F(FrameFixture, AbortKeyIsPolledOnlyWhenThePercentageChanges) {
     frame->LastPercent = 7;
     frame->CheckAbort();
     EXPECT_EQ(polls, 2);
+}
+
+// A source that copies, as a file does: it hands nothing over in place.
+class CopyingSource final : public ByteSource {
+  public:
+    explicit CopyingSource(const std::vector<uint8_t>& data) : inner_(data.data(), data.size()) {}
+    int64_t Read(uint8_t* buffer, size_t count) override {
+        buffers.push_back(buffer);
+        return inner_.Read(buffer, count);
+    }
+    std::vector<const uint8_t*> buffers;  // where each read went
+
+  private:
+    MemorySource inner_;
+};
+
+TEST_F(FrameFixture, MemoryIsReadInPlaceAndOtherSourcesIntoTheFrame) {
+    std::vector<uint8_t> bytes(50000);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    Open(bytes, 40000);
+    // The member's data where the source holds them, a block at a time.
+    EXPECT_EQ(frame->ReadByte(), 0);
+    EXPECT_EQ(frame->InputBuffer, archive.data());
+    EXPECT_EQ(frame->InputLast, ExtractFrame::kInputBufferSize - 1);
+    frame->InputPos = frame->InputLast + 1;
+    EXPECT_EQ(frame->ReadByte(), static_cast<uint8_t>(ExtractFrame::kInputBufferSize));
+    EXPECT_EQ(frame->InputBuffer, archive.data() + ExtractFrame::kInputBufferSize);
+    EXPECT_EQ(frame->InputLast, 40000 - ExtractFrame::kInputBufferSize - 1);
+    // Past the end: the slack zeros are the frame's own.
+    frame->InputPos = frame->InputLast + 1;
+    EXPECT_EQ(frame->ReadByte(), 0);
+    EXPECT_TRUE(frame->InputEnded);
+    EXPECT_EQ(frame->InputBuffer, frame->OwnInput);
+    EXPECT_EQ(frame->BytesConsumed, 40000);
+
+    CopyingSource copying(bytes);
+    ExtractFrame f(copying, sink);
+    f.CompressedSize = 40000;
+    EXPECT_EQ(f.ReadByte(), 0);
+    EXPECT_EQ(f.InputBuffer, f.OwnInput);
+    ASSERT_EQ(copying.buffers.size(), 1u);
+    EXPECT_EQ(copying.buffers[0], f.OwnInput);
+}
+
+TEST_F(FrameFixture, RefillIntoADestinationMakesTheSameReadAndState) {
+    std::vector<uint8_t> bytes(70000);
+    std::iota(bytes.begin(), bytes.end(), 3);
+    constexpr size_t kBlock = ExtractFrame::kInputBufferSize;
+    std::vector<uint8_t> dest(kBlock + 8, 0xEE);
+    // The whole refill fits: read into dest, counted as delivered.
+    {
+        CopyingSource copying(bytes);
+        ExtractFrame f(copying, sink);
+        f.CompressedSize = 70000;
+        int pumps = 0;
+        ReaderHooks counting;
+        counting.Pump = [&] { ++pumps; };
+        f.Hooks = &counting;
+        EXPECT_EQ(f.RefillInto(dest.data(), kBlock), kBlock);
+        EXPECT_EQ(pumps, 1);
+        EXPECT_EQ(copying.buffers.back(), dest.data());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kBlock, dest.begin()));
+        EXPECT_EQ(dest[kBlock], 0xEE);
+        EXPECT_EQ(f.BytesConsumed, static_cast<int64_t>(kBlock));
+        EXPECT_EQ(f.InputLast, static_cast<int32_t>(kBlock) - 1);
+        EXPECT_EQ(f.InputPos, f.InputLast + 1);
+        // The next byte comes from the next block, through the frame.
+        EXPECT_EQ(f.ReadByte(), bytes[kBlock]);
+        EXPECT_EQ(copying.buffers.back(), f.OwnInput);
+    }
+    // Too little room for the read the refill makes: it goes to the frame
+    // (the block's 32768 bytes are asked for whatever the room).
+    {
+        CopyingSource copying(bytes);
+        ExtractFrame f(copying, sink);
+        f.CompressedSize = 70000;
+        EXPECT_EQ(f.RefillInto(dest.data(), kBlock - 1), 0u);
+        EXPECT_EQ(copying.buffers.back(), f.OwnInput);
+        EXPECT_EQ(f.InputPos, 0);
+        EXPECT_EQ(f.InputLast, static_cast<int32_t>(kBlock) - 1);
+        // The member's last 4464 bytes: a read of that many fits.
+        f.InputPos = f.InputLast + 1;
+        f.ReadByte();
+        f.InputPos = f.InputLast + 1;
+        EXPECT_EQ(f.RefillInto(dest.data(), 70000 - 2 * kBlock), 70000 - 2 * kBlock);
+        EXPECT_EQ(copying.buffers.back(), dest.data());
+        EXPECT_EQ(f.BytesConsumed, 70000);
+        // Then the end, as RefillInput gives it.
+        EXPECT_EQ(f.RefillInto(dest.data(), kBlock), 0u);
+        EXPECT_TRUE(f.InputEnded);
+        EXPECT_EQ(f.InputLast, ExtractFrame::kInputEndSlack - 1);
+        EXPECT_EQ(f.ReadByte(), 0);
+    }
+    // The abort key pressed at the poll of this refill: into the frame, so
+    // that a decoder can go on to its next check as after any refill.
+    {
+        CopyingSource copying(bytes);
+        ExtractFrame f(copying, sink);
+        f.CompressedSize = 70000;
+        f.BytesConsumed = 0;
+        ReaderHooks abort;
+        abort.AbortKey = [] { return true; };
+        f.Hooks = &abort;
+        f.LastPercent = 50;  // the poll sees a new percentage
+        EXPECT_EQ(f.RefillInto(dest.data(), kBlock), 0u);
+        EXPECT_TRUE(f.AbortRequested);
+        EXPECT_EQ(copying.buffers.back(), f.OwnInput);
+        EXPECT_EQ(f.InputLast, static_cast<int32_t>(kBlock) - 1);
+    }
+    // A source that hands its bytes over in place is never copied.
+    Open(bytes, 70000);
+    EXPECT_EQ(frame->RefillInto(dest.data(), kBlock), 0u);
+    EXPECT_EQ(frame->InputBuffer, archive.data());
 }
 
 TEST_F(FrameFixture, RefillPumpsMessages) {

@@ -274,6 +274,23 @@ class ChunkedSource final : public ByteSource {
     uint32_t maxChunk_;
 };
 
+// Delivers every read whole, copied as from a file: nothing in place, so a
+// stored block's bytes may be read straight into the decoder's output.
+// Counts the reads that went elsewhere than the frame's own input buffer.
+class CopyingSource final : public ByteSource {
+  public:
+    explicit CopyingSource(const Bytes& data) : memory_(data.data(), data.size()) {}
+    int64_t Read(uint8_t* buffer, size_t count) override {
+        if (frame != nullptr && buffer != frame->OwnInput) ++readsElsewhere;
+        return memory_.Read(buffer, count);
+    }
+    const ExtractFrame* frame = nullptr;
+    int readsElsewhere = 0;
+
+  private:
+    MemorySource memory_;
+};
+
 // Records each write; fails every write once `failAfter` bytes were taken.
 class RecordingSink final : public ByteSink {
   public:
@@ -294,6 +311,10 @@ struct RunOptions {
     int64_t compressedSize = SizeUnknown;
     uint64_t chunkSeed = 0;  // nonzero: a ChunkedSource
     uint32_t maxChunk = 70;
+    // With chunkSeed 0: a CopyingSource instead of a MemorySource, which
+    // hands its bytes over in place.
+    bool copying = false;
+    int* readsElsewhere = nullptr;  // the CopyingSource's count, if wanted
     size_t failAfter = SIZE_MAX;
     uint64_t outputLimit = UINT64_MAX;  // the frame's OutputLimit
     std::function<bool()> abortKey;     // installed as the abort-key hook
@@ -327,10 +348,14 @@ struct Outcome {
 inline Outcome DecodeStream(Decoder decoder, const Bytes& stream, const RunOptions& options = {}) {
     MemorySource memory(stream.data(), stream.size());
     ChunkedSource chunked(stream, options.chunkSeed, options.maxChunk);
-    ByteSource& source = options.chunkSeed ? static_cast<ByteSource&>(chunked) : memory;
+    CopyingSource copying(stream);
+    ByteSource& source = options.chunkSeed ? static_cast<ByteSource&>(chunked)
+                         : options.copying ? static_cast<ByteSource&>(copying)
+                                           : memory;
     RecordingSink sink;
     sink.failAfter = options.failAfter;
     ExtractFrame frame(source, sink);
+    copying.frame = &frame;
     frame.CompressedSize = options.compressedSize;
     frame.OutputLimit = options.outputLimit;
     const ReaderHooks hooks{{}, options.abortKey};
@@ -347,6 +372,7 @@ inline Outcome DecodeStream(Decoder decoder, const Bytes& stream, const RunOptio
     o.inputLast = frame.InputLast;
     o.bitInBuffer = int64_t{frame.InputPos} * 8 - frame.BitCount;
     o.partialBits = frame.BitBuffer & ((1u << (frame.BitCount % 8)) - 1);
+    if (options.readsElsewhere != nullptr) *options.readsElsewhere += copying.readsElsewhere;
     if (options.after) options.after(frame);
     return o;
 }

@@ -32,16 +32,26 @@ const std::pair<const char*, Decoder> kFastLoops[] = {
 };
 
 // Decodes with the exact path and with every fast loop, checks they agree in
-// every observable, and returns the outcome.
+// every observable, and returns the outcome. A stream read whole is also
+// read from a source that copies (a file's way, where stored bytes may be
+// read straight into the output) instead of one that hands its bytes over
+// in place: everything observable is the same again.
 Outcome RunBoth(const Bytes& stream, const RunOptions& options = {}) {
     const Outcome exact = DecodeStream(InflateWithoutFastLoop, stream, options);
-    for (const auto& [name, decoder] : kFastLoops) {
-        SCOPED_TRACE(name);
-        const Outcome fast = DecodeStream(decoder, stream, options);
-        EXPECT_EQ(fast.status, exact.status);
-        EXPECT_EQ(fast.bytes.size(), exact.bytes.size());
-        EXPECT_EQ(fast.writes, exact.writes);
-        EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
+    RunOptions copyingOptions = options;
+    copyingOptions.copying = true;
+    const RunOptions& copying = copyingOptions;
+    for (const RunOptions* run : {&options, &copying}) {
+        if (run == &copying && (options.copying || options.chunkSeed != 0)) continue;
+        SCOPED_TRACE(run->copying ? "copying source" : "source as given");
+        for (const auto& [name, decoder] : kFastLoops) {
+            SCOPED_TRACE(name);
+            const Outcome fast = DecodeStream(decoder, stream, *run);
+            EXPECT_EQ(fast.status, exact.status);
+            EXPECT_EQ(fast.bytes.size(), exact.bytes.size());
+            EXPECT_EQ(fast.writes, exact.writes);
+            EXPECT_TRUE(fast == exact) << "fast loop and exact path differ";
+        }
     }
     return exact;
 }
@@ -766,15 +776,19 @@ struct Script {
         Rng rng(seed);
         while (count > 0) {
             const uint32_t n = std::min<uint32_t>(count, 65535);
-            w.Put(0, 1).Put(0, 2).Align();  // not final, stored
-            w.Put(n, 16).Put(~n & 0xFFFF, 16);
-            for (uint32_t i = 0; i < n; ++i) {
-                const auto b = static_cast<uint8_t>(rng.Next());
-                marks.push_back({out.size() + 1, w.BitCount()});
-                w.Byte(b);
-                out.push_back(b);
-            }
+            StoredBlock(n, rng);
             count -= n;
+        }
+    }
+    // One stored block of n bytes (none: an empty block), not final.
+    void StoredBlock(uint32_t n, Rng& rng) {
+        w.Put(0, 1).Put(0, 2).Align();  // not final, stored
+        w.Put(n, 16).Put(~n & 0xFFFF, 16);
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto b = static_cast<uint8_t>(rng.Next());
+            marks.push_back({out.size() + 1, w.BitCount()});
+            w.Byte(b);
+            out.push_back(b);
         }
     }
     void FixedBlock(bool last) { w.Put(last ? 1 : 0, 1).Put(1, 2); }
@@ -922,6 +936,123 @@ TEST(InflateExactStop, DecodingStopsAtTheFirstBytePastTheLimit) {
         EXPECT_FALSE(o.overrun);
         EXPECT_TRUE(o.bytes == script->out);
     }
+}
+
+// --- Stored blocks: copied out whole, read straight into the output ---------------
+
+// Stored blocks of every size that meets the input's 32768-byte reads: the
+// bytes already read are copied out of the input buffer; a read that falls
+// wholly within a block and the output's room goes straight into the
+// output when the source copies (a file), and the source's own bytes are
+// read when it holds them in memory. Each way stops, flushes and ends
+// exactly as the byte-by-byte exact path: at output limits inside and at the
+// end of blocks, at truncations around the reads' edges, with and without
+// the member's size, and through short reads.
+TEST(InflateStored, BlocksAtEveryEdgeOfTheReadsAndTheOutput) {
+    constexpr uint32_t R = ExtractFrame::kInputBufferSize;
+    struct Case {
+        const char* name;
+        uint32_t lead;  // literals of a fixed block first: the blocks start later
+        std::vector<uint32_t> blocks;
+    };
+    const Case cases[] = {
+        {"empty blocks between others", 3, {0, 7, 0, 0, 65535, 0}},
+        {"one byte short of a read, a read, one more", 0, {R - 5, R - 10, R, R + 1, 1}},
+        {"reads inside long blocks", 100, {65535, 65535, 65535, 65535, 65535}},
+        {"blocks straddling every read", 1, {40000, 30000, 50000, 20000, 65535, 33}},
+        {"across flushes", 17, {65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535, 9000}},
+    };
+    int readsElsewhere = 0;
+    for (const Case& c : cases) {
+        Script s;
+        Rng rng(c.blocks.size() + c.lead);
+        if (c.lead > 0) {
+            s.FixedBlock(false);
+            for (uint32_t i = 0; i < c.lead; ++i)
+                s.Literal(static_cast<uint8_t>('a' + i % 26));
+            s.EndBlock();
+        }
+        for (const uint32_t n : c.blocks)
+            s.StoredBlock(n, rng);
+        s.FixedBlock(true);
+        s.Literal('z');
+        s.EndBlock();
+        const Bytes stream = s.w.Finish();
+        const uint64_t total = s.out.size();
+        for (const bool sized : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (sized ? ", sized" : ", no size"));
+            RunOptions options;
+            options.compressedSize = sized ? static_cast<int64_t>(stream.size()) : SizeUnknown;
+            for (const uint64_t chunkSeed : {0, 5}) {
+                RunOptions run = options;
+                run.chunkSeed = chunkSeed;
+                run.maxChunk = 40000;
+                const Outcome o = RunBoth(stream, run);
+                EXPECT_EQ(o.status, ZipOk);
+                EXPECT_TRUE(o.bytes == s.out) << "output differs";
+                EXPECT_EQ(o.crc, ZlibCrc(s.out));
+                EXPECT_EQ(o.writes, ExpectedWrites(s.out.size()));
+            }
+            RunOptions copying = options;
+            copying.copying = true;
+            copying.readsElsewhere = &readsElsewhere;
+            DecodeStream(Inflate, stream, copying);
+
+            // Output limits inside blocks, at their ends, at the flushes.
+            std::vector<uint64_t> limits = {0, 1, total - 1, total};
+            uint64_t end = c.lead;
+            for (const uint32_t n : c.blocks) {
+                for (const uint64_t at : {end + n / 2, end + n})
+                    limits.push_back(at);
+                end += n;
+            }
+            for (uint64_t f = F; f < total; f += F) {
+                limits.push_back(f - 1);
+                limits.push_back(f);
+            }
+            for (const uint64_t limit : limits) {
+                if (limit > total) continue;
+                SCOPED_TRACE("limit " + std::to_string(limit));
+                RunOptions limited = options;
+                limited.outputLimit = limit;
+                const Outcome o = RunBoth(stream, limited);
+                if (limit == total) {
+                    EXPECT_EQ(o.status, ZipOk);
+                    EXPECT_TRUE(o.bytes == s.out);
+                    continue;
+                }
+                EXPECT_EQ(o.status, ZipWriteError);
+                EXPECT_TRUE(o.overrun);
+                EXPECT_EQ(o.BitsConsumed(), static_cast<int64_t>(s.StopBit(limit)));
+                const size_t flushed = limit / F * F;
+                EXPECT_TRUE(o.bytes == Bytes(s.out.begin(),
+                                             s.out.begin() + static_cast<std::ptrdiff_t>(flushed)));
+            }
+
+            // Truncated around the reads' edges, in the first block's
+            // header and in the last block: both paths end alike.
+            std::vector<size_t> cuts = {0, 1, 3, 5, stream.size() - 1};
+            for (size_t edge = R; edge < stream.size(); edge += R) {
+                for (const size_t cut : {edge - 3, edge - 1, edge, edge + 1, edge + 6})
+                    cuts.push_back(cut);
+            }
+            for (const size_t cut : cuts) {
+                if (cut >= stream.size()) continue;
+                SCOPED_TRACE("cut at " + std::to_string(cut));
+                const Bytes head(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
+                RunOptions truncated = options;
+                if (sized) truncated.compressedSize = static_cast<int64_t>(cut);
+                const Outcome o = RunBoth(sized ? stream : head, truncated);
+                // (The last block's bits may end in zeros the end's slack
+                // gives back.)
+                if (cut + 8 < stream.size()) {
+                    EXPECT_NE(o.status, ZipOk);
+                }
+            }
+        }
+    }
+    // A read went straight into the output (the copy saved) somewhere.
+    EXPECT_GT(readsElsewhere, 0);
 }
 
 TEST(InflateExactStop, HistoriesStopAtEveryLimitAlikeOnBothPaths) {
