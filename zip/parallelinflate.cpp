@@ -373,6 +373,10 @@ Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const 
     ChunkSink sink(out);
     ExtractFrame f(source, sink);
     f.Hooks = &workerHooks_;
+    // Inflate's tables and output buffer, kept by each worker from chunk to
+    // chunk.
+    thread_local DecoderCache cache;
+    f.Cache = &cache;
     f.CompressedSize = static_cast<int64_t>(c.Input.size() - byte);
     f.UncompressedSize = SizeUnknown;
     f.OutputLimit = outputLimit;
@@ -438,7 +442,11 @@ ZipStatus Run::Emit(const uint8_t* data, size_t n, uint32_t crc) {
         f.OutputOverrun = true;
         return ZipWriteError;
     }
-    const bool written = n == 0 || f.Output.Write(data, n);
+    // In pieces of Inflate's size: one large write takes the system longer
+    // to find the pages for than the same bytes in pieces.
+    bool written = true;
+    for (size_t at = 0; at < n && written; at += kInflateFlushSize)
+        written = f.Output.Write(data + at, std::min<size_t>(kInflateFlushSize, n - at));
     f.CrcRegister = ~CrcCombine(~f.CrcRegister, crc, n);
     f.BytesWritten += n;
     return written ? ZipOk : ZipWriteError;
