@@ -263,7 +263,9 @@ ZipStatus CopyMatch(ExtractFrame& f, Output& o, uint32_t distance, uint32_t leng
 //
 // One 32-bit entry per index of the next kRootBits stream bits:
 //   literal        bit 31; bit 12; bits 16..23 the byte; bits 0..5 the code
-//                  length
+//                  length. In the literal-run loop's blocks bits 8..15 hold
+//                  the first level's width instead of bit 12
+//                  (LiteralRunEntry)
 //   literal pair   (combined entries, below) two literals whose codes fit
 //                  in the first level together, the second byte below 128:
 //                  as a literal, and bit 13; bits 24..30 the second byte;
@@ -391,6 +393,10 @@ struct PackedCodes {
     std::array<uint32_t, kLiteralTableSize> literalLength;
     std::array<uint32_t, kDistanceFirstLevel> noDistance;
     std::array<uint32_t, kDistanceTableSize> distance;
+    // Whether the literal entries are the literal-run loop's
+    // (LiteralRunEntry): that loop needs them, the uniform one the plain
+    // ones.
+    bool literalRunEntries = false;
 };
 static_assert(offsetof(PackedCodes, noDistance) == sizeof(uint32_t) * kLiteralTableSize);
 static_assert(offsetof(PackedCodes, distance) ==
@@ -426,6 +432,16 @@ uint32_t LiteralLengthEntry(uint32_t symbol, uint32_t codeLength) {
     const uint32_t i = symbol - kFirstLengthSymbol;
     if (kLengthExtra[i] == HuffmanOpInvalid) return kLeave;
     return PackSymbol(kLengthBase[i], codeLength, kLengthExtra[i]);
+}
+
+// The literal/length entries of a block the literal-run loop decodes: a
+// literal's bits 8..15 hold kLiteralRootBits instead (its bit 12 is the
+// uniform loop's), so that its low 16 bits are the BEXTR control that takes
+// the next symbol's first-level index from the bits at the literal's start
+// (LiteralRunRound).
+uint32_t LiteralRunEntry(uint32_t symbol, uint32_t codeLength) {
+    if (symbol < 256) return kLiteral | symbol << 16 | kLiteralRootBits << 8 | codeLength;
+    return LiteralLengthEntry(symbol, codeLength);
 }
 
 uint32_t DistanceEntry(uint32_t symbol, uint32_t codeLength) {
@@ -505,12 +521,24 @@ uint32_t LongestCode(const CanonicalOrder& sorted) {
     return longest;
 }
 
+// Whether the uniform loop decodes a block of these codes (BlockCodes).
+bool UniformCodes(const SortedCode& literalLength, const SortedCode& distance) {
+    const uint32_t literals = LiteralShare(literalLength.lengths);
+    return distance.order.codes != 0 && literals >= kUniformMinLiteralShare &&
+           literals < kUniformLiteralShare && !MostlyLongestMatches(literalLength.lengths);
+}
+
 // Builds the tables of a literal/length and a distance code (both accepted
-// by CheckCode) into `tables`. False if they would not fit.
-bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance,
-                     PackedCodes& tables, BlockCodes& codes) {
-    if (!BuildPackedTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
-                                              kLiteralRootBits, tables.literalLength) ||
+// by CheckCode) into `tables`, with the literal-run loop's literal entries
+// (LiteralRunEntry) when `literalRuns`. `uniform`: the block's loop
+// (BlockCodes). False if they would not fit.
+bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance, bool uniform,
+                     bool literalRuns, PackedCodes& tables, BlockCodes& codes) {
+    if (!(literalRuns
+              ? BuildPackedTable<LiteralRunEntry>(literalLength.order, literalLength.lengths,
+                                                  kLiteralRootBits, tables.literalLength)
+              : BuildPackedTable<LiteralLengthEntry>(literalLength.order, literalLength.lengths,
+                                                     kLiteralRootBits, tables.literalLength)) ||
         !BuildPackedTable<DistanceEntry>(distance.order, distance.lengths, kDistanceRootBits,
                                          tables.distance)) {
         return false;
@@ -518,9 +546,8 @@ bool BuildBlockCodes(const SortedCode& literalLength, const SortedCode& distance
     codes.tables = &tables;
     codes.literalLoad = std::min(kLiteralRootBits, LongestCode(literalLength.order));
     codes.distanceLoad = std::min(kDistanceRootBits, LongestCode(distance.order));
-    const uint32_t literals = LiteralShare(literalLength.lengths);
-    codes.uniform = codes.distanceLoad != 0 && literals >= kUniformMinLiteralShare &&
-                    literals < kUniformLiteralShare && !MostlyLongestMatches(literalLength.lengths);
+    codes.uniform = uniform;
+    tables.literalRunEntries = literalRuns;
     return true;
 }
 
@@ -636,18 +663,27 @@ constexpr FixedLengths MakeFixedLengths() {
 }
 constexpr FixedLengths kFixedLengths = MakeFixedLengths();
 
-BlockCodes BuildFixedCodes(PackedCodes& tables) {
+// The fixed code's tables (BuildBlockCodes).
+BlockCodes BuildFixedCodes(PackedCodes& tables, bool literalRuns) {
     BlockCodes codes;
-    BuildBlockCodes(SortedCode(kFixedLengths.literalLength), SortedCode(kFixedLengths.distance),
+    const SortedCode literalLength(kFixedLengths.literalLength);
+    const SortedCode distance(kFixedLengths.distance);
+    BuildBlockCodes(literalLength, distance, UniformCodes(literalLength, distance), literalRuns,
                     tables, codes);
     return codes;
 }
 
 // The fixed code never changes: its tables are built on first use into
-// static storage and kept.
-const BlockCodes& SharedFixedCodes() {
-    static PackedCodes tables;
-    static const BlockCodes codes = BuildFixedCodes(tables);
+// static storage and kept, once with the literal-run loop's literal entries
+// and once with the plain ones.
+const BlockCodes& SharedFixedCodes(bool literalRuns) {
+    static PackedCodes plainTables;
+    static PackedCodes literalRunTables;
+    if (literalRuns) {
+        static const BlockCodes codes = BuildFixedCodes(literalRunTables, true);
+        return codes;
+    }
+    static const BlockCodes codes = BuildFixedCodes(plainTables, false);
     return codes;
 }
 
@@ -689,6 +725,23 @@ template <bool kBmi2>
         low = bits & ((uint64_t{1} << (e & 63)) - 1);
     }
     return static_cast<uint32_t>(low >> ((e >> 8) & 63));
+}
+
+// The first-level index of the symbol after a first-level literal of the
+// literal-run loop's tables (LiteralRunEntry), from `bits` at the literal's
+// start: its low 16 bits are the control of BMI1's BEXTR (start in the low
+// byte, width in the second), one instruction of one cycle where a shift and
+// a mask take two on the chain from one literal's entry to the next one's.
+template <bool kExtended>
+[[gnu::always_inline]] inline uint32_t NextIndex(uint64_t bits, uint32_t e) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (kExtended) {
+        uint64_t index;
+        asm("bextr %q2, %1, %0" : "=r"(index) : "r"(bits), "r"(e));
+        return static_cast<uint32_t>(index);
+    }
+#endif
+    return static_cast<uint32_t>(bits >> (e & 63)) & LowMask(kLiteralRootBits);
 }
 
 // a if `select` is 1, b if it is 0, without a branch.
@@ -734,22 +787,30 @@ template <bool kExtended>
     constexpr uint32_t kLiteralMask = LowMask(kLiteralRootBits);
     if (IsLiteral(e)) {
         // First-level literals take at most 11 bits: four fit in one refill.
+        // The next index is taken from the bits before the literal is
+        // consumed, in one step (NextIndex).
+        uint32_t next = NextIndex<kExtended>(r.bits, e);
         r.Consume(e);
         *out++ = static_cast<uint8_t>(e >> 16);
-        e = lit[r.bits & kLiteralMask];
+        e = lit[next];
         if (IsLiteral(e)) {
+            next = NextIndex<kExtended>(r.bits, e);
             r.Consume(e);
             *out++ = static_cast<uint8_t>(e >> 16);
-            e = lit[r.bits & kLiteralMask];
+            e = lit[next];
             if (IsLiteral(e)) {
+                next = NextIndex<kExtended>(r.bits, e);
                 r.Consume(e);
                 *out++ = static_cast<uint8_t>(e >> 16);
-                e = lit[r.bits & kLiteralMask];
+                e = lit[next];
                 if (IsLiteral(e)) {
+                    // At least 12 bits remain after four literals: the
+                    // next index does not wait for the refill.
+                    next = NextIndex<kExtended>(r.bits, e);
                     r.Consume(e);
                     *out++ = static_cast<uint8_t>(e >> 16);
                     r.Refill();
-                    e = lit[r.bits & kLiteralMask];
+                    e = lit[next];
                     return true;
                 }
             }
@@ -887,7 +948,7 @@ enum class FastKind { LiteralRuns, Uniform, UniformCombined };
 // Decodes whole symbols while CanRunFast holds, round by round; see the note
 // at the top. kKind: the literal-run loop, or the uniform one (reading
 // combined entries or not).
-// kExtended: compiled for BMI2 and SSSE3 (the loops' Extended versions).
+// kExtended: compiled for BMI1, BMI2 and SSSE3 (the loops' Extended versions).
 template <bool kExtended, FastKind kKind>
 [[gnu::always_inline]] inline void FastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes) {
     // Every table through one pointer: one register less in a loop that
@@ -919,13 +980,13 @@ template <bool kExtended, FastKind kKind>
     o.out = s.out;
 }
 
-// The loops compiled for processors with BMI2 (shifts and masks by a
-// register without the count register) and SSSE3 (byte shuffles), chosen at
-// run time, and for any processor.
+// The loops compiled for processors with BMI1 (BEXTR), BMI2 (shifts and
+// masks by a register without the count register) and SSSE3 (byte
+// shuffles), chosen at run time, and for any processor.
 #if defined(__x86_64__) && defined(__GNUC__)
 template <FastKind kKind>
-__attribute__((target("bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
-                                                            const PackedCodes& codes) {
+__attribute__((target("bmi,bmi2,ssse3"))) void FastLoopExtended(ExtractFrame& f, Output& o,
+                                                                const PackedCodes& codes) {
     FastLoop<true, kKind>(f, o, codes);
 }
 #endif
@@ -936,8 +997,11 @@ void FastLoopPlain(ExtractFrame& f, Output& o, const PackedCodes& codes) {
 
 void RunFastLoop(ExtractFrame& f, Output& o, const PackedCodes& codes, FastKind kind) {
     using Loop = void (*)(ExtractFrame&, Output&, const PackedCodes&);
+    // Each loop reads literal entries of its own kind; tables built for the
+    // other loop are left to the exact path: slower, never wrong.
+    if (codes.literalRunEntries != (kind == FastKind::LiteralRuns)) return;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool extended = __builtin_cpu_supports("bmi2") &&
+    static const bool extended = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                                  __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("avx2");
     if (extended) {
         static constexpr Loop kLoops[] = {FastLoopExtended<FastKind::LiteralRuns>,
@@ -991,10 +1055,15 @@ struct Inflater {
 
     // Whether a fast loop runs (false: the exact path alone).
     bool Fast() const { return loop != InflateLoop::None; }
-    // Whether the block's fast loop is the uniform one.
-    bool Uniform(const BlockCodes& codes) const {
-        return loop == InflateLoop::PerBlock ? codes.uniform : loop == InflateLoop::Uniform;
+    // Whether the fast loop of a block whose code chose `uniform` is the
+    // uniform one.
+    bool Uniform(bool uniform) const {
+        return loop == InflateLoop::PerBlock ? uniform : loop == InflateLoop::Uniform;
     }
+    bool Uniform(const BlockCodes& codes) const { return Uniform(codes.uniform); }
+    // Whether the literal-run loop decodes it (its tables need
+    // LiteralRunEntry).
+    bool LiteralRuns(bool uniform) const { return Fast() && !Uniform(uniform); }
 };
 
 // Reads `n` extra bits.
@@ -1156,8 +1225,9 @@ ZipStatus InflateStored(Inflater& z) {
 }
 
 ZipStatus InflateFixed(Inflater& z) {
-    if (z.Fast()) return InflateCodes(z, SharedFixedCodes());
-    return InflateCodes(z, BuildFixedCodes(z.area->dynamic));
+    if (z.Fast())
+        return InflateCodes(z, SharedFixedCodes(z.LiteralRuns(SharedFixedCodes(false).uniform)));
+    return InflateCodes(z, BuildFixedCodes(z.area->dynamic, false));
 }
 
 // The code-length code of a dynamic header: at most 7 bits, so one entry
@@ -1342,14 +1412,18 @@ ZipStatus InflateDynamic(Inflater& z) {
         CheckCode(distance.order) > HuffmanIncomplete) {
         return ZipFormatError;
     }
-    BlockCodes codes;
-    if (!BuildBlockCodes(literalLength, distance, z.area->dynamic, codes)) return ZipFormatError;
     // The exact path alone (InflateWithoutFastLoop) decodes from the plain
     // tables: it stays the reference for the entries of two symbols.
-    const bool wholeMatches = z.Fast() && codes.distanceLoad != 0 &&
+    const bool wholeMatches = z.Fast() && distance.order.codes != 0 &&
                               WorthWholeMatches(z, literalLength.lengths, distance.lengths);
-    if (wholeMatches && LiteralShare(literalLength.lengths) < kWholeMatchLiteralShare)
-        codes.uniform = false;
+    const bool uniform =
+        UniformCodes(literalLength, distance) &&
+        !(wholeMatches && LiteralShare(literalLength.lengths) < kWholeMatchLiteralShare);
+    BlockCodes codes;
+    if (!BuildBlockCodes(literalLength, distance, uniform, z.LiteralRuns(uniform), z.area->dynamic,
+                         codes)) {
+        return ZipFormatError;
+    }
     // Only the uniform loop (and the exact path) reads combined entries.
     if (z.Fast() && z.Uniform(codes) && WorthCombining(z, literalLength.lengths)) {
         CombineSymbols(literalLength, z.area->dynamic);

@@ -587,6 +587,81 @@ TEST(Inflate, LongestCodesAndExtraBitsEverywhere) {
     }
 }
 
+TEST(Inflate, RunsOfTheLongestFirstLevelLiterals) {
+    // The literal-run loop decodes up to four first-level literals per
+    // refill and looks the fifth symbol up from the bits left before the
+    // refill: with literals of 10 and 11 bits (the first level's width) that
+    // is the last 12 bits of the reader. Runs of every length, broken by
+    // 15-bit literals, end of runs into matches, at every chunk size and
+    // output limit.
+    std::vector<int> lit(258, 0);
+    lit[256] = 1;
+    for (int i = 0; i < 10; ++i)
+        lit['a' + i] = 2 + i;  // 'i' 10 bits, 'j' 11
+    for (int i = 0; i < 15; ++i)
+        lit['k' + i] = 15;
+    lit[257] = 15;  // a length of 3
+    const std::vector<int> dist = {1, 1};
+    const Dynamic d{lit, dist};
+
+    Rng rng(77);
+    BitWriter w;
+    d.Header(w);
+    Bytes expected;
+    while (expected.size() < 600000) {
+        const uint32_t run = rng.Below(9);
+        for (uint32_t i = 0; i < run; ++i) {
+            const int symbol = rng.Below(4) == 0 ? 'i' : 'j';
+            d.Lit(w, symbol);
+            expected.push_back(static_cast<uint8_t>(symbol));
+        }
+        switch (rng.Below(3)) {
+            case 0: {
+                const int symbol = 'k' + static_cast<int>(rng.Below(15));
+                d.Lit(w, symbol);
+                expected.push_back(static_cast<uint8_t>(symbol));
+                break;
+            }
+            case 1: {
+                const int distance = 1 + static_cast<int>(rng.Below(2));
+                d.Lit(w, 257);
+                d.Dist(w, distance - 1);
+                for (int i = 0; i < 3; ++i) {
+                    const size_t pos = expected.size();
+                    expected.push_back(
+                        pos >= static_cast<size_t>(distance) ? expected[pos - distance] : 0);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    d.Lit(w, 256);
+    Bytes stream = w.Finish();
+    stream.insert(stream.end(), 4, 0);
+    for (const uint32_t maxChunk : {0u, 9u, 31u, 700u}) {
+        SCOPED_TRACE("chunks " + std::to_string(maxChunk));
+        RunOptions options;
+        options.chunkSeed = maxChunk ? 3 : 0;
+        options.maxChunk = maxChunk;
+        const Outcome o = RunBoth(stream, options);
+        EXPECT_EQ(o.status, ZipOk);
+        EXPECT_TRUE(o.bytes == expected) << "output differs";
+    }
+    constexpr uint64_t F = kInflateFlushSize;
+    for (const uint64_t limit : {uint64_t{1}, uint64_t{4097}, F + 1, 2 * F + 3}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        RunOptions options;
+        options.outputLimit = limit;
+        const Outcome o = RunBoth(stream, options);
+        EXPECT_EQ(o.status, ZipWriteError);
+        EXPECT_TRUE(o.overrun);
+        const auto flushed = static_cast<std::ptrdiff_t>(limit / F * F);
+        EXPECT_TRUE(o.bytes == Bytes(expected.begin(), expected.begin() + flushed));
+    }
+}
+
 TEST(Inflate, BufferFillsRightAfterAFastRound) {
     // Rounds of the fast loop that end exactly where the output buffer is
     // full or nearly so: three literals and a longest match starting at each
