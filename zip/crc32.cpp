@@ -286,4 +286,45 @@ uint32_t CrcCopy(uint32_t reg, uint8_t* dst, const uint8_t* src, size_t len) {
 
 #endif
 
+namespace {
+
+// Polynomials modulo P in the reflected order of the CRC register: bit 31
+// holds the coefficient of x^0, bit 0 that of x^31.
+constexpr uint32_t kOne = 0x80000000u;
+
+// a(x) b(x) mod P: b(x) x^i for every coefficient i of a, b moved one
+// power up per step (a right shift, P's low terms added for the x^32 that
+// falls out).
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = kOne; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = (b & 1u) ? (b >> 1) ^ kPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) mod P for k = 0..63.
+struct PowersOfX {
+    std::array<uint32_t, 64> power{};
+    constexpr PowersOfX() {
+        power[0] = kOne >> 1;  // x
+        for (size_t k = 1; k < power.size(); ++k)
+            power[k] = MultiplyModP(power[k - 1], power[k - 1]);
+    }
+};
+constexpr PowersOfX kPowers;
+static_assert(MultiplyModP(kOne, 0x12345678u) == 0x12345678u);
+
+}  // namespace
+
+uint32_t CrcCombine(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
+    // x^(8 lengthB): the bits of lengthB name the powers x^(2^(k+3)).
+    uint32_t shift = kOne;
+    for (size_t k = 3; lengthB != 0 && k < kPowers.power.size(); ++k, lengthB >>= 1) {
+        if (lengthB & 1u) shift = MultiplyModP(shift, kPowers.power[k]);
+    }
+    return MultiplyModP(crcA, shift) ^ crcB;
+}
+
 }  // namespace zip

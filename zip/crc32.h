@@ -37,6 +37,12 @@ uint32_t CrcCopy(uint32_t reg, uint8_t* dst, const uint8_t* src, size_t len);
 // The same with the tables alone, on every processor.
 uint32_t CrcUpdateTables(uint32_t reg, const uint8_t* data, size_t len);
 
+// The finished CRC-32 of A followed by B, from the finished CRC-32s of A
+// and B and the length of B: the CRC is the remainder modulo P, so A's
+// part moves past B's bytes by a multiplication by x^(8 lengthB) mod P
+// (made of the precomputed powers x^(2^k) mod P).
+uint32_t CrcCombine(uint32_t crcA, uint32_t crcB, uint64_t lengthB);
+
 // The finished CRC-32 of a whole buffer.
 inline uint32_t Crc32(const uint8_t* data, size_t len) {
     return ~CrcUpdate(CrcPreset, data, len);

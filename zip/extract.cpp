@@ -25,6 +25,7 @@
 #include "zip/decrypt.h"
 #include "zip/folderwalk.h"
 #include "zip/methods.h"
+#include "zip/parallelinflate.h"
 #include "zip/run.h"
 #include "zip/unzip.h"
 #include "zip/zipformat.h"
@@ -697,10 +698,33 @@ ZipStatus Reader::WriteMember(int archiveFd, int destFd, FolderCache& folders,
         const ExtractFrame*& slot;
         ~Writing() { slot = nullptr; }
     } writing{writing_ = &frame};
+    // A large deflated member, with jobs to spare: decoded on several threads
+    // (parallelinflate.h), straight from the archive file; one such member
+    // of a run at a time, the others on their worker's thread alone.
+    const bool large = memberJobs_ >= kParallelInflateMinJobs &&
+                       plan.Method == fmt::kMethodDeflated && plan.SizesKnown && !cipher &&
+                       plan.CompressedSize >= kParallelInflateMin;
+    const bool inParallel = large && (!memberThreadsBusy_ || !memberThreadsBusy_->exchange(true));
+    struct Busy {
+        std::atomic<bool>* flag;
+        ~Busy() {
+            if (flag != nullptr) *flag = false;
+        }
+    } busyThreads{inParallel && memberThreadsBusy_ ? memberThreadsBusy_.get() : nullptr};
     int copyError = 0;
-    const ZipStatus result = copyFile ? CopyStoredFile(frame, archiveFd, plan.DataOffset,
-                                                       file->Fd(), kernelCopy_, copyError)
-                                      : DecoderFor(plan.Method)(frame);
+    ZipStatus result = ZipOk;
+    if (copyFile) {
+        result =
+            CopyStoredFile(frame, archiveFd, plan.DataOffset, file->Fd(), kernelCopy_, copyError);
+    } else if (inParallel) {
+        const MemberReadAt readAt = [archiveFd, dataStart](uint64_t offset, uint8_t* buffer,
+                                                           size_t count) {
+            return ReadAt(archiveFd, dataStart + static_cast<int64_t>(offset), buffer, count);
+        };
+        result = ParallelInflate(frame, readAt, {.Threads = memberJobs_});
+    } else {
+        result = DecoderFor(plan.Method)(frame);
+    }
     if (result == ZipWriteError) failure_.Error = copyFile ? copyError : sink.Error();
     runWritten_ += frame.BytesWritten;
     const uint32_t crc = ~frame.CrcRegister;

@@ -1450,20 +1450,52 @@ ZipStatus InflateBlock(Inflater& z, bool& lastBlock) {
     }
 }
 
-ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop) {
+// Bits of the member's data read so far (the zeros served past its end
+// count too).
+uint64_t BitPosition(const ExtractFrame& f) {
+    const int64_t bytes = f.InputEnded ? f.BytesConsumed + f.InputPos : InputPosition(f);
+    return static_cast<uint64_t>(bytes) * 8 - f.BitCount;
+}
+
+// The whole stream, or with `part` the piece of it InflatePart describes.
+ZipStatus RunInflate(ExtractFrame& frame, InflateLoop fastLoop, InflatePart* part = nullptr) {
     Inflater z(frame, fastLoop);
     frame.InputPos = 0;
     frame.InputLast = -1;
     frame.BitCount = 0;
     frame.BitBuffer = 0;
+    uint64_t stopBit = UINT64_MAX;
+    if (part != nullptr) {
+        // The history before the part's first byte, as the blocks before it
+        // left it.
+        const size_t keep = std::min<size_t>(part->Window.size(), kHistorySize);
+        if (keep != 0)
+            std::memcpy(z.o.start - keep, part->Window.data() + part->Window.size() - keep, keep);
+        z.area->historyWritten = kHistorySize;
+        z.o.valid = z.o.start - keep;
+        if (part->SkipBits != 0) TakeBits(frame, part->SkipBits);
+        stopBit = part->StopBit;
+        part->LastBlock = false;
+    }
+    const auto finish = [&](ZipStatus status) {
+        if (part != nullptr) {
+            part->EndBit = BitPosition(frame);
+            part->Decoded = frame.BytesWritten + static_cast<uint64_t>(z.o.out - z.o.start);
+        }
+        return status;
+    };
     bool lastBlock = false;
     do {
+        // Once the input's end is reached, its last blocks are decoded as
+        // the whole stream's are: to the last one, or to the failure.
+        if (!frame.InputEnded && BitPosition(frame) >= stopBit) break;
         const int64_t start = InputPosition(frame);
         const ZipStatus status = InflateBlock(z, lastBlock);
-        if (status != ZipOk) return status;
+        if (status != ZipOk) return finish(status);
         z.lastBlockInput = InputPosition(frame) - start;
     } while (!lastBlock);
-    return Flush(frame, z.o, false) ? ZipOk : ZipWriteError;
+    if (part != nullptr) part->LastBlock = lastBlock;
+    return finish(Flush(frame, z.o, false) ? ZipOk : ZipWriteError);
 }
 
 }  // namespace
@@ -1478,6 +1510,10 @@ ZipStatus InflateWithoutFastLoop(ExtractFrame& frame) {
 
 ZipStatus InflateWith(ExtractFrame& frame, InflateLoop loop) {
     return RunInflate(frame, loop);
+}
+
+ZipStatus InflatePartOf(ExtractFrame& frame, InflatePart& part) {
+    return RunInflate(frame, InflateLoop::PerBlock, &part);
 }
 
 }  // namespace zip

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "zip/frame.h"
 
@@ -63,5 +64,30 @@ enum class InflateLoop {
     None,         // the exact path alone: InflateWithoutFastLoop
 };
 ZipStatus InflateWith(ExtractFrame& frame, InflateLoop loop);
+
+// A piece of a deflate stream, for the parallel member decoder
+// (parallelinflate.h): the frame's input starts at the byte that holds the
+// piece's first block header, and its output is what the blocks from there
+// give. Decoding runs as Inflate does (the same statuses, flushes and
+// limits), from that header with the history the blocks before it left,
+// and stops before the first block that starts at or past StopBit (unless
+// the input's end was reached: then the blocks go on as in Inflate), or
+// after the last block.
+struct InflatePart {
+    // In: the bits of the first byte before the first block header (0..7),
+    // the bytes output before the piece (the last 32768 count; fewer: the
+    // stream's start, zeros before it), and where to stop, in bits from the
+    // frame's first byte.
+    uint32_t SkipBits = 0;
+    std::span<const uint8_t> Window;
+    uint64_t StopBit = UINT64_MAX;
+    // Out: where decoding stopped, in bits from the frame's first byte (a
+    // block boundary, or past the last block), on failure too; whether the
+    // last block was decoded; the bytes decoded, written or not.
+    uint64_t EndBit = 0;
+    bool LastBlock = false;
+    uint64_t Decoded = 0;
+};
+ZipStatus InflatePartOf(ExtractFrame& frame, InflatePart& part);
 
 }  // namespace zip

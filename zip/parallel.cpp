@@ -178,6 +178,10 @@ class Reader::ParallelRun {
 
     std::vector<std::thread> threads_;
     std::vector<std::unique_ptr<Reader>> workers_;  // one per thread, each thread's own
+    // Whether a worker decodes a large member on threads of its own now
+    // (one at a time: their threads and memory are the run's jobs over again).
+    const std::shared_ptr<std::atomic<bool>> memberThreadsBusy_ =
+        std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable taskDone_;
@@ -230,6 +234,8 @@ bool Reader::ParallelRun::StartWorker() {
             std::make_unique<Reader>(ReaderHooks{{}, [this] { return abort_.load(); }, {}});
         worker->kernelCopy_ = reader_.kernelCopy_;
         worker->archiveSize_ = reader_.archiveSize_;
+        worker->memberJobs_ = reader_.memberJobs_;
+        worker->memberThreadsBusy_ = memberThreadsBusy_;
         workers_.push_back(std::move(worker));
         threads_.emplace_back(&ParallelRun::Work, this, std::ref(*workers_.back()));
         return true;

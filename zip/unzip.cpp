@@ -75,6 +75,7 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
             reader.outputLeft_.reset();
             reader.claimed_ = nullptr;
             reader.archiveSize_.reset();
+            reader.memberJobs_ = 1;
         }
     } runScope{*this};
     outputLeft_ = maxOutputBytes;
@@ -99,6 +100,7 @@ ExtractResult Reader::ExtractMatching(std::string_view archivePath, std::string_
     struct stat st {};
     if (::fstat(cursor.Archive.Get(), &st) == 0) archiveSize_ = st.st_size;
     DestinationFolder dest{folder, {}, {}};
+    memberJobs_ = std::clamp(jobs, 1u, kMaxJobs);
     if (jobs > 1) return ExtractInParallel(cursor, dest, mask, std::min(jobs, kMaxJobs));
     do {
         if (!MatchMask(mask, cursor.Name)) continue;

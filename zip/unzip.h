@@ -35,6 +35,7 @@
 // Nothing here changes the process's current directory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -511,6 +512,12 @@ class Reader {
     const ExtractFrame* writing_ = nullptr;
     DecoderCache cache_;
     bool kernelCopy_ = true;
+    // Threads a large deflated member is decoded on (parallelinflate.h):
+    // the jobs of the ExtractMatching running; 1 decodes it on this thread.
+    unsigned memberJobs_ = 1;
+    // During a parallel ExtractMatching, shared by its workers: whether one
+    // of them decodes a member on threads of its own now.
+    std::shared_ptr<std::atomic<bool>> memberThreadsBusy_;
     std::string codePage_;  // of names (SetNameCodePage); "" is CP437
 };
 

@@ -174,6 +174,7 @@ inline const uint8_t* FindExtraField(const uint8_t* extra, size_t length, uint16
 // --- Compression methods (the table of them is methods.h) -------------------
 
 constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
 
 // General purpose flag bit 1 of an LZMA member: its data end with an end
 // marker (else they end after the uncompressed size).

@@ -14,6 +14,7 @@
 #include "tests/zip/code_support.h"
 #include "tests/zip/failing_allocation.h"
 #include "tests/zip/inflate_support.h"
+#include "tests/zip/parallel_inflate_support.h"
 
 namespace zip::test {
 namespace {
@@ -1161,6 +1162,37 @@ TEST(InflateExactStop, HistoriesStopAtEveryLimitAlikeOnBothPaths) {
             }
         }
     }
+}
+
+// --- The parallel member decoder on the streams above ---------------------------
+
+// Every hand-built stream and zlib's streams of every kind and level,
+// through the parallel member decoder with chunks so small that every
+// stream is cut into several: the same status, bytes and counts as Inflate.
+TEST(InflateParallel, EveryStreamOfTheSuiteAsInflateDecodesIt) {
+    for (const HandCase& c : HandCases()) {
+        for (const uint64_t chunk : {uint64_t{1}, uint64_t{3}, uint64_t{7}, uint64_t{4096}}) {
+            if (chunk < 64 && c.stream.size() > 4096) continue;  // a chunk per byte: too many
+            SCOPED_TRACE(c.name + ", chunks of " + std::to_string(chunk));
+            ParallelRunOptions options;
+            options.decoder = {.Threads = 3, .ChunkSize = chunk};
+            ExpectParallelLikeSerial(c.stream, options);
+        }
+    }
+    uint32_t speculative = 0;
+    for (const DataKind& kind : kKinds) {
+        const Bytes data = kind.make(150000, 11);
+        for (int level = 0; level <= 9; ++level) {
+            SCOPED_TRACE(std::string(kind.name) + " level " + std::to_string(level));
+            ParallelRunOptions options;
+            options.decoder = {.Threads = 3, .ChunkSize = 4096};
+            const ParallelOutcome o = ExpectParallelLikeSerial(RawDeflate(data, level), options);
+            EXPECT_TRUE(o.bytes == data);
+            speculative += o.stats.Speculative;
+        }
+    }
+    // Chunks really were decoded from the starts the search found.
+    EXPECT_GT(speculative, 20u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/zip/zip_test_support.h"
+#include "zip/parallelinflate.h"
 #include "zip/unzip.h"
 
 namespace zip {
@@ -375,6 +377,117 @@ TEST_F(ParallelTest, ZipxPrintsAndWritesTheSameWithOneJobOrFour) {
                 fs::permissions(root / dest, fs::perms::owner_all, fs::perm_options::add, ignored);
                 fs::remove_all(root / dest);
             }
+        }
+    }
+}
+
+// A deflated member above the size from which it is decoded on several
+// threads: mostly stored blocks of noise (the search finds them too), with
+// compressed text between them, made fast by switching zlib's level.
+struct LargeMember {
+    Bytes data;
+    Bytes stream;
+};
+LargeMember MakeLargeMember() {
+    LargeMember m;
+    const size_t piece = 1 << 20;
+    const size_t pieces = 70;
+    m.data.reserve(pieces * (piece + 4096));
+    uint64_t x = 88172645463325252ull;
+    for (size_t p = 0; p < pieces; ++p) {
+        for (size_t i = 0; i < piece; i += 8) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            for (int k = 0; k < 8; ++k)
+                m.data.push_back(static_cast<uint8_t>(x >> (8 * k)));
+        }
+        const std::string text = Text(static_cast<int>(p), 96 * 1024);
+        m.data.insert(m.data.end(), text.begin(), text.end());
+    }
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 0, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    m.stream.resize(deflateBound(&z, m.data.size()) + (1 << 20));
+    z.next_out = m.stream.data();
+    z.avail_out = static_cast<uInt>(m.stream.size());
+    const size_t step = piece + 96 * 1024;
+    for (size_t at = 0; at < m.data.size(); at += step) {
+        // Noise stored, text compressed.
+        EXPECT_EQ(deflateParams(&z, 0, Z_DEFAULT_STRATEGY), Z_OK);
+        z.next_in = m.data.data() + at;
+        z.avail_in = static_cast<uInt>(piece);
+        EXPECT_NE(deflate(&z, Z_NO_FLUSH), Z_STREAM_ERROR);
+        EXPECT_EQ(deflateParams(&z, 6, Z_DEFAULT_STRATEGY), Z_OK);
+        z.avail_in = static_cast<uInt>(step - piece);
+        EXPECT_NE(deflate(&z, at + step >= m.data.size() ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
+    }
+    m.stream.resize(z.total_out);
+    deflateEnd(&z);
+    EXPECT_GE(m.stream.size(), kParallelInflateMin);
+    return m;
+}
+
+TEST_F(ParallelTest, ALargeDeflatedMemberComesOutWholeOnSeveralThreads) {
+    const LargeMember m = MakeLargeMember();
+    const uint32_t crc = CrcOf(m.data);
+    Entry e;
+    e.name = "large.bin";
+    e.payload = m.stream;
+    e.crc = crc;
+    e.size = static_cast<uint32_t>(m.data.size());
+    e.method = 8;
+    const std::string archive = Save(BuildArchive({e}), "large.zip");
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const fs::path dest = root / (std::string("j") + jobs);
+        const Outcome o = RunZipx({"extract", "-j", jobs, archive, dest.string()}, root);
+        EXPECT_EQ(o.exitCode, 0) << o.out;
+        EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
+        fs::remove_all(dest);
+    }
+    // Two of them at once on the run's workers: one is decoded on threads
+    // of its own at a time, both come out whole.
+    {
+        Entry copy = e;
+        copy.name = "copy.bin";
+        const std::string path = Save(BuildArchive({e, copy}), "two.zip");
+        const fs::path dest = root / "two";
+        const ExtractResult r = zip::ExtractMatching(path, dest.string(), "", std::nullopt, 4);
+        EXPECT_EQ(r.Status, ZipOk);
+        EXPECT_EQ(r.Files, 2);
+        EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
+        EXPECT_TRUE(ReadFile(dest / "copy.bin") == m.data);
+        fs::remove_all(dest);
+        fs::remove(path);
+    }
+    // Its CRC-32 and sizes in a data descriptor after the data.
+    Entry described = e;
+    described.descriptor = Descriptor::Signed;
+    {
+        const std::string path = Save(BuildArchive({described}), "described.zip");
+        const fs::path dest = root / "described";
+        const ExtractResult r = zip::ExtractMatching(path, dest.string(), "", std::nullopt, 4);
+        EXPECT_EQ(r.Status, ZipOk);
+        EXPECT_EQ(r.Files, 1);
+        EXPECT_TRUE(ReadFile(dest / "large.bin") == m.data);
+        fs::remove_all(dest);
+    }
+    // A wrong CRC-32, and a declared size the data pass: the member fails as
+    // on one thread, and leaves no file.
+    Entry wrongCrc = e;
+    wrongCrc.crc ^= 1;
+    Entry tooLong = e;
+    tooLong.size -= 1000;
+    for (const auto& [entry, status] :
+         {std::pair{wrongCrc, ZipCrcError}, {tooLong, ZipSizeError}}) {
+        SCOPED_TRACE(StatusName(status));
+        const std::string bad = Save(BuildArchive({entry}), "bad.zip");
+        for (const unsigned jobs : {1u, 4u}) {
+            const fs::path dest = root / "bad";
+            const ExtractResult r =
+                zip::ExtractMatching(bad, dest.string(), "", std::nullopt, jobs);
+            EXPECT_EQ(r.Failed, 1);
+            EXPECT_EQ(r.LastFailure, status);
+            EXPECT_FALSE(fs::exists(dest / "large.bin"));
+            fs::remove_all(dest);
         }
     }
 }

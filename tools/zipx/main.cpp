@@ -9,7 +9,9 @@
 //                                    prints the number of files written;
 //                                    -j: N members at once (default: the number
 //                                    of processors; -jN as well), with the
-//                                    results of one at a time; with --max-size,
+//                                    results of one at a time; from 4 on, a
+//                                    deflated member of 64 MiB and more is
+//                                    itself decoded on N threads; with --max-size,
 //                                    the run stops before it writes more than
 //                                    BYTES; encrypted members with the password
 //                                    that is the first line of FILE, or that is

@@ -1,0 +1,656 @@
+#include "zip/parallelinflate.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "zip/blockfinder.h"
+#include "zip/crc32.h"
+#include "zip/inflate.h"
+
+namespace zip {
+namespace {
+
+constexpr uint32_t kWindow = kUnknownWindow;
+// Compressed bytes a chunk reads past its end, for the block that crosses
+// it (as much as the chunk, between these bounds); a chunk that needs more
+// fails, and the calling thread decodes that part.
+constexpr uint64_t kMinOverlap = uint64_t{64} << 10;
+constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
+// Starts the search may find in a chunk before it gives up on the chunk.
+constexpr int kMaxSearches = 64;
+// How often the calling thread runs the pump while it waits.
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+// The bytes Inflate has written when it stops with `decoded` bytes
+// decoded: its whole flushes.
+uint64_t WholeFlushes(uint64_t decoded) {
+    return decoded / kInflateFlushSize * kInflateFlushSize;
+}
+
+// Input from the member's data, from an offset on.
+class RangeSource final : public ByteSource {
+  public:
+    RangeSource(const MemberReadAt& readAt, uint64_t offset) : readAt_(readAt), offset_(offset) {}
+    int64_t Read(uint8_t* buffer, size_t count) override {
+        const int64_t n = readAt_(offset_, buffer, count);
+        if (n > 0) offset_ += static_cast<uint64_t>(n);
+        return n;
+    }
+
+  private:
+    const MemberReadAt& readAt_;
+    uint64_t offset_;
+};
+
+// A chunk's bytes, kept in memory.
+class ChunkSink final : public ByteSink {
+  public:
+    explicit ChunkSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool Write(const uint8_t* data, size_t count) override {
+        bytes_.insert(bytes_.end(), data, data + count);
+        return true;
+    }
+
+  private:
+    std::vector<uint8_t>& bytes_;
+};
+
+// The last kWindow bytes of the output (zeros before the member's start).
+class History {
+  public:
+    History() { bytes_.fill(0); }
+    void Add(const uint8_t* data, size_t n) {
+        if (n == 0) return;
+        if (n >= kWindow) {
+            std::memcpy(bytes_.data(), data + n - kWindow, kWindow);
+            return;
+        }
+        std::memmove(bytes_.data(), bytes_.data() + n, kWindow - n);
+        std::memcpy(bytes_.data() + kWindow - n, data, n);
+    }
+    std::span<const uint8_t> Bytes() const { return bytes_; }
+    uint8_t operator[](size_t i) const { return bytes_[i]; }
+
+  private:
+    std::array<uint8_t, kWindow> bytes_;
+};
+
+// Output to the member's sink that also keeps the history.
+class HistorySink final : public ByteSink {
+  public:
+    HistorySink(ByteSink& output, History& history) : output_(output), history_(history) {}
+    bool Write(const uint8_t* data, size_t count) override {
+        history_.Add(data, count);
+        return output_.Write(data, count);
+    }
+
+  private:
+    ByteSink& output_;
+    History& history_;
+};
+
+struct Chunk {
+    uint64_t Begin = 0;  // nominal byte range of the compressed data
+    uint64_t End = 0;
+    // Set by the worker.
+    bool Done = false;
+    bool Ok = false;
+    bool Speculative = false;    // started from a found start (every chunk but the first)
+    std::vector<uint8_t> Input;  // the compressed bytes from Begin on
+    BlockStart Start;            // relative to Begin
+    uint64_t EndBit = 0;         // absolute
+    bool Final = false;
+    std::vector<uint16_t> Symbols;  // the output before Bytes, with placeholders
+    std::vector<uint8_t> Bytes;
+    uint32_t BytesCrc = 0;  // finished CRC-32 of Bytes
+    // Once taken by the calling thread: the window before it, then (by a
+    // worker) the Symbols made bytes in place, the first Symbols.size()
+    // bytes of their storage, and the CRC-32 of those.
+    std::unique_ptr<History> Window;
+    uint32_t ResolvedCrc = 0;
+    bool IsResolved = false;
+
+    const uint8_t* Resolved() const { return reinterpret_cast<const uint8_t*>(Symbols.data()); }
+};
+
+class Run {
+  public:
+    Run(ExtractFrame& frame, const MemberReadAt& readAt, const ParallelInflateOptions& options)
+        : frame_(frame),
+          readAt_(readAt),
+          options_(options),
+          size_(static_cast<uint64_t>(frame.CompressedSize)),
+          workerHooks_{{}, [this] { return stop_.load(); }, {}} {
+        const uint64_t step = std::max<uint64_t>(options.ChunkSize, 1);
+        for (uint64_t at = 0; at < size_ || at == 0; at += step) {
+            auto chunk = std::make_unique<Chunk>();
+            chunk->Begin = at;
+            chunk->End = std::min(size_, at + step);
+            chunks_.push_back(std::move(chunk));
+        }
+        inFlight_ = options.Threads + 2;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Starts the workers; false when none could be started.
+    bool Start() {
+        for (unsigned i = 0; i < options_.Threads; ++i) {
+            try {
+                threads_.emplace_back(&Run::Work, this);
+            } catch (...) {
+                break;
+            }
+        }
+        return !threads_.empty();
+    }
+
+    ZipStatus Decode(ParallelInflateStats& stats);
+
+  private:
+    void Work();
+    void DecodeChunk(size_t index, Chunk& c);
+    struct BytesRun {
+        bool Ok = false;
+        uint64_t EndBit = 0;  // absolute
+        bool Final = false;
+        uint32_t Crc = 0;
+    };
+    // Decodes the chunk as bytes from fromBit (relative to its start) with
+    // the window given, appending to out.
+    BytesRun DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
+                        uint64_t outputLimit, std::vector<uint8_t>& out);
+    // Waits until chunk k is decoded, running the pump; false on abort.
+    bool WaitFor(size_t k);
+    bool AbortKeyDown() const {
+        return frame_.Hooks != nullptr && frame_.Hooks->AbortKey && frame_.Hooks->AbortKey();
+    }
+    bool Matches(const Chunk& c, uint64_t bit) const;
+    ZipStatus Emit(const uint8_t* data, size_t n, uint32_t crc);
+    ZipStatus Take(Chunk& c);
+    void Resolve(Chunk& c);
+    // Writes the taken chunks, all of them or all but `keep`.
+    ZipStatus WriteTaken(size_t keep);
+    ZipStatus Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bool& final);
+    void Release(size_t k);
+    // Fresh memory costs a page fault per page: the buffers of the chunks
+    // done with serve the next ones.
+    std::vector<uint8_t> SpareBytes(bool input);
+    std::vector<uint16_t> SpareSymbols();
+    // Frees the chunk, keeping its buffers (it stays Done).
+    void Recycle(Chunk& c);
+
+    ExtractFrame& frame_;
+    const MemberReadAt& readAt_;
+    const ParallelInflateOptions options_;
+    const uint64_t size_;
+    const ReaderHooks workerHooks_;  // the workers' abort key: the run stopping
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    size_t inFlight_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;  // for the workers: a chunk may be started
+    std::condition_variable done_;  // for the calling thread: a chunk is decoded
+    size_t next_ = 0;               // the next chunk to start
+    size_t taken_ = 0;              // chunks before it are done with
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+    std::deque<Chunk*> resolving_;  // taken chunks whose symbols a worker makes bytes
+    std::deque<Chunk*> writing_;    // taken chunks, in order, not yet written
+    size_t written_ = 0;            // chunks written or passed
+    History history_;
+    std::mutex spareMutex_;
+    std::vector<std::vector<uint8_t>> spareInput_;  // chunks' compressed bytes
+    std::vector<std::vector<uint8_t>> spareBytes_;  // chunks' output
+    std::vector<std::vector<uint16_t>> spareSymbols_;
+};
+
+std::vector<uint8_t> Run::SpareBytes(bool input) {
+    const std::lock_guard lock(spareMutex_);
+    auto& spare = input ? spareInput_ : spareBytes_;
+    if (spare.empty()) return {};
+    std::vector<uint8_t> v = std::move(spare.back());
+    spare.pop_back();
+    return v;
+}
+
+std::vector<uint16_t> Run::SpareSymbols() {
+    const std::lock_guard lock(spareMutex_);
+    if (spareSymbols_.empty()) return {};
+    std::vector<uint16_t> v = std::move(spareSymbols_.back());
+    spareSymbols_.pop_back();
+    return v;
+}
+
+void Run::Recycle(Chunk& c) {
+    {
+        const std::lock_guard lock(spareMutex_);
+        for (const auto& [v, spare] :
+             {std::pair{&c.Input, &spareInput_}, std::pair{&c.Bytes, &spareBytes_}}) {
+            if (v->capacity() == 0 || spare->size() >= inFlight_) continue;
+            v->clear();
+            spare->push_back(std::move(*v));
+        }
+        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_ / 2) {
+            c.Symbols.clear();
+            spareSymbols_.push_back(std::move(c.Symbols));
+        }
+    }
+    c = Chunk{};
+    c.Done = true;
+}
+
+void Run::Work() {
+    for (;;) {
+        size_t index = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] {
+                return stop_ || !resolving_.empty() ||
+                       (next_ < chunks_.size() && next_ < taken_ + inFlight_);
+            });
+            if (stop_) return;
+            if (!resolving_.empty()) {
+                Chunk* c = resolving_.front();
+                resolving_.pop_front();
+                lock.unlock();
+                Resolve(*c);
+                lock.lock();
+                c->IsResolved = true;
+                lock.unlock();
+                done_.notify_all();
+                continue;
+            }
+            index = next_++;
+        }
+        Chunk& c = *chunks_[index];
+        try {
+            DecodeChunk(index, c);
+        } catch (...) {
+            // Out of memory: the calling thread decodes it.
+            c.Ok = false;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            c.Done = true;
+        }
+        done_.notify_all();
+    }
+}
+
+void Run::DecodeChunk(size_t index, Chunk& c) {
+    const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
+    const uint64_t readEnd = std::min(size_, c.End + overlap);
+    c.Input = SpareBytes(true);
+    c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
+    if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
+        return;
+    const std::span<const uint8_t> data(c.Input);
+    const uint64_t stopBit = c.End == size_ ? UINT64_MAX : 8 * (c.End - c.Begin);
+    const uint64_t limit = options_.ChunkOutputLimit;
+    if (index == 0) {
+        c.Start = {0, false};
+        c.Bytes = SpareBytes(false);
+        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes);
+        if (!bytes.Ok) return;
+        c.EndBit = bytes.EndBit;
+        c.Final = bytes.Final;
+        c.BytesCrc = bytes.Crc;
+        c.Ok = true;
+        return;
+    }
+    c.Speculative = true;
+    c.Symbols = SpareSymbols();
+    SymbolInflater symbols(data);
+    uint64_t from = 0;
+    SymbolRun run;
+    for (int searches = 0;; ++searches) {
+        if (searches == kMaxSearches || stop_) return;
+        const std::optional<BlockStart> start = FindBlockStart(data, from, 8 * (c.End - c.Begin));
+        if (!start) return;
+        c.Symbols.clear();
+        run = symbols.Run(*start, stopBit, limit, c.Symbols);
+        if (run.Stop != SymbolStop::Error) {
+            c.Start = *start;
+            break;
+        }
+        from = start->Bit + 1;
+    }
+    if (run.Stop == SymbolStop::Final || run.EndBit >= stopBit) {
+        c.EndBit = 8 * c.Begin + run.EndBit;
+        c.Final = run.Stop == SymbolStop::Final;
+        c.BytesCrc = 0;  // of no bytes
+        c.Ok = true;
+        return;
+    }
+    const uint64_t left = limit - std::min<uint64_t>(limit, c.Symbols.size());
+    if (run.Stop == SymbolStop::Clean) {
+        const uint16_t* tail = c.Symbols.data() + c.Symbols.size() - kWindow;
+        std::array<uint8_t, kWindow> window;
+        for (uint32_t i = 0; i < kWindow; ++i)
+            window[i] = static_cast<uint8_t>(tail[i]);
+        c.Bytes = SpareBytes(false);
+        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes);
+        if (!bytes.Ok) return;
+        c.EndBit = bytes.EndBit;
+        c.Final = bytes.Final;
+        c.BytesCrc = bytes.Crc;
+        c.Ok = true;
+        return;
+    }
+    // Placeholders stay to the chunk's end (Boundary past the chunk's
+    // output limit): the calling thread decodes on from there.
+    c.EndBit = 8 * c.Begin + run.EndBit;
+    c.Final = false;
+    c.BytesCrc = 0;  // of no bytes
+    c.Ok = true;
+}
+
+Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
+                              uint64_t outputLimit, std::vector<uint8_t>& out) {
+    const auto byte = static_cast<size_t>(fromBit / 8);
+    MemorySource source(c.Input.data() + byte, c.Input.size() - byte);
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
+    ChunkSink sink(out);
+    ExtractFrame f(source, sink);
+    f.Hooks = &workerHooks_;
+    // Inflate's tables and output buffer, kept by each worker from chunk to
+    // chunk.
+    thread_local DecoderCache cache;
+    f.Cache = &cache;
+    f.CompressedSize = static_cast<int64_t>(c.Input.size() - byte);
+    f.UncompressedSize = SizeUnknown;
+    f.OutputLimit = outputLimit;
+    InflatePart part;
+    part.SkipBits = static_cast<uint32_t>(fromBit % 8);
+    part.Window = window;
+    if (c.End != size_) part.StopBit = 8 * (c.End - c.Begin - byte);
+    const ZipStatus status = InflatePartOf(f, part);
+    // Input read past the chunk's bytes that are not the member's end
+    // would be the frame's zeros, not the data.
+    const bool cut = c.Begin + c.Input.size() != size_;
+    BytesRun run;
+    if (status != ZipOk || (cut && f.InputEnded)) return run;
+    run.Ok = true;
+    run.EndBit = 8 * (c.Begin + byte) + part.EndBit;
+    run.Final = part.LastBlock;
+    run.Crc = ~f.CrcRegister;
+    return run;
+}
+
+bool Run::WaitFor(size_t k) {
+    std::unique_lock lock(mutex_);
+    while (!chunks_[k]->Done) {
+        done_.wait_for(lock, kPumpInterval);
+        lock.unlock();
+        frame_.Pump();
+        const bool abort = AbortKeyDown();
+        lock.lock();
+        if (abort) return false;
+    }
+    return true;
+}
+
+bool Run::Matches(const Chunk& c, uint64_t bit) const {
+    if (!c.Ok || bit < 8 * c.Begin) return false;
+    const uint64_t rel = bit - 8 * c.Begin;
+    if (!c.Start.Stored) return rel == c.Start.Bit;
+    // A stored block: its header (not final, type 00) at `bit`, its LEN
+    // field at the next byte boundary after the header.
+    if ((rel + 3 + 7) / 8 * 8 != c.Start.Bit) return false;
+    const auto byte = static_cast<size_t>(rel / 8);
+    if (byte + 2 > c.Input.size()) return false;
+    const uint32_t two = c.Input[byte] | uint32_t{c.Input[byte + 1]} << 8;
+    return ((two >> (rel % 8)) & 7) == 0;
+}
+
+ZipStatus Run::Emit(const uint8_t* data, size_t n, uint32_t crc) {
+    ExtractFrame& f = frame_;
+    const uint64_t room = f.OutputLimit > f.BytesWritten ? f.OutputLimit - f.BytesWritten : 0;
+    if (n > room) {
+        // Inflate stops at the first byte past the limit, having written
+        // its whole flushes before it (the output goes: what it holds past
+        // them does not matter, their count does).
+        const uint64_t whole = WholeFlushes(f.OutputLimit);
+        if (whole > f.BytesWritten) {
+            const auto part = static_cast<size_t>(whole - f.BytesWritten);
+            const bool written = f.Output.Write(data, part);
+            f.CrcUpdate(data, part);
+            f.BytesWritten += part;
+            if (!written) return ZipWriteError;
+        }
+        f.BytesWritten = whole;
+        f.OutputOverrun = true;
+        return ZipWriteError;
+    }
+    // In pieces of Inflate's size: one large write takes the system longer
+    // to find the pages for than the same bytes in pieces.
+    bool written = true;
+    for (size_t at = 0; at < n && written; at += kInflateFlushSize)
+        written = f.Output.Write(data + at, std::min<size_t>(kInflateFlushSize, n - at));
+    f.CrcRegister = ~CrcCombine(~f.CrcRegister, crc, n);
+    f.BytesWritten += n;
+    return written ? ZipOk : ZipWriteError;
+}
+
+ZipStatus Run::Take(Chunk& c) {
+    // The window before it, and the history after it: its last bytes, the
+    // placeholders among them filled in from the window.
+    c.Window = std::make_unique<History>(history_);
+    const size_t fromSymbols =
+        std::min<size_t>(c.Symbols.size(), kWindow - std::min<size_t>(kWindow, c.Bytes.size()));
+    if (fromSymbols > 0) {
+        std::array<uint8_t, kWindow> tail;
+        const uint16_t* s = c.Symbols.data() + c.Symbols.size() - fromSymbols;
+        for (size_t i = 0; i < fromSymbols; ++i)
+            tail[i] = s[i] < kWindowSymbol ? static_cast<uint8_t>(s[i])
+                                           : (*c.Window)[s[i] - kWindowSymbol];
+        history_.Add(tail.data(), fromSymbols);
+    }
+    history_.Add(c.Bytes.data(), c.Bytes.size());
+    {
+        const std::lock_guard lock(mutex_);
+        if (c.Symbols.empty()) {
+            c.IsResolved = true;
+        } else {
+            resolving_.push_back(&c);
+        }
+        writing_.push_back(&c);
+    }
+    wake_.notify_all();
+    return WriteTaken(1);
+}
+
+void Run::Resolve(Chunk& c) {
+    // Every symbol's byte from one table: bytes stand for themselves.
+    std::array<uint8_t, kWindowSymbol + kWindow> bytes;
+    for (uint32_t i = 0; i < kWindowSymbol; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    std::memcpy(bytes.data() + kWindowSymbol, c.Window->Bytes().data(), kWindow);
+    // In place: byte i goes where symbol i / 2 was, which is read already.
+    const uint16_t* const from = c.Symbols.data();
+    auto* const to = reinterpret_cast<uint8_t*>(c.Symbols.data());
+    const size_t n = c.Symbols.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t s = from[i];
+        to[i] = bytes[s];
+    }
+    c.ResolvedCrc = Crc32(to, n);
+}
+
+ZipStatus Run::WriteTaken(size_t keep) {
+    for (;;) {
+        Chunk* c = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            if (writing_.size() <= keep) return ZipOk;
+            c = writing_.front();
+            // Not yet taken by a worker: resolved here, rather than waited for.
+            if (const auto queued = std::find(resolving_.begin(), resolving_.end(), c);
+                queued != resolving_.end()) {
+                resolving_.erase(queued);
+                lock.unlock();
+                Resolve(*c);
+                lock.lock();
+                c->IsResolved = true;
+            }
+            while (!c->IsResolved) {
+                done_.wait_for(lock, kPumpInterval);
+                lock.unlock();
+                frame_.Pump();
+                const bool abort = AbortKeyDown();
+                lock.lock();
+                if (abort) {
+                    frame_.AbortRequested = true;
+                    return ZipUserAbort;
+                }
+            }
+            writing_.pop_front();
+        }
+        ZipStatus status = Emit(c->Resolved(), c->Symbols.size(), c->ResolvedCrc);
+        if (status == ZipOk) status = Emit(c->Bytes.data(), c->Bytes.size(), c->BytesCrc);
+        // Freed; its slot among the chunks in flight goes to the next one.
+        Recycle(*c);
+        ++written_;
+        if (status != ZipOk) return status;
+    }
+}
+
+ZipStatus Run::Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bool& final) {
+    ExtractFrame& f = frame_;
+    const uint64_t byte = fromBit / 8;
+    RangeSource source(readAt_, byte);
+    HistorySink sink(f.Output, history_);
+    const History before = history_;
+    ExtractFrame part(source, sink);
+    part.Hooks = f.Hooks;
+    part.Cache = f.Cache;
+    part.CompressedSize = static_cast<int64_t>(size_ - byte);
+    part.UncompressedSize = SizeUnknown;
+    part.GeneralFlags = f.GeneralFlags;
+    part.OutputLimit = f.OutputLimit > f.BytesWritten ? f.OutputLimit - f.BytesWritten : 0;
+    InflatePart span;
+    span.SkipBits = static_cast<uint32_t>(fromBit % 8);
+    span.Window = before.Bytes();
+    if (stopBit != UINT64_MAX) span.StopBit = stopBit - 8 * byte;
+    const ZipStatus status = InflatePartOf(part, span);
+    const uint64_t start = f.BytesWritten;
+    f.CrcRegister = ~CrcCombine(~f.CrcRegister, ~part.CrcRegister, part.BytesWritten);
+    f.BytesWritten += part.BytesWritten;
+    f.InputExhausted = f.InputExhausted || part.InputExhausted;
+    f.OutputOverrun = f.OutputOverrun || part.OutputOverrun;
+    f.AbortRequested = f.AbortRequested || part.AbortRequested;
+    f.BytesConsumed = static_cast<int64_t>(byte) + part.BytesConsumed;
+    if (status != ZipOk && (status != ZipWriteError || part.OutputOverrun)) {
+        // Inflate, from the member's start, would have written its whole
+        // flushes before the failure.
+        f.BytesWritten = WholeFlushes(start + span.Decoded);
+    }
+    endBit = 8 * byte + span.EndBit;
+    final = span.LastBlock;
+    return status;
+}
+
+void Run::Release(size_t k) {
+    {
+        const std::lock_guard lock(mutex_);
+        taken_ = std::max(taken_, k);
+    }
+    wake_.notify_all();
+}
+
+ZipStatus Run::Decode(ParallelInflateStats& stats) {
+    const size_t n = chunks_.size();
+    stats.Chunks = static_cast<uint32_t>(n);
+    uint64_t bit = 0;  // the true boundary decoding has reached
+    size_t k = 0;      // the chunk that may start there
+    // Chunk k is done with unless taken: freed, once its worker is done.
+    const auto pass = [&] {
+        if (!WaitFor(k)) return false;
+        Chunk& c = *chunks_[k];
+        if (c.Ok && c.Speculative) ++stats.Unused;
+        Recycle(c);
+        Release(++k);
+        return true;
+    };
+    for (;;) {
+        // Chunks whose range the decoding has passed.
+        while (k + 1 < n && bit >= 8 * chunks_[k + 1]->Begin) {
+            if (!pass()) break;
+        }
+        if (k < n && !WaitFor(k)) {
+            frame_.AbortRequested = true;
+            return ZipUserAbort;
+        }
+        if (k < n && Matches(*chunks_[k], bit)) {
+            Chunk& c = *chunks_[k];
+            if (c.Speculative) ++stats.Speculative;
+            bit = c.EndBit;
+            const bool final = c.Final;
+            Release(++k);
+            if (const ZipStatus status = Take(c)) return status;
+            frame_.BytesConsumed = static_cast<int64_t>(std::min(size_, bit / 8));
+            frame_.Pump();
+            if (AbortKeyDown()) {
+                frame_.AbortRequested = true;
+                return ZipUserAbort;
+            }
+            if (final) return WriteTaken(0);
+            continue;
+        }
+        // Decoded here, from the true boundary: up to the next chunk's start
+        // (this chunk's, when decoding has not reached it yet), after what
+        // was taken before.
+        if (const ZipStatus status = WriteTaken(0)) return status;
+        uint64_t stopBit = UINT64_MAX;
+        bool advance = false;
+        if (k < n && bit < 8 * chunks_[k]->Begin) {
+            stopBit = 8 * chunks_[k]->Begin;
+        } else if (k + 1 < n) {
+            stopBit = 8 * chunks_[k + 1]->Begin;
+            advance = true;
+        }
+        ++stats.Redecoded;
+        bool final = false;
+        if (const ZipStatus status = Redecode(bit, stopBit, bit, final)) return status;
+        if (final) return ZipOk;
+        if (advance && !pass()) {
+            frame_.AbortRequested = true;
+            return ZipUserAbort;
+        }
+    }
+}
+
+}  // namespace
+
+ZipStatus ParallelInflate(ExtractFrame& frame, const MemberReadAt& readAt,
+                          const ParallelInflateOptions& options, ParallelInflateStats* stats) {
+    ParallelInflateStats local;
+    ParallelInflateStats& s = stats != nullptr ? *stats : local;
+    s = {};
+    if (frame.CompressedSize == SizeUnknown || options.Threads == 0) return Inflate(frame);
+    Run run(frame, readAt, options);
+    if (!run.Start()) return Inflate(frame);
+    return run.Decode(s);
+}
+
+}  // namespace zip
