@@ -103,6 +103,10 @@ class HistorySink final : public ByteSink {
 struct Chunk {
     uint64_t Begin = 0;  // nominal byte range of the compressed data
     uint64_t End = 0;
+    // Under the run's mutex: started (by a worker, or by the calling thread
+    // at the frontier, or passed without decoding), and done.
+    bool Claimed = false;
+    bool Frontier = false;  // decoded by the calling thread with the true window
     // Set by the worker.
     bool Done = false;
     bool Ok = false;
@@ -131,7 +135,8 @@ class Run {
           readAt_(readAt),
           options_(options),
           size_(static_cast<uint64_t>(frame.CompressedSize)),
-          workerHooks_{{}, [this] { return stop_.load(); }, {}} {
+          workerHooks_{{}, [this] { return stop_.load(); }, {}},
+          frontierHooks_{[this] { frame_.Pump(); }, [this] { return AbortKeyDown(); }, {}} {
         const uint64_t step = std::max<uint64_t>(options.ChunkSize, 1);
         for (uint64_t at = 0; at < size_ || at == 0; at += step) {
             auto chunk = std::make_unique<Chunk>();
@@ -139,7 +144,7 @@ class Run {
             chunk->End = std::min(size_, at + step);
             chunks_.push_back(std::move(chunk));
         }
-        inFlight_ = options.Threads + 2;
+        inFlight_ = options.Threads + 2 + options.FrontierChunks;
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -169,17 +174,26 @@ class Run {
 
   private:
     void Work();
+    // The chunk a worker may start now, under the mutex: the first not
+    // started after the ones left to the calling thread; SIZE_MAX for none.
+    size_t Claimable() const;
     void DecodeChunk(size_t index, Chunk& c);
+    // Decodes chunk k on the calling thread from the true boundary `bit`
+    // with the true window, when no worker has started it; false on abort.
+    bool DecodeFrontier(size_t k, uint64_t bit);
     struct BytesRun {
         bool Ok = false;
         uint64_t EndBit = 0;  // absolute
         bool Final = false;
         uint32_t Crc = 0;
+        bool Aborted = false;
     };
     // Decodes the chunk as bytes from fromBit (relative to its start) with
     // the window given, appending to out.
     BytesRun DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                        uint64_t outputLimit, std::vector<uint8_t>& out);
+                        uint64_t outputLimit, std::vector<uint8_t>& out, const ReaderHooks& hooks);
+    // Reads the chunk's compressed bytes (and the overlap after them).
+    bool ReadInput(Chunk& c);
     // Waits until chunk k is decoded, running the pump; false on abort.
     bool WaitFor(size_t k);
     bool AbortKeyDown() const {
@@ -204,13 +218,13 @@ class Run {
     const MemberReadAt& readAt_;
     const ParallelInflateOptions options_;
     const uint64_t size_;
-    const ReaderHooks workerHooks_;  // the workers' abort key: the run stopping
+    const ReaderHooks workerHooks_;    // the workers' abort key: the run stopping
+    const ReaderHooks frontierHooks_;  // the calling thread's: the frame's
     std::vector<std::unique_ptr<Chunk>> chunks_;
     size_t inFlight_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;  // for the workers: a chunk may be started
     std::condition_variable done_;  // for the calling thread: a chunk is decoded
-    size_t next_ = 0;               // the next chunk to start
     size_t taken_ = 0;              // chunks before it are done with
     std::atomic<bool> stop_ = false;
     std::vector<std::thread> threads_;
@@ -250,13 +264,18 @@ void Run::Recycle(Chunk& c) {
             v->clear();
             spare->push_back(std::move(*v));
         }
-        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_ / 2) {
+        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_) {
             c.Symbols.clear();
             spareSymbols_.push_back(std::move(c.Symbols));
         }
     }
-    c = Chunk{};
-    c.Done = true;
+    // Done with, for good; its remains freed outside the lock.
+    Chunk spent;
+    spent.Claimed = spent.Done = true;
+    {
+        const std::lock_guard lock(mutex_);
+        std::swap(c, spent);
+    }
 }
 
 void Run::Work() {
@@ -264,10 +283,8 @@ void Run::Work() {
         size_t index = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] {
-                return stop_ || !resolving_.empty() ||
-                       (next_ < chunks_.size() && next_ < taken_ + inFlight_);
-            });
+            wake_.wait(lock,
+                       [&] { return stop_ || !resolving_.empty() || Claimable() != SIZE_MAX; });
             if (stop_) return;
             if (!resolving_.empty()) {
                 Chunk* c = resolving_.front();
@@ -280,7 +297,8 @@ void Run::Work() {
                 done_.notify_all();
                 continue;
             }
-            index = next_++;
+            index = Claimable();
+            chunks_[index]->Claimed = true;
         }
         Chunk& c = *chunks_[index];
         try {
@@ -297,20 +315,67 @@ void Run::Work() {
     }
 }
 
-void Run::DecodeChunk(size_t index, Chunk& c) {
+size_t Run::Claimable() const {
+    const size_t end = std::min(chunks_.size(), taken_ + inFlight_);
+    size_t left = options_.FrontierChunks;
+    for (size_t j = taken_; j < end; ++j) {
+        if (chunks_[j]->Claimed) continue;
+        if (left == 0) return j;
+        --left;
+    }
+    return SIZE_MAX;
+}
+
+bool Run::ReadInput(Chunk& c) {
     const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
     const uint64_t readEnd = std::min(size_, c.End + overlap);
     c.Input = SpareBytes(true);
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
-    if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
-        return;
+    return readAt_(c.Begin, c.Input.data(), c.Input.size()) == static_cast<int64_t>(c.Input.size());
+}
+
+bool Run::DecodeFrontier(size_t k, uint64_t bit) {
+    Chunk& c = *chunks_[k];
+    {
+        const std::lock_guard lock(mutex_);
+        if (c.Claimed) return true;
+        c.Claimed = true;
+    }
+    c.Frontier = true;
+    bool aborted = false;
+    try {
+        if (ReadInput(c)) {
+            const uint64_t from = bit - 8 * c.Begin;
+            c.Bytes = SpareBytes(false);
+            const BytesRun bytes = DecodeInto(c, from, history_.Bytes(), options_.ChunkOutputLimit,
+                                              c.Bytes, frontierHooks_);
+            aborted = bytes.Aborted;
+            if (bytes.Ok) {
+                c.Start = {from, false};
+                c.EndBit = bytes.EndBit;
+                c.Final = bytes.Final;
+                c.BytesCrc = bytes.Crc;
+                c.Ok = true;
+            }
+        }
+    } catch (...) {
+        // Out of memory: decoded again, into the output.
+        c.Ok = false;
+    }
+    const std::lock_guard lock(mutex_);
+    c.Done = true;
+    return !aborted;
+}
+
+void Run::DecodeChunk(size_t index, Chunk& c) {
+    if (!ReadInput(c)) return;
     const std::span<const uint8_t> data(c.Input);
     const uint64_t stopBit = c.End == size_ ? UINT64_MAX : 8 * (c.End - c.Begin);
     const uint64_t limit = options_.ChunkOutputLimit;
     if (index == 0) {
         c.Start = {0, false};
         c.Bytes = SpareBytes(false);
-        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes);
+        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes, workerHooks_);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
         c.Final = bytes.Final;
@@ -349,7 +414,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         for (uint32_t i = 0; i < kWindow; ++i)
             window[i] = static_cast<uint8_t>(tail[i]);
         c.Bytes = SpareBytes(false);
-        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes);
+        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes, workerHooks_);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
         c.Final = bytes.Final;
@@ -366,13 +431,14 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
 }
 
 Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                              uint64_t outputLimit, std::vector<uint8_t>& out) {
+                              uint64_t outputLimit, std::vector<uint8_t>& out,
+                              const ReaderHooks& hooks) {
     const auto byte = static_cast<size_t>(fromBit / 8);
     MemorySource source(c.Input.data() + byte, c.Input.size() - byte);
     out.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
     ChunkSink sink(out);
     ExtractFrame f(source, sink);
-    f.Hooks = &workerHooks_;
+    f.Hooks = &hooks;
     // Inflate's tables and output buffer, kept by each worker from chunk to
     // chunk.
     thread_local DecoderCache cache;
@@ -389,6 +455,7 @@ Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const 
     // would be the frame's zeros, not the data.
     const bool cut = c.Begin + c.Input.size() != size_;
     BytesRun run;
+    run.Aborted = status == ZipUserAbort;
     if (status != ZipOk || (cut && f.InputEnded)) return run;
     run.Ok = true;
     run.EndBit = 8 * (c.Begin + byte) + part.EndBit;
@@ -585,6 +652,11 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
     size_t k = 0;      // the chunk that may start there
     // Chunk k is done with unless taken: freed, once its worker is done.
     const auto pass = [&] {
+        {
+            // Not started: never to be.
+            const std::lock_guard lock(mutex_);
+            if (!chunks_[k]->Claimed) chunks_[k]->Claimed = chunks_[k]->Done = true;
+        }
         if (!WaitFor(k)) return false;
         Chunk& c = *chunks_[k];
         if (c.Ok && c.Speculative) ++stats.Unused;
@@ -597,13 +669,21 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
         while (k + 1 < n && bit >= 8 * chunks_[k + 1]->Begin) {
             if (!pass()) break;
         }
-        if (k < n && !WaitFor(k)) {
+        // Decoding before chunk k's range (past the output limit of the
+        // chunk before): decoded here up to it, the chunk not waited for.
+        const bool reached = k < n && bit >= 8 * chunks_[k]->Begin;
+        if (options_.FrontierChunks != 0 && reached && !DecodeFrontier(k, bit)) {
             frame_.AbortRequested = true;
             return ZipUserAbort;
         }
-        if (k < n && Matches(*chunks_[k], bit)) {
+        if (reached && !WaitFor(k)) {
+            frame_.AbortRequested = true;
+            return ZipUserAbort;
+        }
+        if (reached && Matches(*chunks_[k], bit)) {
             Chunk& c = *chunks_[k];
             if (c.Speculative) ++stats.Speculative;
+            if (c.Frontier) ++stats.Frontier;
             bit = c.EndBit;
             const bool final = c.Final;
             Release(++k);

@@ -9,6 +9,10 @@
 //     bytes of that window, until a block boundary after which the last
 //     32 KB of its output are all bytes; from there on, as bytes, through
 //     Inflate's own loops (InflatePartOf, inflate.h).
+// The first chunks after the one the calling thread needs next
+// (FrontierChunks) are left to it: when its turn comes the chunk before is
+// taken, so the true boundary and window are known, and the calling thread
+// decodes it as bytes through Inflate's loops, as the serial decoder would.
 // Each chunk decodes until the first block boundary at or after the next
 // chunk's first byte, and records that bit. The calling thread then takes
 // the chunks in order: a chunk counts only when it starts exactly where the
@@ -50,11 +54,22 @@ constexpr unsigned kParallelInflateMinJobs = 4;
 constexpr uint64_t kParallelChunkSize = uint64_t{2} << 20;
 // The most output a chunk keeps in memory.
 constexpr uint64_t kParallelChunkOutput = uint64_t{64} << 20;
+// Chunks next to the one the calling thread needs, not yet started, that
+// the workers leave to it: once the chunk before is taken their window is
+// known, and the calling thread decodes them as bytes (Inflate's work)
+// where a worker would decode them as symbols (about twice that, for text).
+// One: the calling thread also writes the output, and with more it holds
+// up the workers (measured on 1 GB: the same time with 4 jobs as none,
+// with 10% less processor time; two were slower).
+constexpr unsigned kParallelFrontierChunks = 1;
 
 struct ParallelInflateOptions {
     unsigned Threads = 2;  // worker threads, beside the calling one
     uint64_t ChunkSize = kParallelChunkSize;
     uint64_t ChunkOutputLimit = kParallelChunkOutput;
+    // 0: the calling thread decodes no chunk, only the parts the workers'
+    // chunks do not give.
+    unsigned FrontierChunks = kParallelFrontierChunks;
 };
 
 // What a run did, for tests and benchmarks.
@@ -63,6 +78,9 @@ struct ParallelInflateStats {
     uint32_t Speculative = 0;  // chunks after the first decoded from a found start, and used
     uint32_t Unused = 0;       // chunks decoded from a found start that decoding never reached
     uint32_t Redecoded = 0;    // parts decoded again by the calling thread
+    // Chunks the calling thread decoded from their true start with the true
+    // window (none of the workers had started them), and used.
+    uint32_t Frontier = 0;
 };
 
 // Reads up to count bytes at offset of the member's compressed data: the

@@ -19,7 +19,9 @@ namespace {
 
 ParallelRunOptions Chunks(uint64_t size, unsigned threads = 3) {
     ParallelRunOptions options;
-    options.decoder = {.Threads = threads, .ChunkSize = size};
+    // The workers take every chunk (the speculative path); each stream is
+    // decoded again with chunks left to the calling thread.
+    options.decoder = {.Threads = threads, .ChunkSize = size, .FrontierChunks = 0};
     return options;
 }
 
@@ -252,6 +254,32 @@ TEST(ParallelInflate, OutputLimitStopsAsInflateStops) {
     small.decoder.ChunkOutputLimit = 100000;
     const ParallelOutcome o = ExpectParallelLikeSerial(stream, small);
     EXPECT_TRUE(o.bytes == data);
+}
+
+// The calling thread decodes the chunks left to it as bytes, from the true
+// boundary with the true window (the first two chunks always: no worker
+// takes them), and the workers the others from found starts; a key pressed
+// once the first chunks are done stops a frontier chunk's decoding too.
+TEST(ParallelInflate, FrontierChunksDecodedAsBytesByTheCallingThread) {
+    const Bytes data = Mixed(2 << 20, 11);
+    for (const unsigned frontier : {1u, 2u, 3u}) {
+        SCOPED_TRACE(frontier);
+        ParallelRunOptions options = Chunks(64 << 10);
+        options.decoder.FrontierChunks = frontier;
+        const ParallelOutcome o = ExpectParallelLikeSerial(RawDeflate(data, 6), options);
+        EXPECT_TRUE(o.bytes == data);
+        EXPECT_GE(o.stats.Frontier, std::min(frontier, 2u));
+        EXPECT_GT(o.stats.Speculative, 0u);
+        EXPECT_EQ(o.stats.Redecoded, 0u);
+    }
+    int polls = 0;
+    ParallelRunOptions late = Chunks(64 << 10);
+    late.decoder.FrontierChunks = 3;
+    late.abortKey = [&polls] { return ++polls > 3; };
+    const ParallelOutcome o = DecodeInParallel(RawDeflate(data, 6), late);
+    EXPECT_EQ(o.status, ZipUserAbort);
+    EXPECT_TRUE(o.aborted);
+    EXPECT_LT(o.bytes.size(), data.size());
 }
 
 TEST(ParallelInflate, AbortKeyStopsTheMember) {
