@@ -154,8 +154,10 @@ class Run {
             stop_ = true;
         }
         wake_.notify_all();
+        writeWake_.notify_all();
         for (std::thread& t : threads_)
             t.join();
+        if (writer_.joinable()) writer_.join();
     }
 
     // Starts the workers; false when none could be started.
@@ -167,7 +169,15 @@ class Run {
                 break;
             }
         }
-        return !threads_.empty();
+        if (threads_.empty()) return false;
+        // The output's writes (about a quarter of the calling thread's time
+        // for 1 GB into the page cache) on a thread of their own; without
+        // it, written by the calling thread.
+        try {
+            writer_ = std::thread(&Run::Writer, this);
+        } catch (...) {
+        }
+        return true;
     }
 
     ZipStatus Decode(ParallelInflateStats& stats);
@@ -200,7 +210,28 @@ class Run {
         return frame_.Hooks != nullptr && frame_.Hooks->AbortKey && frame_.Hooks->AbortKey();
     }
     bool Matches(const Chunk& c, uint64_t bit) const;
-    ZipStatus Emit(const uint8_t* data, size_t n, uint32_t crc);
+    // A taken chunk's output handed to the writer thread: its two parts
+    // (the resolved symbols, the bytes), each with the count to write; the
+    // frame's counts and CRC-32 follow on the calling thread once written.
+    struct Pending {
+        Chunk* C = nullptr;
+        std::array<size_t, 2> Count{};
+        int Parts = 2;         // parts given (fewer: past the output limit)
+        bool Overrun = false;  // the last part given is the one cut at the limit
+        // Set by the writer.
+        bool Started = false;
+        bool Done = false;
+        int Failed = -1;  // the part whose write failed
+    };
+    void Writer();
+    // Writes the pending output to the frame's sink.
+    void Write(Pending& p);
+    // Hands chunk c to the writer, as Inflate would write it under the
+    // output limit; false when nothing after it may be written.
+    bool Queue(Chunk& c);
+    // The frame's state after the written chunks, as Inflate's after their
+    // writes; the first failure's status.
+    ZipStatus Collect();
     ZipStatus Take(Chunk& c);
     void Resolve(Chunk& c);
     // Writes the taken chunks, all of them or all but `keep`.
@@ -228,9 +259,14 @@ class Run {
     size_t taken_ = 0;              // chunks before it are done with
     std::atomic<bool> stop_ = false;
     std::vector<std::thread> threads_;
-    std::deque<Chunk*> resolving_;  // taken chunks whose symbols a worker makes bytes
-    std::deque<Chunk*> writing_;    // taken chunks, in order, not yet written
-    size_t written_ = 0;            // chunks written or passed
+    std::thread writer_;
+    std::condition_variable writeWake_;  // for the writer: output to write
+    std::deque<Pending> sent_;           // handed to the writer, in order, not yet collected
+    uint64_t queued_ = 0;                // the frame's BytesWritten once all sent_ is written
+    bool queueClosed_ = false;           // past the output limit: nothing more is sent
+    std::deque<Chunk*> resolving_;       // taken chunks whose symbols a worker makes bytes
+    std::deque<Chunk*> writing_;         // taken chunks, in order, not yet written
+    size_t written_ = 0;                 // chunks written or passed
     History history_;
     std::mutex spareMutex_;
     std::vector<std::vector<uint8_t>> spareInput_;  // chunks' compressed bytes
@@ -490,33 +526,110 @@ bool Run::Matches(const Chunk& c, uint64_t bit) const {
     return ((two >> (rel % 8)) & 7) == 0;
 }
 
-ZipStatus Run::Emit(const uint8_t* data, size_t n, uint32_t crc) {
+bool Run::Queue(Chunk& c) {
     ExtractFrame& f = frame_;
-    const uint64_t room = f.OutputLimit > f.BytesWritten ? f.OutputLimit - f.BytesWritten : 0;
-    if (n > room) {
-        // Inflate stops at the first byte past the limit, having written
-        // its whole flushes before it (the output goes: what it holds past
-        // them does not matter, their count does).
-        const uint64_t whole = WholeFlushes(f.OutputLimit);
-        if (whole > f.BytesWritten) {
-            const auto part = static_cast<size_t>(whole - f.BytesWritten);
-            const bool written = f.Output.Write(data, part);
-            f.CrcUpdate(data, part);
-            f.BytesWritten += part;
-            if (!written) return ZipWriteError;
+    Pending p;
+    p.C = &c;
+    const std::array<size_t, 2> sizes{c.Symbols.size(), c.Bytes.size()};
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t room = f.OutputLimit > queued_ ? f.OutputLimit - queued_ : 0;
+        if (sizes[i] > room) {
+            // Inflate stops at the first byte past the limit, having written
+            // its whole flushes before it (the output goes: what it holds
+            // past them does not matter, their count does).
+            const uint64_t whole = WholeFlushes(f.OutputLimit);
+            p.Count[i] = whole > queued_ ? static_cast<size_t>(whole - queued_) : 0;
+            p.Parts = i + 1;
+            p.Overrun = true;
+            break;
         }
-        f.BytesWritten = whole;
-        f.OutputOverrun = true;
-        return ZipWriteError;
+        p.Count[i] = sizes[i];
+        queued_ += sizes[i];
     }
-    // In pieces of Inflate's size: one large write takes the system longer
-    // to find the pages for than the same bytes in pieces.
-    bool written = true;
-    for (size_t at = 0; at < n && written; at += kInflateFlushSize)
-        written = f.Output.Write(data + at, std::min<size_t>(kInflateFlushSize, n - at));
-    f.CrcRegister = ~CrcCombine(~f.CrcRegister, crc, n);
-    f.BytesWritten += n;
-    return written ? ZipOk : ZipWriteError;
+    {
+        const std::lock_guard lock(mutex_);
+        sent_.push_back(p);
+        queueClosed_ = p.Overrun;
+    }
+    writeWake_.notify_one();
+    return !p.Overrun;
+}
+
+void Run::Write(Pending& p) {
+    const Chunk& c = *p.C;
+    const std::array<const uint8_t*, 2> data{c.Resolved(), c.Bytes.data()};
+    for (int i = 0; i < p.Parts && p.Failed < 0; ++i) {
+        // In pieces of Inflate's size: one large write takes the system
+        // longer to find the pages for than the same bytes in pieces.
+        const size_t n = p.Count[i];
+        for (size_t at = 0; at < n; at += kInflateFlushSize) {
+            if (!frame_.Output.Write(data[i] + at, std::min<size_t>(kInflateFlushSize, n - at))) {
+                p.Failed = i;
+                break;
+            }
+        }
+    }
+}
+
+void Run::Writer() {
+    for (;;) {
+        Pending* p = nullptr;
+        bool skip = false;
+        {
+            std::unique_lock lock(mutex_);
+            const auto next = [&] {
+                for (Pending& q : sent_)
+                    if (!q.Started) return &q;
+                return static_cast<Pending*>(nullptr);
+            };
+            writeWake_.wait(lock, [&] { return stop_ || next() != nullptr; });
+            if (stop_) return;
+            p = next();
+            p->Started = true;
+            // After a failed write nothing more is written.
+            for (const Pending& q : sent_)
+                skip = skip || q.Failed >= 0;
+        }
+        if (!skip) Write(*p);
+        {
+            const std::lock_guard lock(mutex_);
+            p->Done = true;
+        }
+        done_.notify_all();
+    }
+}
+
+ZipStatus Run::Collect() {
+    ExtractFrame& f = frame_;
+    for (;;) {
+        Pending p;
+        {
+            const std::lock_guard lock(mutex_);
+            if (sent_.empty() || !sent_.front().Done) return ZipOk;
+            p = sent_.front();
+            sent_.pop_front();
+        }
+        const Chunk& c = *p.C;
+        const std::array<const uint8_t*, 2> data{c.Resolved(), c.Bytes.data()};
+        const std::array<uint32_t, 2> crcs{c.ResolvedCrc, c.BytesCrc};
+        for (int i = 0; i < p.Parts; ++i) {
+            const size_t n = p.Count[i];
+            if (p.Overrun && i + 1 == p.Parts) {
+                f.CrcUpdate(data[i], n);
+                f.BytesWritten += n;
+                if (p.Failed == i) return ZipWriteError;
+                f.BytesWritten = WholeFlushes(f.OutputLimit);
+                f.OutputOverrun = true;
+                return ZipWriteError;
+            }
+            f.CrcRegister = ~CrcCombine(~f.CrcRegister, crcs[i], n);
+            f.BytesWritten += n;
+            if (p.Failed == i) return ZipWriteError;
+        }
+        // Freed; its slot among the chunks in flight goes to the next one.
+        Recycle(*p.C);
+        ++written_;
+    }
 }
 
 ZipStatus Run::Take(Chunk& c) {
@@ -565,11 +678,29 @@ void Run::Resolve(Chunk& c) {
 }
 
 ZipStatus Run::WriteTaken(size_t keep) {
+    // Without a writer thread, the calling thread is the writer.
+    const bool inline_ = !writer_.joinable();
+    // Waits, running the pump, until ready() holds; false on abort.
+    const auto waitUntil = [&](std::unique_lock<std::mutex>& lock, const auto& ready) {
+        while (!ready()) {
+            done_.wait_for(lock, kPumpInterval);
+            lock.unlock();
+            frame_.Pump();
+            const bool abort = AbortKeyDown();
+            lock.lock();
+            if (abort) {
+                frame_.AbortRequested = true;
+                return false;
+            }
+        }
+        return true;
+    };
     for (;;) {
+        if (const ZipStatus status = Collect()) return status;
         Chunk* c = nullptr;
         {
             std::unique_lock lock(mutex_);
-            if (writing_.size() <= keep) return ZipOk;
+            if (writing_.size() <= keep || queueClosed_) break;
             c = writing_.front();
             // Not yet taken by a worker: resolved here, rather than waited for.
             if (const auto queued = std::find(resolving_.begin(), resolving_.end(), c);
@@ -580,26 +711,33 @@ ZipStatus Run::WriteTaken(size_t keep) {
                 lock.lock();
                 c->IsResolved = true;
             }
-            while (!c->IsResolved) {
-                done_.wait_for(lock, kPumpInterval);
-                lock.unlock();
-                frame_.Pump();
-                const bool abort = AbortKeyDown();
-                lock.lock();
-                if (abort) {
-                    frame_.AbortRequested = true;
-                    return ZipUserAbort;
-                }
+            // At most two chunks wait for the writer.
+            if (!waitUntil(lock, [&] {
+                    return c->IsResolved && (inline_ || sent_.size() < 2 || sent_.front().Done);
+                })) {
+                return ZipUserAbort;
             }
             writing_.pop_front();
         }
-        ZipStatus status = Emit(c->Resolved(), c->Symbols.size(), c->ResolvedCrc);
-        if (status == ZipOk) status = Emit(c->Bytes.data(), c->Bytes.size(), c->BytesCrc);
-        // Freed; its slot among the chunks in flight goes to the next one.
-        Recycle(*c);
-        ++written_;
-        if (status != ZipOk) return status;
+        if (const ZipStatus status = Collect()) return status;
+        Queue(*c);
+        if (inline_) {
+            // Written here: the writer's work, on this thread.
+            Pending& p = sent_.back();
+            p.Started = true;
+            Write(p);
+            p.Done = true;
+        }
     }
+    if (keep != 0 && !queueClosed_) return ZipOk;
+    // All of it written before anything else is, or the member ends.
+    {
+        std::unique_lock lock(mutex_);
+        if (!waitUntil(lock, [&] { return sent_.empty() || sent_.back().Done; }))
+            return ZipUserAbort;
+    }
+    if (const ZipStatus status = Collect()) return status;
+    return ZipOk;
 }
 
 ZipStatus Run::Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bool& final) {

@@ -29,9 +29,12 @@
 // CRCs computed on their threads and combined, CrcCombine), the frame's
 // statuses and flags, the output limit (a member that would pass it stops
 // with OutputOverrun, its BytesWritten the whole pieces Inflate would have
-// written), and the hooks, run on the calling thread only: the pump while
-// it waits, the abort key polled there and passed on to the workers. At
-// most Threads + 2 chunks are held in memory at once, each with at most
+// written), and the hooks, run on the calling thread only (the output's
+// writes go to a writer thread, the frame's counts and CRC-32 follow on the
+// calling thread as each chunk is written): the pump while it waits, the
+// abort key polled there and passed on to the workers. At most
+// Threads + 2 + FrontierChunks chunks are held in memory at once, and two
+// more waiting for the writer, each with at most
 // ChunkOutputLimit bytes of output (more: the chunk stops, and the calling
 // thread decodes on from there).
 #pragma once
@@ -58,10 +61,10 @@ constexpr uint64_t kParallelChunkOutput = uint64_t{64} << 20;
 // the workers leave to it: once the chunk before is taken their window is
 // known, and the calling thread decodes them as bytes (Inflate's work)
 // where a worker would decode them as symbols (about twice that, for text).
-// One: the calling thread also writes the output, and with more it holds
-// up the workers (measured on 1 GB: the same time with 4 jobs as none,
-// with 10% less processor time; two were slower).
-constexpr unsigned kParallelFrontierChunks = 1;
+// Two, measured on 1 GB with 4 jobs: 10% less processor time than none and
+// a little less wall time; with three the calling thread holds up the
+// workers.
+constexpr unsigned kParallelFrontierChunks = 2;
 
 struct ParallelInflateOptions {
     unsigned Threads = 2;  // worker threads, beside the calling one
