@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "zip/blockfinder.h"
 #include "zip/crc32.h"
 #include "zip/inflate.h"
@@ -31,6 +33,22 @@ constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
 constexpr int kMaxSearches = 64;
 // How often the calling thread runs the pump while it waits.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+// A chunk's buffers are large (megabytes) and written once from their
+// start: on huge pages where the system allows them, a page fault covers
+// 2 MB instead of 4 KB (the faults of fresh buffers cost more system time
+// than the writes of the output). A hint: nothing changes if refused.
+template <typename T>
+void ReserveOnHugePages(std::vector<T>& v, size_t count) {
+    if (v.capacity() >= count) return;
+    v.reserve(count);
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(v.data());
+    const uintptr_t end = begin + v.capacity() * sizeof(T);
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = end & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 // The bytes Inflate has written when it stops with `decoded` bytes
 // decoded: its whole flushes.
@@ -366,6 +384,7 @@ bool Run::ReadInput(Chunk& c) {
     const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
     const uint64_t readEnd = std::min(size_, c.End + overlap);
     c.Input = SpareBytes(true);
+    ReserveOnHugePages(c.Input, static_cast<size_t>(readEnd - c.Begin));
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
     return readAt_(c.Begin, c.Input.data(), c.Input.size()) == static_cast<int64_t>(c.Input.size());
 }
@@ -421,6 +440,8 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
     }
     c.Speculative = true;
     c.Symbols = SpareSymbols();
+    ReserveOnHugePages(
+        c.Symbols, static_cast<size_t>(std::min<uint64_t>(limit, 4 * (c.End - c.Begin) + kWindow)));
     SymbolInflater symbols(data);
     uint64_t from = 0;
     SymbolRun run;
@@ -471,7 +492,8 @@ Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const 
                               const ReaderHooks& hooks) {
     const auto byte = static_cast<size_t>(fromBit / 8);
     MemorySource source(c.Input.data() + byte, c.Input.size() - byte);
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
+    ReserveOnHugePages(out,
+                       static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
     ChunkSink sink(out);
     ExtractFrame f(source, sink);
     f.Hooks = &hooks;
