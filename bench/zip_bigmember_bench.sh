@@ -43,28 +43,8 @@ for jobs in 1 4; do
     { echo "dravix-zipx -j $jobs: output differs from $reference" >&2; exit 1; }
 done
 
-# Wall time in microseconds of one run of the command, output discarded.
-time_us() {
-  local start=${EPOCHREALTIME/./}
-  "$@" >/dev/null 2>&1
-  local end=${EPOCHREALTIME/./}
-  echo $((end - start))
-}
-
-declare -A best
-# measure KEY COMMAND...: keeps the best time under KEY. "DEST" in the
-# command is an empty folder made fresh for this run.
-measure() {
-  local key=$1
-  shift
-  rm -rf "$work/dest"
-  mkdir "$work/dest"
-  sync
-  local args=("${@//DEST/$work/dest}")
-  local t
-  t=$(time_us "${args[@]}")
-  if [ -z "${best[$key]:-}" ] || [ "$t" -lt "${best[$key]}" ]; then best[$key]=$t; fi
-}
+sync_first=1
+source bench/timing.sh
 
 cat "$archive" >/dev/null  # into the page cache
 for _ in $(seq "$runs"); do
@@ -77,8 +57,6 @@ for _ in $(seq "$runs"); do
 done
 rm -rf "$work/dest"
 
-ms() { awk -v t="$1" 'BEGIN { printf "%8.1f ms", t / 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%5.2f", a / b }'; }
 
 size=$(stat -c %s "$archive")
 echo "one member of 1 GiB, $((size / 1048576)) MiB deflated (zlib -6); best of $runs runs"

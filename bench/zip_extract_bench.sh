@@ -71,30 +71,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall time in microseconds of one run of the command, output discarded.
-time_us() {
-  local start=${EPOCHREALTIME/./}
-  "$@" >/dev/null 2>&1
-  local end=${EPOCHREALTIME/./}
-  echo $((end - start))
-}
-
-declare -A best
-# measure KEY COMMAND...: keeps the best time under KEY. "DEST" in the
-# command is an empty folder made fresh for this run.
-measure() {
-  local key=$1
-  shift
-  rm -rf "$work/dest"
-  mkdir "$work/dest"
-  local args=("${@//DEST/$work/dest}")
-  local t
-  t=$(time_us "${args[@]}")
-  if [ -z "${best[$key]:-}" ] || [ "$t" -lt "${best[$key]}" ]; then best[$key]=$t; fi
-}
-
-ms() { awk -v t="$1" 'BEGIN { printf "%8.1f ms", t / 1000 }'; }
-ratio() { awk -v p="$1" -v z="$2" 'BEGIN { printf "%5.2f", p / z }'; }
+source bench/timing.sh
 
 report() {
   local title=$1 key=$2

@@ -103,7 +103,8 @@ reads() {  # reads TOOL NAME
   "${cmd[@]}" </dev/null >/dev/null 2>&1 && diff -r "$corpus/big" "$work/dest" >/dev/null
 }
 
-declare -A best can
+source bench/timing.sh
+declare -A can
 for name in "${names[@]}"; do
   reads zipx "$name" && reads zipx1 "$name" ||
     { echo "dravix-zipx: output differs for $name.zip" >&2; exit 1; }
@@ -112,31 +113,22 @@ for name in "${names[@]}"; do
   done
 done
 
-time_us() {
-  local start=${EPOCHREALTIME/./}
-  "$@" </dev/null >/dev/null 2>&1
-  local end=${EPOCHREALTIME/./}
-  echo $((end - start))
-}
-measure() {  # measure TOOL NAME
+measure_tool() {  # measure_tool TOOL NAME
   command_of "$1" "$2"
-  local t key=$1.$2
-  t=$(time_us "${cmd[@]}")
-  if [ -z "${best[$key]:-}" ] || [ "$t" -lt "${best[$key]}" ]; then best[$key]=$t; fi
+  local key=$1.$2
+  keep_best "$key" "$(time_us "${cmd[@]}")"
 }
 
 for _ in $(seq "$runs"); do
   for name in "${names[@]}"; do
-    measure zipx "$name"
+    measure_tool zipx "$name"
     for tool in 7zz bsdtar; do
-      [ -z "${can[$tool.$name]:-}" ] || measure "$tool" "$name"
+      [ -z "${can[$tool.$name]:-}" ] || measure_tool "$tool" "$name"
     done
-    measure zipx1 "$name"
+    measure_tool zipx1 "$name"
   done
 done
 
-ms() { awk -v t="$1" 'BEGIN { printf "%8.1f ms", t / 1000 }'; }
-ratio() { awk -v p="$1" -v z="$2" 'BEGIN { printf "%5.2f", p / z }'; }
 peer() {  # peer TOOL NAME
   if [ -n "${can[$1.$2]:-}" ]; then
     printf '%s %s (x%s / -j 1 x%s)' "$1" "$(ms "${best[$1.$2]}")" \

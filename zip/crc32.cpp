@@ -165,6 +165,19 @@ DRAVIX_WIDE_TARGET inline __m512i Broadcast(FoldConstants k) {
     return _mm512_set_epi64(high, low, high, low, high, low, high, low);
 }
 
+// The four registers folded into one, whose lanes go on with the last len
+// (< 256) bytes at rest.
+DRAVIX_WIDE_TARGET uint32_t FoldRegisters(__m512i z0, __m512i z1, __m512i z2, __m512i z3,
+                                          __m512i k512, const uint8_t* rest, size_t len) {
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z1);
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z2);
+    z0 = _mm512_xor_si512(FoldWide(z0, k512), z3);
+    uint8_t lanes[64];
+    _mm512_storeu_si512(lanes, z0);
+    return FoldLanes(Load128(lanes), Load128(lanes + 16), Load128(lanes + 32), Load128(lanes + 48),
+                     rest, len);
+}
+
 DRAVIX_WIDE_TARGET uint32_t CrcUpdateWide(uint32_t reg, const uint8_t* data, size_t len) {
     const __m512i k2048 = Broadcast(kFold2048);
     const __m512i k512 = Broadcast(kFold512);
@@ -182,13 +195,7 @@ DRAVIX_WIDE_TARGET uint32_t CrcUpdateWide(uint32_t reg, const uint8_t* data, siz
         z2 = _mm512_xor_si512(FoldWide(z2, k2048), _mm512_loadu_si512(data + 128));
         z3 = _mm512_xor_si512(FoldWide(z3, k2048), _mm512_loadu_si512(data + 192));
     }
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z1);
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z2);
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z3);
-    uint8_t lanes[64];
-    _mm512_storeu_si512(lanes, z0);
-    return FoldLanes(Load128(lanes), Load128(lanes + 16), Load128(lanes + 32), Load128(lanes + 48),
-                     data, len);
+    return FoldRegisters(z0, z1, z2, z3, k512, data, len);
 }
 
 constexpr size_t kCopyPrefetch = 8192;
@@ -237,13 +244,7 @@ DRAVIX_WIDE_TARGET uint32_t CrcCopyWide(uint32_t reg, uint8_t* dst, const uint8_
         z3 = _mm512_xor_si512(FoldWide(z3, k2048), a3);
     }
     std::memcpy(dst, src, len);
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z1);
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z2);
-    z0 = _mm512_xor_si512(FoldWide(z0, k512), z3);
-    uint8_t lanes[64];
-    _mm512_storeu_si512(lanes, z0);
-    return FoldLanes(Load128(lanes), Load128(lanes + 16), Load128(lanes + 32), Load128(lanes + 48),
-                     dst, len);
+    return FoldRegisters(z0, z1, z2, z3, k512, dst, len);
 }
 
 #undef DRAVIX_WIDE_TARGET
