@@ -92,8 +92,11 @@ using MemberReadAt = std::function<int64_t(uint64_t offset, uint8_t* buffer, siz
 
 // Decodes the deflated member as Inflate does (same output, statuses and
 // frame state), its frame prepared as for Inflate with CompressedSize known;
-// the data are read through readAt (the frame's Archive is not). Without a
-// worker thread, runs Inflate.
+// the data are read through readAt (the frame's Archive is not). The
+// frame's Output is written from a thread of the run's own (never at the
+// same time as from the calling thread); everything else of the frame is
+// touched on the calling thread only. Without a worker thread, runs
+// Inflate.
 ZipStatus ParallelInflate(ExtractFrame& frame, const MemberReadAt& readAt,
                           const ParallelInflateOptions& options,
                           ParallelInflateStats* stats = nullptr);
