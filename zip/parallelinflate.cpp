@@ -792,6 +792,9 @@ ZipStatus Run::Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bo
         // flushes before the failure.
         f.BytesWritten = WholeFlushes(start + span.Decoded);
     }
+    // Written here, after all the writer had: the count the writer's next
+    // chunks follow on.
+    queued_ = f.BytesWritten;
     endBit = 8 * byte + span.EndBit;
     final = span.LastBlock;
     return status;
