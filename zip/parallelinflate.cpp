@@ -514,7 +514,9 @@ Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const 
     const bool cut = c.Begin + c.Input.size() != size_;
     BytesRun run;
     run.Aborted = status == ZipUserAbort;
-    if (status != ZipOk || (cut && f.InputEnded)) return run;
+    // Input used past the member's end (zeros, as Inflate reads them): the
+    // frame's flag for it is set by the calling thread decoding that part.
+    if (status != ZipOk || (cut && f.InputEnded) || f.InputExhausted) return run;
     run.Ok = true;
     run.EndBit = 8 * (c.Begin + byte) + part.EndBit;
     run.Final = part.LastBlock;
