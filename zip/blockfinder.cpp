@@ -290,9 +290,9 @@ bool HasPlaceholder(const uint16_t* from) {
 // Symbols the fast loop may write past a match's end (CopySymbols).
 constexpr size_t kCopyOverrun = 16;
 // The most one round of the fast loop writes, and reads: four literals, or
-// up to three and a match; two refills of at most 7 bytes each.
+// up to three and a match; three refills of at most 7 bytes each.
 constexpr size_t kRoundOutput = 3 + 258;
-constexpr size_t kRoundInput = 14;
+constexpr size_t kRoundInput = 21;
 // Input the fast loop leaves unread: a refill's 8-byte load from the last
 // byte it may reach.
 constexpr size_t kFastInput = 16;
@@ -456,10 +456,16 @@ bool FastSymbols(Bits& in, const Codes& codes, std::vector<uint16_t>& out, size_
                 going = false;  // placeholders: the exact loop's
                 break;
             }
-            consume(e);
+            // Refilled after the length (at least 36 bits held then): at
+            // least 28 are left after the distance, and the next symbol's
+            // entry loads before the round's last refill.
+            count -= EntryBits(e);
+            bits = after | Load64(p) << count;
+            p += (63 - count) >> 3;
+            count |= 56;
             consume(d);
-            refill();
             e = lit[bits & kLiteralMask];
+            refill();
             CopySymbols(o, distance, length);
             o += length;
         } while (--rounds > 0);
