@@ -37,7 +37,12 @@
 //   zlib        only when named: inflate() raw through a 64 KiB buffer;
 //   ours-literal, ours-uniform, ours-exact
 //               only when named: ours with the literal-run loop or the
-//               uniform loop for every block, or with the exact path alone.
+//               uniform loop for every block, or with the exact path alone;
+//   ours-symbols
+//               only when named: the parallel member decoder's 16-bit
+//               decoder (blockfinder.h) on the whole stream, as if the
+//               window before it were unknown (its symbols checked the
+//               first time, and timed without the check after that).
 // Every decoder's CRC-32 is checked against the original's. MB/s are of
 // uncompressed output (10^6 bytes per second of this thread's CPU time,
 // which other programs on the machine disturb less than the clock); the best
@@ -58,9 +63,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "zip/blockfinder.h"
 #include "zip/frame.h"
 #include "zip/inflate.h"
 
@@ -326,6 +333,32 @@ bool DecodeOurs(const Stream& s, zip::InflateLoop loop = zip::InflateLoop::PerBl
            frame.BytesWritten == s.size;
 }
 
+// The parallel member decoder's 16-bit decoder (blockfinder.h) on the whole
+// stream from its first block, as if the window before it were unknown: its
+// speed per output byte against Inflate's on the same data. The first time
+// a stream is decoded its symbols are checked to be bytes, their CRC-32
+// against the original's; the rounds after that time the decoding alone.
+bool DecodeSymbols(const Stream& s, std::vector<uint16_t>& out, Bytes& bytes,
+                   std::set<const Stream*>& checked) {
+    out.clear();
+    zip::SymbolInflater symbols(s.raw);
+    // It stops where the last 32 KB hold no placeholder (Clean), here after
+    // two blocks: on from there, appending.
+    zip::SymbolRun run;
+    for (uint64_t bit = 0;; bit = run.EndBit) {
+        run = symbols.Run({bit, false}, UINT64_MAX, SIZE_MAX, out);
+        if (run.Stop != zip::SymbolStop::Clean) break;
+    }
+    if (run.Stop != zip::SymbolStop::Final || out.size() != s.size) return false;
+    if (!checked.insert(&s).second) return true;
+    uint16_t any = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        any |= out[i];
+        bytes[i] = static_cast<uint8_t>(out[i]);
+    }
+    return any < zip::kWindowSymbol && zip::Crc32(bytes.data(), out.size()) == s.crc;
+}
+
 bool DecodeLibdeflate(libdeflate_decompressor* d, const Stream& s, Bytes& out) {
     size_t actual = 0;
     return libdeflate_deflate_decompress(d, s.raw.data(), s.raw.size(), out.data(), s.size,
@@ -393,11 +426,13 @@ int main(int argc, char** argv) {
     const std::string onlyClass = argc > 5 ? argv[5] : "";
     // The last three only when named: our decoder with one fast loop for
     // every block, or with none.
-    const std::vector<std::string> decoders = {"ours",         "libdeflate",   "isal",      "zlib",
-                                               "ours-literal", "ours-uniform", "ours-exact"};
+    const std::vector<std::string> decoders = {"ours",       "libdeflate",   "isal",
+                                               "zlib",       "ours-literal", "ours-uniform",
+                                               "ours-exact", "ours-symbols"};
     if (!only.empty() && std::find(decoders.begin(), decoders.end(), only) == decoders.end())
         Die("unknown decoder " + only +
-            " (ours, libdeflate, isal, zlib, ours-literal, ours-uniform or ours-exact)");
+            " (ours, libdeflate, isal, zlib, ours-literal, ours-uniform, ours-exact or "
+            "ours-symbols)");
     if (!onlyEncoder.empty() &&
         std::find(kEncoders.begin(), kEncoders.end(), onlyEncoder) == kEncoders.end())
         Die("unknown encoder " + onlyEncoder + " (\"zlib -1\", ..., \"7zz -mx9\")");
@@ -468,6 +503,8 @@ int main(int argc, char** argv) {
     inflate_state isal;
     isal_inflate_init(&isal);
     Bytes whole(largest);
+    std::vector<uint16_t> symbols;
+    std::set<const Stream*> checkedSymbols;
     const std::vector<std::function<bool(const Stream&)>> decode = {
         [](const Stream& s) { return DecodeOurs(s); },
         [&](const Stream& s) { return DecodeLibdeflate(ld, s, whole); },
@@ -476,6 +513,7 @@ int main(int argc, char** argv) {
         [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::LiteralRuns); },
         [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::Uniform); },
         [](const Stream& s) { return DecodeOurs(s, zip::InflateLoop::None); },
+        [&](const Stream& s) { return DecodeSymbols(s, symbols, whole, checkedSymbols); },
     };
     // Each round: every group, each decoder in turn on it (the peers then
     // share the machine's state of that moment), each round starting with

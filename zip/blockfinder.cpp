@@ -73,38 +73,61 @@ class Bits {
 
 // --- Code tables --------------------------------------------------------------------
 //
-// Packed tables (huffman.h) whose entries hold kValid and the code length
-// in bits 0..4; a literal or the end of block its symbol in bits 16..24; a
-// length (kLength) or a distance its base in bits 16..31 and its extra bits
-// in bits 8..11. Unused codes, and the symbols that may be declared but not
-// used (literal/length 286 and 287, distance 30 and 31), are kPackedUnused.
+// Packed tables (huffman.h), one 32-bit entry per index of the next root
+// bits, laid out for the fast loop:
+//   literal       bit 31 (a sign test), kValid; bits 16..23 the byte; bits
+//                 0..5 the code length
+//   end of block  kValid and kEnd; bits 16..24 the symbol (256); bits 0..5
+//                 the code length
+//   length        kValid and kLength; bits 16..24 the base; bits 8..11 the
+//   distance      code length (the extra bits start there); bits 0..5 the
+//                 bits of the whole symbol, code and extra bits (kValid
+//                 alone marks a distance)
+//   link          kPackedLink: a longer code (huffman.h)
+// Unused codes, and the symbols that may be declared but not used
+// (literal/length 286 and 287, distance 30 and 31), are kPackedUnused.
+// Bits 6 and 7 are clear: the whole entry's low byte is the bits it takes.
+constexpr uint32_t kLiteral = 1u << 31;
 constexpr uint32_t kValid = 1u << 14;
 constexpr uint32_t kLength = 1u << 13;
-constexpr uint32_t kLiteralRoot = 10;
-constexpr uint32_t kDistanceRoot = 8;
+constexpr uint32_t kEnd = 1u << 12;
+constexpr uint32_t kLiteralRoot = 11;
+constexpr uint32_t kDistanceRoot = 10;
 // Sub-tables: a complete code has at most 144 prefixes longer than the
 // first level, each of at most 2^(15 - root) entries; the distance code may
 // be incomplete, with one code per prefix: at most 30 of them.
 constexpr uint32_t kLiteralTable = (1u << kLiteralRoot) + 144 * (1u << (15 - kLiteralRoot));
 constexpr uint32_t kDistanceTable = (1u << kDistanceRoot) + 30 * (1u << (15 - kDistanceRoot));
 
+uint32_t PackedValue(uint32_t base, uint32_t extra, uint32_t length) {
+    return base << 16 | kValid | length << 8 | (length + extra);
+}
 uint32_t LiteralEntry(uint32_t symbol, uint32_t length) {
     if (symbol > 285) return kPackedUnused;
-    if (symbol <= kEndOfBlock) return symbol << 16 | kValid | length;
+    if (symbol < kEndOfBlock) return kLiteral | symbol << 16 | kValid | length;
+    if (symbol == kEndOfBlock) return symbol << 16 | kEnd | kValid | length;
     const uint32_t i = symbol - 257;
-    return uint32_t{kLengthBase[i]} << 16 | uint32_t{kLengthExtra[i]} << 8 | kLength | kValid |
-           length;
+    return PackedValue(kLengthBase[i], kLengthExtra[i], length) | kLength;
 }
 uint32_t DistanceEntry(uint32_t symbol, uint32_t length) {
     if (symbol > 29) return kPackedUnused;
-    return uint32_t{kDistanceBase[symbol]} << 16 | uint32_t{kDistanceExtra[symbol]} << 8 | kValid |
-           length;
+    return PackedValue(kDistanceBase[symbol], kDistanceExtra[symbol], length);
 }
 
-// The base plus the extra bits of a length or distance entry, from the
-// bits after its code.
-inline uint32_t BaseAndExtra(uint32_t e, uint64_t after) {
-    return (e >> 16) + static_cast<uint32_t>(after & ((1u << ((e >> 8) & 15)) - 1));
+// The bits an entry takes: a literal's or the end of block's code, a length's
+// or a distance's code and extra bits.
+constexpr uint32_t EntryBits(uint32_t e) {
+    return e & 63;
+}
+// The symbol of a literal or the end of block.
+constexpr uint32_t EntrySymbol(uint32_t e) {
+    return (e >> 16) & 0x1FF;
+}
+// The value of a length or distance entry: its base plus the extra bits,
+// from the bits at its code's start.
+[[gnu::always_inline]] inline uint32_t EntryValue(uint32_t e, uint64_t bits) {
+    const uint64_t low = bits & ((uint64_t{1} << (e & 63)) - 1);
+    return ((e >> 16) & 0x7FFF) + static_cast<uint32_t>(low >> ((e >> 8) & 15));
 }
 
 [[gnu::always_inline]] inline uint32_t Lookup(const uint32_t* table, uint32_t root, uint64_t bits) {
@@ -125,7 +148,11 @@ bool BuildCodes(std::span<const uint16_t> literal, std::span<const uint16_t> dis
     if (!BuildPackedTable<LiteralEntry>(literalOrder, literal, kLiteralRoot, codes.literal))
         return false;
     codes.hasDistance = distanceOrder.codes > 0;
-    if (!codes.hasDistance) return true;
+    if (!codes.hasDistance) {
+        // The fast loop looks distances up whatever the code: none is valid.
+        std::fill_n(codes.distance.begin(), 1u << kDistanceRoot, kPackedUnused);
+        return true;
+    }
     return BuildPackedTable<DistanceEntry>(distanceOrder, distance, kDistanceRoot, codes.distance);
 }
 
@@ -260,96 +287,189 @@ bool HasPlaceholder(const uint16_t* from) {
     return any >= kWindowSymbol;
 }
 
-// Output room the fast loop keeps: a longest match, and the overrun of its
-// 16-symbol copies.
-constexpr size_t kFastRoom = 258 + 16;
-// Input the fast loop leaves unread: a refill's 8-byte load from at most 7
-// bytes further on.
+// Symbols the fast loop may write past a match's end (CopySymbols).
+constexpr size_t kCopyOverrun = 16;
+// The most one round of the fast loop writes, and reads: four literals, or
+// up to three and a match; three refills of at most 7 bytes each.
+constexpr size_t kRoundOutput = 3 + 258;
+constexpr size_t kRoundInput = 21;
+// Input the fast loop leaves unread: a refill's 8-byte load from the last
+// byte it may reach.
 constexpr size_t kFastInput = 16;
+// Symbols the output grows by when the fast loop runs short of room (each
+// one zeroed once, by the vector, before it is written).
+constexpr size_t kGrowth = size_t{1} << 18;
 
-// Decodes symbols of the current block while the input lasts, through a
-// 64-bit accumulator refilled by 8-byte loads; leaves the reader at the
+void Grow(std::vector<uint16_t>& out, size_t needed) {
+    if (needed > out.size()) out.resize(std::max(needed, out.size() + kGrowth));
+}
+
+// The index k mod d of the patterns of short distances (CopySymbols).
+struct SymbolPatterns {
+    uint8_t index[8][8];
+    uint8_t step[8];  // the largest multiple of d up to 8
+};
+constexpr SymbolPatterns MakeSymbolPatterns() {
+    SymbolPatterns p{};
+    for (uint32_t d = 1; d < 8; ++d) {
+        for (uint32_t k = 0; k < 8; ++k)
+            p.index[d][k] = static_cast<uint8_t>(k % d);
+        p.step[d] = static_cast<uint8_t>(8 - 8 % d);
+    }
+    return p;
+}
+constexpr SymbolPatterns kSymbolPatterns = MakeSymbolPatterns();
+
+// o[i] = o[i - distance] for i = 0 .. length-1 in increasing order, for
+// 1 <= distance <= what lies before o; may write up to kCopyOverrun - 1
+// symbols more. Blocks no longer than the distance never read what they
+// write; a short distance repeats a pattern of 8 symbols gathered first,
+// stored at steps of a multiple of the distance.
+[[gnu::always_inline]] inline void CopySymbols(uint16_t* o, uint32_t distance, uint32_t length) {
+    const uint16_t* const from = o - distance;
+    if (distance >= 16) [[likely]] {
+        std::memcpy(o, from, 32);
+        for (uint32_t j = 16; j < length; j += 16)
+            std::memcpy(o + j, from + j, 32);
+        return;
+    }
+    if (distance >= 8) {
+        std::memcpy(o, from, 16);
+        for (uint32_t j = 8; j < length; j += 8)
+            std::memcpy(o + j, from + j, 16);
+        return;
+    }
+    uint16_t pattern[8];
+    for (uint32_t k = 0; k < 8; ++k)
+        pattern[k] = from[kSymbolPatterns.index[distance][k]];
+    const uint32_t step = kSymbolPatterns.step[distance];
+    for (uint32_t j = 0; j < length; j += step)
+        std::memcpy(o + j, pattern, 16);
+}
+
+// Decodes symbols of the current block while the input lasts, in rounds of
+// at most kRoundInput bytes and kRoundOutput symbols (batches of rounds
+// that cannot pass either end need no test per symbol), through a 64-bit
+// accumulator of 56..63 bits after each refill. Leaves the reader at the
 // first symbol it does not take (one that reaches before the start, or an
 // invalid one: the exact loop decides) and true after the end of block.
 bool FastSymbols(Bits& in, const Codes& codes, std::vector<uint16_t>& out, size_t& n) {
     const std::span<const uint8_t> data = in.Data();
-    if (data.size() < kFastInput) return false;
+    if (data.size() < kFastInput + 8) return false;
     const uint8_t* const start = data.data();
     const uint8_t* const end = start + data.size() - kFastInput;
     const uint64_t position = in.Position();
     const uint8_t* p = start + (position >> 3);
-    if (p > end) return false;
+    if (p + 8 > end) return false;
+    // 56 - (position & 7) bits held, to the byte before p.
     uint64_t bits = Load64(p) >> (position & 7);
-    uint32_t count = 64 - static_cast<uint32_t>(position & 7);
-    p += 8;
+    uint32_t count = 56 - static_cast<uint32_t>(position & 7);
+    p += 7;
+    const auto refill = [&]() {
+        bits |= Load64(p) << count;
+        p += (63 - count) >> 3;
+        count |= 56;
+    };
+    const auto consume = [&](uint32_t e) {
+        bits >>= EntryBits(e);
+        count -= EntryBits(e);
+    };
     const uint32_t* const lit = codes.literal.data();
     const uint32_t* const dist = codes.distance.data();
-    const bool hasDistance = codes.hasDistance;
+    constexpr uint32_t kLiteralMask = (1u << kLiteralRoot) - 1;
+    constexpr uint32_t kDistanceMask = (1u << kDistanceRoot) - 1;
     bool endOfBlock = false;
-    for (;;) {
-        if (count < 48) {
-            bits |= Load64(p) << count;
-            p += (63 - count) >> 3;
-            count |= 56;
-        }
-        if (p > end) break;
-        if (n + kFastRoom > out.size()) {
-            // The room the buffer has, else half as much again.
-            out.resize(out.capacity() >= n + kFastRoom
-                           ? out.capacity()
-                           : std::max(out.size() + out.size() / 2, n + (size_t{1} << 20)));
-        }
-        const uint32_t e = Lookup(lit, kLiteralRoot, bits);
-        if (!(e & kValid)) break;
-        uint32_t used = e & 31;
-        if (!(e & kLength)) {
-            bits >>= used;
-            count -= used;
-            if ((e >> 16) == kEndOfBlock) {
-                endOfBlock = true;
+    bool going = true;
+    refill();
+    uint32_t e = lit[bits & kLiteralMask];
+    while (going) {
+        if (out.size() - n < kCopyOverrun + 64 * kRoundOutput)
+            Grow(out, n + kCopyOverrun + 64 * kRoundOutput);
+        uint16_t* const base = out.data();
+        uint16_t* o = base + n;
+        // p may stand up to 7 bytes past `end` after the first refill.
+        size_t rounds = std::min(p < end ? static_cast<size_t>(end - p) / kRoundInput : 0,
+                                 (out.size() - n - kCopyOverrun) / kRoundOutput);
+        if (rounds == 0) break;
+        // Each round starts refilled, with the next symbol's first-level entry.
+        do {
+            if (static_cast<int32_t>(e) < 0) {
+                // First-level literals take at most 11 bits: four fit in
+                // one refill, and the entry after them too.
+                *o++ = static_cast<uint8_t>(e >> 16);
+                consume(e);
+                e = lit[bits & kLiteralMask];
+                if (static_cast<int32_t>(e) < 0) {
+                    *o++ = static_cast<uint8_t>(e >> 16);
+                    consume(e);
+                    e = lit[bits & kLiteralMask];
+                    if (static_cast<int32_t>(e) < 0) {
+                        *o++ = static_cast<uint8_t>(e >> 16);
+                        consume(e);
+                        e = lit[bits & kLiteralMask];
+                        if (static_cast<int32_t>(e) < 0) {
+                            *o++ = static_cast<uint8_t>(e >> 16);
+                            consume(e);
+                            e = lit[bits & kLiteralMask];
+                            refill();
+                            continue;
+                        }
+                    }
+                }
+                refill();
+            }
+            if (!(e & kLength)) [[unlikely]] {
+                if (e & kPackedLink) {
+                    e = lit[(e >> 16) + ((bits >> kLiteralRoot) & ((1u << ((e >> 8) & 15)) - 1))];
+                    if (static_cast<int32_t>(e) < 0) {
+                        *o++ = static_cast<uint8_t>(e >> 16);
+                        consume(e);
+                        refill();
+                        e = lit[bits & kLiteralMask];
+                        continue;
+                    }
+                }
+                if (!(e & kLength)) {
+                    if (e & kEnd) {
+                        consume(e);
+                        endOfBlock = true;
+                    }
+                    going = false;
+                    break;
+                }
+            }
+            // A length (at most 20 bits) and its distance (at most 28).
+            const uint32_t length = EntryValue(e, bits);
+            const uint64_t after = bits >> EntryBits(e);
+            uint32_t d = dist[after & kDistanceMask];
+            if (!(d & kValid)) [[unlikely]] {
+                if (d & kPackedLink)
+                    d = dist[(d >> 16) +
+                             ((after >> kDistanceRoot) & ((1u << ((d >> 8) & 15)) - 1))];
+                if (!(d & kValid)) {
+                    going = false;
+                    break;
+                }
+            }
+            const uint32_t distance = EntryValue(d, after);
+            if (distance > static_cast<size_t>(o - base)) [[unlikely]] {
+                going = false;  // placeholders: the exact loop's
                 break;
             }
-            out[n++] = static_cast<uint16_t>(e >> 16);
-            // At least 33 bits are left: a second literal needs no refill.
-            const uint32_t next = Lookup(lit, kLiteralRoot, bits);
-            if ((next & (kValid | kLength)) == kValid && (next >> 16) != kEndOfBlock) {
-                out[n++] = static_cast<uint16_t>(next >> 16);
-                bits >>= next & 31;
-                count -= next & 31;
-            }
-            continue;
-        }
-        if (!hasDistance) break;
-        uint64_t rest = bits >> used;
-        const uint32_t length = BaseAndExtra(e, rest);
-        rest >>= (e >> 8) & 15;
-        used += (e >> 8) & 15;
-        const uint32_t d = Lookup(dist, kDistanceRoot, rest);
-        if (!(d & kValid)) break;
-        rest >>= d & 31;
-        const uint32_t distance = BaseAndExtra(d, rest);
-        used += (d & 31) + ((d >> 8) & 15);
-        if (distance > n) break;  // placeholders: the exact loop's
-        bits >>= used;
-        count -= used;
-        uint16_t* const o = out.data() + n;
-        const uint16_t* const from = o - distance;
-        if (distance >= 16) {
-            // Pieces of 16 never read what they write; the last may run
-            // past the match, into the room kept.
-            std::memcpy(o, from, 32);
-            for (uint32_t j = 16; j < length; j += 16)
-                std::memcpy(o + j, from + j, 32);
-        } else if (distance >= 8) {
-            for (uint32_t j = 0; j < length; j += 8)
-                std::memcpy(o + j, from + j, 16);
-        } else if (distance == 1) {
-            std::fill_n(o, length, from[0]);
-        } else {
-            for (uint32_t j = 0; j < length; ++j)
-                o[j] = from[j];
-        }
-        n += length;
+            // Refilled after the length (at least 36 bits held then): at
+            // least 28 are left after the distance, and the next symbol's
+            // entry loads before the round's last refill.
+            count -= EntryBits(e);
+            bits = after | Load64(p) << count;
+            p += (63 - count) >> 3;
+            count |= 56;
+            consume(d);
+            e = lit[bits & kLiteralMask];
+            refill();
+            CopySymbols(o, distance, length);
+            o += length;
+        } while (--rounds > 0);
+        n = static_cast<size_t>(o - base);
     }
     in.SetPosition(static_cast<uint64_t>(p - start) * 8 - count);
     return endOfBlock;
@@ -384,9 +504,7 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
     Bits in(data_, start.Bit);
     auto dynamic = std::make_unique<Codes>();
     size_t n = out.size();
-    const auto reserve = [&](size_t more) {
-        if (n + more > out.size()) out.resize(std::max(out.size() * 2, n + more + 65536));
-    };
+    const auto reserve = [&](size_t more) { Grow(out, n + more); };
     const auto fail = [&] {
         out.resize(n);
         run.Stop = SymbolStop::Error;
@@ -431,25 +549,20 @@ SymbolRun SymbolInflater::Run(BlockStart start, uint64_t stopBit, size_t maxOutp
                 uint64_t bits = in.Peek();
                 const uint32_t e = Lookup(lit, kLiteralRoot, bits);
                 if (!(e & kValid)) return fail();
-                uint32_t used = e & 31;
                 if (!(e & kLength)) {
-                    in.Skip(used);
-                    if ((e >> 16) == kEndOfBlock) break;
+                    in.Skip(EntryBits(e));
+                    if (EntrySymbol(e) == kEndOfBlock) break;
                     reserve(1);
-                    out[n++] = static_cast<uint16_t>(e >> 16);
+                    out[n++] = static_cast<uint16_t>(EntrySymbol(e));
                     continue;
                 }
                 if (!codes.hasDistance) return fail();
-                bits >>= used;
-                const uint32_t length = BaseAndExtra(e, bits);
-                bits >>= (e >> 8) & 15;
-                used += (e >> 8) & 15;
+                const uint32_t length = EntryValue(e, bits);
+                bits >>= EntryBits(e);
                 const uint32_t d = Lookup(dist, kDistanceRoot, bits);
                 if (!(d & kValid)) return fail();
-                bits >>= d & 31;
-                const uint32_t distance = BaseAndExtra(d, bits);
-                used += (d & 31) + ((d >> 8) & 15);
-                in.Skip(used);
+                const uint32_t distance = EntryValue(d, bits);
+                in.Skip(EntryBits(e) + EntryBits(d));
                 reserve(length);
                 uint16_t* const o = out.data() + n;
                 uint32_t j = 0;

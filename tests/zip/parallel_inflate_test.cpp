@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/zip/inflate_support.h"
 #include "tests/zip/parallel_inflate_support.h"
@@ -73,6 +77,88 @@ TEST(CrcCombine, GivesTheCrcOfTheConcatenation) {
         const uint32_t a = Crc32(data.data(), cut);
         const uint32_t b = Crc32(data.data() + cut, end - cut);
         EXPECT_EQ(CrcCombine(a, b, end - cut), Crc32(data.data(), end)) << cut << " " << end;
+    }
+}
+
+// zlib's raw deflate of `data` with a sync flush after its first `cut`
+// bytes, and the byte where the block after the flush starts.
+std::pair<Bytes, size_t> DeflateCutAt(const Bytes& data, size_t cut, int level) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("init");
+    Bytes out(deflateBound(&z, data.size()) + 64);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(cut);
+    deflate(&z, Z_SYNC_FLUSH);
+    const size_t start = z.total_out;
+    z.avail_in = static_cast<uInt>(data.size() - cut);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return {out, start};
+}
+
+// The 16-bit decoder from a block after a flush, the 32 KB before it
+// unknown: its symbols, the window's bytes put in for the placeholders,
+// are the data after the flush. The data bring matches into the window
+// copied on by overlapping matches (runs of distance 1 and short patterns
+// across the flush), long outputs whose matches cross the points where the
+// output grows, and every level's loops.
+TEST(SymbolInflater, GivesTheDataAfterAFlushWithTheWindowPutIn) {
+    Bytes runAcross = RandomData(40000, 7);
+    runAcross.insert(runAcross.end(), 100000, 'x');
+    for (const char* pattern : {"ab", "abc", "abcdefg", "0123456789abcde"}) {
+        for (int i = 0; i < 5000; ++i)
+            runAcross.insert(runAcross.end(), pattern, pattern + std::strlen(pattern));
+    }
+    const Bytes text = TextData(1500000, 11);
+    const Bytes runs = RunsData(1500000, 12);
+    const Bytes history = HistoryData(1500000, 13);
+    const Bytes mixed = Mixed(1500000, 14);
+    struct Case {
+        const char* name;
+        const Bytes* data;
+        size_t cut;
+    };
+    const Case cases[] = {{"run across", &runAcross, 90000},
+                          {"text", &text, 700001},
+                          {"runs", &runs, 500000},
+                          {"history", &history, 333333},
+                          {"mixed", &mixed, 999999}};
+    for (const Case& c : cases) {
+        for (const int level : {1, 6, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            const Bytes& data = *c.data;
+            const auto [stream, start] = DeflateCutAt(data, c.cut, level);
+            SymbolInflater inflater(stream);
+            std::vector<uint16_t> out;
+            SymbolRun run;
+            for (uint64_t bit = 8 * uint64_t{start};; bit = run.EndBit) {
+                run = inflater.Run({bit, false}, UINT64_MAX, SIZE_MAX, out);
+                if (run.Stop != SymbolStop::Clean) break;
+            }
+            ASSERT_EQ(run.Stop, SymbolStop::Final);
+            ASSERT_EQ(out.size(), data.size() - c.cut);
+            const uint8_t* const window = data.data() + c.cut - kUnknownWindow;
+            size_t placeholders = 0;
+            size_t wrong = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                const uint16_t symbol = out[i];
+                ASSERT_LT(symbol, kWindowSymbol + kUnknownWindow);
+                placeholders += symbol >= kWindowSymbol;
+                const uint8_t byte = symbol < kWindowSymbol ? static_cast<uint8_t>(symbol)
+                                                            : window[symbol - kWindowSymbol];
+                if (byte != data[c.cut + i] && wrong++ == 0) {
+                    ADD_FAILURE() << "first at " << i;
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+            if (level > 1 || c.data == &runAcross) {
+                EXPECT_GT(placeholders, 0u);
+            }
+        }
     }
 }
 
