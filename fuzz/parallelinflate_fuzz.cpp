@@ -1,5 +1,6 @@
 // Arbitrary bytes as a raw deflate stream, decoded by the parallel member
-// decoder in tiny chunks (their size taken from the bytes) and by Inflate:
+// decoder in tiny chunks (their size, and how many the calling thread
+// takes at the frontier, taken from the bytes) and by Inflate:
 // the same status, bytes written, flags and, on success, the same output
 // and CRC-32; given an output limit below the output's size, both stop
 // alike at it. Whatever the block search finds in the bytes, only what
@@ -26,7 +27,8 @@ struct Result {
     bool exhausted;
 };
 
-Result Decode(const Bytes& input, bool parallel, uint64_t chunk, uint64_t limit) {
+Result Decode(const Bytes& input, bool parallel, uint64_t chunk, unsigned frontier,
+              uint64_t limit) {
     zip::MemorySource source(input.data(), input.size());
     zip::VectorSink sink;
     zip::ExtractFrame frame(source, sink);
@@ -45,6 +47,7 @@ Result Decode(const Bytes& input, bool parallel, uint64_t chunk, uint64_t limit)
         options.Threads = 2;
         options.ChunkSize = chunk;
         options.ChunkOutputLimit = 1 << 20;
+        options.FrontierChunks = frontier;
         r.status = zip::ParallelInflate(frame, readAt, options);
     } else {
         r.status = zip::Inflate(frame);
@@ -81,11 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         pick = pick * 31 + data[i];
     const uint64_t chunk = 1 + pick % 97;
-    const Result serial = Decode(input, false, chunk, UINT64_MAX);
-    Compare(serial, Decode(input, true, chunk, UINT64_MAX));
+    const auto frontier = static_cast<unsigned>((pick >> 32) % 4);
+    const Result serial = Decode(input, false, chunk, frontier, UINT64_MAX);
+    Compare(serial, Decode(input, true, chunk, frontier, UINT64_MAX));
     if (serial.status == zip::ZipOk && !serial.bytes.empty()) {
         const uint64_t limit = (pick >> 8) % serial.bytes.size();
-        Compare(Decode(input, false, chunk, limit), Decode(input, true, chunk, limit));
+        Compare(Decode(input, false, chunk, frontier, limit),
+                Decode(input, true, chunk, frontier, limit));
     }
     return 0;
 }

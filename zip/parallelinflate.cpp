@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "zip/blockfinder.h"
 #include "zip/crc32.h"
 #include "zip/inflate.h"
@@ -31,6 +33,22 @@ constexpr uint64_t kMaxOverlap = uint64_t{1} << 20;
 constexpr int kMaxSearches = 64;
 // How often the calling thread runs the pump while it waits.
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+// A chunk's buffers are large (megabytes) and written once from their
+// start: on huge pages where the system allows them, a page fault covers
+// 2 MB instead of 4 KB (the faults of fresh buffers cost more system time
+// than the writes of the output). A hint: nothing changes if refused.
+template <typename T>
+void ReserveOnHugePages(std::vector<T>& v, size_t count) {
+    if (v.capacity() >= count) return;
+    v.reserve(count);
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(v.data());
+    const uintptr_t end = begin + v.capacity() * sizeof(T);
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t last = end & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 // The bytes Inflate has written when it stops with `decoded` bytes
 // decoded: its whole flushes.
@@ -103,6 +121,10 @@ class HistorySink final : public ByteSink {
 struct Chunk {
     uint64_t Begin = 0;  // nominal byte range of the compressed data
     uint64_t End = 0;
+    // Under the run's mutex: started (by a worker, or by the calling thread
+    // at the frontier, or passed without decoding), and done.
+    bool Claimed = false;
+    bool Frontier = false;  // decoded by the calling thread with the true window
     // Set by the worker.
     bool Done = false;
     bool Ok = false;
@@ -131,7 +153,8 @@ class Run {
           readAt_(readAt),
           options_(options),
           size_(static_cast<uint64_t>(frame.CompressedSize)),
-          workerHooks_{{}, [this] { return stop_.load(); }, {}} {
+          workerHooks_{{}, [this] { return stop_.load(); }, {}},
+          frontierHooks_{[this] { frame_.Pump(); }, [this] { return AbortKeyDown(); }, {}} {
         const uint64_t step = std::max<uint64_t>(options.ChunkSize, 1);
         for (uint64_t at = 0; at < size_ || at == 0; at += step) {
             auto chunk = std::make_unique<Chunk>();
@@ -139,7 +162,7 @@ class Run {
             chunk->End = std::min(size_, at + step);
             chunks_.push_back(std::move(chunk));
         }
-        inFlight_ = options.Threads + 2;
+        inFlight_ = options.Threads + 2 + options.FrontierChunks;
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -149,8 +172,10 @@ class Run {
             stop_ = true;
         }
         wake_.notify_all();
+        writeWake_.notify_all();
         for (std::thread& t : threads_)
             t.join();
+        if (writer_.joinable()) writer_.join();
     }
 
     // Starts the workers; false when none could be started.
@@ -162,31 +187,69 @@ class Run {
                 break;
             }
         }
-        return !threads_.empty();
+        if (threads_.empty()) return false;
+        // The output's writes (about a quarter of the calling thread's time
+        // for 1 GB into the page cache) on a thread of their own; without
+        // it, written by the calling thread.
+        try {
+            writer_ = std::thread(&Run::Writer, this);
+        } catch (...) {
+        }
+        return true;
     }
 
     ZipStatus Decode(ParallelInflateStats& stats);
 
   private:
     void Work();
+    // The chunk a worker may start now, under the mutex: the first not
+    // started after the ones left to the calling thread; SIZE_MAX for none.
+    size_t Claimable() const;
     void DecodeChunk(size_t index, Chunk& c);
+    // Decodes chunk k on the calling thread from the true boundary `bit`
+    // with the true window, when no worker has started it; false on abort.
+    bool DecodeFrontier(size_t k, uint64_t bit);
     struct BytesRun {
         bool Ok = false;
         uint64_t EndBit = 0;  // absolute
         bool Final = false;
         uint32_t Crc = 0;
+        bool Aborted = false;
     };
     // Decodes the chunk as bytes from fromBit (relative to its start) with
     // the window given, appending to out.
     BytesRun DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                        uint64_t outputLimit, std::vector<uint8_t>& out);
+                        uint64_t outputLimit, std::vector<uint8_t>& out, const ReaderHooks& hooks);
+    // Reads the chunk's compressed bytes (and the overlap after them).
+    bool ReadInput(Chunk& c);
     // Waits until chunk k is decoded, running the pump; false on abort.
     bool WaitFor(size_t k);
     bool AbortKeyDown() const {
         return frame_.Hooks != nullptr && frame_.Hooks->AbortKey && frame_.Hooks->AbortKey();
     }
     bool Matches(const Chunk& c, uint64_t bit) const;
-    ZipStatus Emit(const uint8_t* data, size_t n, uint32_t crc);
+    // A taken chunk's output handed to the writer thread: its two parts
+    // (the resolved symbols, the bytes), each with the count to write; the
+    // frame's counts and CRC-32 follow on the calling thread once written.
+    struct Pending {
+        Chunk* C = nullptr;
+        std::array<size_t, 2> Count{};
+        int Parts = 2;         // parts given (fewer: past the output limit)
+        bool Overrun = false;  // the last part given is the one cut at the limit
+        // Set by the writer.
+        bool Started = false;
+        bool Done = false;
+        int Failed = -1;  // the part whose write failed
+    };
+    void Writer();
+    // Writes the pending output to the frame's sink.
+    void Write(Pending& p);
+    // Hands chunk c to the writer, as Inflate would write it under the
+    // output limit; false when nothing after it may be written.
+    bool Queue(Chunk& c);
+    // The frame's state after the written chunks, as Inflate's after their
+    // writes; the first failure's status.
+    ZipStatus Collect();
     ZipStatus Take(Chunk& c);
     void Resolve(Chunk& c);
     // Writes the taken chunks, all of them or all but `keep`.
@@ -204,19 +267,24 @@ class Run {
     const MemberReadAt& readAt_;
     const ParallelInflateOptions options_;
     const uint64_t size_;
-    const ReaderHooks workerHooks_;  // the workers' abort key: the run stopping
+    const ReaderHooks workerHooks_;    // the workers' abort key: the run stopping
+    const ReaderHooks frontierHooks_;  // the calling thread's: the frame's
     std::vector<std::unique_ptr<Chunk>> chunks_;
     size_t inFlight_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;  // for the workers: a chunk may be started
     std::condition_variable done_;  // for the calling thread: a chunk is decoded
-    size_t next_ = 0;               // the next chunk to start
     size_t taken_ = 0;              // chunks before it are done with
     std::atomic<bool> stop_ = false;
     std::vector<std::thread> threads_;
-    std::deque<Chunk*> resolving_;  // taken chunks whose symbols a worker makes bytes
-    std::deque<Chunk*> writing_;    // taken chunks, in order, not yet written
-    size_t written_ = 0;            // chunks written or passed
+    std::thread writer_;
+    std::condition_variable writeWake_;  // for the writer: output to write
+    std::deque<Pending> sent_;           // handed to the writer, in order, not yet collected
+    uint64_t queued_ = 0;                // the frame's BytesWritten once all sent_ is written
+    bool queueClosed_ = false;           // past the output limit: nothing more is sent
+    std::deque<Chunk*> resolving_;       // taken chunks whose symbols a worker makes bytes
+    std::deque<Chunk*> writing_;         // taken chunks, in order, not yet written
+    size_t written_ = 0;                 // chunks written or passed
     History history_;
     std::mutex spareMutex_;
     std::vector<std::vector<uint8_t>> spareInput_;  // chunks' compressed bytes
@@ -250,13 +318,18 @@ void Run::Recycle(Chunk& c) {
             v->clear();
             spare->push_back(std::move(*v));
         }
-        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_ / 2) {
+        if (c.Symbols.capacity() != 0 && spareSymbols_.size() < inFlight_) {
             c.Symbols.clear();
             spareSymbols_.push_back(std::move(c.Symbols));
         }
     }
-    c = Chunk{};
-    c.Done = true;
+    // Done with, for good; its remains freed outside the lock.
+    Chunk spent;
+    spent.Claimed = spent.Done = true;
+    {
+        const std::lock_guard lock(mutex_);
+        std::swap(c, spent);
+    }
 }
 
 void Run::Work() {
@@ -264,10 +337,8 @@ void Run::Work() {
         size_t index = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] {
-                return stop_ || !resolving_.empty() ||
-                       (next_ < chunks_.size() && next_ < taken_ + inFlight_);
-            });
+            wake_.wait(lock,
+                       [&] { return stop_ || !resolving_.empty() || Claimable() != SIZE_MAX; });
             if (stop_) return;
             if (!resolving_.empty()) {
                 Chunk* c = resolving_.front();
@@ -280,7 +351,8 @@ void Run::Work() {
                 done_.notify_all();
                 continue;
             }
-            index = next_++;
+            index = Claimable();
+            chunks_[index]->Claimed = true;
         }
         Chunk& c = *chunks_[index];
         try {
@@ -297,20 +369,68 @@ void Run::Work() {
     }
 }
 
-void Run::DecodeChunk(size_t index, Chunk& c) {
+size_t Run::Claimable() const {
+    const size_t end = std::min(chunks_.size(), taken_ + inFlight_);
+    size_t left = options_.FrontierChunks;
+    for (size_t j = taken_; j < end; ++j) {
+        if (chunks_[j]->Claimed) continue;
+        if (left == 0) return j;
+        --left;
+    }
+    return SIZE_MAX;
+}
+
+bool Run::ReadInput(Chunk& c) {
     const uint64_t overlap = std::clamp(options_.ChunkSize, kMinOverlap, kMaxOverlap);
     const uint64_t readEnd = std::min(size_, c.End + overlap);
     c.Input = SpareBytes(true);
+    ReserveOnHugePages(c.Input, static_cast<size_t>(readEnd - c.Begin));
     c.Input.resize(static_cast<size_t>(readEnd - c.Begin));
-    if (readAt_(c.Begin, c.Input.data(), c.Input.size()) != static_cast<int64_t>(c.Input.size()))
-        return;
+    return readAt_(c.Begin, c.Input.data(), c.Input.size()) == static_cast<int64_t>(c.Input.size());
+}
+
+bool Run::DecodeFrontier(size_t k, uint64_t bit) {
+    Chunk& c = *chunks_[k];
+    {
+        const std::lock_guard lock(mutex_);
+        if (c.Claimed) return true;
+        c.Claimed = true;
+    }
+    c.Frontier = true;
+    bool aborted = false;
+    try {
+        if (ReadInput(c)) {
+            const uint64_t from = bit - 8 * c.Begin;
+            c.Bytes = SpareBytes(false);
+            const BytesRun bytes = DecodeInto(c, from, history_.Bytes(), options_.ChunkOutputLimit,
+                                              c.Bytes, frontierHooks_);
+            aborted = bytes.Aborted;
+            if (bytes.Ok) {
+                c.Start = {from, false};
+                c.EndBit = bytes.EndBit;
+                c.Final = bytes.Final;
+                c.BytesCrc = bytes.Crc;
+                c.Ok = true;
+            }
+        }
+    } catch (...) {
+        // Out of memory: decoded again, into the output.
+        c.Ok = false;
+    }
+    const std::lock_guard lock(mutex_);
+    c.Done = true;
+    return !aborted;
+}
+
+void Run::DecodeChunk(size_t index, Chunk& c) {
+    if (!ReadInput(c)) return;
     const std::span<const uint8_t> data(c.Input);
     const uint64_t stopBit = c.End == size_ ? UINT64_MAX : 8 * (c.End - c.Begin);
     const uint64_t limit = options_.ChunkOutputLimit;
     if (index == 0) {
         c.Start = {0, false};
         c.Bytes = SpareBytes(false);
-        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes);
+        const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes, workerHooks_);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
         c.Final = bytes.Final;
@@ -320,6 +440,8 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
     }
     c.Speculative = true;
     c.Symbols = SpareSymbols();
+    ReserveOnHugePages(
+        c.Symbols, static_cast<size_t>(std::min<uint64_t>(limit, 4 * (c.End - c.Begin) + kWindow)));
     SymbolInflater symbols(data);
     uint64_t from = 0;
     SymbolRun run;
@@ -349,7 +471,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         for (uint32_t i = 0; i < kWindow; ++i)
             window[i] = static_cast<uint8_t>(tail[i]);
         c.Bytes = SpareBytes(false);
-        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes);
+        const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes, workerHooks_);
         if (!bytes.Ok) return;
         c.EndBit = bytes.EndBit;
         c.Final = bytes.Final;
@@ -366,13 +488,15 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
 }
 
 Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
-                              uint64_t outputLimit, std::vector<uint8_t>& out) {
+                              uint64_t outputLimit, std::vector<uint8_t>& out,
+                              const ReaderHooks& hooks) {
     const auto byte = static_cast<size_t>(fromBit / 8);
     MemorySource source(c.Input.data() + byte, c.Input.size() - byte);
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
+    ReserveOnHugePages(out,
+                       static_cast<size_t>(std::min<uint64_t>(outputLimit, 4 * (c.End - c.Begin))));
     ChunkSink sink(out);
     ExtractFrame f(source, sink);
-    f.Hooks = &workerHooks_;
+    f.Hooks = &hooks;
     // Inflate's tables and output buffer, kept by each worker from chunk to
     // chunk.
     thread_local DecoderCache cache;
@@ -389,7 +513,10 @@ Run::BytesRun Run::DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const 
     // would be the frame's zeros, not the data.
     const bool cut = c.Begin + c.Input.size() != size_;
     BytesRun run;
-    if (status != ZipOk || (cut && f.InputEnded)) return run;
+    run.Aborted = status == ZipUserAbort;
+    // Input used past the member's end (zeros, as Inflate reads them): the
+    // frame's flag for it is set by the calling thread decoding that part.
+    if (status != ZipOk || (cut && f.InputEnded) || f.InputExhausted) return run;
     run.Ok = true;
     run.EndBit = 8 * (c.Begin + byte) + part.EndBit;
     run.Final = part.LastBlock;
@@ -423,33 +550,110 @@ bool Run::Matches(const Chunk& c, uint64_t bit) const {
     return ((two >> (rel % 8)) & 7) == 0;
 }
 
-ZipStatus Run::Emit(const uint8_t* data, size_t n, uint32_t crc) {
+bool Run::Queue(Chunk& c) {
     ExtractFrame& f = frame_;
-    const uint64_t room = f.OutputLimit > f.BytesWritten ? f.OutputLimit - f.BytesWritten : 0;
-    if (n > room) {
-        // Inflate stops at the first byte past the limit, having written
-        // its whole flushes before it (the output goes: what it holds past
-        // them does not matter, their count does).
-        const uint64_t whole = WholeFlushes(f.OutputLimit);
-        if (whole > f.BytesWritten) {
-            const auto part = static_cast<size_t>(whole - f.BytesWritten);
-            const bool written = f.Output.Write(data, part);
-            f.CrcUpdate(data, part);
-            f.BytesWritten += part;
-            if (!written) return ZipWriteError;
+    Pending p;
+    p.C = &c;
+    const std::array<size_t, 2> sizes{c.Symbols.size(), c.Bytes.size()};
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t room = f.OutputLimit > queued_ ? f.OutputLimit - queued_ : 0;
+        if (sizes[i] > room) {
+            // Inflate stops at the first byte past the limit, having written
+            // its whole flushes before it (the output goes: what it holds
+            // past them does not matter, their count does).
+            const uint64_t whole = WholeFlushes(f.OutputLimit);
+            p.Count[i] = whole > queued_ ? static_cast<size_t>(whole - queued_) : 0;
+            p.Parts = i + 1;
+            p.Overrun = true;
+            break;
         }
-        f.BytesWritten = whole;
-        f.OutputOverrun = true;
-        return ZipWriteError;
+        p.Count[i] = sizes[i];
+        queued_ += sizes[i];
     }
-    // In pieces of Inflate's size: one large write takes the system longer
-    // to find the pages for than the same bytes in pieces.
-    bool written = true;
-    for (size_t at = 0; at < n && written; at += kInflateFlushSize)
-        written = f.Output.Write(data + at, std::min<size_t>(kInflateFlushSize, n - at));
-    f.CrcRegister = ~CrcCombine(~f.CrcRegister, crc, n);
-    f.BytesWritten += n;
-    return written ? ZipOk : ZipWriteError;
+    {
+        const std::lock_guard lock(mutex_);
+        sent_.push_back(p);
+        queueClosed_ = p.Overrun;
+    }
+    writeWake_.notify_one();
+    return !p.Overrun;
+}
+
+void Run::Write(Pending& p) {
+    const Chunk& c = *p.C;
+    const std::array<const uint8_t*, 2> data{c.Resolved(), c.Bytes.data()};
+    for (int i = 0; i < p.Parts && p.Failed < 0; ++i) {
+        // In pieces of Inflate's size: one large write takes the system
+        // longer to find the pages for than the same bytes in pieces.
+        const size_t n = p.Count[i];
+        for (size_t at = 0; at < n; at += kInflateFlushSize) {
+            if (!frame_.Output.Write(data[i] + at, std::min<size_t>(kInflateFlushSize, n - at))) {
+                p.Failed = i;
+                break;
+            }
+        }
+    }
+}
+
+void Run::Writer() {
+    for (;;) {
+        Pending* p = nullptr;
+        bool skip = false;
+        {
+            std::unique_lock lock(mutex_);
+            const auto next = [&] {
+                for (Pending& q : sent_)
+                    if (!q.Started) return &q;
+                return static_cast<Pending*>(nullptr);
+            };
+            writeWake_.wait(lock, [&] { return stop_ || next() != nullptr; });
+            if (stop_) return;
+            p = next();
+            p->Started = true;
+            // After a failed write nothing more is written.
+            for (const Pending& q : sent_)
+                skip = skip || q.Failed >= 0;
+        }
+        if (!skip) Write(*p);
+        {
+            const std::lock_guard lock(mutex_);
+            p->Done = true;
+        }
+        done_.notify_all();
+    }
+}
+
+ZipStatus Run::Collect() {
+    ExtractFrame& f = frame_;
+    for (;;) {
+        Pending p;
+        {
+            const std::lock_guard lock(mutex_);
+            if (sent_.empty() || !sent_.front().Done) return ZipOk;
+            p = sent_.front();
+            sent_.pop_front();
+        }
+        const Chunk& c = *p.C;
+        const std::array<const uint8_t*, 2> data{c.Resolved(), c.Bytes.data()};
+        const std::array<uint32_t, 2> crcs{c.ResolvedCrc, c.BytesCrc};
+        for (int i = 0; i < p.Parts; ++i) {
+            const size_t n = p.Count[i];
+            if (p.Overrun && i + 1 == p.Parts) {
+                f.CrcUpdate(data[i], n);
+                f.BytesWritten += n;
+                if (p.Failed == i) return ZipWriteError;
+                f.BytesWritten = WholeFlushes(f.OutputLimit);
+                f.OutputOverrun = true;
+                return ZipWriteError;
+            }
+            f.CrcRegister = ~CrcCombine(~f.CrcRegister, crcs[i], n);
+            f.BytesWritten += n;
+            if (p.Failed == i) return ZipWriteError;
+        }
+        // Freed; its slot among the chunks in flight goes to the next one.
+        Recycle(*p.C);
+        ++written_;
+    }
 }
 
 ZipStatus Run::Take(Chunk& c) {
@@ -498,11 +702,29 @@ void Run::Resolve(Chunk& c) {
 }
 
 ZipStatus Run::WriteTaken(size_t keep) {
+    // Without a writer thread, the calling thread is the writer.
+    const bool inline_ = !writer_.joinable();
+    // Waits, running the pump, until ready() holds; false on abort.
+    const auto waitUntil = [&](std::unique_lock<std::mutex>& lock, const auto& ready) {
+        while (!ready()) {
+            done_.wait_for(lock, kPumpInterval);
+            lock.unlock();
+            frame_.Pump();
+            const bool abort = AbortKeyDown();
+            lock.lock();
+            if (abort) {
+                frame_.AbortRequested = true;
+                return false;
+            }
+        }
+        return true;
+    };
     for (;;) {
+        if (const ZipStatus status = Collect()) return status;
         Chunk* c = nullptr;
         {
             std::unique_lock lock(mutex_);
-            if (writing_.size() <= keep) return ZipOk;
+            if (writing_.size() <= keep || queueClosed_) break;
             c = writing_.front();
             // Not yet taken by a worker: resolved here, rather than waited for.
             if (const auto queued = std::find(resolving_.begin(), resolving_.end(), c);
@@ -513,26 +735,33 @@ ZipStatus Run::WriteTaken(size_t keep) {
                 lock.lock();
                 c->IsResolved = true;
             }
-            while (!c->IsResolved) {
-                done_.wait_for(lock, kPumpInterval);
-                lock.unlock();
-                frame_.Pump();
-                const bool abort = AbortKeyDown();
-                lock.lock();
-                if (abort) {
-                    frame_.AbortRequested = true;
-                    return ZipUserAbort;
-                }
+            // At most two chunks wait for the writer.
+            if (!waitUntil(lock, [&] {
+                    return c->IsResolved && (inline_ || sent_.size() < 2 || sent_.front().Done);
+                })) {
+                return ZipUserAbort;
             }
             writing_.pop_front();
         }
-        ZipStatus status = Emit(c->Resolved(), c->Symbols.size(), c->ResolvedCrc);
-        if (status == ZipOk) status = Emit(c->Bytes.data(), c->Bytes.size(), c->BytesCrc);
-        // Freed; its slot among the chunks in flight goes to the next one.
-        Recycle(*c);
-        ++written_;
-        if (status != ZipOk) return status;
+        if (const ZipStatus status = Collect()) return status;
+        Queue(*c);
+        if (inline_) {
+            // Written here: the writer's work, on this thread.
+            Pending& p = sent_.back();
+            p.Started = true;
+            Write(p);
+            p.Done = true;
+        }
     }
+    if (keep != 0 && !queueClosed_) return ZipOk;
+    // All of it written before anything else is, or the member ends.
+    {
+        std::unique_lock lock(mutex_);
+        if (!waitUntil(lock, [&] { return sent_.empty() || sent_.back().Done; }))
+            return ZipUserAbort;
+    }
+    if (const ZipStatus status = Collect()) return status;
+    return ZipOk;
 }
 
 ZipStatus Run::Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bool& final) {
@@ -565,6 +794,9 @@ ZipStatus Run::Redecode(uint64_t fromBit, uint64_t stopBit, uint64_t& endBit, bo
         // flushes before the failure.
         f.BytesWritten = WholeFlushes(start + span.Decoded);
     }
+    // Written here, after all the writer had: the count the writer's next
+    // chunks follow on.
+    queued_ = f.BytesWritten;
     endBit = 8 * byte + span.EndBit;
     final = span.LastBlock;
     return status;
@@ -585,6 +817,11 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
     size_t k = 0;      // the chunk that may start there
     // Chunk k is done with unless taken: freed, once its worker is done.
     const auto pass = [&] {
+        {
+            // Not started: never to be.
+            const std::lock_guard lock(mutex_);
+            if (!chunks_[k]->Claimed) chunks_[k]->Claimed = chunks_[k]->Done = true;
+        }
         if (!WaitFor(k)) return false;
         Chunk& c = *chunks_[k];
         if (c.Ok && c.Speculative) ++stats.Unused;
@@ -597,13 +834,21 @@ ZipStatus Run::Decode(ParallelInflateStats& stats) {
         while (k + 1 < n && bit >= 8 * chunks_[k + 1]->Begin) {
             if (!pass()) break;
         }
-        if (k < n && !WaitFor(k)) {
+        // Decoding before chunk k's range (past the output limit of the
+        // chunk before): decoded here up to it, the chunk not waited for.
+        const bool reached = k < n && bit >= 8 * chunks_[k]->Begin;
+        if (options_.FrontierChunks != 0 && reached && !DecodeFrontier(k, bit)) {
             frame_.AbortRequested = true;
             return ZipUserAbort;
         }
-        if (k < n && Matches(*chunks_[k], bit)) {
+        if (reached && !WaitFor(k)) {
+            frame_.AbortRequested = true;
+            return ZipUserAbort;
+        }
+        if (reached && Matches(*chunks_[k], bit)) {
             Chunk& c = *chunks_[k];
             if (c.Speculative) ++stats.Speculative;
+            if (c.Frontier) ++stats.Frontier;
             bit = c.EndBit;
             const bool final = c.Final;
             Release(++k);

@@ -9,6 +9,10 @@
 //     bytes of that window, until a block boundary after which the last
 //     32 KB of its output are all bytes; from there on, as bytes, through
 //     Inflate's own loops (InflatePartOf, inflate.h).
+// The first chunks after the one the calling thread needs next
+// (FrontierChunks) are left to it: when its turn comes the chunk before is
+// taken, so the true boundary and window are known, and the calling thread
+// decodes it as bytes through Inflate's loops, as the serial decoder would.
 // Each chunk decodes until the first block boundary at or after the next
 // chunk's first byte, and records that bit. The calling thread then takes
 // the chunks in order: a chunk counts only when it starts exactly where the
@@ -25,9 +29,12 @@
 // CRCs computed on their threads and combined, CrcCombine), the frame's
 // statuses and flags, the output limit (a member that would pass it stops
 // with OutputOverrun, its BytesWritten the whole pieces Inflate would have
-// written), and the hooks, run on the calling thread only: the pump while
-// it waits, the abort key polled there and passed on to the workers. At
-// most Threads + 2 chunks are held in memory at once, each with at most
+// written), and the hooks, run on the calling thread only (the output's
+// writes go to a writer thread, the frame's counts and CRC-32 follow on the
+// calling thread as each chunk is written): the pump while it waits, the
+// abort key polled there and passed on to the workers. At most
+// Threads + 2 + FrontierChunks chunks are held in memory at once, and two
+// more waiting for the writer, each with at most
 // ChunkOutputLimit bytes of output (more: the chunk stops, and the calling
 // thread decodes on from there).
 #pragma once
@@ -50,11 +57,22 @@ constexpr unsigned kParallelInflateMinJobs = 4;
 constexpr uint64_t kParallelChunkSize = uint64_t{2} << 20;
 // The most output a chunk keeps in memory.
 constexpr uint64_t kParallelChunkOutput = uint64_t{64} << 20;
+// Chunks next to the one the calling thread needs, not yet started, that
+// the workers leave to it: once the chunk before is taken their window is
+// known, and the calling thread decodes them as bytes (Inflate's work)
+// where a worker would decode them as symbols (about twice that, for text).
+// Two, measured on 1 GB with 4 jobs: 10% less processor time than none and
+// a little less wall time; with three the calling thread holds up the
+// workers.
+constexpr unsigned kParallelFrontierChunks = 2;
 
 struct ParallelInflateOptions {
     unsigned Threads = 2;  // worker threads, beside the calling one
     uint64_t ChunkSize = kParallelChunkSize;
     uint64_t ChunkOutputLimit = kParallelChunkOutput;
+    // 0: the calling thread decodes no chunk, only the parts the workers'
+    // chunks do not give.
+    unsigned FrontierChunks = kParallelFrontierChunks;
 };
 
 // What a run did, for tests and benchmarks.
@@ -63,6 +81,9 @@ struct ParallelInflateStats {
     uint32_t Speculative = 0;  // chunks after the first decoded from a found start, and used
     uint32_t Unused = 0;       // chunks decoded from a found start that decoding never reached
     uint32_t Redecoded = 0;    // parts decoded again by the calling thread
+    // Chunks the calling thread decoded from their true start with the true
+    // window (none of the workers had started them), and used.
+    uint32_t Frontier = 0;
 };
 
 // Reads up to count bytes at offset of the member's compressed data: the
@@ -71,8 +92,11 @@ using MemberReadAt = std::function<int64_t(uint64_t offset, uint8_t* buffer, siz
 
 // Decodes the deflated member as Inflate does (same output, statuses and
 // frame state), its frame prepared as for Inflate with CompressedSize known;
-// the data are read through readAt (the frame's Archive is not). Without a
-// worker thread, runs Inflate.
+// the data are read through readAt (the frame's Archive is not). The
+// frame's Output is written from a thread of the run's own (never at the
+// same time as from the calling thread); everything else of the frame is
+// touched on the calling thread only. Without a worker thread, runs
+// Inflate.
 ZipStatus ParallelInflate(ExtractFrame& frame, const MemberReadAt& readAt,
                           const ParallelInflateOptions& options,
                           ParallelInflateStats* stats = nullptr);

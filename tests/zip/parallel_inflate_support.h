@@ -62,15 +62,11 @@ inline ParallelOutcome DecodeInParallel(const Bytes& stream, const ParallelRunOp
     return o;
 }
 
-// Decodes the stream both ways and checks they agree; returns the
-// parallel decoder's outcome. On success the bytes must be equal; on a
-// failure the bytes written before it may be cut elsewhere (the file goes),
-// but agree as far as both go, and their count is Inflate's.
-inline ParallelOutcome ExpectParallelLikeSerial(const Bytes& stream, ParallelRunOptions options) {
-    options.serial = true;
-    const ParallelOutcome serial = DecodeInParallel(stream, options);
-    options.serial = false;
-    const ParallelOutcome parallel = DecodeInParallel(stream, options);
+// Checks the parallel decoder's outcome against Inflate's: on success the
+// bytes must be equal; on a failure the bytes written before it may be cut
+// elsewhere (the file goes), but agree as far as both go, and their count
+// is Inflate's.
+inline void ExpectSameAsSerial(const ParallelOutcome& serial, const ParallelOutcome& parallel) {
     EXPECT_EQ(parallel.status, serial.status);
     EXPECT_EQ(parallel.written, serial.written);
     EXPECT_EQ(parallel.exhausted, serial.exhausted);
@@ -79,14 +75,29 @@ inline ParallelOutcome ExpectParallelLikeSerial(const Bytes& stream, ParallelRun
     if (serial.status == ZipOk) {
         EXPECT_EQ(parallel.bytes.size(), serial.bytes.size());
         EXPECT_TRUE(parallel.bytes == serial.bytes) << "output differs from Inflate's";
+        EXPECT_EQ(parallel.crc, serial.crc);
     } else {
         const size_t common = std::min(parallel.bytes.size(), serial.bytes.size());
         EXPECT_TRUE(std::equal(parallel.bytes.begin(), parallel.bytes.begin() + common,
                                serial.bytes.begin()))
             << "output differs from Inflate's before the failure";
     }
-    if (serial.status == ZipOk) {
-        EXPECT_EQ(parallel.crc, serial.crc);
+}
+
+// Decodes the stream both ways and checks they agree; returns the parallel
+// decoder's outcome. With no chunk left to the calling thread (as the
+// options have it), decodes it again with the default number left to it,
+// held to Inflate alike.
+inline ParallelOutcome ExpectParallelLikeSerial(const Bytes& stream, ParallelRunOptions options) {
+    options.serial = true;
+    const ParallelOutcome serial = DecodeInParallel(stream, options);
+    options.serial = false;
+    const ParallelOutcome parallel = DecodeInParallel(stream, options);
+    ExpectSameAsSerial(serial, parallel);
+    if (options.decoder.FrontierChunks == 0) {
+        SCOPED_TRACE("chunks at the frontier decoded by the calling thread");
+        options.decoder.FrontierChunks = kParallelFrontierChunks;
+        ExpectSameAsSerial(serial, DecodeInParallel(stream, options));
     }
     return parallel;
 }

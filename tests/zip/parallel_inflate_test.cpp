@@ -23,7 +23,9 @@ namespace {
 
 ParallelRunOptions Chunks(uint64_t size, unsigned threads = 3) {
     ParallelRunOptions options;
-    options.decoder = {.Threads = threads, .ChunkSize = size};
+    // The workers take every chunk (the speculative path); each stream is
+    // decoded again with chunks left to the calling thread.
+    options.decoder = {.Threads = threads, .ChunkSize = size, .FrontierChunks = 0};
     return options;
 }
 
@@ -333,11 +335,63 @@ TEST(ParallelInflate, OutputLimitStopsAsInflateStops) {
         const ParallelOutcome o = ExpectParallelLikeSerial(stream, options);
         EXPECT_EQ(o.overrun, limit < data.size());
     }
+    // Fixed blocks first, which the search does not look for (the calling
+    // thread decodes them into the output), then dynamic ones, which the
+    // chunks give after it (at the frontier too): the limit counts both.
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_FIXED), Z_OK);
+    Bytes mixed(deflateBound(&z, data.size()) + 1024);
+    z.next_out = mixed.data();
+    z.avail_out = static_cast<uInt>(mixed.size());
+    const size_t half = data.size() / 2;
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(half);
+    ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    ASSERT_EQ(deflateParams(&z, 6, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = const_cast<Bytef*>(data.data() + half);
+    z.avail_in = static_cast<uInt>(data.size() - half);
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    mixed.resize(z.total_out);
+    deflateEnd(&z);
+    for (const uint64_t limit : {uint64_t{half + 200000}, uint64_t{data.size() - 1}}) {
+        SCOPED_TRACE(limit);
+        ParallelRunOptions options = Chunks(64 << 10);
+        options.outputLimit = limit;
+        const ParallelOutcome o = ExpectParallelLikeSerial(mixed, options);
+        EXPECT_TRUE(o.overrun);
+        EXPECT_GT(o.stats.Redecoded, 0u);
+    }
     // A chunk that outgrows its memory is decoded on by the calling thread.
     ParallelRunOptions small = Chunks(64 << 10);
     small.decoder.ChunkOutputLimit = 100000;
     const ParallelOutcome o = ExpectParallelLikeSerial(stream, small);
     EXPECT_TRUE(o.bytes == data);
+}
+
+// The calling thread decodes the chunks left to it as bytes, from the true
+// boundary with the true window (the first two chunks always: no worker
+// takes them), and the workers the others from found starts; a key pressed
+// once the first chunks are done stops a frontier chunk's decoding too.
+TEST(ParallelInflate, FrontierChunksDecodedAsBytesByTheCallingThread) {
+    const Bytes data = Mixed(2 << 20, 11);
+    for (const unsigned frontier : {1u, 2u, 3u}) {
+        SCOPED_TRACE(frontier);
+        ParallelRunOptions options = Chunks(64 << 10);
+        options.decoder.FrontierChunks = frontier;
+        const ParallelOutcome o = ExpectParallelLikeSerial(RawDeflate(data, 6), options);
+        EXPECT_TRUE(o.bytes == data);
+        EXPECT_GE(o.stats.Frontier, std::min(frontier, 2u));
+        EXPECT_GT(o.stats.Speculative, 0u);
+        EXPECT_EQ(o.stats.Redecoded, 0u);
+    }
+    int polls = 0;
+    ParallelRunOptions late = Chunks(64 << 10);
+    late.decoder.FrontierChunks = 3;
+    late.abortKey = [&polls] { return ++polls > 3; };
+    const ParallelOutcome o = DecodeInParallel(RawDeflate(data, 6), late);
+    EXPECT_EQ(o.status, ZipUserAbort);
+    EXPECT_TRUE(o.aborted);
+    EXPECT_LT(o.bytes.size(), data.size());
 }
 
 TEST(ParallelInflate, AbortKeyStopsTheMember) {
