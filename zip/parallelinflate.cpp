@@ -220,6 +220,9 @@ class Run {
     // the window given, appending to out.
     BytesRun DecodeInto(const Chunk& c, uint64_t fromBit, std::span<const uint8_t> window,
                         uint64_t outputLimit, std::vector<uint8_t>& out, const ReaderHooks& hooks);
+    // A chunk's run of bytes, where it decoded to the chunk's end, makes it
+    // done.
+    static void TakeBytes(Chunk& c, const BytesRun& bytes);
     // Reads the chunk's compressed bytes (and the overlap after them).
     bool ReadInput(Chunk& c);
     // Waits until chunk k is decoded, running the pump; false on abort.
@@ -421,6 +424,13 @@ bool Run::DecodeFrontier(size_t k, uint64_t bit) {
     c.Done = true;
     return !aborted;
 }
+void Run::TakeBytes(Chunk& c, const BytesRun& bytes) {
+    if (!bytes.Ok) return;
+    c.EndBit = bytes.EndBit;
+    c.Final = bytes.Final;
+    c.BytesCrc = bytes.Crc;
+    c.Ok = true;
+}
 
 void Run::DecodeChunk(size_t index, Chunk& c) {
     if (!ReadInput(c)) return;
@@ -431,11 +441,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
         c.Start = {0, false};
         c.Bytes = SpareBytes(false);
         const BytesRun bytes = DecodeInto(c, 0, {}, limit, c.Bytes, workerHooks_);
-        if (!bytes.Ok) return;
-        c.EndBit = bytes.EndBit;
-        c.Final = bytes.Final;
-        c.BytesCrc = bytes.Crc;
-        c.Ok = true;
+        TakeBytes(c, bytes);
         return;
     }
     c.Speculative = true;
@@ -472,11 +478,7 @@ void Run::DecodeChunk(size_t index, Chunk& c) {
             window[i] = static_cast<uint8_t>(tail[i]);
         c.Bytes = SpareBytes(false);
         const BytesRun bytes = DecodeInto(c, run.EndBit, window, left, c.Bytes, workerHooks_);
-        if (!bytes.Ok) return;
-        c.EndBit = bytes.EndBit;
-        c.Final = bytes.Final;
-        c.BytesCrc = bytes.Crc;
-        c.Ok = true;
+        TakeBytes(c, bytes);
         return;
     }
     // Placeholders stay to the chunk's end (Boundary past the chunk's
