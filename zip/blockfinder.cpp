@@ -7,6 +7,7 @@
 
 #include "zip/frame.h"
 #include "zip/huffman.h"
+#include "zip/matchcopy.h"
 
 namespace zip {
 namespace {
@@ -305,20 +306,7 @@ void Grow(std::vector<uint16_t>& out, size_t needed) {
 }
 
 // The index k mod d of the patterns of short distances (CopySymbols).
-struct SymbolPatterns {
-    uint8_t index[8][8];
-    uint8_t step[8];  // the largest multiple of d up to 8
-};
-constexpr SymbolPatterns MakeSymbolPatterns() {
-    SymbolPatterns p{};
-    for (uint32_t d = 1; d < 8; ++d) {
-        for (uint32_t k = 0; k < 8; ++k)
-            p.index[d][k] = static_cast<uint8_t>(k % d);
-        p.step[d] = static_cast<uint8_t>(8 - 8 % d);
-    }
-    return p;
-}
-constexpr SymbolPatterns kSymbolPatterns = MakeSymbolPatterns();
+constexpr DistancePatterns<8> kSymbolPatterns = MakeDistancePatterns<8>();
 
 // o[i] = o[i - distance] for i = 0 .. length-1 in increasing order, for
 // 1 <= distance <= what lies before o; may write up to kCopyOverrun - 1

@@ -68,20 +68,24 @@ constexpr uint32_t kCopyRoom = 32;
 // it started. Nothing is read back of what the copy writes: a load of bytes
 // just stored by narrower or overlapping stores waits until they reach the
 // cache.
-struct RunPatterns {
-    alignas(16) uint8_t index[16][16];  // by distance: k mod distance
-    uint8_t step[16];                   // by distance: the largest multiple of it up to 16
+// The patterns of the distances below W, for runs gathered W elements at a
+// time.
+template <uint32_t W>
+struct DistancePatterns {
+    alignas(16) uint8_t index[W][W];  // by distance: k mod distance
+    uint8_t step[W];                  // by distance: the largest multiple of it up to W
 };
-constexpr RunPatterns MakeRunPatterns() {
-    RunPatterns p{};
-    for (uint32_t d = 1; d < 16; ++d) {
-        for (uint32_t k = 0; k < 16; ++k)
+template <uint32_t W>
+constexpr DistancePatterns<W> MakeDistancePatterns() {
+    DistancePatterns<W> p{};
+    for (uint32_t d = 1; d < W; ++d) {
+        for (uint32_t k = 0; k < W; ++k)
             p.index[d][k] = static_cast<uint8_t>(k % d);
-        p.step[d] = static_cast<uint8_t>(16 - 16 % d);
+        p.step[d] = static_cast<uint8_t>(W - W % d);
     }
     return p;
 }
-constexpr RunPatterns kRunPatterns = MakeRunPatterns();
+constexpr DistancePatterns<16> kRunPatterns = MakeDistancePatterns<16>();
 
 // The first 16 bytes of a run of distance 1..15 that starts at dst.
 // kSsse3: only in code run on processors with SSSE3 (the decoders' loops
